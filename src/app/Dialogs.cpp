@@ -1,0 +1,5 @@
+#include "app/Dialogs.h"
+
+Dialogs::~Dialogs() = default;
+
+QString Dialogs::programTitle() { return QStringLiteral("KIVO1"); }

@@ -1,0 +1,4 @@
+#pragma once
+
+// The program's entry: data directory, shared state, the main window.
+int Main(int argc, char** argv);

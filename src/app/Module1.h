@@ -1,0 +1,47 @@
+#pragma once
+
+#include "store/Database.h"
+
+#include <QString>
+#include <memory>
+
+class Dialogs;
+class QWidget;
+
+// The state every window shares, for the whole run. Main creates one and hands it by
+// reference to each window it opens; a test builds its own on a temporary directory.
+class Module1
+{
+public:
+    explicit Module1(const QString& dataDir);
+    ~Module1();
+    Module1(const Module1&) = delete;
+    Module1& operator=(const Module1&) = delete;
+
+    // Creates missing stores from the schema and opens both. A file that exists but is not
+    // a store is never changed; the message names it and the reason.
+    bool openStores(QString* error);
+
+    // Sets ModID from kivo.ini; "0" when the file is missing, unreadable or empty.
+    void ReadModID();
+    // Writes ModID to kivo.ini as a whole (the old file or the new one, never half).
+    bool WriteModID(QString* error);
+    // Set Mod ID: refuses an identifier that cannot be written as single-byte text;
+    // otherwise the identifier holds for the run, and the result tells whether kivo.ini
+    // took it.
+    enum class SetResult { Refused, Saved, NotSaved };
+    SetResult SetModID(const QString& id, QString* error);
+
+    QString datPath() const;
+    QString refPath() const;
+    QString iniPath() const;
+
+    QString DataDir;
+    QWidget* MainForm = nullptr;
+    QString CurrentConfig;
+    QString ModID = QStringLiteral("0");
+    bool ProtectOutput = false;
+    std::unique_ptr<Connection> DatDB;
+    std::unique_ptr<Connection> RefDB;
+    Dialogs* ui = nullptr; // set by Main (the Qt dialogs) or by a test (scripted ones)
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class Connection;
+class Progress;
+
+namespace classfile {
+
+// Reads a class file (plain or scrambled) into a new configuration of that name, in one
+// transaction: on any error or cancel the store stays exactly as it was.
+bool importClassFile(Connection& dat, const QString& path, const QString& configName,
+                     Progress* progress, int* classes, QString* error);
+
+// Reads the file as the import would, changing nothing: the number of classes or the
+// error the import would give.
+bool checkClassFile(const QString& path, int* classes, QString* error);
+
+} // namespace classfile

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Connection;
+class Progress;
+
+// The commands that change the list of configurations. The main window and kivo-cli
+// both call these; each lands whole or not at all.
+namespace config {
+
+// Names in list order: ascending without regard to case, each exactly as stored.
+bool configNames(Connection& dat, QStringList* names, QString* error);
+
+// True when a configuration of that name exists (compared without regard to case).
+bool exists(Connection& dat, const QString& name, bool* found, QString* error);
+
+// The message for a name already in use.
+QString nameInUse(const QString& name);
+
+// Adds an empty configuration; the name is stored exactly as typed.
+bool newConfig(Connection& dat, const QString& name, QString* error);
+
+// Removes the configuration and all its classes in one transaction.
+bool deleteConfig(Connection& dat, const QString& name, QString* error);
+
+// Copies a configuration with all its classes under a new name, every column as stored.
+bool copyConfig(Connection& dat, const QString& source, const QString& target,
+                Progress* progress, QString* error);
+
+} // namespace config

@@ -1,0 +1,295 @@
+#include "config/frmConfig.h"
+#include "app/Dialogs.h"
+#include "app/Module1.h"
+#include "app/frmAbout.h"
+#include "classfile/Import.h"
+#include "config/ConfigCommands.h"
+#include "editor/frmClasses.h"
+#include "refdata/RefEditors.h"
+#include "store/DataControl.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSelectFirst = QStringLiteral("You must select a class configuration");
+}
+
+frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(module)
+{
+    setObjectName(QStringLiteral("frmConfig"));
+    setWindowTitle(QStringLiteral("ZN Kivorra (KIVO) - Version 1.4"));
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    Label1 = new QLabel(QStringLiteral("Class Configurations"), central);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    classlist = new QListWidget(central);
+    classlist->setObjectName(QStringLiteral("classlist"));
+    classlist->setSelectionMode(QAbstractItemView::SingleSelection);
+    classlist->setUniformItemSizes(true); // the list stays quick with thousands of names
+    Label1->setBuddy(classlist);
+
+    auto makeButton = [&](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, central);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    btNew = makeButton("btNew", QStringLiteral("New"));
+    btDelete = makeButton("btDelete", QStringLiteral("Delete"));
+    btEdit = makeButton("btEdit", QStringLiteral("Edit..."));
+    btCopy = makeButton("btCopy", QStringLiteral("Make Copy"));
+    btImport = makeButton("btImport", QStringLiteral("Import from Class File..."));
+    btImport->setMinimumHeight(btNew->sizeHint().height() * 2);
+
+    // The data controls of the window's design; the user does not operate them.
+    auto makeData = [&](const char* name, const QString& caption) {
+        auto* d = new DataControl(*m.ui, central);
+        d->setObjectName(QLatin1String(name));
+        d->setCaption(caption);
+        d->setRecordSource(QStringLiteral("select * from package"));
+        d->hide();
+        return d;
+    };
+    dbConfig = makeData("dbConfig", QStringLiteral("package"));
+    dbConfig2 = makeData("dbConfig2", QStringLiteral("db2"));
+    dbConfig3 = makeData("dbConfig3", QStringLiteral("db3"));
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(btNew);
+    buttons->addWidget(btDelete);
+    buttons->addWidget(btEdit);
+    buttons->addSpacing(24);
+    buttons->addWidget(btCopy);
+    buttons->addWidget(btImport);
+    buttons->addStretch(1);
+
+    auto* grid = new QGridLayout(central);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(classlist, 1, 0);
+    grid->addLayout(buttons, 1, 1);
+    grid->setColumnStretch(0, 1);
+
+    // Menus, without access keys.
+    auto addMenu = [&](const char* name, const QString& title) {
+        QMenu* menu = menuBar()->addMenu(title);
+        menu->setObjectName(QLatin1String(name));
+        return menu;
+    };
+    auto addEntry = [&](QMenu* menu, const char* name, const QString& text, auto handler) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    QMenu* mnuFile = addMenu("mnuFile", QStringLiteral("File"));
+    addEntry(mnuFile, "mnuSetModID", QStringLiteral("Set Mod ID..."), &frmConfig::mnuSetModID_Click);
+    addEntry(mnuFile, "mnuExit", QStringLiteral("Exit"), &frmConfig::mnuExit_Click);
+    QMenu* mnuUpdate = addMenu("mnuUpdate", QStringLiteral("Update"));
+    addEntry(mnuUpdate, "mnuUpdateWeapons", QStringLiteral("Weapons..."),
+             &frmConfig::mnuUpdateWeapons_Click);
+    addEntry(mnuUpdate, "mnuUpdateGrenades", QStringLiteral("Grenades..."),
+             &frmConfig::mnuUpdateGrenades_Click);
+    addEntry(mnuUpdate, "mnuEditSpecial", QStringLiteral("Special Abilities..."),
+             &frmConfig::mnuEditSpecial_Click);
+    addEntry(mnuUpdate, "mnuEditItems", QStringLiteral("Items..."), &frmConfig::mnuEditItems_Click);
+    QMenu* mnuHelp = addMenu("mnuHelp", QStringLiteral("Help"));
+    addEntry(mnuHelp, "mnuAbout", QStringLiteral("About KIVO1..."), &frmConfig::mnuAbout_Click);
+
+    connect(classlist, &QListWidget::itemSelectionChanged, this, &frmConfig::classlist_Click);
+    connect(btNew, &QPushButton::clicked, this, &frmConfig::btNew_Click);
+    connect(btDelete, &QPushButton::clicked, this, &frmConfig::btDelete_Click);
+    connect(btEdit, &QPushButton::clicked, this, &frmConfig::btEdit_Click);
+    connect(btCopy, &QPushButton::clicked, this, &frmConfig::btCopy_Click);
+    connect(btImport, &QPushButton::clicked, this, &frmConfig::btImport_Click);
+
+    setTabOrder(classlist, btNew);
+    setTabOrder(btNew, btDelete);
+    setTabOrder(btDelete, btEdit);
+    setTabOrder(btEdit, btCopy);
+    setTabOrder(btCopy, btImport);
+    resize(460, 320);
+}
+
+frmConfig::~frmConfig() = default;
+
+bool frmConfig::Form_Load()
+{
+    m.ModID = QStringLiteral("0");
+    m.ReadModID();
+    m.CurrentConfig.clear();
+    if (!m.DatDB || !m.RefDB) {
+        QString error;
+        if (!m.openStores(&error)) {
+            m.ui->message(error);
+            return false;
+        }
+    }
+    for (DataControl* d : {dbConfig, dbConfig2, dbConfig3})
+        d->setDatabaseName(m.datPath(), schema::Store::Config);
+    RefreshList();
+    return true;
+}
+
+void frmConfig::showError(const QString& text) { m.ui->message(text); }
+
+void frmConfig::RefreshList()
+{
+    m.CurrentConfig.clear();
+    QStringList names;
+    QString error;
+    if (!config::configNames(*m.DatDB, &names, &error)) {
+        showError(error);
+        return;
+    }
+    ConfigNames = names;
+    {
+        const QSignalBlocker block(classlist);
+        classlist->clear();
+        classlist->addItems(names);
+        classlist->setCurrentRow(-1);
+        classlist->clearSelection();
+    }
+}
+
+void frmConfig::classlist_Click()
+{
+    const QList<QListWidgetItem*> selected = classlist->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int row = classlist->row(selected.first());
+    if (row >= 0 && row < ConfigNames.size())
+        m.CurrentConfig = ConfigNames.at(row);
+}
+
+bool frmConfig::requireSelection()
+{
+    if (!m.CurrentConfig.isEmpty())
+        return true;
+    m.ui->message(kSelectFirst);
+    return false;
+}
+
+void frmConfig::btNew_Click()
+{
+    const QString name =
+        m.ui->inputBox(QStringLiteral("Enter the Configuration Name"), QStringLiteral("Enter Config Name"));
+    if (name.isEmpty())
+        return;
+    QString error;
+    if (!config::newConfig(*m.DatDB, name, &error)) {
+        showError(error);
+        return;
+    }
+    RefreshList();
+}
+
+void frmConfig::btDelete_Click()
+{
+    if (!requireSelection())
+        return;
+    const bool yes = m.ui->askYesNo(
+        QStringLiteral("Are you sure you want to delete the '") + m.CurrentConfig +
+            QStringLiteral("' Config?"),
+        QStringLiteral("Delete Confirmation"));
+    if (!yes)
+        return;
+    QString error;
+    if (!config::deleteConfig(*m.DatDB, m.CurrentConfig, &error)) {
+        showError(error);
+        return;
+    }
+    RefreshList();
+}
+
+void frmConfig::btEdit_Click()
+{
+    if (!requireSelection())
+        return;
+    Hourglass busy(*m.ui);
+    frmClasses editor(m, this);
+    const bool loaded = editor.Form_Load();
+    busy.release();
+    if (loaded)
+        m.ui->showModal(&editor);
+}
+
+void frmConfig::btCopy_Click()
+{
+    if (!requireSelection())
+        return;
+    const QString name = m.ui->inputBox(QStringLiteral("Enter the name of the config you wish to copy to"),
+                                        QStringLiteral("Copy Config"));
+    if (name.isEmpty())
+        return;
+    Hourglass busy(*m.ui);
+    QString error;
+    if (!config::copyConfig(*m.DatDB, m.CurrentConfig, name, nullptr, &error)) {
+        busy.release();
+        showError(error);
+        return;
+    }
+    RefreshList();
+}
+
+void frmConfig::btImport_Click()
+{
+    const QString name = m.ui->inputBox(QStringLiteral("Enter the name of the config you wish to copy to"),
+                                        QStringLiteral("Copy Config"));
+    if (name.isEmpty())
+        return;
+    QString error;
+    bool found = false;
+    if (!config::exists(*m.DatDB, name, &found, &error)) {
+        showError(error);
+        return;
+    }
+    if (found) {
+        showError(config::nameInUse(name));
+        return;
+    }
+    const QString path = m.ui->openFileName(classFileFilter());
+    if (path.isEmpty())
+        return;
+    Hourglass busy(*m.ui);
+    int classes = 0;
+    if (!classfile::importClassFile(*m.DatDB, path, name, nullptr, &classes, &error)) {
+        busy.release();
+        showError(error);
+        return;
+    }
+    RefreshList();
+    busy.release();
+    m.ui->message(QStringLiteral("Import Complete"));
+}
+
+void frmConfig::mnuSetModID_Click()
+{
+    const QString answer = m.ui->inputBox(
+        QStringLiteral("Enter Your Mod ID (not required). Current ID = ") + m.ModID,
+        QStringLiteral("Mod ID"));
+    if (answer.isEmpty())
+        return;
+    QString error;
+    if (m.SetModID(answer, &error) != Module1::SetResult::Saved)
+        showError(error);
+}
+
+void frmConfig::mnuExit_Click() { QCoreApplication::exit(0); }
+
+void frmConfig::mnuUpdateWeapons_Click() { refdata::showWeapons(m, this); }
+void frmConfig::mnuUpdateGrenades_Click() { refdata::showGrenades(m, this); }
+void frmConfig::mnuEditSpecial_Click() { refdata::showSpecial(m, this); }
+void frmConfig::mnuEditItems_Click() { refdata::showItems(m, this); }
+
+void frmConfig::mnuAbout_Click()
+{
+    frmAbout about(this);
+    m.ui->showModal(&about);
+}

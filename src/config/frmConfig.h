@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+class DataControl;
+class Module1;
+class QAction;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+// The main window: the class configurations of the store, and the way to everything else.
+class frmConfig : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit frmConfig(Module1& m, QWidget* parent = nullptr);
+    ~frmConfig() override;
+
+    // The load sequence: Mod ID, stores, the list. False (with a message shown) when the
+    // stores cannot be opened; the program then ends cleanly.
+    bool Form_Load();
+
+    void RefreshList();
+
+    void classlist_Click();
+    void btNew_Click();
+    void btDelete_Click();
+    void btEdit_Click();
+    void btCopy_Click();
+    void btImport_Click();
+    void mnuSetModID_Click();
+    void mnuExit_Click();
+    void mnuUpdateWeapons_Click();
+    void mnuUpdateGrenades_Click();
+    void mnuEditSpecial_Click();
+    void mnuEditItems_Click();
+    void mnuAbout_Click();
+
+private:
+    bool requireSelection();
+    void showError(const QString& text);
+
+    Module1& m;
+    QStringList ConfigNames;
+    QLabel* Label1 = nullptr;
+    QListWidget* classlist = nullptr;
+    QPushButton* btNew = nullptr;
+    QPushButton* btDelete = nullptr;
+    QPushButton* btEdit = nullptr;
+    QPushButton* btCopy = nullptr;
+    QPushButton* btImport = nullptr;
+    DataControl* dbConfig = nullptr;
+    DataControl* dbConfig2 = nullptr;
+    DataControl* dbConfig3 = nullptr;
+};

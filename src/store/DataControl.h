@@ -1,0 +1,99 @@
+#pragma once
+
+#include "store/Database.h"
+#include "store/Recordset.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class Dialogs;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+// The visible navigator of a window's rows (first, previous, next, last and a caption).
+// It owns its recordset and its own connection to the store, shows the current row in
+// the bound widgets, raises Reposition after every move, and stores the changed bound
+// values when it moves, before addNew, and when its window closes. When the store
+// refuses a value the user is told which field and why, and the typed values stay.
+class DataControl : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DataControl(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~DataControl() override;
+
+    void setCaption(const QString& caption);
+    QString caption() const;
+
+    // The store file this control opens through its own connection at Refresh.
+    void setDatabaseName(const QString& path, schema::Store store);
+    void setRecordSource(const QString& sql, const QVariantList& params = {});
+
+    // Opens the store, runs the record source, shows the first row. A failure is shown
+    // to the user and returns false.
+    bool Refresh();
+
+    Recordset* recordset() const { return m_rs.get(); }
+    Connection* connection() const { return m_conn.get(); }
+
+    // Bindings: the widget shows the column of the current row; what the user types or
+    // ticks (or the program sets) goes back into the column.
+    void bind(QLineEdit* field, const QString& column);
+    void bind(QCheckBox* box, const QString& column);
+    void bind(QLabel* label, const QString& column); // display only
+
+    // Moves store the shown row's edits first; a refused edit keeps the row shown.
+    bool moveFirst();
+    bool movePrevious();
+    bool moveNext();
+    bool moveLast();
+    // Stores the edits, then shows a new empty row (stored on the next move or close).
+    bool addNew();
+    // Removes the shown row from the table at once. No row is shown afterwards.
+    bool deleteCurrent();
+    // Stores the changed bound values of the shown row; false (with a message) on refusal.
+    bool storeEdits();
+    // For a window's close: stores the edits; false keeps the window open.
+    bool canClose();
+
+    bool hasRow() const; // a stored row or a new one is shown
+
+signals:
+    void Reposition();
+
+private:
+    struct Binding
+    {
+        QPointer<QWidget> widget;
+        QString column;
+        schema::Kind kind;
+        enum Type { Text, Check, Label } type;
+    };
+
+    bool afterMove(bool ok, const QString& error);
+    void showCurrent();
+    void updateButtons();
+    QString fieldCaption(const Binding& b) const;
+    QString widgetText(const Binding& b) const;
+    QString refusal(const QString& storeError) const;
+    schema::Kind kindOf(const QString& column) const;
+
+    Dialogs& m_dialogs;
+    QString m_path;
+    schema::Store m_store = schema::Store::Config;
+    QString m_source;
+    QVariantList m_params;
+    std::unique_ptr<Connection> m_conn;
+    std::unique_ptr<Recordset> m_rs; // goes before its connection
+    QList<Binding> m_bindings;
+    QList<QPointer<QWidget>> m_disabledByMe;
+    QLabel* m_caption = nullptr;
+    QToolButton* m_first = nullptr;
+    QToolButton* m_prev = nullptr;
+    QToolButton* m_next = nullptr;
+    QToolButton* m_last = nullptr;
+};

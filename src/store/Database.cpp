@@ -1,0 +1,177 @@
+#include "store/Database.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QAtomicInt g_counter;
+
+QString nextName() { return QStringLiteral("kivo-%1").arg(g_counter.fetchAndAddRelaxed(1)); }
+
+bool exec(QSqlDatabase& db, const QString& sql, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        if (error)
+            *error = store::describe(q.lastError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace store {
+
+int busyTimeoutMs()
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue("KIVO_BUSY_TIMEOUT_MS", &ok);
+    return ok && v >= 0 ? v : 5000;
+}
+
+QString describe(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+bool createIfMissing(const QString& path, schema::Store which, QString* error)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    // Build the store beside its final name and move it into place when it is complete,
+    // so an interrupted start never leaves half a store behind.
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    bool ok = true;
+    QString why;
+    {
+        const QString name = nextName();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(temp);
+            if (!db.open()) {
+                ok = false;
+                why = describe(db.lastError());
+            }
+            if (ok)
+                ok = exec(db, QStringLiteral("BEGIN"), &why);
+            for (const QString& s : schema::createStatements(which))
+                if (ok)
+                    ok = exec(db, s, &why);
+            for (const QString& s : schema::defaultRowStatements(which))
+                if (ok)
+                    ok = exec(db, s, &why);
+            if (ok)
+                ok = exec(db, QStringLiteral("COMMIT"), &why);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    if (ok && !QFile::rename(temp, path)) {
+        ok = false;
+        why = QStringLiteral("it could not be moved into place");
+    }
+    if (!ok) {
+        QFile::remove(temp);
+        if (error)
+            *error = QStringLiteral("The store %1 could not be created: %2")
+                         .arg(QDir::toNativeSeparators(path), why);
+    }
+    return ok;
+}
+
+} // namespace store
+
+Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::db() const { return QSqlDatabase::database(m_name, false); }
+
+std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store which,
+                                             QString* error)
+{
+    std::unique_ptr<Connection> c(new Connection);
+    c->m_name = nextName();
+    c->m_path = path;
+    const QString shown = QDir::toNativeSeparators(path);
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("The store %1 cannot be opened: %2").arg(shown, why);
+        return std::unique_ptr<Connection>();
+    };
+
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(QStringLiteral("the file does not exist"));
+    if (!info.isFile())
+        return fail(QStringLiteral("it is not a file"));
+    if (!info.isReadable())
+        return fail(QStringLiteral("the file cannot be read (no permission)"));
+
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(store::busyTimeoutMs()));
+        if (!db.open())
+            return fail(store::describe(db.lastError()));
+
+        // Look before touching anything: a file that is not one of our stores stays as it is.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+            return fail(store::describe(q.lastError()));
+        QStringList present;
+        while (q.next())
+            present.append(q.value(0).toString().toLower());
+        q.finish();
+        for (const schema::Table* t : schema::tables(which)) {
+            if (!present.contains(t->name))
+                return fail(present.isEmpty()
+                                ? QStringLiteral("it is not a KIVO store (it holds no tables)")
+                                : QStringLiteral("it is not a KIVO store (the table \"%1\" is "
+                                                 "missing)")
+                                      .arg(t->name));
+        }
+        // journal_mode answers with the mode in force; a read-only file keeps its own.
+        exec(db, QStringLiteral("PRAGMA journal_mode = WAL"), nullptr);
+        if (!exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), &why))
+            return fail(why);
+    }
+    return c;
+}
+
+bool Connection::transaction(QString* error)
+{
+    QSqlDatabase d = db();
+    return exec(d, QStringLiteral("BEGIN IMMEDIATE"), error);
+}
+
+bool Connection::commit(QString* error)
+{
+    QSqlDatabase d = db();
+    return exec(d, QStringLiteral("COMMIT"), error);
+}
+
+void Connection::rollback()
+{
+    QSqlDatabase d = db();
+    exec(d, QStringLiteral("ROLLBACK"), nullptr);
+}

@@ -1,0 +1,288 @@
+#include "store/Schema.h"
+
+namespace schema {
+namespace {
+
+Column text(const QString& n, const QString& def = {}, bool notNull = false)
+{
+    return {n, Kind::Text, def, notNull};
+}
+Column int16(const QString& n, const QString& def = {}, bool notNull = false)
+{
+    return {n, Kind::Int16, def, notNull};
+}
+Column int32(const QString& n, bool notNull = false) { return {n, Kind::Int32, {}, notNull}; }
+Column flag(const QString& n) { return {n, Kind::Flag, QStringLiteral("0")}; }
+Column number(const QString& n, const QString& def = {}) { return {n, Kind::Number, def}; }
+
+Table makePackage()
+{
+    Table t;
+    t.name = QStringLiteral("package");
+    // Names are compared and sorted without regard to case, as users expect of names.
+    t.columns = {text(QStringLiteral("package_name"), {}, true)};
+    t.constraints = {QStringLiteral("UNIQUE (package_name)")};
+    return t;
+}
+
+Table makeClassdef()
+{
+    Table t;
+    t.name = QStringLiteral("classdef");
+    // New classes start as a plain soldier with Quake2's own limits.
+    t.columns = {
+        text(QStringLiteral("package_name"), {}, true),
+        int16(QStringLiteral("class_num"), {}, true),
+        text(QStringLiteral("class_name")),
+        text(QStringLiteral("model_name"), QStringLiteral("'male'")),
+        text(QStringLiteral("skin_name1"), QStringLiteral("'grunt'")),
+        text(QStringLiteral("skin_name2"), QStringLiteral("'grunt'")),
+        int16(QStringLiteral("decoyskin"), QStringLiteral("0")),
+        int16(QStringLiteral("max_health"), QStringLiteral("100")),
+        int16(QStringLiteral("max_armor"), QStringLiteral("100")),
+        int16(QStringLiteral("max_speed"), QStringLiteral("300")),
+        int16(QStringLiteral("maxbullets"), QStringLiteral("200")),
+        int16(QStringLiteral("maxshells"), QStringLiteral("100")),
+        int16(QStringLiteral("maxrockets"), QStringLiteral("50")),
+        int16(QStringLiteral("maxgrenades"), QStringLiteral("50")),
+        int16(QStringLiteral("maxcells"), QStringLiteral("200")),
+        int16(QStringLiteral("maxslugs"), QStringLiteral("50")),
+    };
+    t.columns.append(int16(QStringLiteral("w1"), QStringLiteral("1")));
+    for (int i = 2; i <= 10; ++i)
+        t.columns.append(int16(QStringLiteral("w%1").arg(i), QStringLiteral("0")));
+    for (int i = 1; i <= 3; ++i)
+        t.columns.append(int16(QStringLiteral("g%1").arg(i), QStringLiteral("0")));
+    for (int i = 1; i <= 9; ++i)
+        t.columns.append(flag(QStringLiteral("i%1").arg(i)));
+    for (int i = 1; i <= 21; ++i)
+        t.columns.append(flag(QStringLiteral("s%1").arg(i)));
+    // A class belongs to an existing configuration and goes with it; its number is unique
+    // within the configuration. The key is checked at commit, so an import may add its
+    // classes before the configuration row, as the class file is read.
+    t.constraints = {
+        QStringLiteral("UNIQUE (package_name, class_num)"),
+        QStringLiteral("FOREIGN KEY (package_name) REFERENCES package (package_name) "
+                       "ON DELETE CASCADE ON UPDATE CASCADE DEFERRABLE INITIALLY DEFERRED"),
+    };
+    return t;
+}
+
+Table makeWeaponLike(const QString& table, const QString& prefix)
+{
+    Table t;
+    t.name = table;
+    t.columns = {
+        int16(prefix + QStringLiteral("_id"), {}, true),
+        text(prefix + QStringLiteral("_name")),
+        number(prefix + QStringLiteral("_damage")),
+        number(prefix + QStringLiteral("_speed")),
+        number(QStringLiteral("zn_enabled"), QStringLiteral("1")),
+    };
+    t.constraints = {QStringLiteral("UNIQUE (%1_id)").arg(prefix)};
+    return t;
+}
+
+Table makeItemLike(const QString& table, const QString& prefix)
+{
+    Table t;
+    t.name = table;
+    t.columns = {
+        int32(prefix + QStringLiteral("_id"), true),
+        text(prefix + QStringLiteral("_name")),
+        number(QStringLiteral("zn_enabled"), QStringLiteral("1")),
+    };
+    t.constraints = {QStringLiteral("UNIQUE (%1_id)").arg(prefix)};
+    return t;
+}
+
+QString kindCheck(const Column& c)
+{
+    const QString n = c.name;
+    switch (c.kind) {
+    case Kind::Text:
+        return QStringLiteral("%1 IS NULL OR typeof(%1) = 'text'").arg(n);
+    case Kind::Int16:
+        return QStringLiteral(
+                   "%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -32768 AND 32767)")
+            .arg(n);
+    case Kind::Int32:
+        return QStringLiteral("%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN "
+                              "-2147483648 AND 2147483647)")
+            .arg(n);
+    case Kind::Flag:
+        return QStringLiteral("%1 IS NULL OR %1 IN (0, 1)").arg(n);
+    case Kind::Number:
+        return QStringLiteral("%1 IS NULL OR typeof(%1) IN ('integer', 'real')").arg(n);
+    }
+    return {};
+}
+
+QString sqlType(Kind k)
+{
+    switch (k) {
+    case Kind::Text:
+        return QStringLiteral("TEXT");
+    case Kind::Int16:
+    case Kind::Int32:
+    case Kind::Flag:
+        return QStringLiteral("INTEGER");
+    case Kind::Number:
+        return QStringLiteral("NUMERIC");
+    }
+    return {};
+}
+
+QString createTable(const Table& t)
+{
+    QStringList parts{QStringLiteral("id INTEGER PRIMARY KEY")};
+    for (const Column& c : t.columns) {
+        QString def = c.name + QLatin1Char(' ') + sqlType(c.kind);
+        if (c.name == QLatin1String("package_name"))
+            def += QStringLiteral(" COLLATE NOCASE");
+        if (c.notNull)
+            def += QStringLiteral(" NOT NULL");
+        if (!c.defaultValue.isEmpty())
+            def += QStringLiteral(" DEFAULT ") + c.defaultValue;
+        // The constraint carries the column's name, so a refusal names the column.
+        def += QStringLiteral(" CONSTRAINT %1 CHECK (%2)").arg(c.name, kindCheck(c));
+        parts.append(def);
+    }
+    parts.append(t.constraints);
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name, parts.join(QStringLiteral(",\n  ")));
+}
+
+QString quoted(const QString& s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+} // namespace
+
+const Column* Table::column(const QString& n) const
+{
+    for (const Column& c : columns)
+        if (c.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QStringList Table::columnNames() const
+{
+    QStringList out;
+    for (const Column& c : columns)
+        out.append(c.name);
+    return out;
+}
+
+const Table& package()
+{
+    static const Table t = makePackage();
+    return t;
+}
+const Table& classdef()
+{
+    static const Table t = makeClassdef();
+    return t;
+}
+const Table& weapon()
+{
+    static const Table t = makeWeaponLike(QStringLiteral("weapon"), QStringLiteral("w"));
+    return t;
+}
+const Table& grenade()
+{
+    static const Table t = makeWeaponLike(QStringLiteral("grenade"), QStringLiteral("g"));
+    return t;
+}
+const Table& item()
+{
+    static const Table t = makeItemLike(QStringLiteral("item"), QStringLiteral("i"));
+    return t;
+}
+const Table& special()
+{
+    static const Table t = makeItemLike(QStringLiteral("special"), QStringLiteral("s"));
+    return t;
+}
+
+QList<const Table*> tables(Store store)
+{
+    if (store == Store::Config)
+        return {&package(), &classdef()};
+    return {&weapon(), &grenade(), &item(), &special()};
+}
+
+const Table* findTable(const QString& name)
+{
+    for (Store s : {Store::Config, Store::Reference})
+        for (const Table* t : tables(s))
+            if (t->name.compare(name, Qt::CaseInsensitive) == 0)
+                return t;
+    return nullptr;
+}
+
+QStringList createStatements(Store store)
+{
+    QStringList out;
+    for (const Table* t : tables(store)) {
+        out.append(createTable(*t));
+        out.append(t->indexes);
+    }
+    return out;
+}
+
+QStringList defaultRowStatements(Store store)
+{
+    if (store == Store::Config)
+        return {};
+    QStringList out;
+    const QStringList weapons = {
+        QStringLiteral("Blaster"),          QStringLiteral("Shotgun"),
+        QStringLiteral("Super Shotgun"),    QStringLiteral("Machinegun"),
+        QStringLiteral("Chaingun"),         QStringLiteral("Grenade Launcher"),
+        QStringLiteral("Rocket Launcher"),  QStringLiteral("HyperBlaster"),
+        QStringLiteral("Railgun"),          QStringLiteral("BFG10K"),
+    };
+    const int damage[] = {15, 4, 6, 8, 6, 120, 100, 15, 100, 200};
+    const int speed[] = {1000, 0, 0, 0, 0, 600, 650, 1000, 0, 400};
+    for (int i = 0; i < weapons.size(); ++i)
+        out.append(QStringLiteral("INSERT INTO weapon (w_id, w_name, w_damage, w_speed, "
+                                  "zn_enabled) VALUES (%1, %2, %3, %4, 1)")
+                       .arg(i + 1)
+                       .arg(quoted(weapons[i]))
+                       .arg(damage[i])
+                       .arg(speed[i]));
+    const QStringList grenades = {QStringLiteral("Hand Grenade"), QStringLiteral("Flash Grenade"),
+                                  QStringLiteral("Smoke Grenade"), QStringLiteral("Cluster Grenade")};
+    const int gdamage[] = {125, 0, 0, 80};
+    for (int i = 0; i < grenades.size(); ++i)
+        out.append(QStringLiteral("INSERT INTO grenade (g_id, g_name, g_damage, g_speed, "
+                                  "zn_enabled) VALUES (%1, %2, %3, 400, 1)")
+                       .arg(i + 1)
+                       .arg(quoted(grenades[i]))
+                       .arg(gdamage[i]));
+    const QStringList items = {QStringLiteral("Silencer"),   QStringLiteral("Rebreather"),
+                               QStringLiteral("Environment Suit"), QStringLiteral("Bandolier"),
+                               QStringLiteral("Ammo Pack"),  QStringLiteral("Power Screen"),
+                               QStringLiteral("Power Shield"), QStringLiteral("Adrenaline")};
+    for (int i = 0; i < items.size(); ++i)
+        out.append(QStringLiteral("INSERT INTO item (i_id, i_name, zn_enabled) VALUES (%1, %2, 1)")
+                       .arg(1 << i)
+                       .arg(quoted(items[i])));
+    const QStringList specials = {QStringLiteral("Double Jump"), QStringLiteral("Cloaking"),
+                                  QStringLiteral("Regeneration"), QStringLiteral("Flight"),
+                                  QStringLiteral("Wall Climb"), QStringLiteral("Night Vision")};
+    for (int i = 0; i < specials.size(); ++i)
+        out.append(
+            QStringLiteral("INSERT INTO special (s_id, s_name, zn_enabled) VALUES (%1, %2, 1)")
+                .arg(1 << i)
+                .arg(quoted(specials[i])));
+    return out;
+}
+
+QStringList classColumns() { return classdef().columnNames(); }
+
+} // namespace schema

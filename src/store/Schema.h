@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The one description of both stores: tables, columns, kinds, keys and default rows.
+// Creating a store, converting values for the windows and enforcing kinds on write all
+// read it from here.
+namespace schema {
+
+// Kinds of value a column holds.
+enum class Kind { Text, Int16, Int32, Flag, Number };
+
+struct Column
+{
+    QString name;
+    Kind kind;
+    QString defaultValue; // SQL literal of the column's default, empty for none
+    bool notNull = false;
+};
+
+struct Table
+{
+    QString name;
+    QList<Column> columns;   // without the integer key "id" that every table has
+    QStringList constraints; // table constraints (keys) in SQL
+    QStringList indexes;     // CREATE INDEX statements
+
+    const Column* column(const QString& name) const; // matched without regard to case
+    QStringList columnNames() const;
+};
+
+enum class Store { Config, Reference };
+
+inline const QString kConfigStoreFile = QStringLiteral("kivo_dat.mdb");
+inline const QString kReferenceStoreFile = QStringLiteral("kivo_ref.mdb");
+
+const Table& package();
+const Table& classdef();
+const Table& weapon();
+const Table& grenade();
+const Table& item();
+const Table& special();
+
+QList<const Table*> tables(Store store);
+// A table of either store by name, matched without regard to case ("Item" is "item").
+const Table* findTable(const QString& name);
+
+// Statements that create an empty store, and those that add its default rows.
+QStringList createStatements(Store store);
+QStringList defaultRowStatements(Store store);
+
+// The 59 columns of classdef that a class consists of, in table order.
+QStringList classColumns();
+
+} // namespace schema

@@ -1,0 +1,53 @@
+#include "TempDataDir.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdlib>
+
+TempDataDir::TempDataDir() = default;
+
+bool TempDataDir::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    QFile f(filePath(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray TempDataDir::readFile(const QString& name) const
+{
+    QFile f(filePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+namespace {
+QtMessageHandler g_previous = nullptr;
+
+void filterMessages(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+{
+    if (msg.contains(QLatin1String("does not support propagateSizeHints")))
+        return;
+    if (g_previous)
+        g_previous(type, ctx, msg);
+}
+} // namespace
+
+namespace kivotest {
+void prepareEnvironment()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        static QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    }
+    // A stray KIVO_DATA_DIR of the caller's shell must not point tests at real stores.
+    qunsetenv("KIVO_DATA_DIR");
+    g_previous = qInstallMessageHandler(filterMessages);
+}
+} // namespace kivotest

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtTest>
+
+namespace kivotest {
+// Offscreen platform, a private runtime directory, and a message filter for the one
+// harmless warning of the offscreen plugin. Call before the application object exists.
+void prepareEnvironment();
+} // namespace kivotest
+
+// Core tests: no widgets, QCoreApplication.
+#define KIVO_TEST_MAIN_CORE(TestObject)                                                            \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        kivotest::prepareEnvironment();                                                            \
+        QCoreApplication app(argc, argv);                                                          \
+        TestObject tc;                                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
+
+// Window tests: real widgets on the offscreen platform. QApplication comes from
+// QtWidgets, which the window tests link.
+#define KIVO_TEST_MAIN_GUI(TestObject)                                                             \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        kivotest::prepareEnvironment();                                                            \
+        QApplication app(argc, argv);                                                              \
+        TestObject tc;                                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
