@@ -21,3 +21,9 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# make install PREFIX=<dir>: the programs, desktop entry, icons and manual page.
+PREFIX ?= /usr/local
+.PHONY: install
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -10,6 +10,7 @@
 
 int Main(int argc, char** argv)
 {
+    Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kivo"));
     QApplication::setOrganizationName(QStringLiteral("KIVO"));

@@ -1,6 +1,6 @@
 #include "app/frmAbout.h"
 
-#include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -14,10 +14,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     auto* picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
     picIcon->setFixedSize(32, 32);
-    QIcon icon = windowIcon();
-    if (icon.isNull())
-        icon = QApplication::windowIcon();
-    if (icon.isNull())
+    Q_INIT_RESOURCE(resources); // the icon lives in a static library
+    QIcon icon(QStringLiteral(":/kivo/icon.png"));
+    if (icon.availableSizes().isEmpty())
         icon = style()->standardIcon(QStyle::SP_ComputerIcon);
     picIcon->setPixmap(icon.pixmap(32, 32));
 

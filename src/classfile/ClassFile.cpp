@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -72,13 +73,12 @@ public:
         return bytes;
     }
 
+private:
     void refuse(const QString& field, const QString& what)
     {
-        if (ok())
-            m_error = m_subject + field + QLatin1Char(' ') + what;
+        m_error = m_subject + field + QLatin1Char(' ') + what;
     }
 
-private:
     bool m_protect;
     QString m_subject;
     QString m_error;
@@ -179,8 +179,8 @@ template <std::size_t N> void decodeBits(const QVariant& mask, std::array<bool, 
 }
 
 const QString kAmmoFields[6] = {
-    QStringLiteral("Bullets"), QStringLiteral("Shells"), QStringLiteral("Rockets"),
-    QStringLiteral("Grenades"), QStringLiteral("Cells"), QStringLiteral("Slugs"),
+    QStringLiteral("Bullets"),  QStringLiteral("Shells"), QStringLiteral("Rockets"),
+    QStringLiteral("Grenades"), QStringLiteral("Cells"),  QStringLiteral("Slugs"),
 };
 
 } // namespace
@@ -208,8 +208,7 @@ ClassFileWriter::ClassFileWriter(QIODevice* device, bool protectOutput)
 {
 }
 
-bool ClassFileWriter::writeHeader(const QString& modId, const QString& configName,
-                                  QString* error)
+bool ClassFileWriter::writeHeader(const QString& modId, const QString& configName, QString* error)
 {
     FieldEncoder field(m_protect, QStringLiteral("The "));
     const QByteArray id = field(modId, QStringLiteral("Mod ID"));
@@ -218,8 +217,8 @@ bool ClassFileWriter::writeHeader(const QString& modId, const QString& configNam
         setError(error, field.error());
         return false;
     }
-    const QByteArray bytes = ScrambleLine("V3 " + id, m_protect) + kLineEnd +
-                             ScrambleLine(name, m_protect) + kLineEnd;
+    const QByteArray bytes =
+        ScrambleLine("V3 " + id, m_protect) + kLineEnd + ScrambleLine(name, m_protect) + kLineEnd;
     return writeBytes(bytes, error);
 }
 

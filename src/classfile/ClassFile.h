@@ -16,7 +16,8 @@ struct RecordText
     std::array<QString, 9> weapons;  // w2..w10 (slot 1 is always written as "1")
     std::array<QString, 3> grenades; // g1..g3
     QString maxArmor, maxSpeed, maxHealth;
-    std::array<QString, 6> ammo; // maxbullets, maxshells, maxrockets, maxgrenades, maxcells, maxslugs
+    std::array<QString, 6>
+        ammo; // maxbullets, maxshells, maxrockets, maxgrenades, maxcells, maxslugs
     std::array<bool, 8> items{};     // i1..i8 ticked
     std::array<bool, 21> specials{}; // s1..s21 ticked
 };
@@ -25,9 +26,9 @@ struct RecordText
 struct ClassRecord
 {
     QString className, modelName, skinName1, skinName2; // an absent word is an empty string
-    QVariant decoySkin;                // qint16 as int, or null when the word is empty
-    std::array<QVariant, 10> weapons;  // w1..w10
-    std::array<QVariant, 3> grenades;  // g1..g3
+    QVariant decoySkin;               // qint16 as int, or null when the word is empty
+    std::array<QVariant, 10> weapons; // w1..w10
+    std::array<QVariant, 3> grenades; // g1..g3
     QVariant maxArmor, maxSpeed, maxHealth;
     std::array<QVariant, 6> ammo;
     std::array<bool, 9> items{};     // i1..i9 from bits 0..8 of the item mask
@@ -64,7 +65,12 @@ private:
 class ClassFileReader
 {
 public:
-    enum class Step { Record, End, Error };
+    enum class Step
+    {
+        Record,
+        End,
+        Error
+    };
 
     explicit ClassFileReader(QIODevice* device);
 
@@ -76,7 +82,12 @@ public:
     int lineNumber() const { return m_lineNumber; }
 
 private:
-    enum class Read { Line, End, Error };
+    enum class Read
+    {
+        Line,
+        End,
+        Error
+    };
 
     Read readLine(QByteArray* line);
     bool moreLines();
@@ -92,7 +103,13 @@ private:
     bool m_deviceEnd = false;
     bool m_deviceFailed = false;
 
-    enum class State { Start, Running, Done, Failed };
+    enum class State
+    {
+        Start,
+        Running,
+        Done,
+        Failed
+    };
     State m_state = State::Start;
     QByteArray m_candidate; // unscrambled
     int m_candidateLine = 0;

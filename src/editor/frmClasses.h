@@ -1,20 +1,119 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 
+class DataControl;
 class Module1;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
 
 // The class editor: the classes of the configuration in CurrentConfig, one at a time.
 class frmClasses : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr int kItemBoxes = 8;
+    static constexpr int kSpecialBoxes = 21;
+
     frmClasses(Module1& m, QWidget* parent = nullptr);
     ~frmClasses() override;
 
     // The load sequence; false (with a message shown) when the window cannot open.
     bool Form_Load();
 
+    // Slot pickers: the position to show for a hidden field's identifier text.
+    qint16 FindWeaponPos(const QString& wno_text) const;
+    qint16 FindGrenadePos(const QString& gno_text) const;
+
+    void dbClassDef_Reposition();
+    void w2_Click();
+    void w3_Click();
+    void w4_Click();
+    void w5_Click();
+    void w6_Click();
+    void w7_Click();
+    void w8_Click();
+    void w9_Click();
+    void w10_Click();
+    void g1_Click();
+    void g2_Click();
+    void g3_Click();
+
+    void AddClass_Click();
+    void Command1_Click();
+
+    void mnuSaveAs_Click();
+    void mnuSaveUnprotected_Click();
+    void DoSave();
+
+    // The control arrays of the item and ability boxes.
+    QCheckBox* Check1(int index) const { return m_Check1.at(index); }
+    QCheckBox* special(int index) const { return m_special.at(index); }
+
+    // Esc goes through the same check as closing the window.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void buildControls();
+    void buildLayout();
+    void setTabOrderChain();
+    void weaponClick(int slot);
+    void grenadeClick(int slot);
+    void showNewClass();
+    void updatePickerStates();
+
     Module1& m;
+    QMenuBar* menu = nullptr;
+
+    QLabel* Label22 = nullptr;
+    QLabel* Label31 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLineEdit* fldClassName = nullptr;
+    QLabel* Label17 = nullptr;
+    QLineEdit* fldModel = nullptr;
+    QLabel* Label18 = nullptr;
+    QLineEdit* fldSkin1 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLineEdit* fldSkin2 = nullptr;
+    QLabel* Label23 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLabel* Label20 = nullptr;
+    QLineEdit* fldArmor = nullptr;
+    QLabel* Label21 = nullptr;
+    QLineEdit* fldSpeed = nullptr;
+    QLabel* Label19 = nullptr;
+    QLineEdit* fldHealth = nullptr;
+    QLabel* Label24 = nullptr;
+    QLineEdit* fldDecoySkin = nullptr;
+    DataControl* dbClassDef = nullptr;
+    QPushButton* AddClass = nullptr;
+    QPushButton* Command1 = nullptr;
+    QLabel* Label32 = nullptr;
+
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QLabel* Label12 = nullptr;
+    // Indexed by slot number: w[2]..w[10], dw[1]..dw[10], g[1]..g[3], dg[1]..dg[3].
+    std::array<QLabel*, 11> weaponRowLabels{};
+    std::array<QComboBox*, 11> w{};
+    std::array<QLineEdit*, 11> dw{};
+    std::array<QLabel*, 4> grenadeRowLabels{};
+    std::array<QComboBox*, 4> g{};
+    std::array<QLineEdit*, 4> dg{};
+    std::array<QCheckBox*, kItemBoxes> m_Check1{};
+    std::array<QCheckBox*, kSpecialBoxes> m_special{};
+    std::array<QLabel*, 6> ammoLabels{};
+    std::array<QLineEdit*, 6> ammoFields{};
 };

@@ -1,8 +1,36 @@
 #include "refdata/RefEditors.h"
+#include "app/Dialogs.h"
+#include "app/Module1.h"
+#include "refdata/frmItems.h"
+#include "refdata/frmWeapons.h"
 
 namespace refdata {
-void showWeapons(Module1&, QWidget*) {}
-void showGrenades(Module1&, QWidget*) {}
-void showItems(Module1&, QWidget*) {}
-void showSpecial(Module1&, QWidget*) {}
+
+namespace {
+
+// Each opening loads a fresh window, so it always shows the store as it is now.
+template <typename Window, typename Table>
+void show(Module1& m, const Table& table, QWidget* parent)
+{
+    Window w(m, table, parent);
+    if (w.Form_Load())
+        m.ui->showModal(&w);
+}
+
+} // namespace
+
+void showWeapons(Module1& m, QWidget* parent)
+{
+    show<frmWeapons>(m, frmWeapons::weapons(), parent);
+}
+
+void showGrenades(Module1& m, QWidget* parent)
+{
+    show<frmWeapons>(m, frmWeapons::grenades(), parent);
+}
+
+void showItems(Module1& m, QWidget* parent) { show<frmItems>(m, frmItems::items(), parent); }
+
+void showSpecial(Module1& m, QWidget* parent) { show<frmItems>(m, frmItems::special(), parent); }
+
 } // namespace refdata

@@ -72,8 +72,7 @@ void TestScramble::scrambleLine_data()
     QTest::newRow("control characters kept")
         << QByteArray("\x01\x1F", 2) << true << QByteArray("\x01\x1F", 2);
     QTest::newRow("blank shifted") << QByteArray(" ") << true << QByteArray("\xA0");
-    QTest::newRow("printable shifted")
-        << QByteArray("A0~") << true << QByteArray("\xC1\xB0\xFE");
+    QTest::newRow("printable shifted") << QByteArray("A0~") << true << QByteArray("\xC1\xB0\xFE");
     QTest::newRow("DEL shifted") << QByteArray("\x7F") << true << QByteArray("\xFF");
     QTest::newRow("words and tab")
         << QByteArray("a b\tc") << true << QByteArray("\xE1\xA0\xE2\t\xE3");
@@ -113,11 +112,9 @@ void TestScramble::unscrambleLine_data()
 
     QTest::newRow("empty") << QByteArray() << QByteArray();
     QTest::newRow("plain seven-bit unchanged") << allSevenBit() << allSevenBit();
-    QTest::newRow("scrambled words")
-        << QByteArray("\xE1\xA0\xE2\t\xE3") << QByteArray("a b\tc");
+    QTest::newRow("scrambled words") << QByteArray("\xE1\xA0\xE2\t\xE3") << QByteArray("a b\tc");
     // A plain file's upper-half bytes come back shifted down, as the format says.
-    QTest::newRow("plain upper half shifted down")
-        << QByteArray("caf\xE9") << QByteArray("cafi");
+    QTest::newRow("plain upper half shifted down") << QByteArray("caf\xE9") << QByteArray("cafi");
 }
 
 void TestScramble::unscrambleLine()
@@ -159,14 +156,13 @@ void TestScramble::splitWords_data()
     QTest::newRow("blanks only") << QByteArray("     ") << padded({});
     QTest::newRow("two blanks between words") << QByteArray("ab  cd") << padded({"ab", "cd"});
     QTest::newRow("leading blank") << QByteArray(" ab  cd") << padded({"", "ab", "cd"});
-    QTest::newRow("leading run of blanks counts once")
-        << QByteArray("   ab") << padded({"", "ab"});
+    QTest::newRow("leading run of blanks counts once") << QByteArray("   ab") << padded({"", "ab"});
     QTest::newRow("trailing blanks") << QByteArray("ab cd   ") << padded({"ab", "cd"});
     QTest::newRow("tab is part of a word") << QByteArray("a\tb c") << padded({"a\tb", "c"});
     QTest::newRow("limits line with masks")
         << QByteArray("100 300 150  5 -2") << padded({"100", "300", "150", "5", "-2"});
-    QTest::newRow("scrambled line") << ScrambleLine(" male  gunner_r 2", true)
-                                    << padded({"", "male", "gunner_r", "2"});
+    QTest::newRow("scrambled line")
+        << ScrambleLine(" male  gunner_r 2", true) << padded({"", "male", "gunner_r", "2"});
     QTest::newRow("exactly 30 words") << numberedWords(30).join(' ') << numberedWords(30);
     QTest::newRow("30 words and trailing blanks")
         << numberedWords(30).join(' ') + "   " << numberedWords(30);
@@ -177,8 +173,7 @@ void TestScramble::splitWords_data()
 
     // Lengths past a 16-bit count.
     const QByteArray longWord(40000, 'x');
-    QTest::newRow("40000-character word")
-        << longWord + " y" << padded({longWord, "y"});
+    QTest::newRow("40000-character word") << longWord + " y" << padded({longWord, "y"});
     QTest::newRow("word after 40000 blanks")
         << "a" + QByteArray(40000, ' ') + "b" << padded({"a", "b"});
 }

@@ -35,7 +35,27 @@ void filterMessages(QtMsgType type, const QMessageLogContext& ctx, const QString
 }
 } // namespace
 
+class FilterKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Polish) {
+            const QtMessageHandler current = qInstallMessageHandler(filterMessages);
+            if (current != filterMessages)
+                g_previous = current;
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
+
 namespace kivotest {
+void keepMessageFilter(QCoreApplication* app)
+{
+    app->installEventFilter(new FilterKeeper(app));
+}
+
 void prepareEnvironment()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

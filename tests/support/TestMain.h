@@ -6,6 +6,9 @@ namespace kivotest {
 // Offscreen platform, a private runtime directory, and a message filter for the one
 // harmless warning of the offscreen plugin. Call before the application object exists.
 void prepareEnvironment();
+// Keeps the filter in front of Qt Test's own message handler, which replaces any handler
+// installed before the tests run: it is put back each time a window is polished.
+void keepMessageFilter(QCoreApplication* app);
 } // namespace kivotest
 
 // Core tests: no widgets, QCoreApplication.
@@ -25,6 +28,7 @@ void prepareEnvironment();
     {                                                                                              \
         kivotest::prepareEnvironment();                                                            \
         QApplication app(argc, argv);                                                              \
+        kivotest::keepMessageFilter(&app);                                                         \
         TestObject tc;                                                                             \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }

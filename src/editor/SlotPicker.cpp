@@ -1,0 +1,44 @@
+#include "editor/SlotPicker.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+namespace slotpicker {
+
+void fill(QComboBox* picker, const QList<classes::PickerEntry>& entries)
+{
+    // The first entry into an empty box selects it; that is no user's choice.
+    const QSignalBlocker quiet(picker);
+    picker->clear();
+    for (const classes::PickerEntry& e : entries)
+        picker->addItem(e.name, e.id);
+    picker->setCurrentIndex(entries.isEmpty() ? -1 : 0);
+}
+
+qint16 findPos(const QComboBox* picker, const QString& idText)
+{
+    const QString text = idText.trimmed();
+    qint32 sought = 0;
+    if (!text.isEmpty()) {
+        bool ok = false;
+        sought = text.toShort(&ok);
+        if (!ok)
+            return 0;
+    }
+    qint16 pos = 0;
+    const int last = qMin(picker->count() - 1, 32767);
+    for (int i = 1; i <= last; ++i)
+        if (picker->itemData(i).toInt() == sought)
+            pos = qint16(i);
+    return pos;
+}
+
+QString selectedIdText(const QComboBox* picker)
+{
+    const int i = picker->currentIndex();
+    if (i < 0)
+        return {};
+    return QString::number(picker->itemData(i).toInt());
+}
+
+} // namespace slotpicker

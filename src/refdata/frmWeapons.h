@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class DataControl;
+class Module1;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The weapon editor, and the grenade editor built alike over the other table: one row
+// at a time, five bound fields, Add Record and Delete Record. Edits are stored by the
+// data control as it moves and when the window closes.
+class frmWeapons : public QDialog
+{
+    Q_OBJECT
+public:
+    // What tells the two windows apart.
+    struct Table
+    {
+        QString windowName;  // objectName of the window
+        QString title;       // its caption
+        QString dataName;    // objectName of the data control
+        QString dataCaption; // the data control's caption
+        QString source;      // its record source
+        QStringList columns; // the five bound columns, top to bottom
+        QStringList labels;  // their captions
+    };
+    static const Table& weapons();
+    static const Table& grenades();
+
+    frmWeapons(Module1& m, const Table& table, QWidget* parent = nullptr);
+    ~frmWeapons() override;
+
+    // Opens the reference store through the data control's own connection and shows the
+    // row with the lowest identifier. False (with a message shown) when it cannot.
+    bool Form_Load();
+
+    void Command1_Click();
+    void Command2_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    Module1& m;
+    const Table& t;
+    QLabel* Label[5] = {};
+    QLineEdit* Text[5] = {};
+    DataControl* db = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+};

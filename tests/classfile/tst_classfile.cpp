@@ -1,0 +1,893 @@
+#include "TestMain.h"
+
+#include "classfile/ClassFile.h"
+#include "classfile/Scramble.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using Edit = std::function<void(RecordText&)>;
+
+// The class of the format's worked example.
+RecordText heavyGunner()
+{
+    RecordText r;
+    r.className = "Heavy Gunner";
+    r.modelName = "male";
+    r.skinName1 = "gunner_r";
+    r.skinName2 = "gunner_b";
+    r.decoySkin = "2";
+    r.weapons = {"2", "3", "5", "6", "7", "8", "9", "10", "11"};
+    r.grenades = {"1", "2", "3"};
+    r.maxArmor = "100";
+    r.maxSpeed = "300";
+    r.maxHealth = "150";
+    r.ammo = {"200", "50", "50", "50", "200", "50"};
+    r.specials[0] = r.specials[2] = true; // identifiers 1 and 4
+    r.items[1] = true;                    // identifier 2
+    return r;
+}
+
+QList<qint64> powersOfTwo(int count)
+{
+    QList<qint64> ids;
+    for (int n = 0; n < count; ++n)
+        ids << (qint64(1) << n);
+    return ids;
+}
+
+QByteArray withEnds(const QByteArrayList& lines, const QByteArray& end = "\r\n")
+{
+    QByteArray out;
+    for (const QByteArray& l : lines)
+        out += l + end;
+    return out;
+}
+
+const QByteArrayList kHeader = {"V3 0", "Team Alpha"};
+
+// A well-formed record, class line first.
+QByteArrayList recordLines(const QByteArray& name)
+{
+    return {"[" + name + "]", "male gunner_r gunner_b 2", "1 2 3 5 6 7 8 9 10 11",
+            "1 2 3",          "100 300 150  5  2",        "200 50 50 50 200 50"};
+}
+
+// The same record under another class line.
+QByteArrayList classLine(const QByteArray& line, QByteArrayList record)
+{
+    record[0] = line;
+    return record;
+}
+
+QByteArray writeFile(const QList<RecordText>& records, bool protect)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ClassFileWriter writer(&buffer, protect);
+    QString error;
+    if (!writer.writeHeader("0", "Team Alpha", &error))
+        qWarning() << error;
+    for (const RecordText& r : records)
+        if (!writer.writeRecord(r, powersOfTwo(8), powersOfTwo(21), &error))
+            qWarning() << error;
+    return buffer.data();
+}
+
+QString text(const QVariant& v)
+{
+    return v.isNull() ? QStringLiteral("null") : QString::number(v.toInt());
+}
+
+template <std::size_t N> QString bits(const std::array<bool, N>& flags)
+{
+    QString s;
+    for (bool f : flags)
+        s += f ? u'1' : u'0';
+    return s;
+}
+
+// A record as readable "field=value" entries, so a failed comparison shows the field.
+QStringList describe(const ClassRecord& r)
+{
+    QStringList d = {"class=" + r.className, "model=" + r.modelName, "skin1=" + r.skinName1,
+                     "skin2=" + r.skinName2, "decoy=" + text(r.decoySkin)};
+    for (std::size_t k = 0; k < r.weapons.size(); ++k)
+        d << QStringLiteral("w%1=%2").arg(k + 1).arg(text(r.weapons[k]));
+    for (std::size_t k = 0; k < r.grenades.size(); ++k)
+        d << QStringLiteral("g%1=%2").arg(k + 1).arg(text(r.grenades[k]));
+    d << "armor=" + text(r.maxArmor) << "speed=" + text(r.maxSpeed)
+      << "health=" + text(r.maxHealth);
+    for (std::size_t k = 0; k < r.ammo.size(); ++k)
+        d << QStringLiteral("ammo%1=%2").arg(k + 1).arg(text(r.ammo[k]));
+    d << "items=" + bits(r.items) << "specials=" + bits(r.specials);
+    return d;
+}
+
+struct ReadResult
+{
+    QList<ClassRecord> records;
+    bool failed = false;
+    QString error;
+};
+
+ReadResult readAll(QIODevice* device)
+{
+    ReadResult result;
+    ClassFileReader reader(device);
+    ClassFileReader::Step step;
+    ClassRecord record;
+    while ((step = reader.next(&record, &result.error)) == ClassFileReader::Step::Record)
+        result.records << record;
+    result.failed = step == ClassFileReader::Step::Error;
+    // Once finished, the reader keeps its answer.
+    QString again;
+    if (reader.next(&record, &again) != step || again != result.error)
+        result.failed = true, result.error = "answer changed after the end: " + again;
+    return result;
+}
+
+ReadResult readBytes(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readAll(&buffer);
+}
+
+QStringList namesAndLines(const QList<ClassRecord>& records)
+{
+    QStringList out;
+    for (const ClassRecord& r : records)
+        out << QStringLiteral("%1@%2").arg(r.className).arg(r.line);
+    return out;
+}
+
+// Hands out its bytes one at a time, so every line end falls on a read boundary.
+class TrickleDevice : public QIODevice
+{
+public:
+    explicit TrickleDevice(QByteArray bytes) : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_pos == m_bytes.size() || maxSize == 0)
+            return 0;
+        *data = m_bytes[m_pos++];
+        return 1;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_pos = 0;
+};
+
+// Gives `good` bytes, then fails like a disk that went away.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(QByteArray good, OpenMode mode) : m_good(std::move(good))
+    {
+        open(mode | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_pos < m_good.size()) {
+            const qint64 n = qMin<qint64>(maxSize, m_good.size() - m_pos);
+            memcpy(data, m_good.constData() + m_pos, size_t(n));
+            m_pos += n;
+            return n;
+        }
+        setErrorString("Input/output error");
+        return -1;
+    }
+    qint64 writeData(const char*, qint64) override
+    {
+        setErrorString("No space left on device");
+        return -1;
+    }
+
+private:
+    QByteArray m_good;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+class TestClassFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void workedExamplePlain();
+    void scrambledFormHasTheSameLines();
+    void buildMask_data();
+    void buildMask();
+    void limitsLine_data();
+    void limitsLine();
+    void headerRefusals_data();
+    void headerRefusals();
+    void recordRefusals_data();
+    void recordRefusals();
+    void writeFailureReportsTheDevice();
+
+    void roundTrip_data();
+    void roundTrip();
+    void recordStarts_data();
+    void recordStarts();
+    void lineEnds_data();
+    void lineEnds();
+    void values_data();
+    void values();
+    void badNumbers_data();
+    void badNumbers();
+    void readFailureReportsTheDevice();
+    void readsOnDemand();
+    void survivesArbitraryInput();
+};
+
+void TestClassFile::workedExamplePlain()
+{
+    const QByteArray expected = "V3 0\r\n"
+                                "Team Alpha\r\n"
+                                "\r\n"
+                                "[Heavy Gunner]\r\n"
+                                "male gunner_r gunner_b 2\r\n"
+                                "1 2 3 5 6 7 8 9 10 11\r\n"
+                                "1 2 3\r\n"
+                                "100 300 150  5  2\r\n"
+                                "200 50 50 50 200 50\r\n";
+    QCOMPARE(writeFile({heavyGunner()}, false), expected);
+}
+
+void TestClassFile::scrambledFormHasTheSameLines()
+{
+    const QByteArrayList plain = writeFile({heavyGunner(), heavyGunner()}, false).split('\n');
+    const QByteArrayList scrambled = writeFile({heavyGunner(), heavyGunner()}, true).split('\n');
+    QCOMPARE(scrambled.size(), plain.size());
+    QCOMPARE(scrambled.size(), 17); // 2 header lines, 2 x 7 record lines, nothing after the last
+    QVERIFY(scrambled.last().isEmpty());
+    for (qsizetype i = 0; i + 1 < scrambled.size(); ++i) {
+        QVERIFY2(scrambled[i].endsWith('\r'), qPrintable(QString::number(i + 1)));
+        const QByteArray s = scrambled[i].chopped(1);
+        const QByteArray p = plain[i].chopped(1);
+        QCOMPARE(UnscrambleLine(s), p);
+        if (!p.isEmpty()) {
+            QVERIFY(s != p);
+            QVERIFY(!s.contains(' '));
+        }
+    }
+    QVERIFY(scrambled[2] == "\r" && scrambled[9] == "\r"); // separator lines stay empty
+}
+
+void TestClassFile::buildMask_data()
+{
+    QTest::addColumn<QList<int>>("ticked"); // positions 1..count
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<qint64>>("ids");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("mask");
+
+    QTest::newRow("nothing ticked") << QList<int>{} << 8 << powersOfTwo(8) << true << 0;
+    QTest::newRow("2nd and 4th of 1,2,4,8")
+        << QList<int>{2, 4} << 8 << QList<qint64>{1, 2, 4, 8} << true << 10;
+    QTest::newRow("tick without a reference row adds nothing")
+        << QList<int>{1, 3} << 8 << QList<qint64>{1, 2} << true << 1;
+    QTest::newRow("positions past count ignored")
+        << QList<int>{1, 9} << 8 << powersOfTwo(9) << true << 1;
+    QTest::newRow("identifiers other than powers of two")
+        << QList<int>{1, 2} << 8 << QList<qint64>{3, 5} << true << 8;
+    QTest::newRow("all 21 abilities")
+        << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}
+        << 21 << powersOfTwo(21) << true << (1 << 21) - 1;
+    QTest::newRow("negative sum") << QList<int>{1, 2} << 8 << QList<qint64>{-8, 3} << true << -5;
+    QTest::newRow("largest 32-bit value")
+        << QList<int>{1, 2} << 8 << QList<qint64>{1 << 30, (1 << 30) - 1} << true
+        << std::numeric_limits<qint32>::max();
+    QTest::newRow("smallest 32-bit value")
+        << QList<int>{1} << 8 << QList<qint64>{std::numeric_limits<qint32>::min()} << true
+        << std::numeric_limits<qint32>::min();
+    QTest::newRow("2^30 + 2^30 overflows")
+        << QList<int>{1, 2} << 8 << QList<qint64>{1 << 30, 1 << 30} << false << 0;
+    QTest::newRow("below the 32-bit range")
+        << QList<int>{1, 2} << 8 << QList<qint64>{std::numeric_limits<qint32>::min(), -1} << false
+        << 0;
+    QTest::newRow("back in range does not undo an overflow")
+        << QList<int>{1, 2} << 8 << QList<qint64>{qint64(1) << 31, -2} << false << 0;
+}
+
+void TestClassFile::buildMask()
+{
+    QFETCH(QList<int>, ticked);
+    QFETCH(int, count);
+    QFETCH(QList<qint64>, ids);
+    QFETCH(bool, ok);
+    QFETCH(int, mask);
+    bool flags[32] = {};
+    for (int p : ticked)
+        flags[p - 1] = true;
+    qint32 result = 12345;
+    QCOMPARE(::buildMask(flags, count, ids, &result), ok);
+    if (ok)
+        QCOMPARE(result, mask);
+}
+
+void TestClassFile::limitsLine_data()
+{
+    QTest::addColumn<QList<qint64>>("itemIds");
+    QTest::addColumn<QList<qint64>>("specialIds");
+    QTest::addColumn<QByteArray>("expected");
+
+    // The first item and the first ability are ticked.
+    QTest::newRow("zero masks") << QList<qint64>{} << QList<qint64>{}
+                                << QByteArray("100 300 150  0  0");
+    QTest::newRow("positive masks")
+        << QList<qint64>{16} << QList<qint64>{1 << 20} << QByteArray("100 300 150  1048576  16");
+    QTest::newRow("negative item mask")
+        << QList<qint64>{-2} << QList<qint64>{5} << QByteArray("100 300 150  5 -2");
+    QTest::newRow("negative special mask")
+        << QList<qint64>{0} << QList<qint64>{-7} << QByteArray("100 300 150 -7  0");
+    QTest::newRow("smallest 32-bit mask")
+        << QList<qint64>{std::numeric_limits<qint32>::min()} << QList<qint64>{}
+        << QByteArray("100 300 150  0 -2147483648");
+}
+
+void TestClassFile::limitsLine()
+{
+    QFETCH(QList<qint64>, itemIds);
+    QFETCH(QList<qint64>, specialIds);
+    QFETCH(QByteArray, expected);
+    RecordText r = heavyGunner();
+    r.items = {};
+    r.specials = {};
+    r.items[0] = r.specials[0] = true;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QString error;
+    QVERIFY(ClassFileWriter(&buffer, false).writeRecord(r, itemIds, specialIds, &error));
+    QCOMPARE(buffer.data().split('\n').value(5), expected + '\r');
+}
+
+void TestClassFile::headerRefusals_data()
+{
+    QTest::addColumn<QString>("modId");
+    QTest::addColumn<QString>("configName");
+    QTest::addColumn<bool>("protect");
+    QTest::addColumn<QByteArray>("expected"); // bytes written, or nothing when refused
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("plain") << "0"
+                           << " Team  Alpha " << false << QByteArray("V3 0\r\n Team  Alpha \r\n")
+                           << QString();
+    QTest::newRow("scrambled") << "7"
+                               << "A b" << true
+                               << QByteArray("\xD6\xB3\xA0\xB7\r\n\xC1\xA0\xE2\r\n") << QString();
+    QTest::newRow("plain carries the upper half")
+        << "0" << QString::fromUtf8("Caf\u00e9 \u20ac") << false
+        << QByteArray("V3 0\r\nCaf\xE9 \x80\r\n") << QString();
+    QTest::newRow("scrambled refuses the upper half")
+        << QString::fromUtf8("\u00e9") << "Team" << true << QByteArray()
+        << QString::fromUtf8("The Mod ID holds the character \"\u00e9\", which a scrambled class "
+                             "file cannot carry; use Save Unprotected for a plain file.");
+    QTest::newRow("no Windows-1252 byte")
+        << "0" << QString::fromUtf8("Team \u2603") << false << QByteArray()
+        << QString::fromUtf8("The Config Name holds the character \"\u2603\", which has no "
+                             "Windows-1252 byte and cannot be written to a class file.");
+    QTest::newRow("line break") << "0"
+                                << "Team\nAlpha" << false << QByteArray()
+                                << "The Config Name holds a line break, which a class file "
+                                   "cannot carry.";
+}
+
+void TestClassFile::headerRefusals()
+{
+    QFETCH(QString, modId);
+    QFETCH(QString, configName);
+    QFETCH(bool, protect);
+    QFETCH(QByteArray, expected);
+    QFETCH(QString, error);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QString message;
+    QCOMPARE(ClassFileWriter(&buffer, protect).writeHeader(modId, configName, &message),
+             error.isEmpty());
+    QCOMPARE(message, error);
+    QCOMPARE(buffer.data(), expected);
+}
+
+void TestClassFile::recordRefusals_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<bool>("protect");
+    QTest::addColumn<QString>("error");
+
+    const QString e = QString::fromUtf8("\u00e9");
+    QTest::newRow("scrambled: Model Name")
+        << Edit([e](RecordText& r) { r.modelName = e; }) << true
+        << QString::fromUtf8("Class \"Heavy Gunner\": the Model Name holds the character "
+                             "\"\u00e9\", which a scrambled class file cannot carry; use Save "
+                             "Unprotected for a plain file.");
+    QTest::newRow("scrambled: Weapon 5")
+        << Edit([e](RecordText& r) { r.weapons[3] = "4" + e; }) << true
+        << QString::fromUtf8("Class \"Heavy Gunner\": the Weapon 5 holds the character "
+                             "\"\u00e9\", which a scrambled class file cannot carry; use Save "
+                             "Unprotected for a plain file.");
+    QTest::newRow("scrambled: class name named as it is")
+        << Edit([e](RecordText& r) { r.className = "Ca" + e; }) << true
+        << QString::fromUtf8("Class \"Ca\u00e9\": the Class Name holds the character "
+                             "\"\u00e9\", which a scrambled class file cannot carry; use Save "
+                             "Unprotected for a plain file.");
+    QTest::newRow("plain: upper half accepted")
+        << Edit([e](RecordText& r) { r.modelName = e; }) << false << QString();
+    QTest::newRow("plain: Slugs without a byte")
+        << Edit([](RecordText& r) { r.ammo[5] = QString::fromUtf8("5\u2603"); }) << false
+        << QString::fromUtf8("Class \"Heavy Gunner\": the Slugs holds the character "
+                             "\"\u2603\", which has no Windows-1252 byte and cannot be written "
+                             "to a class file.");
+    QTest::newRow("character outside the BMP named whole")
+        << Edit([](RecordText& r) { r.skinName2 = QString::fromUtf8("b\U0001F600"); }) << false
+        << QString::fromUtf8("Class \"Heavy Gunner\": the Blue Skin holds the character "
+                             "\"\U0001F600\", which has no Windows-1252 byte and cannot be "
+                             "written to a class file.");
+    QTest::newRow("line break in Red Skin")
+        << Edit([](RecordText& r) { r.skinName1 = "a\rb"; }) << false
+        << "Class \"Heavy Gunner\": the Red Skin holds a line break, which a class file "
+           "cannot carry.";
+    QTest::newRow("item mask out of range")
+        << Edit([](RecordText& r) { r.items.fill(true); }) << false
+        << "Class \"Heavy Gunner\": the identifiers of the ticked items add up to more than "
+           "a 32-bit signed number can hold.";
+    QTest::newRow("special mask out of range")
+        << Edit([](RecordText& r) { r.specials.fill(true); }) << true
+        << "Class \"Heavy Gunner\": the identifiers of the ticked special abilities add up to "
+           "more than a 32-bit signed number can hold.";
+}
+
+void TestClassFile::recordRefusals()
+{
+    QFETCH(Edit, edit);
+    QFETCH(bool, protect);
+    QFETCH(QString, error);
+    RecordText r = heavyGunner();
+    edit(r);
+    // Identifiers whose sum passes the 32-bit range only when all are ticked.
+    const QList<qint64> big = {qint64(1) << 30, qint64(1) << 30, 1, 2, 4, 8, 16, 32};
+    QList<qint64> specials = powersOfTwo(21);
+    specials[20] = qint64(1) << 31;
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ClassFileWriter writer(&buffer, protect);
+    QString message;
+    QVERIFY(writer.writeHeader("0", "Team Alpha", &message));
+    const QByteArray header = buffer.data();
+    QCOMPARE(writer.writeRecord(r, big, specials, &message), error.isEmpty());
+    QCOMPARE(message, error);
+    if (!error.isEmpty()) {
+        QCOMPARE(buffer.data(), header); // nothing of the refused record
+        // The writer stays usable for the next record.
+        QVERIFY(writer.writeRecord(heavyGunner(), big, specials, &message));
+        QCOMPARE(buffer.data().count('\n'), 2 + 7);
+    } else {
+        QCOMPARE(buffer.data().count('\n'), 2 + 7);
+    }
+}
+
+void TestClassFile::writeFailureReportsTheDevice()
+{
+    FailingDevice device({}, QIODevice::WriteOnly);
+    ClassFileWriter writer(&device, true);
+    QString error;
+    QVERIFY(!writer.writeHeader("0", "Team Alpha", &error));
+    QCOMPARE(error, QString("No space left on device"));
+    error.clear();
+    QVERIFY(!writer.writeRecord(heavyGunner(), powersOfTwo(8), powersOfTwo(21), &error));
+    QCOMPARE(error, QString("No space left on device"));
+}
+
+void TestClassFile::roundTrip_data()
+{
+    QTest::addColumn<bool>("protect");
+    QTest::newRow("plain") << false;
+    QTest::newRow("scrambled") << true;
+}
+
+// Whatever the form, the reader gives back what the writer was given.
+void TestClassFile::roundTrip()
+{
+    QFETCH(bool, protect);
+    RecordText odd = heavyGunner();
+    odd.className = " [Odd]  Name ";
+    odd.weapons = {"-2", "0", "32767", "-32768", "", "", "", "", "4"};
+    odd.grenades = {"", "", "9"};
+    odd.specials = {};
+    odd.specials[20] = true;
+    odd.items = {};
+    odd.items.fill(true);
+    odd.ammo = {"0", "0", "0", "0", "0", "-1"};
+    RecordText unnamed = heavyGunner();
+    unnamed.className.clear();
+
+    const ReadResult read = readBytes(writeFile({heavyGunner(), odd, unnamed}, protect));
+    QVERIFY2(!read.failed, qPrintable(read.error));
+    QCOMPARE(read.records.size(), 3);
+    QCOMPARE(namesAndLines(read.records),
+             QStringList({"Heavy Gunner@4", " [Odd]  Name @11", "@18"}));
+
+    QStringList gunner = {"class=Heavy Gunner",
+                          "model=male",
+                          "skin1=gunner_r",
+                          "skin2=gunner_b",
+                          "decoy=2",
+                          "w1=1",
+                          "w2=2",
+                          "w3=3",
+                          "w4=5",
+                          "w5=6",
+                          "w6=7",
+                          "w7=8",
+                          "w8=9",
+                          "w9=10",
+                          "w10=11",
+                          "g1=1",
+                          "g2=2",
+                          "g3=3",
+                          "armor=100",
+                          "speed=300",
+                          "health=150",
+                          "ammo1=200",
+                          "ammo2=50",
+                          "ammo3=50",
+                          "ammo4=50",
+                          "ammo5=200",
+                          "ammo6=50",
+                          "items=010000000",
+                          "specials=101000000000000000000"};
+    QCOMPARE(describe(read.records[0]), gunner);
+    // Empty slots collapse: the words after them move up and the last slots come out empty;
+    // the grenade line starts with blanks, so its word 1 is empty.
+    QStringList oddExpected = {"class= [Odd]  Name ",
+                               "model=male",
+                               "skin1=gunner_r",
+                               "skin2=gunner_b",
+                               "decoy=2",
+                               "w1=1",
+                               "w2=-2",
+                               "w3=0",
+                               "w4=32767",
+                               "w5=-32768",
+                               "w6=4",
+                               "w7=null",
+                               "w8=null",
+                               "w9=null",
+                               "w10=null",
+                               "g1=null",
+                               "g2=9",
+                               "g3=null",
+                               "armor=100",
+                               "speed=300",
+                               "health=150",
+                               "ammo1=0",
+                               "ammo2=0",
+                               "ammo3=0",
+                               "ammo4=0",
+                               "ammo5=0",
+                               "ammo6=-1",
+                               "items=111111110",
+                               "specials=000000000000000000001"};
+    QCOMPARE(describe(read.records[1]), oddExpected);
+    gunner[0] = "class=";
+    QCOMPARE(describe(read.records[2]), gunner);
+}
+
+void TestClassFile::recordStarts_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("records"); // name@line
+    QTest::addColumn<QString>("error");
+
+    const QByteArrayList a = recordLines("A");
+    const QByteArrayList b = recordLines("B");
+    QTest::newRow("empty file") << QByteArray() << QStringList() << QString();
+    QTest::newRow("one line") << withEnds({"V3 0"}) << QStringList() << QString();
+    QTest::newRow("header only") << withEnds(kHeader) << QStringList() << QString();
+    QTest::newRow("header and an empty third line")
+        << withEnds(kHeader + QByteArrayList{""}) << QStringList() << QString();
+    QTest::newRow("only empty lines after the header")
+        << withEnds(kHeader + QByteArrayList{"", "", "", ""}) << QStringList() << QString();
+    QTest::newRow("one record") << withEnds(kHeader + QByteArrayList{""} + a) << QStringList{"A@4"}
+                                << QString();
+    QTest::newRow("record right after the header") << withEnds(kHeader + a + QByteArrayList{""} + b)
+                                                   << QStringList{"A@3", "B@10"} << QString();
+    QTest::newRow("empty lines between and after records")
+        << withEnds(kHeader + QByteArrayList{"", "", ""} + a + QByteArrayList{"", "", ""} + b +
+                    QByteArrayList{"", "", "", ""})
+        << QStringList{"A@6", "B@15"} << QString();
+    QTest::newRow("records without separators")
+        << withEnds(kHeader + a + b) << QStringList{"A@3", "B@9"} << QString();
+    QTest::newRow("bad record start") << withEnds(kHeader + QByteArrayList{"", "x"} + a)
+                                      << QStringList() << "Bad Class Record: x";
+    QTest::newRow("bad start after a record")
+        << withEnds(kHeader + QByteArrayList{""} + a + QByteArrayList{"", "x", ""})
+        << QStringList{"A@4"} << "Bad Class Record: x";
+    QTest::newRow("line of blanks is a bad start")
+        << withEnds(kHeader + QByteArrayList{"  ", ""}) << QStringList() << "Bad Class Record:   ";
+    QTest::newRow("bad start shown unscrambled")
+        << withEnds(kHeader + QByteArrayList{ScrambleLine("Not a class", true), ""})
+        << QStringList() << "Bad Class Record: Not a class";
+    QTest::newRow("last line never examined: bad line")
+        << withEnds(kHeader + QByteArrayList{""} + a + QByteArrayList{"", "x"})
+        << QStringList{"A@4"} << QString();
+    QTest::newRow("last line never examined: class line")
+        << withEnds(kHeader + QByteArrayList{""} + a + QByteArrayList{"[B]"}) << QStringList{"A@4"}
+        << QString();
+    QTest::newRow("third line is the last: bad line not reported")
+        << withEnds(kHeader + QByteArrayList{"x"}) << QStringList() << QString();
+    QTest::newRow("bracket alone")
+        << withEnds(kHeader + classLine("[", a)) << QStringList{"@3"} << QString();
+    QTest::newRow("empty name") << withEnds(kHeader + recordLines("")) << QStringList{"@3"}
+                                << QString();
+    QTest::newRow("last character dropped unseen")
+        << withEnds(kHeader + classLine("[A)", a)) << QStringList{"A@3"} << QString();
+    QTest::newRow("file ends after one value line")
+        << withEnds(kHeader + QByteArrayList{""} + a.mid(0, 2)) << QStringList()
+        << "Line 4: the file ends inside the record of class \"A\"; a class line is followed "
+           "by five lines.";
+    QTest::newRow("file ends after four value lines")
+        << withEnds(kHeader + a + QByteArrayList{""} + b.mid(0, 5)) << QStringList{"A@3"}
+        << "Line 10: the file ends inside the record of class \"B\"; a class line is followed "
+           "by five lines.";
+}
+
+void TestClassFile::recordStarts()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, records);
+    QFETCH(QString, error);
+    const ReadResult read = readBytes(file);
+    QCOMPARE(namesAndLines(read.records), records);
+    QCOMPARE(read.error, error);
+    QCOMPARE(read.failed, !error.isEmpty());
+}
+
+void TestClassFile::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("file");
+
+    const QByteArrayList lines =
+        kHeader + QByteArrayList{""} + recordLines("A") + QByteArrayList{"", ""} + recordLines("B");
+    QTest::newRow("CR LF") << withEnds(lines, "\r\n");
+    QTest::newRow("LF") << withEnds(lines, "\n");
+    QTest::newRow("CR") << withEnds(lines, "\r");
+    QTest::newRow("no line end after the last line") << withEnds(lines).chopped(2);
+    QTest::newRow("CR alone, no final line end") << withEnds(lines, "\r").chopped(1);
+    QByteArray mixed;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        mixed += lines[i] + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    QTest::newRow("mixed") << mixed;
+}
+
+void TestClassFile::lineEnds()
+{
+    QFETCH(QByteArray, file);
+    const QStringList expected = {"A@4", "B@12"};
+    const ReadResult whole = readBytes(file);
+    QVERIFY2(!whole.failed, qPrintable(whole.error));
+    QCOMPARE(namesAndLines(whole.records), expected);
+    QCOMPARE(whole.records[1].ammo[5].toInt(), 50);
+
+    TrickleDevice trickle(file);
+    const ReadResult bytewise = readAll(&trickle);
+    QVERIFY2(!bytewise.failed, qPrintable(bytewise.error));
+    QCOMPARE(namesAndLines(bytewise.records), expected);
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QCOMPARE(describe(bytewise.records[i]), describe(whole.records[i]));
+}
+
+void TestClassFile::values_data()
+{
+    QTest::addColumn<QByteArrayList>("valueLines"); // model, weapon, grenade, limits, ammunition
+    QTest::addColumn<QStringList>("expected");      // entries of describe() that must appear
+
+    const QByteArrayList base = recordLines("A").mid(1);
+    const auto with = [&](int k, const QByteArray& line) {
+        QByteArrayList l = base;
+        l[k] = line;
+        return l;
+    };
+    QTest::newRow("bit 8 of the item mask sets i9")
+        << with(3, "1 2 3  0  256") << QStringList{"items=000000001"};
+    QTest::newRow("bits above the flags ignored")
+        << with(3, "1 2 3  2097152  512")
+        << QStringList{"items=000000000", "specials=000000000000000000000"};
+    QTest::newRow("bit 20 sets s21")
+        << with(3, "1 2 3  1048576  0") << QStringList{"specials=000000000000000000001"};
+    QTest::newRow("negative masks set every flag")
+        << with(3, "1 2 3 -1 -2147483648")
+        << QStringList{"items=000000000", "specials=111111111111111111111"};
+    QTest::newRow("masks floored")
+        << with(3, "1 2 3 -0.5  5.9")
+        << QStringList{"items=101000000", "specials=111111111111111111111"};
+    QTest::newRow("largest mask") << with(3, "1 2 3  2147483647.9  0")
+                                  << QStringList{"specials=111111111111111111111"};
+    QTest::newRow("nearest whole number, ties to even")
+        << with(1, "2.5 3.5 -2.5 0.5 1.5 +7 -0 0.49 .5 32766.5")
+        << QStringList{"w1=2", "w2=4", "w3=-2", "w4=0", "w5=2",
+                       "w6=7", "w7=0", "w8=0",  "w9=0", "w10=32766"};
+    QTest::newRow("16-bit bounds")
+        << with(2, "32767 -32768 -32768.5") << QStringList{"g1=32767", "g2=-32768", "g3=-32768"};
+    QTest::newRow("first weapon word read as it is")
+        << with(1, "7 2") << QStringList{"w1=7", "w2=2", "w3=null", "w10=null"};
+    QTest::newRow("missing words are empty")
+        << with(0, "male") << QStringList{"model=male", "skin1=", "skin2=", "decoy=null"};
+    QTest::newRow("empty lines give no values")
+        << QByteArrayList{"", "", "", "", ""}
+        << QStringList{"model=",     "decoy=null",  "w1=null",         "g3=null",
+                       "armor=null", "health=null", "items=000000000", "ammo6=null"};
+    QTest::newRow("empty model name: other words stay in place")
+        << with(0, " gunner_r gunner_b 2")
+        << QStringList{"model=", "skin1=gunner_r", "skin2=gunner_b", "decoy=2"};
+    QTest::newRow("empty first skin: later words move up")
+        << with(0, "male  gunner_b 2")
+        << QStringList{"model=male", "skin1=gunner_b", "skin2=2", "decoy=null"};
+    QTest::newRow("words beyond those needed ignored")
+        << with(4, "1 2 3 4 5 6 7 x y z") << QStringList{"ammo1=1", "ammo6=6"};
+    QTest::newRow("scrambled value lines")
+        << QByteArrayList{ScrambleLine("m s1 s2 -3", true), ScrambleLine("1 9", true),
+                          ScrambleLine("4 5 6", true), ScrambleLine("1 2 3  0  3", true),
+                          ScrambleLine("1 2 3 4 5 6", true)}
+        << QStringList{"model=m", "skin2=s2", "decoy=-3", "w2=9", "g3=6", "items=110000000"};
+}
+
+void TestClassFile::values()
+{
+    QFETCH(QByteArrayList, valueLines);
+    QFETCH(QStringList, expected);
+    const ReadResult read =
+        readBytes(withEnds(kHeader + QByteArrayList{"[A]"} + valueLines + QByteArrayList{""}));
+    QVERIFY2(!read.failed, qPrintable(read.error));
+    QCOMPARE(read.records.size(), 1);
+    const QStringList got = describe(read.records[0]);
+    for (const QString& entry : expected)
+        QVERIFY2(got.contains(entry), qPrintable(entry + " not in " + got.join(", ")));
+}
+
+void TestClassFile::badNumbers_data()
+{
+    QTest::addColumn<int>("valueLine"); // 0 model .. 4 ammunition; the file's line is 5 + this
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("armor not a number")
+        << 3 << QByteArray("abc 300 150  0  0") << "Line 8: \"abc\" is not a number (Max Armor).";
+    QTest::newRow("weapon out of range") << 1 << QByteArray("1 2 40000")
+                                         << "Line 6: 40000 is out of range for Weapon 3 "
+                                            "(-32768 to 32767).";
+    QTest::newRow("rounds past the 16-bit range")
+        << 2 << QByteArray("1 32767.5")
+        << "Line 7: 32767.5 is out of range for Grenade 2 "
+           "(-32768 to 32767).";
+    QTest::newRow("decoy not a number")
+        << 0 << QByteArray("male a b 2x") << "Line 5: \"2x\" is not a number (Decoy Skin #).";
+    QTest::newRow("slugs out of range") << 4 << QByteArray("1 2 3 4 5 -40000")
+                                        << "Line 9: -40000 is out of range for Slugs "
+                                           "(-32768 to 32767).";
+    QTest::newRow("exponent form")
+        << 1 << QByteArray("1e3") << "Line 6: \"1e3\" is not a number (Weapon 1).";
+    QTest::newRow("hexadecimal") << 1 << QByteArray("1 0x10")
+                                 << "Line 6: \"0x10\" is not a number (Weapon 2).";
+    QTest::newRow("sign alone") << 1 << QByteArray("-")
+                                << "Line 6: \"-\" is not a number (Weapon 1).";
+    QTest::newRow("point alone") << 1 << QByteArray("1 .")
+                                 << "Line 6: \".\" is not a number (Weapon 2).";
+    QTest::newRow("tab inside a number")
+        << 2 << QByteArray("1\t2") << "Line 7: \"1\t2\" is not a number (Grenade 1).";
+    QTest::newRow("first problem of the line reported")
+        << 3 << QByteArray("1 x 99999  0  0") << "Line 8: \"x\" is not a number (Max Speed).";
+    QTest::newRow("special mask out of range")
+        << 3 << QByteArray("1 2 3  2147483648  0")
+        << "Line 8: 2147483648 is out of range for Special Mask (-2147483648 to 2147483647).";
+    QTest::newRow("item mask floored below the range")
+        << 3 << QByteArray("1 2 3  0 -2147483648.5")
+        << "Line 8: -2147483648.5 is out of range for Item Mask (-2147483648 to 2147483647).";
+    const QByteArray huge(400, '9');
+    QTest::newRow("400 digits") << 4 << huge
+                                << "Line 9: " + QString::fromLatin1(huge) +
+                                       " is out of range for Bullets (-32768 to 32767).";
+}
+
+void TestClassFile::badNumbers()
+{
+    QFETCH(int, valueLine);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, error);
+    QByteArrayList lines = kHeader + QByteArrayList{""} + recordLines("A") + QByteArrayList{""};
+    lines[4 + valueLine] = line;
+    const ReadResult read = readBytes(withEnds(lines));
+    QVERIFY(read.failed);
+    QCOMPARE(read.error, error);
+    QVERIFY(read.records.isEmpty());
+}
+
+void TestClassFile::readFailureReportsTheDevice()
+{
+    FailingDevice device(withEnds(kHeader + QByteArrayList{""} + recordLines("A")).left(40),
+                         QIODevice::ReadOnly);
+    const ReadResult read = readAll(&device);
+    QVERIFY(read.failed);
+    QCOMPARE(read.error, QString("Input/output error"));
+}
+
+// The reader takes what one record needs, not the whole file.
+void TestClassFile::readsOnDemand()
+{
+    QByteArrayList lines = kHeader;
+    for (int k = 0; k < 20000; ++k)
+        lines << "" << recordLines("C" + QByteArray::number(k));
+    QBuffer buffer;
+    buffer.setData(withEnds(lines));
+    buffer.open(QIODevice::ReadOnly);
+    ClassFileReader reader(&buffer);
+    ClassRecord record;
+    QString error;
+    QCOMPARE(reader.next(&record, &error), ClassFileReader::Step::Record);
+    QCOMPARE(record.className, QString("C0"));
+    QCOMPARE(reader.lineNumber(), 9);
+    QVERIFY2(buffer.pos() < buffer.size() / 4, qPrintable(QString::number(buffer.pos())));
+    int count = 1;
+    while (reader.next(&record, &error) == ClassFileReader::Step::Record)
+        ++count;
+    QCOMPARE(count, 20000);
+    QCOMPARE(record.className, QString("C19999"));
+}
+
+// Fragments of real records cut and shuffled: the reader must finish with an answer and
+// hand out records in file order.
+void TestClassFile::survivesArbitraryInput()
+{
+    const QByteArray good = withEnds(kHeader + QByteArrayList{""} + recordLines("A"));
+    const QByteArrayList pieces = {"[",       "]",  " ",    "\r",   "\n", "\r\n",    "-",
+                                   "9999999", ".5", "\xFF", "\x80", "\t", "[Z]\r\n", "\0"};
+    QRandomGenerator random(20240611);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes = good;
+        const int edits = random.bounded(1, 12);
+        for (int e = 0; e < edits; ++e) {
+            const auto at = random.bounded(bytes.size() + 1);
+            if (random.bounded(3) == 0 && at < bytes.size())
+                bytes.remove(at, random.bounded(1, 20));
+            else
+                bytes.insert(at, pieces[random.bounded(pieces.size())]);
+        }
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        ClassFileReader reader(&buffer);
+        ClassRecord record;
+        QString error;
+        int previousLine = 0;
+        ClassFileReader::Step step;
+        while ((step = reader.next(&record, &error)) == ClassFileReader::Step::Record) {
+            QVERIFY(record.line > previousLine);
+            previousLine = record.line;
+        }
+        QVERIFY(step == ClassFileReader::Step::End || !error.isEmpty());
+    }
+}
+
+KIVO_TEST_MAIN_CORE(TestClassFile)
+#include "tst_classfile.moc"

@@ -1,0 +1,293 @@
+#include "ScriptedDialogs.h"
+#include "TempDataDir.h"
+#include "TestMain.h"
+#include "app/Module1.h"
+#include "app/frmAbout.h"
+#include "config/frmConfig.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+
+namespace {
+
+QStringList names(Connection& c)
+{
+    QSqlQuery q(c.db());
+    q.exec(QStringLiteral("select package_name from package order by package_name"));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+int classRows(Connection& c, const QString& name)
+{
+    QSqlQuery q(c.db());
+    q.prepare(QStringLiteral("select count(*) from classdef where package_name = ?"));
+    q.addBindValue(name);
+    q.exec();
+    q.next();
+    return q.value(0).toInt();
+}
+
+QStringList listed(frmConfig& w)
+{
+    auto* list = w.findChild<QListWidget*>(QStringLiteral("classlist"));
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+} // namespace
+
+class TestFrmConfig : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void windowHasItsControls();
+    void newAddsNamesExactlyAsTyped();
+    void newRefusesANameInUse();
+    void cancelledOrEmptyAnswersChangeNothing();
+    void selectionByMouseAndKeyboard();
+    void commandsNeedASelection_data();
+    void commandsNeedASelection();
+    void deleteAsksAndRemovesTheClasses();
+    void setModId();
+    void aboutWindow();
+    void storeThatCannotBeOpenedEndsTheLoadCleanly();
+
+private:
+    void click(const char* button);
+    void select(int row);
+
+    std::unique_ptr<TempDataDir> dir;
+    std::unique_ptr<Module1> m;
+    std::unique_ptr<ScriptedDialogs> d;
+    std::unique_ptr<frmConfig> w;
+};
+
+void TestFrmConfig::init()
+{
+    dir = std::make_unique<TempDataDir>();
+    d = std::make_unique<ScriptedDialogs>();
+    m = std::make_unique<Module1>(dir->path());
+    m->ui = d.get();
+    w = std::make_unique<frmConfig>(*m);
+    QVERIFY(w->Form_Load());
+    w->show();
+}
+
+void TestFrmConfig::cleanup()
+{
+    QVERIFY2(d->allUsed(), "a prepared answer was not asked for");
+    w.reset();
+    m.reset();
+    d.reset();
+    dir.reset();
+}
+
+void TestFrmConfig::click(const char* button)
+{
+    auto* b = w->findChild<QPushButton*>(QLatin1String(button));
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void TestFrmConfig::select(int row)
+{
+    auto* list = w->findChild<QListWidget*>(QStringLiteral("classlist"));
+    const QRect r = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void TestFrmConfig::windowHasItsControls()
+{
+    QCOMPARE(w->windowTitle(), QStringLiteral("ZN Kivorra (KIVO) - Version 1.4"));
+    const QList<QPair<QString, QString>> buttons = {
+        {"btNew", "New"}, {"btDelete", "Delete"}, {"btEdit", "Edit..."},
+        {"btCopy", "Make Copy"}, {"btImport", "Import from Class File..."}};
+    for (const auto& [name, text] : buttons) {
+        auto* b = w->findChild<QPushButton*>(name);
+        QVERIFY2(b, qPrintable(name));
+        QCOMPARE(b->text(), text);
+    }
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Class Configurations"));
+    const QList<QPair<QString, QString>> entries = {
+        {"mnuSetModID", "Set Mod ID..."}, {"mnuExit", "Exit"}, {"mnuUpdateWeapons", "Weapons..."},
+        {"mnuUpdateGrenades", "Grenades..."}, {"mnuEditSpecial", "Special Abilities..."},
+        {"mnuEditItems", "Items..."}, {"mnuAbout", "About KIVO1..."}};
+    for (const auto& [name, text] : entries) {
+        auto* a = w->findChild<QAction*>(name);
+        QVERIFY2(a, qPrintable(name));
+        QCOMPARE(a->text(), text);
+    }
+    for (const char* dc : {"dbConfig", "dbConfig2", "dbConfig3"})
+        QVERIFY(w->findChild<QWidget*>(QLatin1String(dc)));
+}
+
+void TestFrmConfig::newAddsNamesExactlyAsTyped()
+{
+    for (const char* n : {"Team Beta", "  padded  ", "O'Brien's Own", "alpha"}) {
+        d->answerInput(QString::fromUtf8(n));
+        click("btNew");
+    }
+    QCOMPARE(d->prompts.first(), QStringLiteral("Enter the Configuration Name"));
+    QCOMPARE(d->promptTitles.first(), QStringLiteral("Enter Config Name"));
+    const QStringList expected = {"  padded  ", "alpha", "O'Brien's Own", "Team Beta"};
+    QCOMPARE(names(*m->DatDB), expected);
+    QCOMPARE(listed(*w), expected);
+    // The new name is listed, not selected.
+    QVERIFY(m->CurrentConfig.isEmpty());
+    QVERIFY(w->findChild<QListWidget*>(QStringLiteral("classlist"))->selectedItems().isEmpty());
+    QVERIFY(d->messages.isEmpty());
+}
+
+void TestFrmConfig::newRefusesANameInUse()
+{
+    d->answerInput(QStringLiteral("Team Alpha"));
+    click("btNew");
+    d->answerInput(QStringLiteral("TEAM alpha"));
+    click("btNew");
+    QCOMPARE(d->messages, QStringList{"A configuration named 'TEAM alpha' already exists."});
+    QCOMPARE(names(*m->DatDB), QStringList{"Team Alpha"});
+}
+
+void TestFrmConfig::cancelledOrEmptyAnswersChangeNothing()
+{
+    d->answerInput(QString());
+    click("btNew");
+    QVERIFY(names(*m->DatDB).isEmpty());
+    d->answerInput(QString());
+    w->findChild<QAction*>(QStringLiteral("mnuSetModID"))->trigger();
+    QCOMPARE(m->ModID, QStringLiteral("0"));
+    QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("kivo.ini"))));
+    QVERIFY(d->messages.isEmpty());
+}
+
+void TestFrmConfig::selectionByMouseAndKeyboard()
+{
+    for (const char* n : {"A", "B", "C"}) {
+        d->answerInput(QLatin1String(n));
+        click("btNew");
+    }
+    select(1);
+    QCOMPARE(m->CurrentConfig, QStringLiteral("B"));
+    auto* list = w->findChild<QListWidget*>(QStringLiteral("classlist"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(m->CurrentConfig, QStringLiteral("C"));
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(m->CurrentConfig, QStringLiteral("A"));
+}
+
+void TestFrmConfig::commandsNeedASelection_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Delete") << "btDelete";
+    QTest::newRow("Edit") << "btEdit";
+    QTest::newRow("Make Copy") << "btCopy";
+}
+
+void TestFrmConfig::commandsNeedASelection()
+{
+    QFETCH(QString, button);
+    d->answerInput(QStringLiteral("A"));
+    click("btNew");
+    // Right after New (as after every refresh of the list) nothing is selected.
+    click(button.toLatin1().constData());
+    QCOMPARE(d->messages, QStringList{"You must select a class configuration"});
+    QCOMPARE(d->messageTitles, QStringList{QString()});
+    QCOMPARE(d->windowsShown, 0);
+    QCOMPARE(names(*m->DatDB), QStringList{"A"});
+}
+
+void TestFrmConfig::deleteAsksAndRemovesTheClasses()
+{
+    for (const char* n : {"Keep", "O'Neil's"}) {
+        d->answerInput(QString::fromUtf8(n));
+        click("btNew");
+    }
+    QSqlQuery q(m->DatDB->db());
+    for (const char* n : {"Keep", "O'Neil's"})
+        for (int k = 1; k <= 3; ++k) {
+            q.prepare(QStringLiteral("insert into classdef (package_name, class_num) values (?, ?)"));
+            q.addBindValue(QString::fromUtf8(n));
+            q.addBindValue(k);
+            QVERIFY(q.exec());
+        }
+    select(1);
+    d->answerYesNo(false);
+    click("btDelete");
+    QCOMPARE(d->questions, QStringList{"Are you sure you want to delete the 'O'Neil's' Config?"});
+    QCOMPARE(d->questionTitles, QStringList{"Delete Confirmation"});
+    QCOMPARE(names(*m->DatDB).size(), 2);
+    QCOMPARE(classRows(*m->DatDB, QStringLiteral("O'Neil's")), 3);
+    QCOMPARE(m->CurrentConfig, QStringLiteral("O'Neil's"));
+
+    d->answerYesNo(true);
+    click("btDelete");
+    QCOMPARE(names(*m->DatDB), QStringList{"Keep"});
+    QCOMPARE(listed(*w), QStringList{"Keep"});
+    QCOMPARE(classRows(*m->DatDB, QStringLiteral("O'Neil's")), 0);
+    QCOMPARE(classRows(*m->DatDB, QStringLiteral("Keep")), 3);
+    QVERIFY(m->CurrentConfig.isEmpty());
+}
+
+void TestFrmConfig::setModId()
+{
+    d->answerInput(QStringLiteral("  Rocket Mod "));
+    w->findChild<QAction*>(QStringLiteral("mnuSetModID"))->trigger();
+    QCOMPARE(d->prompts.last(), QStringLiteral("Enter Your Mod ID (not required). Current ID = 0"));
+    QCOMPARE(d->promptTitles.last(), QStringLiteral("Mod ID"));
+    QCOMPARE(m->ModID, QStringLiteral("  Rocket Mod "));
+    QCOMPARE(dir->readFile(QStringLiteral("kivo.ini")), QByteArray("\"  Rocket Mod \"\r\n"));
+    QVERIFY(d->messages.isEmpty());
+
+    // After a restart the prompt shows the stored value, trimmed.
+    frmConfig again(*m);
+    QVERIFY(again.Form_Load());
+    d->answerInput(QString());
+    again.mnuSetModID_Click();
+    QCOMPARE(d->prompts.last(), QStringLiteral("Enter Your Mod ID (not required). Current ID = Rocket Mod"));
+}
+
+void TestFrmConfig::aboutWindow()
+{
+    d->onWindow([](QWidget* win) {
+        QCOMPARE(win->windowTitle(), QStringLiteral("About MyApp"));
+        QCOMPARE(win->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(), QStringLiteral("The Kivorra (KIVO)"));
+        QVERIFY(win->findChild<QLabel*>(QStringLiteral("lblDescription"))->text().startsWith(
+            QStringLiteral("The Kivorra is a tool that allows mod authors")));
+        QCOMPARE(win->findChild<QLabel*>(QStringLiteral("picIcon"))->size(), QSize(32, 32));
+        auto* ok = win->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+        QVERIFY(ok->isDefault());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(!win->isVisible());
+    });
+    w->findChild<QAction*>(QStringLiteral("mnuAbout"))->trigger();
+    QCOMPARE(d->windowsShown, 1);
+    QVERIFY(!d->closeRefused);
+}
+
+void TestFrmConfig::storeThatCannotBeOpenedEndsTheLoadCleanly()
+{
+    TempDataDir other;
+    QVERIFY(other.writeFile(QStringLiteral("kivo_dat.mdb"), "not a store at all"));
+    Module1 broken(other.path());
+    broken.ui = d.get();
+    frmConfig win(broken);
+    QVERIFY(!win.Form_Load());
+    QCOMPARE(d->messages.size(), 1);
+    QVERIFY2(d->messages.first().contains(QStringLiteral("kivo_dat.mdb")), qPrintable(d->messages.first()));
+    QCOMPARE(other.readFile(QStringLiteral("kivo_dat.mdb")), QByteArray("not a store at all"));
+}
+
+KIVO_TEST_MAIN_GUI(TestFrmConfig)
+#include "tst_frmconfig.moc"

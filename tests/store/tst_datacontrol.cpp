@@ -1,0 +1,259 @@
+#include "ScriptedDialogs.h"
+#include "TempDataDir.h"
+#include "TestMain.h"
+#include "app/Module1.h"
+#include "store/DataControl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSqlQuery>
+
+namespace {
+
+// A small window over the grenade table, the way the reference editors bind theirs.
+struct Window
+{
+    QDialog dlg;
+    DataControl* dc;
+    QLineEdit* id;
+    QLineEdit* name;
+    QLineEdit* speed;
+    QCheckBox* flag;
+
+    Window(Dialogs& d, const QString& path, schema::Store store, const QString& source)
+    {
+        auto* form = new QFormLayout(&dlg);
+        id = new QLineEdit(&dlg);
+        name = new QLineEdit(&dlg);
+        speed = new QLineEdit(&dlg);
+        flag = new QCheckBox(QStringLiteral("Flag"), &dlg);
+        auto add = [&](const QString& caption, QWidget* w) {
+            auto* l = new QLabel(caption, &dlg);
+            l->setBuddy(w);
+            form->addRow(l, w);
+        };
+        add(QStringLiteral("Grenade ID:"), id);
+        add(QStringLiteral("Grenade Name:"), name);
+        add(QStringLiteral("Speed:"), speed);
+        form->addRow(flag);
+        dc = new DataControl(d, &dlg);
+        dc->setCaption(QStringLiteral("Grenades"));
+        form->addRow(dc);
+        dc->setDatabaseName(path, store);
+        dc->setRecordSource(source);
+    }
+};
+
+QVariant scalar(Connection& c, const QString& sql)
+{
+    QSqlQuery q(c.db());
+    if (!q.exec(sql) || !q.next())
+        return {};
+    return q.value(0);
+}
+
+} // namespace
+
+class TestDataControl : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void showsRowsAndRaisesReposition();
+    void storesOnMoveOnlyWhatChanged();
+    void valueSetByTheProgramCountsAsEdit();
+    void storesBeforeAddNewAndTheNewRowOnClose();
+    void refusedValueKeepsTheTypedRow_data();
+    void refusedValueKeepsTheTypedRow();
+    void flagBinding();
+    void noRowDisablesTheFields();
+
+private:
+    std::unique_ptr<TempDataDir> dir;
+    std::unique_ptr<Module1> m;
+    ScriptedDialogs d;
+};
+
+void TestDataControl::init()
+{
+    dir = std::make_unique<TempDataDir>();
+    m = std::make_unique<Module1>(dir->path());
+    m->ui = &d;
+    d.clear();
+    QString error;
+    QVERIFY2(m->openStores(&error), qPrintable(error));
+}
+
+void TestDataControl::cleanup()
+{
+    m.reset();
+    dir.reset();
+}
+
+void TestDataControl::showsRowsAndRaisesReposition()
+{
+    Window w(d, m->refPath(), schema::Store::Reference, QStringLiteral("select * from grenade order by g_id"));
+    w.dc->bind(w.id, QStringLiteral("g_id"));
+    w.dc->bind(w.name, QStringLiteral("g_name"));
+    QSignalSpy spy(w.dc, &DataControl::Reposition);
+    QVERIFY(w.dc->Refresh());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(w.id->text(), QStringLiteral("1"));
+    QCOMPARE(w.name->text(), QStringLiteral("Hand Grenade"));
+    QTest::mouseClick(w.dc->findChild<QWidget*>(QStringLiteral("btnNext")), Qt::LeftButton);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(w.id->text(), QStringLiteral("2"));
+    QTest::mouseClick(w.dc->findChild<QWidget*>(QStringLiteral("btnLast")), Qt::LeftButton);
+    const QString last = scalar(*m->RefDB, QStringLiteral("select max(g_id) from grenade")).toString();
+    QCOMPARE(w.id->text(), last);
+    QTest::mouseClick(w.dc->findChild<QWidget*>(QStringLiteral("btnFirst")), Qt::LeftButton);
+    QCOMPARE(w.id->text(), QStringLiteral("1"));
+    QCOMPARE(spy.count(), 4);
+    QVERIFY(d.messages.isEmpty());
+}
+
+void TestDataControl::storesOnMoveOnlyWhatChanged()
+{
+    Window w(d, m->refPath(), schema::Store::Reference, QStringLiteral("select * from grenade order by g_id"));
+    w.dc->bind(w.id, QStringLiteral("g_id"));
+    w.dc->bind(w.name, QStringLiteral("g_name"));
+    w.dc->bind(w.speed, QStringLiteral("g_speed"));
+    QVERIFY(w.dc->Refresh());
+    // Another program changes the speed meanwhile; only the typed name goes back.
+    QSqlQuery(m->RefDB->db()).exec(QStringLiteral("update grenade set g_speed = 999 where g_id = 1"));
+    w.name->clear();
+    QTest::keyClicks(w.name, QStringLiteral("Pineapple"));
+    QVERIFY(w.dc->moveNext());
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 1")).toString(),
+             QStringLiteral("Pineapple"));
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_speed from grenade where g_id = 1")).toInt(), 999);
+}
+
+void TestDataControl::valueSetByTheProgramCountsAsEdit()
+{
+    Window w(d, m->refPath(), schema::Store::Reference, QStringLiteral("select * from grenade order by g_id"));
+    w.dc->bind(w.id, QStringLiteral("g_id"));
+    w.dc->bind(w.speed, QStringLiteral("g_speed"));
+    QVERIFY(w.dc->Refresh());
+    w.speed->setText(QStringLiteral("2.5"));
+    QVERIFY(w.dc->moveLast());
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_speed from grenade where g_id = 1")).toDouble(), 2.5);
+}
+
+void TestDataControl::storesBeforeAddNewAndTheNewRowOnClose()
+{
+    Window w(d, m->refPath(), schema::Store::Reference, QStringLiteral("select * from grenade order by g_id"));
+    w.dc->bind(w.id, QStringLiteral("g_id"));
+    w.dc->bind(w.name, QStringLiteral("g_name"));
+    QVERIFY(w.dc->Refresh());
+    w.name->setText(QStringLiteral("Frag"));
+    QVERIFY(w.dc->addNew());
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 1")).toString(),
+             QStringLiteral("Frag"));
+    QVERIFY(w.id->text().isEmpty());
+    QVERIFY(w.name->text().isEmpty());
+    w.id->setText(QStringLiteral("77"));
+    w.name->setText(QStringLiteral("Sticky"));
+    QVERIFY(w.dc->canClose());
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 77")).toString(),
+             QStringLiteral("Sticky"));
+    // A new row nobody typed into is not stored.
+    const int rows = scalar(*m->RefDB, QStringLiteral("select count(*) from grenade")).toInt();
+    QVERIFY(w.dc->addNew());
+    QVERIFY(w.dc->moveFirst());
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select count(*) from grenade")).toInt(), rows);
+    QVERIFY(d.messages.isEmpty());
+}
+
+void TestDataControl::refusedValueKeepsTheTypedRow_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("letters in the identifier") << "1x" << "5" << "\"Grenade ID\" cannot take \"1x\"";
+    QTest::newRow("identifier out of range") << "40000" << "5" << "-32768 to 32767";
+    QTest::newRow("duplicate identifier") << "2" << "5" << "another row already has this value";
+    QTest::newRow("speed not a number") << "1" << "fast" << "\"Speed\" cannot take \"fast\"";
+}
+
+void TestDataControl::refusedValueKeepsTheTypedRow()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, speed);
+    QFETCH(QString, mentions);
+    Window w(d, m->refPath(), schema::Store::Reference, QStringLiteral("select * from grenade order by g_id"));
+    w.dc->bind(w.id, QStringLiteral("g_id"));
+    w.dc->bind(w.name, QStringLiteral("g_name"));
+    w.dc->bind(w.speed, QStringLiteral("g_speed"));
+    QVERIFY(w.dc->Refresh());
+    const QString before = scalar(*m->RefDB, QStringLiteral("select group_concat(g_id || g_name || g_speed) from grenade")).toString();
+    w.id->setText(id);
+    w.name->setText(QStringLiteral("Changed"));
+    w.speed->setText(speed);
+    QVERIFY(!w.dc->moveNext());
+    QCOMPARE(d.messages.size(), 1);
+    QVERIFY2(d.messages.first().contains(mentions), qPrintable(d.messages.first()));
+    // The row stays shown as typed, and the store is as it was.
+    QCOMPARE(w.id->text(), id);
+    QCOMPARE(w.name->text(), QStringLiteral("Changed"));
+    QCOMPARE(w.speed->text(), speed);
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select group_concat(g_id || g_name || g_speed) from grenade")).toString(), before);
+    // Closing in that state keeps the window open and says why.
+    QVERIFY(!w.dc->canClose());
+    QCOMPARE(d.messages.size(), 3);
+    // Corrected, it goes through.
+    w.id->setText(QStringLiteral("1"));
+    w.speed->setText(QStringLiteral("5"));
+    QVERIFY(w.dc->canClose());
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 1")).toString(),
+             QStringLiteral("Changed"));
+}
+
+void TestDataControl::flagBinding()
+{
+    QSqlQuery q(m->DatDB->db());
+    QVERIFY(q.exec(QStringLiteral("insert into package (package_name) values ('A')")));
+    QVERIFY(q.exec(QStringLiteral("insert into classdef (package_name, class_num, i1, i2) values ('A', 1, 1, null)")));
+    Window w(d, m->datPath(), schema::Store::Config,
+             QStringLiteral("select * from classdef where package_name = ? order by class_num"));
+    w.dc->setRecordSource(QStringLiteral("select * from classdef where package_name = ? order by class_num"),
+                          {QStringLiteral("A")});
+    auto* second = new QCheckBox(QStringLiteral("Second"), &w.dlg);
+    w.dc->bind(w.flag, QStringLiteral("i1"));
+    w.dc->bind(second, QStringLiteral("i2"));
+    QVERIFY(w.dc->Refresh());
+    QVERIFY(w.flag->isChecked());
+    QVERIFY(!second->isChecked());
+    // Leaving a null flag unticked is no edit; a tick is.
+    QVERIFY(w.dc->storeEdits());
+    QVERIFY(scalar(*m->DatDB, QStringLiteral("select i2 from classdef")).isNull());
+    w.flag->setChecked(false);
+    second->setChecked(true);
+    QVERIFY(w.dc->storeEdits());
+    QCOMPARE(scalar(*m->DatDB, QStringLiteral("select i1 from classdef")).toInt(), 0);
+    QCOMPARE(scalar(*m->DatDB, QStringLiteral("select i2 from classdef")).toInt(), 1);
+}
+
+void TestDataControl::noRowDisablesTheFields()
+{
+    Window w(d, m->datPath(), schema::Store::Config, QStringLiteral("select * from package"));
+    w.dc->bind(w.name, QStringLiteral("package_name"));
+    QVERIFY(w.dc->Refresh());
+    QVERIFY(!w.dc->hasRow());
+    QVERIFY(!w.name->isEnabled());
+    QVERIFY(w.dc->addNew());
+    QVERIFY(w.name->isEnabled());
+    w.name->setText(QStringLiteral("Fresh"));
+    QVERIFY(w.dc->moveFirst());
+    QCOMPARE(scalar(*m->DatDB, QStringLiteral("select package_name from package")).toString(),
+             QStringLiteral("Fresh"));
+}
+
+KIVO_TEST_MAIN_GUI(TestDataControl)
+#include "tst_datacontrol.moc"
