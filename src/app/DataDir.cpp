@@ -29,10 +29,12 @@ bool holdsStores(const QString& dir)
 Choice choose(const QString& option)
 {
     if (!option.isEmpty())
-        return {QDir::cleanPath(QDir::current().absoluteFilePath(option)), QStringLiteral("--data-dir")};
+        return {QDir::cleanPath(QDir::current().absoluteFilePath(option)),
+                QStringLiteral("--data-dir")};
     const QString env = qEnvironmentVariable("KIVO_DATA_DIR");
     if (!env.isEmpty())
-        return {QDir::cleanPath(QDir::current().absoluteFilePath(env)), QStringLiteral("KIVO_DATA_DIR")};
+        return {QDir::cleanPath(QDir::current().absoluteFilePath(env)),
+                QStringLiteral("KIVO_DATA_DIR")};
     const QString program = QCoreApplication::applicationDirPath();
     if (holdsStores(program) || writable(program))
         return {program, QStringLiteral("program directory")};
@@ -58,6 +60,9 @@ bool prepare(const Choice& choice, QString* error)
     return true;
 }
 
-QString filePath(const QString& dir, const QString& name) { return QDir(dir).filePath(name); }
+QString filePath(const QString& dir, const QString& name)
+{
+    return QDir(dir).filePath(name);
+}
 
 } // namespace datadir

@@ -2,4 +2,7 @@
 
 Dialogs::~Dialogs() = default;
 
-QString Dialogs::programTitle() { return QStringLiteral("KIVO1"); }
+QString Dialogs::programTitle()
+{
+    return QStringLiteral("KIVO1");
+}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/Progress.h"
+
 #include <QString>
+#include <memory>
 
 class QWidget;
 
@@ -30,6 +33,9 @@ public:
     virtual void showModal(QWidget* window) = 0;
     // The screen-wide hourglass; calls nest.
     virtual void setBusy(bool busy) = 0;
+    // Progress of a long command: a progress dialog with Cancel that appears once the
+    // command has run for about half a second. It goes away with the returned object.
+    virtual std::unique_ptr<Progress> startProgress(const QString& label) = 0;
 };
 
 // Holds the hourglass for a scope, so an early return or an error restores the pointer.

@@ -18,7 +18,8 @@ int Main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kivo/icon.png")));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("KIVO, the class editor of a Quake2 modification."));
+    parser.setApplicationDescription(
+        QStringLiteral("KIVO, the class editor of a Quake2 modification."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),

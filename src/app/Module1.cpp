@@ -11,12 +11,18 @@ Module1::Module1(const QString& dataDir) : DataDir(dataDir) {}
 
 Module1::~Module1() = default;
 
-QString Module1::datPath() const { return datadir::filePath(DataDir, schema::kConfigStoreFile); }
+QString Module1::datPath() const
+{
+    return datadir::filePath(DataDir, schema::kConfigStoreFile);
+}
 QString Module1::refPath() const
 {
     return datadir::filePath(DataDir, schema::kReferenceStoreFile);
 }
-QString Module1::iniPath() const { return datadir::filePath(DataDir, settings::kFileName); }
+QString Module1::iniPath() const
+{
+    return datadir::filePath(DataDir, settings::kFileName);
+}
 
 bool Module1::openStores(QString* error)
 {

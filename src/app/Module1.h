@@ -29,7 +29,12 @@ public:
     // Set Mod ID: refuses an identifier that cannot be written as single-byte text;
     // otherwise the identifier holds for the run, and the result tells whether kivo.ini
     // took it.
-    enum class SetResult { Refused, Saved, NotSaved };
+    enum class SetResult
+    {
+        Refused,
+        Saved,
+        NotSaved
+    };
     SetResult SetModID(const QString& id, QString* error);
 
     QString datPath() const;

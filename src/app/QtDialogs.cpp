@@ -1,4 +1,5 @@
 #include "app/QtDialogs.h"
+#include "app/ProgressDialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -73,4 +74,9 @@ void QtDialogs::setBusy(bool busy)
         if (--m_busy == 0)
             QApplication::restoreOverrideCursor();
     }
+}
+
+std::unique_ptr<Progress> QtDialogs::startProgress(const QString& label)
+{
+    return std::make_unique<ProgressDialog>(label, parent());
 }

@@ -19,6 +19,7 @@ public:
     QString saveFileName(const QString& filter) override;
     void showModal(QWidget* window) override;
     void setBusy(bool busy) override;
+    std::unique_ptr<Progress> startProgress(const QString& label) override;
 
 private:
     QWidget* parent() const;

@@ -54,4 +54,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 }
 
 // Escape reaches QDialog::reject, which closes the window like OK.
-void frmAbout::cmdOK_Click() { accept(); }
+void frmAbout::cmdOK_Click()
+{
+    accept();
+}

@@ -60,7 +60,8 @@ struct Env
     Module1* m = nullptr;
 };
 
-// Sets *error and returns false, so a command reads as a sequence of checks.
+// A command, its arguments, what it needs opened first, and what it does; run sets
+// *error when it fails.
 struct Command
 {
     QString name;

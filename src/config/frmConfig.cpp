@@ -89,7 +89,8 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
         return a;
     };
     QMenu* mnuFile = addMenu("mnuFile", QStringLiteral("File"));
-    addEntry(mnuFile, "mnuSetModID", QStringLiteral("Set Mod ID..."), &frmConfig::mnuSetModID_Click);
+    addEntry(mnuFile, "mnuSetModID", QStringLiteral("Set Mod ID..."),
+             &frmConfig::mnuSetModID_Click);
     addEntry(mnuFile, "mnuExit", QStringLiteral("Exit"), &frmConfig::mnuExit_Click);
     QMenu* mnuUpdate = addMenu("mnuUpdate", QStringLiteral("Update"));
     addEntry(mnuUpdate, "mnuUpdateWeapons", QStringLiteral("Weapons..."),
@@ -137,7 +138,10 @@ bool frmConfig::Form_Load()
     return true;
 }
 
-void frmConfig::showError(const QString& text) { m.ui->message(text); }
+void frmConfig::showError(const QString& text)
+{
+    m.ui->message(text);
+}
 
 void frmConfig::RefreshList()
 {
@@ -178,8 +182,8 @@ bool frmConfig::requireSelection()
 
 void frmConfig::btNew_Click()
 {
-    const QString name =
-        m.ui->inputBox(QStringLiteral("Enter the Configuration Name"), QStringLiteral("Enter Config Name"));
+    const QString name = m.ui->inputBox(QStringLiteral("Enter the Configuration Name"),
+                                        QStringLiteral("Enter Config Name"));
     if (name.isEmpty())
         return;
     QString error;
@@ -194,10 +198,9 @@ void frmConfig::btDelete_Click()
 {
     if (!requireSelection())
         return;
-    const bool yes = m.ui->askYesNo(
-        QStringLiteral("Are you sure you want to delete the '") + m.CurrentConfig +
-            QStringLiteral("' Config?"),
-        QStringLiteral("Delete Confirmation"));
+    const bool yes = m.ui->askYesNo(QStringLiteral("Are you sure you want to delete the '") +
+                                        m.CurrentConfig + QStringLiteral("' Config?"),
+                                    QStringLiteral("Delete Confirmation"));
     if (!yes)
         return;
     QString error;
@@ -224,13 +227,18 @@ void frmConfig::btCopy_Click()
 {
     if (!requireSelection())
         return;
-    const QString name = m.ui->inputBox(QStringLiteral("Enter the name of the config you wish to copy to"),
-                                        QStringLiteral("Copy Config"));
+    const QString name =
+        m.ui->inputBox(QStringLiteral("Enter the name of the config you wish to copy to"),
+                       QStringLiteral("Copy Config"));
     if (name.isEmpty())
         return;
     Hourglass busy(*m.ui);
     QString error;
-    if (!config::copyConfig(*m.DatDB, m.CurrentConfig, name, nullptr, &error)) {
+    auto progress =
+        m.ui->startProgress(QStringLiteral("Copying '%1' to '%2'...").arg(m.CurrentConfig, name));
+    const bool copied = config::copyConfig(*m.DatDB, m.CurrentConfig, name, progress.get(), &error);
+    progress.reset();
+    if (!copied) {
         busy.release();
         showError(error);
         return;
@@ -240,8 +248,9 @@ void frmConfig::btCopy_Click()
 
 void frmConfig::btImport_Click()
 {
-    const QString name = m.ui->inputBox(QStringLiteral("Enter the name of the config you wish to copy to"),
-                                        QStringLiteral("Copy Config"));
+    const QString name =
+        m.ui->inputBox(QStringLiteral("Enter the name of the config you wish to copy to"),
+                       QStringLiteral("Copy Config"));
     if (name.isEmpty())
         return;
     QString error;
@@ -259,7 +268,11 @@ void frmConfig::btImport_Click()
         return;
     Hourglass busy(*m.ui);
     int classes = 0;
-    if (!classfile::importClassFile(*m.DatDB, path, name, nullptr, &classes, &error)) {
+    auto progress = m.ui->startProgress(QStringLiteral("Importing '%1'...").arg(name));
+    const bool imported =
+        classfile::importClassFile(*m.DatDB, path, name, progress.get(), &classes, &error);
+    progress.reset();
+    if (!imported) {
         busy.release();
         showError(error);
         return;
@@ -271,9 +284,9 @@ void frmConfig::btImport_Click()
 
 void frmConfig::mnuSetModID_Click()
 {
-    const QString answer = m.ui->inputBox(
-        QStringLiteral("Enter Your Mod ID (not required). Current ID = ") + m.ModID,
-        QStringLiteral("Mod ID"));
+    const QString answer =
+        m.ui->inputBox(QStringLiteral("Enter Your Mod ID (not required). Current ID = ") + m.ModID,
+                       QStringLiteral("Mod ID"));
     if (answer.isEmpty())
         return;
     QString error;
@@ -281,12 +294,27 @@ void frmConfig::mnuSetModID_Click()
         showError(error);
 }
 
-void frmConfig::mnuExit_Click() { QCoreApplication::exit(0); }
+void frmConfig::mnuExit_Click()
+{
+    QCoreApplication::exit(0);
+}
 
-void frmConfig::mnuUpdateWeapons_Click() { refdata::showWeapons(m, this); }
-void frmConfig::mnuUpdateGrenades_Click() { refdata::showGrenades(m, this); }
-void frmConfig::mnuEditSpecial_Click() { refdata::showSpecial(m, this); }
-void frmConfig::mnuEditItems_Click() { refdata::showItems(m, this); }
+void frmConfig::mnuUpdateWeapons_Click()
+{
+    refdata::showWeapons(m, this);
+}
+void frmConfig::mnuUpdateGrenades_Click()
+{
+    refdata::showGrenades(m, this);
+}
+void frmConfig::mnuEditSpecial_Click()
+{
+    refdata::showSpecial(m, this);
+}
+void frmConfig::mnuEditItems_Click()
+{
+    refdata::showItems(m, this);
+}
 
 void frmConfig::mnuAbout_Click()
 {

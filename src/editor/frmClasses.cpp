@@ -1,12 +1,292 @@
 #include "editor/frmClasses.h"
+#include "app/Dialogs.h"
 #include "app/Module1.h"
+#include "classfile/Export.h"
+#include "editor/ClassCommands.h"
+#include "editor/ReferenceLists.h"
+#include "editor/SlotPicker.h"
+#include "store/DataControl.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// Captions, tags and enabled states of a control array from its reference rows; the
+// boxes without a row are hidden and carry "0".
+template <std::size_t N>
+void fillBoxes(const std::array<QCheckBox*, N>& boxes, const QList<classes::BoxRow>& rows)
+{
+    for (int k = 0; k < int(N); ++k) {
+        QCheckBox* box = boxes[k];
+        if (k < rows.size()) {
+            QString caption = rows[k].name;
+            box->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+            box->setProperty("Tag", QString::number(rows[k].id));
+            box->setEnabled(rows[k].enabled);
+            box->setVisible(true);
+        } else {
+            box->setText({});
+            box->setProperty("Tag", QStringLiteral("0"));
+            box->setVisible(false);
+        }
+    }
+}
+
+} // namespace
 
 frmClasses::frmClasses(Module1& module, QWidget* parent) : QDialog(parent), m(module)
 {
     setObjectName(QStringLiteral("frmClasses"));
     setWindowTitle(QStringLiteral("ZN KIVO 1 - Class Configuration"));
+    buildControls();
+    buildLayout();
+    setTabOrderChain();
+
+    connect(dbClassDef, &DataControl::Reposition, this, &frmClasses::dbClassDef_Reposition);
+    connect(AddClass, &QPushButton::clicked, this, &frmClasses::AddClass_Click);
+    connect(Command1, &QPushButton::clicked, this, &frmClasses::Command1_Click);
+    // The selection change is the picker's Click: a choice from the list or an assigned
+    // selection; assigning the selection it already has is none.
+    const std::array<void (frmClasses::*)(), 11> weaponClicks = {
+        nullptr,
+        nullptr,
+        &frmClasses::w2_Click,
+        &frmClasses::w3_Click,
+        &frmClasses::w4_Click,
+        &frmClasses::w5_Click,
+        &frmClasses::w6_Click,
+        &frmClasses::w7_Click,
+        &frmClasses::w8_Click,
+        &frmClasses::w9_Click,
+        &frmClasses::w10_Click};
+    for (int s = 2; s <= 10; ++s)
+        connect(w[s], &QComboBox::currentIndexChanged, this, weaponClicks[s]);
+    connect(g[1], &QComboBox::currentIndexChanged, this, &frmClasses::g1_Click);
+    connect(g[2], &QComboBox::currentIndexChanged, this, &frmClasses::g2_Click);
+    connect(g[3], &QComboBox::currentIndexChanged, this, &frmClasses::g3_Click);
+    updatePickerStates();
 }
 
 frmClasses::~frmClasses() = default;
 
-bool frmClasses::Form_Load() { return true; }
+bool frmClasses::Form_Load()
+{
+    dbClassDef->setDatabaseName(m.datPath(), schema::Store::Config);
+    const QString config = m.CurrentConfig;
+    if (!m.RefDB || !m.DatDB) {
+        m.ui->message(QStringLiteral("The class editor cannot open: the stores are not open."));
+        return false;
+    }
+
+    QString error;
+    QList<classes::PickerEntry> entries;
+    if (!classes::enabledWeapons(*m.RefDB, &entries, &error)) {
+        m.ui->message(error);
+        return false;
+    }
+    // Choosing entry 0 writes its identifier into the hidden field, as a Click would;
+    // the first class replaces it at the refresh below.
+    for (int s = 2; s <= 10; ++s) {
+        slotpicker::fill(w[s], entries);
+        weaponClick(s);
+    }
+    if (!classes::enabledGrenades(*m.RefDB, &entries, &error)) {
+        m.ui->message(error);
+        return false;
+    }
+    for (int s = 1; s <= 3; ++s) {
+        slotpicker::fill(g[s], entries);
+        grenadeClick(s);
+    }
+
+    QList<classes::BoxRow> rows;
+    if (!classes::itemRows(*m.RefDB, kItemBoxes, &rows, &error)) {
+        m.ui->message(error);
+        return false;
+    }
+    fillBoxes(m_Check1, rows);
+    if (!classes::specialRows(*m.RefDB, kSpecialBoxes, &rows, &error)) {
+        m.ui->message(error);
+        return false;
+    }
+    fillBoxes(m_special, rows);
+
+    dbClassDef->setRecordSource(classes::classSource(), {config});
+    if (!dbClassDef->Refresh())
+        return false;
+    if (dbClassDef->recordset()->recordCount() == 0)
+        AddClass_Click();
+    return true;
+}
+
+qint16 frmClasses::FindWeaponPos(const QString& wno_text) const
+{
+    return slotpicker::findPos(w[2], wno_text);
+}
+
+qint16 frmClasses::FindGrenadePos(const QString& gno_text) const
+{
+    return slotpicker::findPos(g[1], gno_text);
+}
+
+void frmClasses::dbClassDef_Reposition()
+{
+    // Values shown while no class is shown would belong to no row: leave the pickers.
+    if (dbClassDef->hasRow()) {
+        for (int s = 2; s <= 10; ++s)
+            if (w[s]->count() > 0)
+                w[s]->setCurrentIndex(FindWeaponPos(dw[s]->text()));
+        for (int s = 1; s <= 3; ++s)
+            if (g[s]->count() > 0)
+                g[s]->setCurrentIndex(FindGrenadePos(dg[s]->text()));
+    }
+    updatePickerStates();
+}
+
+void frmClasses::updatePickerStates()
+{
+    const bool row = dbClassDef->hasRow();
+    for (int s = 2; s <= 10; ++s)
+        w[s]->setEnabled(row && w[s]->count() > 0);
+    for (int s = 1; s <= 3; ++s)
+        g[s]->setEnabled(row && g[s]->count() > 0);
+    Command1->setEnabled(row);
+}
+
+void frmClasses::weaponClick(int slot)
+{
+    const QString id = slotpicker::selectedIdText(w[slot]);
+    if (!id.isEmpty())
+        dw[slot]->setText(id);
+}
+
+void frmClasses::grenadeClick(int slot)
+{
+    const QString id = slotpicker::selectedIdText(g[slot]);
+    if (!id.isEmpty())
+        dg[slot]->setText(id);
+}
+
+void frmClasses::w2_Click() { weaponClick(2); }
+void frmClasses::w3_Click() { weaponClick(3); }
+void frmClasses::w4_Click() { weaponClick(4); }
+void frmClasses::w5_Click() { weaponClick(5); }
+void frmClasses::w6_Click() { weaponClick(6); }
+void frmClasses::w7_Click() { weaponClick(7); }
+void frmClasses::w8_Click() { weaponClick(8); }
+void frmClasses::w9_Click() { weaponClick(9); }
+void frmClasses::w10_Click() { weaponClick(10); }
+void frmClasses::g1_Click() { grenadeClick(1); }
+void frmClasses::g2_Click() { grenadeClick(2); }
+void frmClasses::g3_Click() { grenadeClick(3); }
+
+void frmClasses::AddClass_Click()
+{
+    Recordset* rs = dbClassDef->recordset();
+    if (!rs)
+        return;
+    Hourglass busy(*m.ui);
+    // The number follows the stored classes only: a number typed into the shown class
+    // and not yet stored does not count.
+    int n = 0;
+    QString error;
+    if (!classes::nextClassNumber(*m.DatDB, m.CurrentConfig, &n, &error)) {
+        busy.release();
+        m.ui->message(error);
+        return;
+    }
+    if (n > classes::kMaxClassNumber) {
+        busy.release();
+        m.ui->message(classes::noNumberLeft(m.CurrentConfig));
+        return;
+    }
+    // The shown class is stored first, as on every move, and so is what the move's
+    // display sync wrote into the last class. A refusal has been shown; nothing is added.
+    const bool stored = rs->recordCount() > 0 ? dbClassDef->moveLast() : dbClassDef->storeEdits();
+    if (!stored || !dbClassDef->storeEdits())
+        return;
+    if (!classes::addClass(*rs, m.CurrentConfig, n, &error)) {
+        busy.release();
+        m.ui->message(error);
+        return;
+    }
+    showNewClass();
+}
+
+void frmClasses::showNewClass()
+{
+    // The recordset already stands on the new row, but the fields still show the class
+    // before it; compared with the new row they would look like edits. Leaving the row
+    // first makes the control read the new row without storing anything.
+    Recordset* rs = dbClassDef->recordset();
+    rs->moveTo(-1);
+    dbClassDef->moveLast();
+}
+
+void frmClasses::Command1_Click()
+{
+    if (!dbClassDef->hasRow())
+        return;
+    if (!dbClassDef->deleteCurrent())
+        return;
+    dbClassDef->moveFirst();
+    if (dbClassDef->recordset()->recordCount() == 0)
+        m.ui->message(QStringLiteral("You should add a new class before changing any fields"));
+}
+
+void frmClasses::mnuSaveAs_Click()
+{
+    m.ProtectOutput = true;
+    DoSave();
+}
+
+void frmClasses::mnuSaveUnprotected_Click()
+{
+    m.ProtectOutput = false;
+    DoSave();
+}
+
+void frmClasses::DoSave()
+{
+    // The file holds what the window shows, so the shown class is stored first.
+    if (!dbClassDef->storeEdits()) {
+        m.ui->message(QStringLiteral("No class file was written: correct the value of the shown "
+                                     "class first, so that the file holds what the window shows."));
+        return;
+    }
+    const QString path = m.ui->saveFileName(classFileFilter());
+    if (path.isEmpty())
+        return;
+    int written = 0;
+    QString error;
+    Hourglass busy(*m.ui);
+    const bool ok = classfile::exportConfiguration(
+        *m.DatDB, *m.RefDB, {m.CurrentConfig, m.ModID, m.ProtectOutput, path}, nullptr, &written,
+        &error);
+    busy.release();
+    if (!ok) {
+        m.ui->message(error);
+        return;
+    }
+    dbClassDef->setRecordSource(classes::classSource(), {m.CurrentConfig});
+    dbClassDef->Refresh();
+}
+
+void frmClasses::reject()
+{
+    if (dbClassDef->canClose())
+        QDialog::reject();
+}
+
+void frmClasses::closeEvent(QCloseEvent* event)
+{
+    if (!dbClassDef->canClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

@@ -69,7 +69,10 @@ void DataControl::setCaption(const QString& caption)
     setAccessibleName(caption);
 }
 
-QString DataControl::caption() const { return m_caption->text(); }
+QString DataControl::caption() const
+{
+    return m_caption->text();
+}
 
 void DataControl::setDatabaseName(const QString& path, schema::Store store)
 {
@@ -102,7 +105,8 @@ bool DataControl::Refresh()
     m_rs = std::make_unique<Recordset>(m_conn->db(), m_source, m_params);
     if (!m_rs->open(&error)) {
         m_rs.reset();
-        m_dialogs.message(QStringLiteral("The rows of %1 cannot be read: %2").arg(caption(), error));
+        m_dialogs.message(
+            QStringLiteral("The rows of %1 cannot be read: %2").arg(caption(), error));
         showCurrent();
         return false;
     }
@@ -136,7 +140,10 @@ schema::Kind DataControl::kindOf(const QString& column) const
     return schema::Kind::Text;
 }
 
-bool DataControl::hasRow() const { return m_rs && (m_rs->hasCurrent() || m_rs->isNew()); }
+bool DataControl::hasRow() const
+{
+    return m_rs && (m_rs->hasCurrent() || m_rs->isNew());
+}
 
 void DataControl::showCurrent()
 {
@@ -154,7 +161,8 @@ void DataControl::showCurrent()
             static_cast<QLabel*>(b.widget.data())->setText(valuetext::toText(b.kind, v));
             break;
         case Binding::Check:
-            static_cast<QCheckBox*>(b.widget.data())->setChecked(!v.isNull() && v.toLongLong() != 0);
+            static_cast<QCheckBox*>(b.widget.data())
+                ->setChecked(!v.isNull() && v.toLongLong() != 0);
             break;
         }
     }
@@ -274,7 +282,8 @@ bool DataControl::storeEdits()
                 return false;
             }
         }
-        if (m_rs->isNew() ? !value.isNull() : !valuetext::sameValue(b.kind, value, m_rs->field(b.column)))
+        if (m_rs->isNew() ? !value.isNull()
+                          : !valuetext::sameValue(b.kind, value, m_rs->field(b.column)))
             changes.append({b.column, value});
     }
     if (m_rs->isNew() && changes.isEmpty()) {

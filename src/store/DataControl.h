@@ -71,7 +71,12 @@ private:
         QPointer<QWidget> widget;
         QString column;
         schema::Kind kind;
-        enum Type { Text, Check, Label } type;
+        enum Type
+        {
+            Text,
+            Check,
+            Label
+        } type;
     };
 
     bool afterMove(bool ok, const QString& error);

@@ -11,7 +11,10 @@ namespace {
 
 QAtomicInt g_counter;
 
-QString nextName() { return QStringLiteral("kivo-%1").arg(g_counter.fetchAndAddRelaxed(1)); }
+QString nextName()
+{
+    return QStringLiteral("kivo-%1").arg(g_counter.fetchAndAddRelaxed(1));
+}
 
 bool exec(QSqlDatabase& db, const QString& sql, QString* error)
 {
@@ -103,7 +106,10 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase Connection::db() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase Connection::db() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
 
 std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store which,
                                              QString* error)

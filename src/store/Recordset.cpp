@@ -106,10 +106,22 @@ bool Recordset::moveTo(int position, QString* error)
     return readCurrent(error);
 }
 
-bool Recordset::moveFirst(QString* error) { return moveTo(0, error); }
-bool Recordset::moveLast(QString* error) { return moveTo(qMax(0, recordCount() - 1), error); }
-bool Recordset::moveNext(QString* error) { return moveTo(m_pos + 1, error); }
-bool Recordset::movePrevious(QString* error) { return moveTo(m_pos - 1, error); }
+bool Recordset::moveFirst(QString* error)
+{
+    return moveTo(0, error);
+}
+bool Recordset::moveLast(QString* error)
+{
+    return moveTo(qMax(0, recordCount() - 1), error);
+}
+bool Recordset::moveNext(QString* error)
+{
+    return moveTo(m_pos + 1, error);
+}
+bool Recordset::movePrevious(QString* error)
+{
+    return moveTo(m_pos - 1, error);
+}
 
 QVariant Recordset::field(const QString& column) const
 {

@@ -25,9 +25,9 @@ public:
 
     const schema::Table* table() const { return m_table; }
     int recordCount() const { return int(m_keys.size()); }
-    bool atEnd() const { return m_pos >= recordCount(); }   // past the last row, or empty
+    bool atEnd() const { return m_pos >= recordCount(); } // past the last row, or empty
     bool atStart() const { return m_pos < 0; }
-    int position() const { return m_pos; }                   // index in the keyset
+    int position() const { return m_pos; } // index in the keyset
     bool hasCurrent() const { return m_pos >= 0 && m_pos < recordCount() && !m_isNew; }
     qint64 currentKey() const;
 

@@ -11,9 +11,18 @@ Column int16(const QString& n, const QString& def = {}, bool notNull = false)
 {
     return {n, Kind::Int16, def, notNull};
 }
-Column int32(const QString& n, bool notNull = false) { return {n, Kind::Int32, {}, notNull}; }
-Column flag(const QString& n) { return {n, Kind::Flag, QStringLiteral("0")}; }
-Column number(const QString& n, const QString& def = {}) { return {n, Kind::Number, def}; }
+Column int32(const QString& n, bool notNull = false)
+{
+    return {n, Kind::Int32, {}, notNull};
+}
+Column flag(const QString& n)
+{
+    return {n, Kind::Flag, QStringLiteral("0")};
+}
+Column number(const QString& n, const QString& def = {})
+{
+    return {n, Kind::Number, def};
+}
 
 Table makePackage()
 {
@@ -149,7 +158,8 @@ QString createTable(const Table& t)
         parts.append(def);
     }
     parts.append(t.constraints);
-    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name, parts.join(QStringLiteral(",\n  ")));
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
+        .arg(t.name, parts.join(QStringLiteral(",\n  ")));
 }
 
 QString quoted(const QString& s)
@@ -240,11 +250,11 @@ QStringList defaultRowStatements(Store store)
         return {};
     QStringList out;
     const QStringList weapons = {
-        QStringLiteral("Blaster"),          QStringLiteral("Shotgun"),
-        QStringLiteral("Super Shotgun"),    QStringLiteral("Machinegun"),
-        QStringLiteral("Chaingun"),         QStringLiteral("Grenade Launcher"),
-        QStringLiteral("Rocket Launcher"),  QStringLiteral("HyperBlaster"),
-        QStringLiteral("Railgun"),          QStringLiteral("BFG10K"),
+        QStringLiteral("Blaster"),         QStringLiteral("Shotgun"),
+        QStringLiteral("Super Shotgun"),   QStringLiteral("Machinegun"),
+        QStringLiteral("Chaingun"),        QStringLiteral("Grenade Launcher"),
+        QStringLiteral("Rocket Launcher"), QStringLiteral("HyperBlaster"),
+        QStringLiteral("Railgun"),         QStringLiteral("BFG10K"),
     };
     const int damage[] = {15, 4, 6, 8, 6, 120, 100, 15, 100, 200};
     const int speed[] = {1000, 0, 0, 0, 0, 600, 650, 1000, 0, 400};
@@ -256,7 +266,8 @@ QStringList defaultRowStatements(Store store)
                        .arg(damage[i])
                        .arg(speed[i]));
     const QStringList grenades = {QStringLiteral("Hand Grenade"), QStringLiteral("Flash Grenade"),
-                                  QStringLiteral("Smoke Grenade"), QStringLiteral("Cluster Grenade")};
+                                  QStringLiteral("Smoke Grenade"),
+                                  QStringLiteral("Cluster Grenade")};
     const int gdamage[] = {125, 0, 0, 80};
     for (int i = 0; i < grenades.size(); ++i)
         out.append(QStringLiteral("INSERT INTO grenade (g_id, g_name, g_damage, g_speed, "
@@ -264,17 +275,17 @@ QStringList defaultRowStatements(Store store)
                        .arg(i + 1)
                        .arg(quoted(grenades[i]))
                        .arg(gdamage[i]));
-    const QStringList items = {QStringLiteral("Silencer"),   QStringLiteral("Rebreather"),
+    const QStringList items = {QStringLiteral("Silencer"),         QStringLiteral("Rebreather"),
                                QStringLiteral("Environment Suit"), QStringLiteral("Bandolier"),
-                               QStringLiteral("Ammo Pack"),  QStringLiteral("Power Screen"),
-                               QStringLiteral("Power Shield"), QStringLiteral("Adrenaline")};
+                               QStringLiteral("Ammo Pack"),        QStringLiteral("Power Screen"),
+                               QStringLiteral("Power Shield"),     QStringLiteral("Adrenaline")};
     for (int i = 0; i < items.size(); ++i)
         out.append(QStringLiteral("INSERT INTO item (i_id, i_name, zn_enabled) VALUES (%1, %2, 1)")
                        .arg(1 << i)
                        .arg(quoted(items[i])));
-    const QStringList specials = {QStringLiteral("Double Jump"), QStringLiteral("Cloaking"),
+    const QStringList specials = {QStringLiteral("Double Jump"),  QStringLiteral("Cloaking"),
                                   QStringLiteral("Regeneration"), QStringLiteral("Flight"),
-                                  QStringLiteral("Wall Climb"), QStringLiteral("Night Vision")};
+                                  QStringLiteral("Wall Climb"),   QStringLiteral("Night Vision")};
     for (int i = 0; i < specials.size(); ++i)
         out.append(
             QStringLiteral("INSERT INTO special (s_id, s_name, zn_enabled) VALUES (%1, %2, 1)")
@@ -283,6 +294,9 @@ QStringList defaultRowStatements(Store store)
     return out;
 }
 
-QStringList classColumns() { return classdef().columnNames(); }
+QStringList classColumns()
+{
+    return classdef().columnNames();
+}
 
 } // namespace schema

@@ -10,7 +10,14 @@
 namespace schema {
 
 // Kinds of value a column holds.
-enum class Kind { Text, Int16, Int32, Flag, Number };
+enum class Kind
+{
+    Text,
+    Int16,
+    Int32,
+    Flag,
+    Number
+};
 
 struct Column
 {
@@ -31,7 +38,11 @@ struct Table
     QStringList columnNames() const;
 };
 
-enum class Store { Config, Reference };
+enum class Store
+{
+    Config,
+    Reference
+};
 
 inline const QString kConfigStoreFile = QStringLiteral("kivo_dat.mdb");
 inline const QString kReferenceStoreFile = QStringLiteral("kivo_ref.mdb");

@@ -32,7 +32,8 @@ void TestSettings::readModId_data()
     QTest::newRow("unquoted up to comma") << true << QByteArray("  mod 7 , rest\r\n") << "mod 7";
     QTest::newRow("unquoted first line only") << true << QByteArray("first\nsecond\n") << "first";
     QTest::newRow("no line end") << true << QByteArray("\"z\"") << "z";
-    QTest::newRow("single-byte text") << true << QByteArray("\"caf\xe9\"\r\n") << QString::fromUtf8("café");
+    QTest::newRow("single-byte text")
+        << true << QByteArray("\"caf\xe9\"\r\n") << QString::fromUtf8("café");
 }
 
 void TestSettings::readModId()
@@ -58,8 +59,8 @@ void TestSettings::writeModId_data()
     QTest::newRow("blanks kept in the file, gone on reading")
         << "  my mod " << QByteArray("\"  my mod \"\r\n") << "my mod";
     QTest::newRow("comma survives") << "a,b" << QByteArray("\"a,b\"\r\n") << "a,b";
-    QTest::newRow("quote written unescaped") << "say \"hi\"" << QByteArray("\"say \"hi\"\"\r\n")
-                                             << "say";
+    QTest::newRow("quote written unescaped")
+        << "say \"hi\"" << QByteArray("\"say \"hi\"\"\r\n") << "say";
     QTest::newRow("windows-1252") << QString::fromUtf8("é€") << QByteArray("\"\xe9\x80\"\r\n")
                                   << QString::fromUtf8("é€");
 }

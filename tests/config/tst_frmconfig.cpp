@@ -110,19 +110,25 @@ void TestFrmConfig::select(int row)
 void TestFrmConfig::windowHasItsControls()
 {
     QCOMPARE(w->windowTitle(), QStringLiteral("ZN Kivorra (KIVO) - Version 1.4"));
-    const QList<QPair<QString, QString>> buttons = {
-        {"btNew", "New"}, {"btDelete", "Delete"}, {"btEdit", "Edit..."},
-        {"btCopy", "Make Copy"}, {"btImport", "Import from Class File..."}};
+    const QList<QPair<QString, QString>> buttons = {{"btNew", "New"},
+                                                    {"btDelete", "Delete"},
+                                                    {"btEdit", "Edit..."},
+                                                    {"btCopy", "Make Copy"},
+                                                    {"btImport", "Import from Class File..."}};
     for (const auto& [name, text] : buttons) {
         auto* b = w->findChild<QPushButton*>(name);
         QVERIFY2(b, qPrintable(name));
         QCOMPARE(b->text(), text);
     }
-    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Class Configurations"));
-    const QList<QPair<QString, QString>> entries = {
-        {"mnuSetModID", "Set Mod ID..."}, {"mnuExit", "Exit"}, {"mnuUpdateWeapons", "Weapons..."},
-        {"mnuUpdateGrenades", "Grenades..."}, {"mnuEditSpecial", "Special Abilities..."},
-        {"mnuEditItems", "Items..."}, {"mnuAbout", "About KIVO1..."}};
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Class Configurations"));
+    const QList<QPair<QString, QString>> entries = {{"mnuSetModID", "Set Mod ID..."},
+                                                    {"mnuExit", "Exit"},
+                                                    {"mnuUpdateWeapons", "Weapons..."},
+                                                    {"mnuUpdateGrenades", "Grenades..."},
+                                                    {"mnuEditSpecial", "Special Abilities..."},
+                                                    {"mnuEditItems", "Items..."},
+                                                    {"mnuAbout", "About KIVO1..."}};
     for (const auto& [name, text] : entries) {
         auto* a = w->findChild<QAction*>(name);
         QVERIFY2(a, qPrintable(name));
@@ -217,7 +223,8 @@ void TestFrmConfig::deleteAsksAndRemovesTheClasses()
     QSqlQuery q(m->DatDB->db());
     for (const char* n : {"Keep", "O'Neil's"})
         for (int k = 1; k <= 3; ++k) {
-            q.prepare(QStringLiteral("insert into classdef (package_name, class_num) values (?, ?)"));
+            q.prepare(
+                QStringLiteral("insert into classdef (package_name, class_num) values (?, ?)"));
             q.addBindValue(QString::fromUtf8(n));
             q.addBindValue(k);
             QVERIFY(q.exec());
@@ -255,16 +262,19 @@ void TestFrmConfig::setModId()
     QVERIFY(again.Form_Load());
     d->answerInput(QString());
     again.mnuSetModID_Click();
-    QCOMPARE(d->prompts.last(), QStringLiteral("Enter Your Mod ID (not required). Current ID = Rocket Mod"));
+    QCOMPARE(d->prompts.last(),
+             QStringLiteral("Enter Your Mod ID (not required). Current ID = Rocket Mod"));
 }
 
 void TestFrmConfig::aboutWindow()
 {
     d->onWindow([](QWidget* win) {
         QCOMPARE(win->windowTitle(), QStringLiteral("About MyApp"));
-        QCOMPARE(win->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(), QStringLiteral("The Kivorra (KIVO)"));
-        QVERIFY(win->findChild<QLabel*>(QStringLiteral("lblDescription"))->text().startsWith(
-            QStringLiteral("The Kivorra is a tool that allows mod authors")));
+        QCOMPARE(win->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
+                 QStringLiteral("The Kivorra (KIVO)"));
+        QVERIFY(win->findChild<QLabel*>(QStringLiteral("lblDescription"))
+                    ->text()
+                    .startsWith(QStringLiteral("The Kivorra is a tool that allows mod authors")));
         QCOMPARE(win->findChild<QLabel*>(QStringLiteral("picIcon"))->size(), QSize(32, 32));
         auto* ok = win->findChild<QPushButton*>(QStringLiteral("cmdOK"));
         QVERIFY(ok->isDefault());
@@ -285,7 +295,8 @@ void TestFrmConfig::storeThatCannotBeOpenedEndsTheLoadCleanly()
     frmConfig win(broken);
     QVERIFY(!win.Form_Load());
     QCOMPARE(d->messages.size(), 1);
-    QVERIFY2(d->messages.first().contains(QStringLiteral("kivo_dat.mdb")), qPrintable(d->messages.first()));
+    QVERIFY2(d->messages.first().contains(QStringLiteral("kivo_dat.mdb")),
+             qPrintable(d->messages.first()));
     QCOMPARE(other.readFile(QStringLiteral("kivo_dat.mdb")), QByteArray("not a store at all"));
 }
 

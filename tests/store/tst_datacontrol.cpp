@@ -98,7 +98,8 @@ void TestDataControl::cleanup()
 
 void TestDataControl::showsRowsAndRaisesReposition()
 {
-    Window w(d, m->refPath(), schema::Store::Reference, QStringLiteral("select * from grenade order by g_id"));
+    Window w(d, m->refPath(), schema::Store::Reference,
+             QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
     QSignalSpy spy(w.dc, &DataControl::Reposition);
@@ -110,7 +111,8 @@ void TestDataControl::showsRowsAndRaisesReposition()
     QCOMPARE(spy.count(), 2);
     QCOMPARE(w.id->text(), QStringLiteral("2"));
     QTest::mouseClick(w.dc->findChild<QWidget*>(QStringLiteral("btnLast")), Qt::LeftButton);
-    const QString last = scalar(*m->RefDB, QStringLiteral("select max(g_id) from grenade")).toString();
+    const QString last =
+        scalar(*m->RefDB, QStringLiteral("select max(g_id) from grenade")).toString();
     QCOMPARE(w.id->text(), last);
     QTest::mouseClick(w.dc->findChild<QWidget*>(QStringLiteral("btnFirst")), Qt::LeftButton);
     QCOMPARE(w.id->text(), QStringLiteral("1"));
@@ -120,49 +122,60 @@ void TestDataControl::showsRowsAndRaisesReposition()
 
 void TestDataControl::storesOnMoveOnlyWhatChanged()
 {
-    Window w(d, m->refPath(), schema::Store::Reference, QStringLiteral("select * from grenade order by g_id"));
+    Window w(d, m->refPath(), schema::Store::Reference,
+             QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
     w.dc->bind(w.speed, QStringLiteral("g_speed"));
     QVERIFY(w.dc->Refresh());
     // Another program changes the speed meanwhile; only the typed name goes back.
-    QSqlQuery(m->RefDB->db()).exec(QStringLiteral("update grenade set g_speed = 999 where g_id = 1"));
+    QSqlQuery(m->RefDB->db())
+        .exec(QStringLiteral("update grenade set g_speed = 999 where g_id = 1"));
     w.name->clear();
     QTest::keyClicks(w.name, QStringLiteral("Pineapple"));
     QVERIFY(w.dc->moveNext());
-    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 1")).toString(),
-             QStringLiteral("Pineapple"));
-    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_speed from grenade where g_id = 1")).toInt(), 999);
+    QCOMPARE(
+        scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 1")).toString(),
+        QStringLiteral("Pineapple"));
+    QCOMPARE(
+        scalar(*m->RefDB, QStringLiteral("select g_speed from grenade where g_id = 1")).toInt(),
+        999);
 }
 
 void TestDataControl::valueSetByTheProgramCountsAsEdit()
 {
-    Window w(d, m->refPath(), schema::Store::Reference, QStringLiteral("select * from grenade order by g_id"));
+    Window w(d, m->refPath(), schema::Store::Reference,
+             QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.speed, QStringLiteral("g_speed"));
     QVERIFY(w.dc->Refresh());
     w.speed->setText(QStringLiteral("2.5"));
     QVERIFY(w.dc->moveLast());
-    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_speed from grenade where g_id = 1")).toDouble(), 2.5);
+    QCOMPARE(
+        scalar(*m->RefDB, QStringLiteral("select g_speed from grenade where g_id = 1")).toDouble(),
+        2.5);
 }
 
 void TestDataControl::storesBeforeAddNewAndTheNewRowOnClose()
 {
-    Window w(d, m->refPath(), schema::Store::Reference, QStringLiteral("select * from grenade order by g_id"));
+    Window w(d, m->refPath(), schema::Store::Reference,
+             QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
     QVERIFY(w.dc->Refresh());
     w.name->setText(QStringLiteral("Frag"));
     QVERIFY(w.dc->addNew());
-    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 1")).toString(),
-             QStringLiteral("Frag"));
+    QCOMPARE(
+        scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 1")).toString(),
+        QStringLiteral("Frag"));
     QVERIFY(w.id->text().isEmpty());
     QVERIFY(w.name->text().isEmpty());
     w.id->setText(QStringLiteral("77"));
     w.name->setText(QStringLiteral("Sticky"));
     QVERIFY(w.dc->canClose());
-    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 77")).toString(),
-             QStringLiteral("Sticky"));
+    QCOMPARE(
+        scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 77")).toString(),
+        QStringLiteral("Sticky"));
     // A new row nobody typed into is not stored.
     const int rows = scalar(*m->RefDB, QStringLiteral("select count(*) from grenade")).toInt();
     QVERIFY(w.dc->addNew());
@@ -176,10 +189,18 @@ void TestDataControl::refusedValueKeepsTheTypedRow_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("speed");
     QTest::addColumn<QString>("mentions");
-    QTest::newRow("letters in the identifier") << "1x" << "5" << "\"Grenade ID\" cannot take \"1x\"";
-    QTest::newRow("identifier out of range") << "40000" << "5" << "-32768 to 32767";
-    QTest::newRow("duplicate identifier") << "2" << "5" << "another row already has this value";
-    QTest::newRow("speed not a number") << "1" << "fast" << "\"Speed\" cannot take \"fast\"";
+    QTest::newRow("letters in the identifier") << "1x"
+                                               << "5"
+                                               << "\"Grenade ID\" cannot take \"1x\"";
+    QTest::newRow("identifier out of range") << "40000"
+                                             << "5"
+                                             << "-32768 to 32767";
+    QTest::newRow("duplicate identifier") << "2"
+                                          << "5"
+                                          << "another row already has this value";
+    QTest::newRow("speed not a number") << "1"
+                                        << "fast"
+                                        << "\"Speed\" cannot take \"fast\"";
 }
 
 void TestDataControl::refusedValueKeepsTheTypedRow()
@@ -187,12 +208,16 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
     QFETCH(QString, id);
     QFETCH(QString, speed);
     QFETCH(QString, mentions);
-    Window w(d, m->refPath(), schema::Store::Reference, QStringLiteral("select * from grenade order by g_id"));
+    Window w(d, m->refPath(), schema::Store::Reference,
+             QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
     w.dc->bind(w.speed, QStringLiteral("g_speed"));
     QVERIFY(w.dc->Refresh());
-    const QString before = scalar(*m->RefDB, QStringLiteral("select group_concat(g_id || g_name || g_speed) from grenade")).toString();
+    const QString before =
+        scalar(*m->RefDB,
+               QStringLiteral("select group_concat(g_id || g_name || g_speed) from grenade"))
+            .toString();
     w.id->setText(id);
     w.name->setText(QStringLiteral("Changed"));
     w.speed->setText(speed);
@@ -203,7 +228,10 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
     QCOMPARE(w.id->text(), id);
     QCOMPARE(w.name->text(), QStringLiteral("Changed"));
     QCOMPARE(w.speed->text(), speed);
-    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select group_concat(g_id || g_name || g_speed) from grenade")).toString(), before);
+    QCOMPARE(scalar(*m->RefDB,
+                    QStringLiteral("select group_concat(g_id || g_name || g_speed) from grenade"))
+                 .toString(),
+             before);
     // Closing in that state keeps the window open and says why.
     QVERIFY(!w.dc->canClose());
     QCOMPARE(d.messages.size(), 3);
@@ -211,19 +239,22 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
     w.id->setText(QStringLiteral("1"));
     w.speed->setText(QStringLiteral("5"));
     QVERIFY(w.dc->canClose());
-    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 1")).toString(),
-             QStringLiteral("Changed"));
+    QCOMPARE(
+        scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 1")).toString(),
+        QStringLiteral("Changed"));
 }
 
 void TestDataControl::flagBinding()
 {
     QSqlQuery q(m->DatDB->db());
     QVERIFY(q.exec(QStringLiteral("insert into package (package_name) values ('A')")));
-    QVERIFY(q.exec(QStringLiteral("insert into classdef (package_name, class_num, i1, i2) values ('A', 1, 1, null)")));
+    QVERIFY(q.exec(QStringLiteral(
+        "insert into classdef (package_name, class_num, i1, i2) values ('A', 1, 1, null)")));
     Window w(d, m->datPath(), schema::Store::Config,
              QStringLiteral("select * from classdef where package_name = ? order by class_num"));
-    w.dc->setRecordSource(QStringLiteral("select * from classdef where package_name = ? order by class_num"),
-                          {QStringLiteral("A")});
+    w.dc->setRecordSource(
+        QStringLiteral("select * from classdef where package_name = ? order by class_num"),
+        {QStringLiteral("A")});
     auto* second = new QCheckBox(QStringLiteral("Second"), &w.dlg);
     w.dc->bind(w.flag, QStringLiteral("i1"));
     w.dc->bind(second, QStringLiteral("i2"));

@@ -73,12 +73,14 @@ void TestStore::missingStoresAreCreatedWithDefaults()
         const QString p = t.left(1);
         QVERIFY(count(*m.RefDB, QStringLiteral("select count(*) from %1").arg(t)) >= 4);
         // Every identifier is the power of two of its position.
-        QCOMPARE(count(*m.RefDB, QStringLiteral("select count(*) from %1 a where %2_id <> "
-                                                "(select 1 << count(*) from %1 b where b.%2_id < a.%2_id)")
-                                     .arg(t, p)),
+        QCOMPARE(count(*m.RefDB,
+                       QStringLiteral("select count(*) from %1 a where %2_id <> "
+                                      "(select 1 << count(*) from %1 b where b.%2_id < a.%2_id)")
+                           .arg(t, p)),
                  0);
-        QCOMPARE(count(*m.RefDB, QStringLiteral("select count(*) from %1 where zn_enabled <> 1").arg(t)),
-                 0);
+        QCOMPARE(
+            count(*m.RefDB, QStringLiteral("select count(*) from %1 where zn_enabled <> 1").arg(t)),
+            0);
     }
     // A second start opens what the first created and adds nothing.
     Module1 again(dir.path());
@@ -105,8 +107,8 @@ void TestStore::fileThatIsNotAStoreIsNeverChanged_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("not a database") << "kivo_dat.mdb" << QByteArray("Standard Jet DB\0\0garbage", 24)
-                                    << "not a database";
+    QTest::newRow("not a database")
+        << "kivo_dat.mdb" << QByteArray("Standard Jet DB\0\0garbage", 24) << "not a database";
     QTest::newRow("empty file") << "kivo_ref.mdb" << QByteArray() << "holds no tables";
     QTest::newRow("directory") << "kivo_dat.mdb" << QByteArray("<dir>") << "not a file";
 }
@@ -135,7 +137,8 @@ void TestStore::kindsAreEnforcedOnWrite_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("accepted");
-    const QString ins = QStringLiteral("insert into classdef (package_name, class_num, %1) values ('A', 1, %2)");
+    const QString ins =
+        QStringLiteral("insert into classdef (package_name, class_num, %1) values ('A', 1, %2)");
     QTest::newRow("16-bit in range") << ins.arg("max_health", "32767") << true;
     QTest::newRow("16-bit too large") << ins.arg("max_health", "32768") << false;
     QTest::newRow("16-bit text") << ins.arg("max_health", "'abc'") << false;
@@ -144,8 +147,8 @@ void TestStore::kindsAreEnforcedOnWrite_data()
     QTest::newRow("flag 1") << ins.arg("i3", "1") << true;
     QTest::newRow("flag 2") << ins.arg("i3", "2") << false;
     QTest::newRow("null allowed") << ins.arg("model_name", "null") << true;
-    QTest::newRow("class number needed") << QStringLiteral("insert into classdef (package_name) values ('A')")
-                                         << false;
+    QTest::newRow("class number needed")
+        << QStringLiteral("insert into classdef (package_name) values ('A')") << false;
 }
 
 void TestStore::kindsAreEnforcedOnWrite()
@@ -166,8 +169,10 @@ void TestStore::namesAreUniqueWithoutRegardToCase()
     Module1 m(dir.path());
     QString error;
     QVERIFY(m.openStores(&error));
-    QVERIFY(exec(*m.DatDB, QStringLiteral("insert into package (package_name) values ('Team Alpha')")));
-    QVERIFY(!exec(*m.DatDB, QStringLiteral("insert into package (package_name) values ('team ALPHA')")));
+    QVERIFY(
+        exec(*m.DatDB, QStringLiteral("insert into package (package_name) values ('Team Alpha')")));
+    QVERIFY(!exec(*m.DatDB,
+                  QStringLiteral("insert into package (package_name) values ('team ALPHA')")));
     QVERIFY(exec(*m.DatDB, QStringLiteral("insert into package (package_name) values ('alpha')")));
     QSqlQuery q(m.DatDB->db());
     QVERIFY(q.exec(QStringLiteral("select package_name from package order by package_name")));
@@ -184,10 +189,14 @@ void TestStore::classesGoWithTheirConfiguration()
     QString error;
     QVERIFY(m.openStores(&error));
     // A class of no configuration is refused when the transaction ends.
-    QVERIFY(!exec(*m.DatDB, QStringLiteral("insert into classdef (package_name, class_num) values ('none', 1)")));
+    QVERIFY(
+        !exec(*m.DatDB,
+              QStringLiteral("insert into classdef (package_name, class_num) values ('none', 1)")));
     QVERIFY(exec(*m.DatDB, QStringLiteral("insert into package (package_name) values ('A')")));
-    QVERIFY(exec(*m.DatDB, QStringLiteral("insert into classdef (package_name, class_num) values ('A', 1)")));
-    QVERIFY(!exec(*m.DatDB, QStringLiteral("insert into classdef (package_name, class_num) values ('A', 1)")));
+    QVERIFY(exec(*m.DatDB,
+                 QStringLiteral("insert into classdef (package_name, class_num) values ('A', 1)")));
+    QVERIFY(!exec(*m.DatDB, QStringLiteral(
+                                "insert into classdef (package_name, class_num) values ('A', 1)")));
     QVERIFY(exec(*m.DatDB, QStringLiteral("delete from package where package_name = 'A'")));
     QCOMPARE(count(*m.DatDB, QStringLiteral("select count(*) from classdef")), 0);
 }
@@ -243,7 +252,9 @@ void TestStore::recordsetAddsChangesAndDeletesByKey()
 
     rs.setField(QStringLiteral("g_name"), QStringLiteral("Plasma Ball"));
     QVERIFY(rs.update(&error));
-    QCOMPARE(count(*m.RefDB, QStringLiteral("select count(*) from grenade where g_name = 'Plasma Ball'")), 1);
+    QCOMPARE(count(*m.RefDB,
+                   QStringLiteral("select count(*) from grenade where g_name = 'Plasma Ball'")),
+             1);
 
     // A refused change leaves the stored row as it was.
     rs.setField(QStringLiteral("g_id"), 1);
@@ -265,8 +276,9 @@ void TestStore::recordsetTakesBoundValues()
     QString error;
     QVERIFY(m.openStores(&error));
     for (const char* n : {"O'Brien's", "x' OR '1'='1", " blanks "})
-        QVERIFY(exec(*m.DatDB, QStringLiteral("insert into package (package_name) values (%1)")
-                                   .arg(QLatin1Char('\'') + QString::fromUtf8(n).replace("'", "''") + "'")));
+        QVERIFY(exec(*m.DatDB,
+                     QStringLiteral("insert into package (package_name) values (%1)")
+                         .arg(QLatin1Char('\'') + QString::fromUtf8(n).replace("'", "''") + "'")));
     for (const char* n : {"O'Brien's", "x' OR '1'='1", " blanks "}) {
         Recordset rs(m.DatDB->db(), QStringLiteral("select * from package where package_name = ?"),
                      {QString::fromUtf8(n)});

@@ -23,6 +23,8 @@ void ScriptedDialogs::clear()
     windowsShown = 0;
     busyCount = 0;
     closeRefused = false;
+    progressLabels.clear();
+    progressReports = 0;
 }
 
 void ScriptedDialogs::message(const QString& text, const QString& title)
@@ -38,7 +40,8 @@ bool ScriptedDialogs::askYesNo(const QString& text, const QString& title)
     questions.append(text);
     questionTitles.append(title);
     if (m_yesNo.isEmpty()) {
-        QTest::qFail(qPrintable(QStringLiteral("unexpected question: ") + text), __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("unexpected question: ") + text), __FILE__,
+                     __LINE__);
         return false;
     }
     return m_yesNo.takeFirst();
@@ -106,4 +109,30 @@ void ScriptedDialogs::setBusy(bool busy)
     } else if (busyDepth > 0) {
         --busyDepth;
     }
+}
+
+namespace {
+class ScriptedProgress : public Progress
+{
+public:
+    ScriptedProgress(int* reports, int cancelAt) : m_reports(reports), m_cancelAt(cancelAt) {}
+    bool advance(qint64, qint64) override
+    {
+        ++*m_reports;
+        return m_cancelAt == 0 || ++m_seen < m_cancelAt;
+    }
+
+private:
+    int* m_reports;
+    int m_cancelAt;
+    int m_seen = 0;
+};
+} // namespace
+
+std::unique_ptr<Progress> ScriptedDialogs::startProgress(const QString& label)
+{
+    progressLabels.append(label);
+    const int cancelAt = m_cancelAt;
+    m_cancelAt = 0;
+    return std::make_unique<ScriptedProgress>(&progressReports, cancelAt);
 }

@@ -23,19 +23,23 @@ public:
     void onWindow(std::function<void(QWidget*)> handler) { m_windows.append(std::move(handler)); }
     // Messages are expected by default; call this to make any message fail the test.
     void failOnMessage(bool fail) { m_failOnMessage = fail; }
+    // The next long command is cancelled at its n-th progress report.
+    void cancelProgressAt(int n) { m_cancelAt = n; }
 
     // What the user saw.
     QStringList messages;      // texts of message boxes, in order
     QStringList messageTitles; // their captions ("" for the program's title)
     QStringList prompts;       // prompts of input boxes
     QStringList promptTitles;
-    QStringList questions;     // texts of Yes/No questions
+    QStringList questions; // texts of Yes/No questions
     QStringList questionTitles;
     QStringList fileFilters;
     int windowsShown = 0;
-    int busyDepth = 0;    // hourglass now
-    int busyCount = 0;    // times the hourglass went on
-    bool closeRefused = false; // a window refused to close after its handler
+    int busyDepth = 0;          // hourglass now
+    int busyCount = 0;          // times the hourglass went on
+    bool closeRefused = false;  // a window refused to close after its handler
+    QStringList progressLabels; // long commands that reported progress
+    int progressReports = 0;
 
     // True when every prepared answer was used.
     bool allUsed() const;
@@ -49,6 +53,7 @@ public:
     QString saveFileName(const QString& filter) override;
     void showModal(QWidget* window) override;
     void setBusy(bool busy) override;
+    std::unique_ptr<Progress> startProgress(const QString& label) override;
 
 private:
     QStringList m_inputs;
@@ -56,4 +61,5 @@ private:
     QStringList m_files;
     QList<std::function<void(QWidget*)>> m_windows;
     bool m_failOnMessage = false;
+    int m_cancelAt = 0;
 };

@@ -1,0 +1,471 @@
+#include "TestMain.h"
+
+#include "ScriptedDialogs.h"
+#include "TempDataDir.h"
+#include "app/Module1.h"
+#include "refdata/RefEditors.h"
+#include "store/DataControl.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+using Opener = void (*)(Module1&, QWidget*);
+
+// One of the four editors: how it opens and what it edits.
+struct Editor
+{
+    Opener open;
+    QString window, title, data, caption, table, id, name;
+};
+
+const Editor kWeapons{refdata::showWeapons, "frmWeapons", "Edit Weapons", "dbWeapons", "Weapons",
+                      "weapon",             "w_id",       "w_name"};
+const Editor kGrenades{refdata::showGrenades, "frmGrenades", "Edit Grenades", "dbGrenades",
+                       "Grenades",            "grenade",     "g_id",          "g_name"};
+const Editor kItems{refdata::showItems, "frmItems", "Edit Items", "dbItems", "Items",
+                    "item",             "i_id",     "i_name"};
+const Editor kSpecial{refdata::showSpecial, "frmSpecial", "Edit Special", "dbSpecial", "Special",
+                      "special",            "s_id",       "s_name"};
+
+QLineEdit* field(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(name); }
+
+void click(QWidget* w, const char* name)
+{
+    auto* b = w->findChild<QAbstractButton*>(name);
+    QVERIFY2(b, name);
+    b->click();
+}
+
+// Replaces a field's text the way a user does: select everything and type over it.
+void type(QLineEdit* f, const QString& text)
+{
+    f->setFocus();
+    f->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(f, Qt::Key_Delete);
+    else
+        QTest::keyClicks(f, text);
+}
+
+} // namespace
+
+class tst_refeditors : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void opensOnLowestRow_data();
+    void opensOnLowestRow();
+    void addedRowTakesItsPlace_data();
+    void addedRowTakesItsPlace();
+    void deleteRecord_data();
+    void deleteRecord();
+    void refusedValueStaysShown_data();
+    void refusedValueStaysShown();
+    void editsStoredOnClose_data();
+    void editsStoredOnClose();
+    void tabOrder_data();
+    void tabOrder();
+    void bitNumberFollowsRow_data();
+    void bitNumberFollowsRow();
+    void calculator_data();
+    void calculator();
+
+private:
+    void editorColumn();
+    void seed(const Editor& e, const QList<int>& ids);
+    QStringList rows(const Editor& e);
+    // Opens the editor and runs the handler on its window; the window is closed after.
+    void run(const Editor& e, const std::function<void(QWidget*)>& handler);
+
+    std::unique_ptr<TempDataDir> dir;
+    std::unique_ptr<Module1> m;
+    std::unique_ptr<ScriptedDialogs> d;
+};
+
+void tst_refeditors::init()
+{
+    dir = std::make_unique<TempDataDir>();
+    m = std::make_unique<Module1>(dir->path());
+    d = std::make_unique<ScriptedDialogs>();
+    m->ui = d.get();
+    QString error;
+    QVERIFY2(m->openStores(&error), qPrintable(error));
+}
+
+void tst_refeditors::cleanup()
+{
+    QVERIFY(d->allUsed());
+    m.reset();
+    d.reset();
+    dir.reset();
+}
+
+void tst_refeditors::editorColumn()
+{
+    QTest::addColumn<Editor>("e");
+}
+
+// Replaces the table's rows by rows of the given identifiers, in that order of insertion.
+void tst_refeditors::seed(const Editor& e, const QList<int>& ids)
+{
+    QSqlQuery q(m->RefDB->db());
+    QVERIFY(q.exec(QStringLiteral("delete from %1").arg(e.table)));
+    for (int id : ids) {
+        QVERIFY(q.prepare(QStringLiteral("insert into %1 (%2, %3) values (?, ?)")
+                              .arg(e.table, e.id, e.name)));
+        q.addBindValue(id);
+        q.addBindValue(QStringLiteral("Row %1").arg(id));
+        QVERIFY(q.exec());
+    }
+}
+
+// Every row of the table as stored, in identifier order.
+QStringList tst_refeditors::rows(const Editor& e)
+{
+    const QStringList cols = e.table == QLatin1String("weapon") || e.table == QLatin1String("grenade")
+                                 ? QStringList{e.id, e.name, e.id.left(1) + "_damage",
+                                               e.id.left(1) + "_speed", "zn_enabled"}
+                                 : QStringList{e.id, e.name, "zn_enabled"};
+    QStringList quoted;
+    for (const QString& c : cols)
+        quoted << QStringLiteral("quote(%1)").arg(c);
+    QSqlQuery q(m->RefDB->db());
+    if (!q.exec(QStringLiteral("select %1 from %2 order by %3")
+                    .arg(quoted.join(QStringLiteral(" || '|' || ")), e.table, e.id)))
+        return {q.lastError().text()};
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void tst_refeditors::run(const Editor& e, const std::function<void(QWidget*)>& handler)
+{
+    bool ran = false;
+    d->onWindow([&](QWidget* w) {
+        ran = true;
+        handler(w);
+    });
+    e.open(*m, nullptr);
+    QVERIFY2(ran, "the editor did not open");
+}
+
+Q_DECLARE_METATYPE(Editor)
+
+void tst_refeditors::opensOnLowestRow_data()
+{
+    editorColumn();
+    for (const Editor* e : {&kWeapons, &kGrenades, &kItems, &kSpecial})
+        QTest::newRow(qPrintable(e->window)) << *e;
+}
+
+void tst_refeditors::opensOnLowestRow()
+{
+    QFETCH(Editor, e);
+    seed(e, {16, 4, 8});
+    d->failOnMessage(true);
+    for (int opening = 0; opening < 2; ++opening) {
+        run(e, [&](QWidget* w) {
+            QCOMPARE(w->objectName(), e.window);
+            QCOMPARE(w->windowTitle(), e.title);
+            auto* db = w->findChild<DataControl*>(e.data);
+            QVERIFY(db);
+            QCOMPARE(db->caption(), e.caption);
+            QCOMPARE(field(w, "Text1")->text(), QStringLiteral("4"));
+            QCOMPARE(field(w, "Text2")->text(), QStringLiteral("Row 4"));
+            // Leave on another row: the next opening starts at the lowest again.
+            click(db, "btnLast");
+            QCOMPARE(field(w, "Text1")->text(), QStringLiteral("16"));
+        });
+    }
+    QCOMPARE(d->windowsShown, 2);
+}
+
+void tst_refeditors::addedRowTakesItsPlace_data()
+{
+    editorColumn();
+    for (const Editor* e : {&kWeapons, &kGrenades, &kItems, &kSpecial})
+        QTest::newRow(qPrintable(e->window)) << *e;
+}
+
+void tst_refeditors::addedRowTakesItsPlace()
+{
+    QFETCH(Editor, e);
+    const bool weaponLike = e.table == QLatin1String("weapon") || e.table == QLatin1String("grenade");
+    seed(e, {5, 9});
+    d->failOnMessage(true);
+    run(e, [&](QWidget* w) {
+        click(w, "Command1");
+        for (const char* f : {"Text1", "Text2", "Text5"})
+            QVERIFY2(field(w, f)->text().isEmpty(), f);
+        type(field(w, "Text1"), "7");
+        type(field(w, "Text2"), "Seven's");
+        if (weaponLike) {
+            type(field(w, "Text3"), "12.5");
+            type(field(w, "Text4"), "600");
+        }
+        type(field(w, "Text5"), "1");
+        // Moving stores the new row.
+        click(w->findChild<DataControl*>(e.data), "btnFirst");
+        QCOMPARE(field(w, "Text1")->text(), QStringLiteral("5"));
+    });
+    const QString seven = weaponLike ? "7|'Seven''s'|12.5|600|1" : "7|'Seven''s'|1";
+    const QString five = weaponLike ? "5|'Row 5'|NULL|NULL|1" : "5|'Row 5'|1";
+    const QString nine = weaponLike ? "9|'Row 9'|NULL|NULL|1" : "9|'Row 9'|1";
+    QCOMPARE(rows(e), QStringList({five, seven, nine}));
+
+    // The next opening shows it between 5 and 9.
+    QStringList shown;
+    run(e, [&](QWidget* w) {
+        auto* db = w->findChild<DataControl*>(e.data);
+        for (int i = 0; i < 3; ++i) {
+            shown << field(w, "Text1")->text();
+            click(db, "btnNext");
+        }
+    });
+    QCOMPARE(shown, QStringList({"5", "7", "9"}));
+}
+
+void tst_refeditors::deleteRecord_data()
+{
+    editorColumn();
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("nexts");        // moves before the delete
+    QTest::addColumn<QString>("addTyping"); // a new row begun (and typed into) first
+    QTest::addColumn<QList<int>>("left");
+    QTest::addColumn<QString>("shown");
+    for (const Editor* e : {&kWeapons, &kItems}) {
+        const QByteArray w = e->window.toLatin1();
+        QTest::newRow(w + " stored row") << *e << QList<int>{4, 8, 16} << 1 << QString()
+                                         << QList<int>{4, 16} << "4";
+        QTest::newRow(w + " lowest row") << *e << QList<int>{4, 8, 16} << 0 << QString()
+                                         << QList<int>{8, 16} << "8";
+        QTest::newRow(w + " last row left") << *e << QList<int>{4} << 0 << QString()
+                                            << QList<int>{} << "";
+        QTest::newRow(w + " new row typed") << *e << QList<int>{4, 8} << 1 << "32"
+                                            << QList<int>{4, 8} << "4";
+        QTest::newRow(w + " new row untouched") << *e << QList<int>{4, 8} << 1 << ""
+                                                << QList<int>{4, 8} << "4";
+        QTest::newRow(w + " empty table") << *e << QList<int>{} << 0 << QString()
+                                          << QList<int>{} << "";
+    }
+}
+
+void tst_refeditors::deleteRecord()
+{
+    QFETCH(Editor, e);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, nexts);
+    QFETCH(QString, addTyping);
+    QFETCH(QList<int>, left);
+    QFETCH(QString, shown);
+    seed(e, ids);
+    d->failOnMessage(true);
+    const bool adding = !addTyping.isNull();
+    run(e, [&](QWidget* w) {
+        auto* db = w->findChild<DataControl*>(e.data);
+        for (int i = 0; i < nexts; ++i)
+            click(db, "btnNext");
+        if (adding) {
+            click(w, "Command1");
+            if (!addTyping.isEmpty())
+                type(field(w, "Text1"), addTyping);
+        }
+        click(w, "Command2");
+        QCOMPARE(field(w, "Text1")->text(), shown);
+        // With no row left the fields wait for Add Record.
+        QCOMPARE(field(w, "Text1")->isEnabled(), !shown.isEmpty());
+    });
+    QStringList expected;
+    for (int id : left)
+        expected << (e.table == QLatin1String("weapon")
+                         ? QStringLiteral("%1|'Row %1'|NULL|NULL|1").arg(id)
+                         : QStringLiteral("%1|'Row %1'|1").arg(id));
+    QCOMPARE(rows(e), expected);
+}
+
+void tst_refeditors::refusedValueStaysShown_data()
+{
+    editorColumn();
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("because");
+    QTest::newRow("weapon letters") << kWeapons << "abc" << "must be a whole number";
+    QTest::newRow("weapon duplicate") << kWeapons << "9" << "another row already has";
+    QTest::newRow("weapon out of 16 bits") << kWeapons << "40000" << "from -32768 to 32767";
+    QTest::newRow("grenade duplicate") << kGrenades << "9" << "another row already has";
+    QTest::newRow("item letters") << kItems << "two" << "must be a whole number";
+    QTest::newRow("item out of 32 bits") << kItems << "4294967296" << "2147483647";
+    QTest::newRow("special duplicate") << kSpecial << "9" << "another row already has";
+}
+
+void tst_refeditors::refusedValueStaysShown()
+{
+    QFETCH(Editor, e);
+    QFETCH(QString, typed);
+    QFETCH(QString, because);
+    seed(e, {5, 9});
+    const QStringList before = rows(e);
+    const QString idCaption = e.table == QLatin1String("weapon")    ? "Weapon ID"
+                              : e.table == QLatin1String("grenade") ? "Grenade ID"
+                              : e.table == QLatin1String("item")    ? "Item ID"
+                                                                    : "Special ID";
+    run(e, [&](QWidget* w) {
+        type(field(w, "Text1"), typed);
+        type(field(w, "Text2"), "Renamed");
+        click(w->findChild<DataControl*>(e.data), "btnNext");
+        QCOMPARE(d->messages.size(), 1);
+        QVERIFY2(d->messages.last().contains(idCaption), qPrintable(d->messages.last()));
+        QVERIFY2(d->messages.last().contains(because), qPrintable(d->messages.last()));
+        // The row stays shown as typed, so the user can correct it.
+        QCOMPARE(field(w, "Text1")->text(), typed);
+        QCOMPARE(field(w, "Text2")->text(), QStringLiteral("Renamed"));
+        QCOMPARE(rows(e), before);
+    });
+    // Closing cannot lose what was typed: the window stays open and says why.
+    QVERIFY(d->closeRefused);
+    QCOMPARE(d->messages.size(), 3); // the refusal again, then why the window stays
+    QVERIFY2(d->messages.last().contains("stays open"), qPrintable(d->messages.last()));
+    QCOMPARE(rows(e), before);
+}
+
+void tst_refeditors::editsStoredOnClose_data()
+{
+    editorColumn();
+    for (const Editor* e : {&kWeapons, &kGrenades, &kItems, &kSpecial})
+        QTest::newRow(qPrintable(e->window)) << *e;
+}
+
+void tst_refeditors::editsStoredOnClose()
+{
+    QFETCH(Editor, e);
+    seed(e, {5, 9});
+    d->failOnMessage(true);
+    run(e, [&](QWidget* w) {
+        click(w->findChild<DataControl*>(e.data), "btnLast");
+        type(field(w, "Text2"), "Renamed");
+        type(field(w, "Text5"), "0");
+        // Closed by the close box (the scripted dialogs close the window after this).
+    });
+    QVERIFY(!d->closeRefused);
+    const QStringList r = rows(e);
+    QCOMPARE(r.size(), 2);
+    QVERIFY2(r.at(0).startsWith("5|'Row 5'|"), qPrintable(r.at(0)));
+    QVERIFY2(r.at(1).startsWith("9|'Renamed'|") && r.at(1).endsWith("|0"), qPrintable(r.at(1)));
+}
+
+void tst_refeditors::tabOrder_data()
+{
+    editorColumn();
+    QTest::addColumn<QStringList>("order");
+    const QStringList weaponLike{"Text1", "Text2", "Text3", "Text4", "Text5", "Command1",
+                                 "Command2"};
+    const QStringList itemLike{"Text1",     "Text2",   "Text5",    "Command1",
+                               "Command2",  "fldBitNum", "btnCalc", "fldResult"};
+    QTest::newRow("frmWeapons") << kWeapons << weaponLike;
+    QTest::newRow("frmGrenades") << kGrenades << weaponLike;
+    QTest::newRow("frmItems") << kItems << itemLike;
+    QTest::newRow("frmSpecial") << kSpecial << itemLike;
+}
+
+void tst_refeditors::tabOrder()
+{
+    QFETCH(Editor, e);
+    QFETCH(QStringList, order);
+    seed(e, {1});
+    d->failOnMessage(true);
+    run(e, [&](QWidget* w) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        field(w, "Text1")->setFocus();
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (int i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, order);
+    });
+}
+
+void tst_refeditors::bitNumberFollowsRow_data()
+{
+    editorColumn();
+    QTest::newRow("frmItems") << kItems;
+    QTest::newRow("frmSpecial") << kSpecial;
+}
+
+void tst_refeditors::bitNumberFollowsRow()
+{
+    QFETCH(Editor, e);
+    seed(e, {1073741824, 3, 1024, 1});
+    d->failOnMessage(true);
+    run(e, [&](QWidget* w) {
+        auto* db = w->findChild<DataControl*>(e.data);
+        QLineEdit* bit = field(w, "fldCalcBit");
+        QStringList shown{bit->text()};
+        for (int i = 0; i < 3; ++i) {
+            click(db, "btnNext");
+            shown << bit->text();
+        }
+        QCOMPARE(shown, QStringList({"0", "2", "10", "30"}));
+
+        // A new row has no identifier yet: the last bit number stays.
+        click(w, "Command1");
+        QCOMPARE(bit->text(), QStringLiteral("30"));
+        type(field(w, "Text1"), "8");
+        QCOMPARE(bit->text(), QStringLiteral("30"));
+        // Stored and shown again, the row shows its own.
+        click(db, "btnFirst");
+        QCOMPARE(bit->text(), QStringLiteral("0"));
+        click(db, "btnLast");
+        QCOMPARE(field(w, "Text1")->text(), QStringLiteral("8"));
+        QCOMPARE(bit->text(), QStringLiteral("3"));
+    });
+}
+
+void tst_refeditors::calculator_data()
+{
+    editorColumn();
+    QTest::newRow("frmItems") << kItems;
+    QTest::newRow("frmSpecial") << kSpecial;
+}
+
+void tst_refeditors::calculator()
+{
+    QFETCH(Editor, e);
+    const QString rangeMessage = QStringLiteral("Number must be between 0 and 30");
+    run(e, [&](QWidget* w) {
+        QLineEdit* bitNum = field(w, "fldBitNum");
+        QLineEdit* result = field(w, "fldResult");
+        QVERIFY(bitNum->text().isEmpty() && result->text().isEmpty());
+        type(bitNum, "10");
+        click(w, "btnCalc");
+        QCOMPARE(result->text(), QStringLiteral("1024"));
+        QVERIFY(d->messages.isEmpty());
+        // A refused number says so and leaves the last answer.
+        for (const char* bad : {"31", "-1", "", "x"}) {
+            type(bitNum, bad);
+            click(w, "btnCalc");
+            QCOMPARE(d->messages.last(), rangeMessage);
+            QCOMPARE(d->messageTitles.last(), QString()); // the program's title
+            QCOMPARE(result->text(), QStringLiteral("1024"));
+        }
+        QCOMPARE(d->messages.size(), 4);
+        type(bitNum, "30");
+        click(w, "btnCalc");
+        QCOMPARE(result->text(), QStringLiteral("1073741824"));
+    });
+}
+
+KIVO_TEST_MAIN_GUI(tst_refeditors)
+#include "tst_refeditors.moc"
