@@ -67,7 +67,14 @@ bool Module1::WriteModID(QString* error)
         *error = QStringLiteral("%1 cannot be written: %2").arg(shown, f.errorString());
         return false;
     }
-    f.write(settings::modIdFileBytes(bytes));
+    // QSaveFile takes a short write or a failed last flush (a full disk) for success and
+    // would put the cut file in place, so both are checked before the commit.
+    const QByteArray content = settings::modIdFileBytes(bytes);
+    if (f.write(content) != content.size() || !f.flush()) {
+        *error = QStringLiteral("%1 cannot be written: %2").arg(shown, f.errorString());
+        f.cancelWriting();
+        return false;
+    }
     if (!f.commit()) {
         *error = QStringLiteral("%1 cannot be written: %2").arg(shown, f.errorString());
         return false;
@@ -77,6 +84,11 @@ bool Module1::WriteModID(QString* error)
 
 Module1::SetResult Module1::SetModID(const QString& id, QString* error)
 {
+    // kivo.ini is one line, and every class file carries the identifier in its first line.
+    if (id.contains(QLatin1Char('\n')) || id.contains(QLatin1Char('\r'))) {
+        *error = QStringLiteral("The Mod ID cannot hold a line break.");
+        return SetResult::Refused;
+    }
     QChar bad;
     if (!cp1252::canEncode(id, &bad)) {
         *error = QStringLiteral("The Mod ID cannot hold the character \"%1\"; it is not a "

@@ -22,8 +22,7 @@ constexpr int kProgressStep = 256;
 
 // The identifiers of the first rows of a reference table in ascending order: row n stands for
 // flag column n.
-bool referenceIds(Connection& ref, const QString& sql, int count, QList<qint64>* ids,
-                  QString* why)
+bool referenceIds(Connection& ref, const QString& sql, int count, QList<qint64>* ids, QString* why)
 {
     QSqlQuery q(ref.db());
     q.setForwardOnly(true);
@@ -72,8 +71,8 @@ RecordText recordOf(const QSqlQuery& q, const ClassColumns& col)
     r.maxArmor = col.text(q, QStringLiteral("max_armor"));
     r.maxSpeed = col.text(q, QStringLiteral("max_speed"));
     r.maxHealth = col.text(q, QStringLiteral("max_health"));
-    static const char* const ammo[] = {"maxbullets", "maxshells", "maxrockets",
-                                       "maxgrenades", "maxcells", "maxslugs"};
+    static const char* const ammo[] = {"maxbullets",  "maxshells", "maxrockets",
+                                       "maxgrenades", "maxcells",  "maxslugs"};
     for (std::size_t k = 0; k < r.ammo.size(); ++k)
         r.ammo[k] = col.text(q, QLatin1String(ammo[k]));
     for (std::size_t k = 0; k < r.items.size(); ++k)
@@ -107,8 +106,8 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
                     store::describe(q.lastError()));
     if (!q.next()) {
         if (error)
-            *error = QStringLiteral("There is no configuration named '%1'.")
-                         .arg(request.configName);
+            *error =
+                QStringLiteral("There is no configuration named '%1'.").arg(request.configName);
         return false;
     }
     const QString configName = q.value(0).toString();
@@ -118,8 +117,8 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     QString why;
     if (!referenceIds(ref, QStringLiteral("SELECT i_id FROM item order by i_id"), kItemFlags,
                       &itemIds, &why) ||
-        !referenceIds(ref, QStringLiteral("SELECT s_id FROM special order by s_id"),
-                      kSpecialFlags, &specialIds, &why))
+        !referenceIds(ref, QStringLiteral("SELECT s_id FROM special order by s_id"), kSpecialFlags,
+                      &specialIds, &why))
         return fail(QStringLiteral("the reference tables cannot be read: ") + why);
 
     qint64 total = 0;
@@ -168,6 +167,10 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     if (progress && !progress->advance(written, qMax<qint64>(total, written)))
         return abandon(QStringLiteral("the export was cancelled."));
 
+    // QSaveFile takes a failed last flush (a full disk) for success and would put the cut
+    // file in place, so the flush is checked before the commit.
+    if (!file.flush())
+        return abandon(file.errorString());
     if (!file.commit())
         return fail(file.errorString());
     if (classes)

@@ -24,14 +24,14 @@ using StoreRecord = std::function<bool(const ClassRecord&, int classNum, QString
 
 // Reads every record of the file and hands each to append with its class number; the first
 // failure (of the file, of append, or a cancel) ends the reading.
-bool readRecords(const QString& path, Progress* progress, const StoreRecord& append,
-                 int* classes, QString* error)
+bool readRecords(const QString& path, Progress* progress, const StoreRecord& append, int* classes,
+                 QString* error)
 {
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The class file %1 cannot be read: %2").arg(shown,
-                                                                             file.errorString());
+        *error =
+            QStringLiteral("The class file %1 cannot be read: %2").arg(shown, file.errorString());
         return false;
     }
     const qint64 total = file.size();
@@ -79,9 +79,8 @@ bool readRecords(const QString& path, Progress* progress, const StoreRecord& app
 QString insertStatement()
 {
     QStringList columns = {
-        QStringLiteral("package_name"), QStringLiteral("class_num"),
-        QStringLiteral("class_name"),   QStringLiteral("model_name"),
-        QStringLiteral("skin_name1"),   QStringLiteral("skin_name2"),
+        QStringLiteral("package_name"), QStringLiteral("class_num"),  QStringLiteral("class_name"),
+        QStringLiteral("model_name"),   QStringLiteral("skin_name1"), QStringLiteral("skin_name2"),
         QStringLiteral("decoyskin"),
     };
     for (int k = 1; k <= 10; ++k)
@@ -105,7 +104,10 @@ QString insertStatement()
 }
 
 // Empty text is no value, as an emptied field stores it.
-QVariant textValue(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+QVariant textValue(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
 
 void bindRecord(QSqlQuery& q, const QString& configName, const ClassRecord& r, int classNum)
 {

@@ -48,7 +48,12 @@ const QString kDetails = QStringLiteral(
     "Exit status: 0 done; 1 failed, with one line on standard error saying why, and nothing\n"
     "changed; 2 a wrong command line.\n");
 
-enum class Needs { Nothing, DataDir, Stores };
+enum class Needs
+{
+    Nothing,
+    DataDir,
+    Stores
+};
 
 struct Env
 {
@@ -164,14 +169,16 @@ bool cmdShow(Env& e, QString* error)
     const QString shown = QDir::toNativeSeparators(e.args[0]);
     QFile file(e.args[0]);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The class file %1 cannot be read: %2").arg(shown, file.errorString());
+        *error =
+            QStringLiteral("The class file %1 cannot be read: %2").arg(shown, file.errorString());
         return false;
     }
     const bool ok = forEachLine(file, [&](const QByteArray& line) {
         e.out << cp1252::decode(UnscrambleLine(line)) << '\n';
     });
     if (!ok) {
-        *error = QStringLiteral("The class file %1 cannot be read: %2").arg(shown, file.errorString());
+        *error =
+            QStringLiteral("The class file %1 cannot be read: %2").arg(shown, file.errorString());
         return false;
     }
     return true;
@@ -244,8 +251,11 @@ const QList<Command>& commands()
         {QStringLiteral("show"), {file}, {}, Needs::Nothing, cmdShow},
         {QStringLiteral("check"), {file}, {}, Needs::Nothing, cmdCheck},
         {QStringLiteral("modid"), {}, {QStringLiteral("NEW")}, Needs::DataDir, cmdModId},
-        {QStringLiteral("copy"), {QStringLiteral("SOURCE"), QStringLiteral("NEW")}, {},
-         Needs::Stores, cmdCopy},
+        {QStringLiteral("copy"),
+         {QStringLiteral("SOURCE"), QStringLiteral("NEW")},
+         {},
+         Needs::Stores,
+         cmdCopy},
         {QStringLiteral("delete"), {name}, {}, Needs::Stores, cmdDelete},
         {QStringLiteral("where"), {}, {}, Needs::DataDir, cmdWhere},
     };
@@ -275,13 +285,16 @@ int wrongUsage(QTextStream& err, const QString& reason)
 
 } // namespace
 
-QString cliHelpText() { return kUsage + kDetails; }
+QString cliHelpText()
+{
+    return kUsage + kDetails;
+}
 
 int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     QCommandLineParser parser;
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Data directory."), QStringLiteral("DIR"));
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Data directory."),
+                                     QStringLiteral("DIR"));
     const QCommandLineOption plain(QStringLiteral("plain"), QStringLiteral("Plain export."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show the help."));
@@ -305,13 +318,11 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err)
         return wrongUsage(err, QStringLiteral("unknown command '%1'.").arg(name));
     if (args.size() < command->required.size())
         return wrongUsage(err, QStringLiteral("%1 is missing %2 (kivo-cli %3).")
-                                   .arg(name, command->required[args.size()],
-                                        command->synopsis()));
+                                   .arg(name, command->required[args.size()], command->synopsis()));
     if (args.size() > command->required.size() + command->optional.size())
-        return wrongUsage(err,
-                          QStringLiteral("unexpected argument '%1' (kivo-cli %2).")
-                              .arg(args[command->required.size() + command->optional.size()],
-                                   command->synopsis()));
+        return wrongUsage(err, QStringLiteral("unexpected argument '%1' (kivo-cli %2).")
+                                   .arg(args[command->required.size() + command->optional.size()],
+                                        command->synopsis()));
     if (parser.isSet(plain) && name != QLatin1String("export"))
         return wrongUsage(err, QStringLiteral("--plain applies to export only."));
     if (parser.isSet(dataDir) && parser.value(dataDir).isEmpty())

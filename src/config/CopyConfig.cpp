@@ -20,8 +20,8 @@ QString copiedColumns()
 
 } // namespace
 
-bool copyConfig(Connection& dat, const QString& source, const QString& target,
-                Progress* progress, QString* error)
+bool copyConfig(Connection& dat, const QString& source, const QString& target, Progress* progress,
+                QString* error)
 {
     const auto failed = [&](const QString& why) {
         *error = QStringLiteral("The configuration '%1' cannot be copied to '%2': %3. Nothing "

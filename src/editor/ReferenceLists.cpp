@@ -47,8 +47,8 @@ bool boxRows(Connection& ref, const QString& sql, const QString& prefix, const Q
     const int enabled = q.record().indexOf(QStringLiteral("zn_enabled"));
     while (rows->size() < limit && q.next()) {
         const QVariant on = q.value(enabled);
-        rows->append({q.value(name).toString(), q.value(id).toInt(),
-                      on.isNull() || on.toDouble() == 1.0});
+        rows->append(
+            {q.value(name).toString(), q.value(id).toInt(), on.isNull() || on.toDouble() == 1.0});
     }
     return true;
 }
@@ -57,7 +57,8 @@ bool boxRows(Connection& ref, const QString& sql, const QString& prefix, const Q
 
 bool enabledWeapons(Connection& ref, QList<PickerEntry>* entries, QString* error)
 {
-    return pickerEntries(ref, QStringLiteral("SELECT * FROM weapon where zn_enabled = 1 order by w_id"),
+    return pickerEntries(ref,
+                         QStringLiteral("SELECT * FROM weapon where zn_enabled = 1 order by w_id"),
                          QStringLiteral("w"), QStringLiteral("weapons"), entries, error);
 }
 

@@ -51,7 +51,8 @@ frmClasses::frmClasses(Module1& module, QWidget* parent) : QDialog(parent), m(mo
     connect(Command1, &QPushButton::clicked, this, &frmClasses::Command1_Click);
     // The selection change is the picker's Click: a choice from the list or an assigned
     // selection; assigning the selection it already has is none.
-    const std::array<void (frmClasses::*)(), 11> weaponClicks = {
+    using Click = void (frmClasses::*)();
+    const std::array<Click, 11> weaponClicks = {
         nullptr,
         nullptr,
         &frmClasses::w2_Click,
@@ -62,7 +63,8 @@ frmClasses::frmClasses(Module1& module, QWidget* parent) : QDialog(parent), m(mo
         &frmClasses::w7_Click,
         &frmClasses::w8_Click,
         &frmClasses::w9_Click,
-        &frmClasses::w10_Click};
+        &frmClasses::w10_Click,
+    };
     for (int s = 2; s <= 10; ++s)
         connect(w[s], &QComboBox::currentIndexChanged, this, weaponClicks[s]);
     connect(g[1], &QComboBox::currentIndexChanged, this, &frmClasses::g1_Click);
@@ -170,19 +172,6 @@ void frmClasses::grenadeClick(int slot)
     if (!id.isEmpty())
         dg[slot]->setText(id);
 }
-
-void frmClasses::w2_Click() { weaponClick(2); }
-void frmClasses::w3_Click() { weaponClick(3); }
-void frmClasses::w4_Click() { weaponClick(4); }
-void frmClasses::w5_Click() { weaponClick(5); }
-void frmClasses::w6_Click() { weaponClick(6); }
-void frmClasses::w7_Click() { weaponClick(7); }
-void frmClasses::w8_Click() { weaponClick(8); }
-void frmClasses::w9_Click() { weaponClick(9); }
-void frmClasses::w10_Click() { weaponClick(10); }
-void frmClasses::g1_Click() { grenadeClick(1); }
-void frmClasses::g2_Click() { grenadeClick(2); }
-void frmClasses::g3_Click() { grenadeClick(3); }
 
 void frmClasses::AddClass_Click()
 {

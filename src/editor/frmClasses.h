@@ -32,18 +32,19 @@ public:
     qint16 FindGrenadePos(const QString& gno_text) const;
 
     void dbClassDef_Reposition();
-    void w2_Click();
-    void w3_Click();
-    void w4_Click();
-    void w5_Click();
-    void w6_Click();
-    void w7_Click();
-    void w8_Click();
-    void w9_Click();
-    void w10_Click();
-    void g1_Click();
-    void g2_Click();
-    void g3_Click();
+    // A picker's Click: its selection changed; the hidden field takes the entry's id.
+    void w2_Click() { weaponClick(2); }
+    void w3_Click() { weaponClick(3); }
+    void w4_Click() { weaponClick(4); }
+    void w5_Click() { weaponClick(5); }
+    void w6_Click() { weaponClick(6); }
+    void w7_Click() { weaponClick(7); }
+    void w8_Click() { weaponClick(8); }
+    void w9_Click() { weaponClick(9); }
+    void w10_Click() { weaponClick(10); }
+    void g1_Click() { grenadeClick(1); }
+    void g2_Click() { grenadeClick(2); }
+    void g3_Click() { grenadeClick(3); }
 
     void AddClass_Click();
     void Command1_Click();

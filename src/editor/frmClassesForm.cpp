@@ -20,11 +20,14 @@ namespace {
 const QStringList kAmmoColumns = {QStringLiteral("maxbullets"), QStringLiteral("maxshells"),
                                   QStringLiteral("maxrockets"), QStringLiteral("maxgrenades"),
                                   QStringLiteral("maxcells"),   QStringLiteral("maxslugs")};
-const QStringList kAmmoCaptions = {QStringLiteral("Bullets"),  QStringLiteral("Shells"),
-                                   QStringLiteral("Rockets"),  QStringLiteral("Grenades"),
-                                   QStringLiteral("Cells"),    QStringLiteral("Slugs")};
+const QStringList kAmmoCaptions = {QStringLiteral("Bullets"), QStringLiteral("Shells"),
+                                   QStringLiteral("Rockets"), QStringLiteral("Grenades"),
+                                   QStringLiteral("Cells"),   QStringLiteral("Slugs")};
 
-QString name(const char* base, int n) { return QStringLiteral("%1%2").arg(QLatin1String(base)).arg(n); }
+QString name(const char* base, int n)
+{
+    return QStringLiteral("%1%2").arg(QLatin1String(base)).arg(n);
+}
 
 } // namespace
 
@@ -281,8 +284,8 @@ void frmClasses::buildLayout()
 void frmClasses::setTabOrderChain()
 {
     // Reading order: the top band column by column, then the frames left to right.
-    QList<QWidget*> chain = {fldClassName, fldModel, fldSkin1, fldSkin2, Text1,
-                             fldArmor,     fldSpeed, fldHealth};
+    QList<QWidget*> chain = {fldClassName, fldModel, fldSkin1, fldSkin2,
+                             Text1,        fldArmor, fldSpeed, fldHealth};
     for (const char* nav : {"btnFirst", "btnPrevious", "btnNext", "btnLast"})
         if (auto* b = dbClassDef->findChild<QToolButton*>(QLatin1String(nav)))
             chain.append(b);

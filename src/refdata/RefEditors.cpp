@@ -29,8 +29,14 @@ void showGrenades(Module1& m, QWidget* parent)
     show<frmWeapons>(m, frmWeapons::grenades(), parent);
 }
 
-void showItems(Module1& m, QWidget* parent) { show<frmItems>(m, frmItems::items(), parent); }
+void showItems(Module1& m, QWidget* parent)
+{
+    show<frmItems>(m, frmItems::items(), parent);
+}
 
-void showSpecial(Module1& m, QWidget* parent) { show<frmItems>(m, frmItems::special(), parent); }
+void showSpecial(Module1& m, QWidget* parent)
+{
+    show<frmItems>(m, frmItems::special(), parent);
+}
 
 } // namespace refdata

@@ -20,21 +20,29 @@ constexpr int kNameWidth = 3 * kFieldWidth;
 
 const frmItems::Table& frmItems::items()
 {
-    static const Table t{QStringLiteral("frmItems"),         QStringLiteral("Edit Items"),
-                         QStringLiteral("dbItems"),          QStringLiteral("Items"),
+    static const Table t{QStringLiteral("frmItems"),
+                         QStringLiteral("Edit Items"),
+                         QStringLiteral("dbItems"),
+                         QStringLiteral("Items"),
                          QStringLiteral("select * from Item order by i_id"),
-                         QStringLiteral("i_id"),             QStringLiteral("i_name"),
-                         QStringLiteral("Item ID:"),         QStringLiteral("Items Name:")};
+                         QStringLiteral("i_id"),
+                         QStringLiteral("i_name"),
+                         QStringLiteral("Item ID:"),
+                         QStringLiteral("Items Name:")};
     return t;
 }
 
 const frmItems::Table& frmItems::special()
 {
-    static const Table t{QStringLiteral("frmSpecial"),       QStringLiteral("Edit Special"),
-                         QStringLiteral("dbSpecial"),        QStringLiteral("Special"),
+    static const Table t{QStringLiteral("frmSpecial"),
+                         QStringLiteral("Edit Special"),
+                         QStringLiteral("dbSpecial"),
+                         QStringLiteral("Special"),
                          QStringLiteral("select * from special order by s_id"),
-                         QStringLiteral("s_id"),             QStringLiteral("s_name"),
-                         QStringLiteral("Special ID:"),      QStringLiteral("Special Name:")};
+                         QStringLiteral("s_id"),
+                         QStringLiteral("s_name"),
+                         QStringLiteral("Special ID:"),
+                         QStringLiteral("Special Name:")};
     return t;
 }
 

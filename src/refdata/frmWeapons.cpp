@@ -17,31 +17,31 @@ constexpr int kNameWidth = 4 * kFieldWidth;
 
 const frmWeapons::Table& frmWeapons::weapons()
 {
-    static const Table t{QStringLiteral("frmWeapons"),
-                         QStringLiteral("Edit Weapons"),
-                         QStringLiteral("dbWeapons"),
-                         QStringLiteral("Weapons"),
-                         QStringLiteral("select * from weapon order by w_id"),
-                         {QStringLiteral("w_id"), QStringLiteral("w_name"), QStringLiteral("w_damage"),
-                          QStringLiteral("w_speed"), QStringLiteral("zn_enabled")},
-                         {QStringLiteral("Weapon ID:"), QStringLiteral("Weapon Name:"),
-                          QStringLiteral("Damage:"), QStringLiteral("Speed:"),
-                          QStringLiteral("Enabled? (1=yes):")}};
+    static const Table t{
+        QStringLiteral("frmWeapons"),
+        QStringLiteral("Edit Weapons"),
+        QStringLiteral("dbWeapons"),
+        QStringLiteral("Weapons"),
+        QStringLiteral("select * from weapon order by w_id"),
+        {QStringLiteral("w_id"), QStringLiteral("w_name"), QStringLiteral("w_damage"),
+         QStringLiteral("w_speed"), QStringLiteral("zn_enabled")},
+        {QStringLiteral("Weapon ID:"), QStringLiteral("Weapon Name:"), QStringLiteral("Damage:"),
+         QStringLiteral("Speed:"), QStringLiteral("Enabled? (1=yes):")}};
     return t;
 }
 
 const frmWeapons::Table& frmWeapons::grenades()
 {
-    static const Table t{QStringLiteral("frmGrenades"),
-                         QStringLiteral("Edit Grenades"),
-                         QStringLiteral("dbGrenades"),
-                         QStringLiteral("Grenades"),
-                         QStringLiteral("select * from grenade order by g_id"),
-                         {QStringLiteral("g_id"), QStringLiteral("g_name"), QStringLiteral("g_damage"),
-                          QStringLiteral("g_speed"), QStringLiteral("zn_enabled")},
-                         {QStringLiteral("Grenade ID:"), QStringLiteral("Grenade Name:"),
-                          QStringLiteral("Damage:"), QStringLiteral("Speed:"),
-                          QStringLiteral("Enabled? (1=yes):")}};
+    static const Table t{
+        QStringLiteral("frmGrenades"),
+        QStringLiteral("Edit Grenades"),
+        QStringLiteral("dbGrenades"),
+        QStringLiteral("Grenades"),
+        QStringLiteral("select * from grenade order by g_id"),
+        {QStringLiteral("g_id"), QStringLiteral("g_name"), QStringLiteral("g_damage"),
+         QStringLiteral("g_speed"), QStringLiteral("zn_enabled")},
+        {QStringLiteral("Grenade ID:"), QStringLiteral("Grenade Name:"), QStringLiteral("Damage:"),
+         QStringLiteral("Speed:"), QStringLiteral("Enabled? (1=yes):")}};
     return t;
 }
 

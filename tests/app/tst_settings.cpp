@@ -90,6 +90,8 @@ void TestSettings::setModIdRefusesWhatTheFileCannotHold()
     QString error;
     QCOMPARE(m.SetModID(QString::fromUtf8("mod ☃"), &error), Module1::SetResult::Refused);
     QVERIFY2(error.contains(QString::fromUtf8("☃")), qPrintable(error));
+    QCOMPARE(m.SetModID(QStringLiteral("two\nlines"), &error), Module1::SetResult::Refused);
+    QVERIFY2(error.contains(QStringLiteral("line break")), qPrintable(error));
     QCOMPARE(m.ModID, QStringLiteral("old"));
     QCOMPARE(dir.readFile(QStringLiteral("kivo.ini")), QByteArray("\"old\"\r\n"));
 }

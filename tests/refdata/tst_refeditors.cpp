@@ -3,11 +3,17 @@
 #include "ScriptedDialogs.h"
 #include "TempDataDir.h"
 #include "app/Module1.h"
+#include "config/ConfigCommands.h"
+#include "config/frmConfig.h"
 #include "refdata/RefEditors.h"
 #include "store/DataControl.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,16 +32,37 @@ struct Editor
     QString window, title, data, caption, table, id, name;
 };
 
-const Editor kWeapons{refdata::showWeapons, "frmWeapons", "Edit Weapons", "dbWeapons", "Weapons",
-                      "weapon",             "w_id",       "w_name"};
-const Editor kGrenades{refdata::showGrenades, "frmGrenades", "Edit Grenades", "dbGrenades",
-                       "Grenades",            "grenade",     "g_id",          "g_name"};
-const Editor kItems{refdata::showItems, "frmItems", "Edit Items", "dbItems", "Items",
-                    "item",             "i_id",     "i_name"};
-const Editor kSpecial{refdata::showSpecial, "frmSpecial", "Edit Special", "dbSpecial", "Special",
-                      "special",            "s_id",       "s_name"};
+const Editor kWeapons{refdata::showWeapons,
+                      "frmWeapons",
+                      "Edit Weapons",
+                      "dbWeapons",
+                      "Weapons",
+                      "weapon",
+                      "w_id",
+                      "w_name"};
+const Editor kGrenades{refdata::showGrenades,
+                       "frmGrenades",
+                       "Edit Grenades",
+                       "dbGrenades",
+                       "Grenades",
+                       "grenade",
+                       "g_id",
+                       "g_name"};
+const Editor kItems{
+    refdata::showItems, "frmItems", "Edit Items", "dbItems", "Items", "item", "i_id", "i_name"};
+const Editor kSpecial{refdata::showSpecial,
+                      "frmSpecial",
+                      "Edit Special",
+                      "dbSpecial",
+                      "Special",
+                      "special",
+                      "s_id",
+                      "s_name"};
 
-QLineEdit* field(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(name); }
+QLineEdit* field(QWidget* w, const char* name)
+{
+    return w->findChild<QLineEdit*>(name);
+}
 
 void click(QWidget* w, const char* name)
 {
@@ -80,6 +107,8 @@ private slots:
     void bitNumberFollowsRow();
     void calculator_data();
     void calculator();
+    void classEditorFollows_data();
+    void classEditorFollows();
 
 private:
     void editorColumn();
@@ -122,8 +151,8 @@ void tst_refeditors::seed(const Editor& e, const QList<int>& ids)
     QSqlQuery q(m->RefDB->db());
     QVERIFY(q.exec(QStringLiteral("delete from %1").arg(e.table)));
     for (int id : ids) {
-        QVERIFY(q.prepare(QStringLiteral("insert into %1 (%2, %3) values (?, ?)")
-                              .arg(e.table, e.id, e.name)));
+        QVERIFY(q.prepare(
+            QStringLiteral("insert into %1 (%2, %3) values (?, ?)").arg(e.table, e.id, e.name)));
         q.addBindValue(id);
         q.addBindValue(QStringLiteral("Row %1").arg(id));
         QVERIFY(q.exec());
@@ -133,10 +162,11 @@ void tst_refeditors::seed(const Editor& e, const QList<int>& ids)
 // Every row of the table as stored, in identifier order.
 QStringList tst_refeditors::rows(const Editor& e)
 {
-    const QStringList cols = e.table == QLatin1String("weapon") || e.table == QLatin1String("grenade")
-                                 ? QStringList{e.id, e.name, e.id.left(1) + "_damage",
-                                               e.id.left(1) + "_speed", "zn_enabled"}
-                                 : QStringList{e.id, e.name, "zn_enabled"};
+    const QStringList cols =
+        e.table == QLatin1String("weapon") || e.table == QLatin1String("grenade")
+            ? QStringList{e.id, e.name, e.id.left(1) + "_damage", e.id.left(1) + "_speed",
+                          "zn_enabled"}
+            : QStringList{e.id, e.name, "zn_enabled"};
     QStringList quoted;
     for (const QString& c : cols)
         quoted << QStringLiteral("quote(%1)").arg(c);
@@ -202,7 +232,8 @@ void tst_refeditors::addedRowTakesItsPlace_data()
 void tst_refeditors::addedRowTakesItsPlace()
 {
     QFETCH(Editor, e);
-    const bool weaponLike = e.table == QLatin1String("weapon") || e.table == QLatin1String("grenade");
+    const bool weaponLike =
+        e.table == QLatin1String("weapon") || e.table == QLatin1String("grenade");
     seed(e, {5, 9});
     d->failOnMessage(true);
     run(e, [&](QWidget* w) {
@@ -241,24 +272,24 @@ void tst_refeditors::deleteRecord_data()
 {
     editorColumn();
     QTest::addColumn<QList<int>>("ids");
-    QTest::addColumn<int>("nexts");        // moves before the delete
+    QTest::addColumn<int>("nexts");         // moves before the delete
     QTest::addColumn<QString>("addTyping"); // a new row begun (and typed into) first
     QTest::addColumn<QList<int>>("left");
     QTest::addColumn<QString>("shown");
     for (const Editor* e : {&kWeapons, &kItems}) {
         const QByteArray w = e->window.toLatin1();
-        QTest::newRow(w + " stored row") << *e << QList<int>{4, 8, 16} << 1 << QString()
-                                         << QList<int>{4, 16} << "4";
-        QTest::newRow(w + " lowest row") << *e << QList<int>{4, 8, 16} << 0 << QString()
-                                         << QList<int>{8, 16} << "8";
-        QTest::newRow(w + " last row left") << *e << QList<int>{4} << 0 << QString()
-                                            << QList<int>{} << "";
-        QTest::newRow(w + " new row typed") << *e << QList<int>{4, 8} << 1 << "32"
-                                            << QList<int>{4, 8} << "4";
-        QTest::newRow(w + " new row untouched") << *e << QList<int>{4, 8} << 1 << ""
-                                                << QList<int>{4, 8} << "4";
-        QTest::newRow(w + " empty table") << *e << QList<int>{} << 0 << QString()
-                                          << QList<int>{} << "";
+        QTest::newRow(w + " stored row")
+            << *e << QList<int>{4, 8, 16} << 1 << QString() << QList<int>{4, 16} << "4";
+        QTest::newRow(w + " lowest row")
+            << *e << QList<int>{4, 8, 16} << 0 << QString() << QList<int>{8, 16} << "8";
+        QTest::newRow(w + " last row left")
+            << *e << QList<int>{4} << 0 << QString() << QList<int>{} << "";
+        QTest::newRow(w + " new row typed")
+            << *e << QList<int>{4, 8} << 1 << "32" << QList<int>{4, 8} << "4";
+        QTest::newRow(w + " new row untouched")
+            << *e << QList<int>{4, 8} << 1 << "" << QList<int>{4, 8} << "4";
+        QTest::newRow(w + " empty table")
+            << *e << QList<int>{} << 0 << QString() << QList<int>{} << "";
     }
 }
 
@@ -300,13 +331,20 @@ void tst_refeditors::refusedValueStaysShown_data()
     editorColumn();
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("because");
-    QTest::newRow("weapon letters") << kWeapons << "abc" << "must be a whole number";
-    QTest::newRow("weapon duplicate") << kWeapons << "9" << "another row already has";
-    QTest::newRow("weapon out of 16 bits") << kWeapons << "40000" << "from -32768 to 32767";
-    QTest::newRow("grenade duplicate") << kGrenades << "9" << "another row already has";
-    QTest::newRow("item letters") << kItems << "two" << "must be a whole number";
-    QTest::newRow("item out of 32 bits") << kItems << "4294967296" << "2147483647";
-    QTest::newRow("special duplicate") << kSpecial << "9" << "another row already has";
+    QTest::newRow("weapon letters") << kWeapons << "abc"
+                                    << "must be a whole number";
+    QTest::newRow("weapon duplicate") << kWeapons << "9"
+                                      << "another row already has";
+    QTest::newRow("weapon out of 16 bits") << kWeapons << "40000"
+                                           << "from -32768 to 32767";
+    QTest::newRow("grenade duplicate") << kGrenades << "9"
+                                       << "another row already has";
+    QTest::newRow("item letters") << kItems << "two"
+                                  << "must be a whole number";
+    QTest::newRow("item out of 32 bits") << kItems << "4294967296"
+                                         << "2147483647";
+    QTest::newRow("special duplicate") << kSpecial << "9"
+                                       << "another row already has";
 }
 
 void tst_refeditors::refusedValueStaysShown()
@@ -342,20 +380,28 @@ void tst_refeditors::refusedValueStaysShown()
 void tst_refeditors::editsStoredOnClose_data()
 {
     editorColumn();
+    QTest::addColumn<bool>("escape");
     for (const Editor* e : {&kWeapons, &kGrenades, &kItems, &kSpecial})
-        QTest::newRow(qPrintable(e->window)) << *e;
+        QTest::newRow(qPrintable(e->window + " close box")) << *e << false;
+    for (const Editor* e : {&kWeapons, &kItems})
+        QTest::newRow(qPrintable(e->window + " Escape")) << *e << true;
 }
 
 void tst_refeditors::editsStoredOnClose()
 {
     QFETCH(Editor, e);
+    QFETCH(bool, escape);
     seed(e, {5, 9});
     d->failOnMessage(true);
     run(e, [&](QWidget* w) {
         click(w->findChild<DataControl*>(e.data), "btnLast");
         type(field(w, "Text2"), "Renamed");
         type(field(w, "Text5"), "0");
-        // Closed by the close box (the scripted dialogs close the window after this).
+        // Escape leaves like the close box, which the scripted dialogs press otherwise.
+        if (escape) {
+            QTest::keyClick(field(w, "Text5"), Qt::Key_Escape);
+            QVERIFY(!w->isVisible());
+        }
     });
     QVERIFY(!d->closeRefused);
     const QStringList r = rows(e);
@@ -368,10 +414,10 @@ void tst_refeditors::tabOrder_data()
 {
     editorColumn();
     QTest::addColumn<QStringList>("order");
-    const QStringList weaponLike{"Text1", "Text2", "Text3", "Text4", "Text5", "Command1",
-                                 "Command2"};
-    const QStringList itemLike{"Text1",     "Text2",   "Text5",    "Command1",
-                               "Command2",  "fldBitNum", "btnCalc", "fldResult"};
+    const QStringList weaponLike{"Text1", "Text2",    "Text3",   "Text4",
+                                 "Text5", "Command1", "Command2"};
+    const QStringList itemLike{"Text1",    "Text2",     "Text5",   "Command1",
+                               "Command2", "fldBitNum", "btnCalc", "fldResult"};
     QTest::newRow("frmWeapons") << kWeapons << weaponLike;
     QTest::newRow("frmGrenades") << kGrenades << weaponLike;
     QTest::newRow("frmItems") << kItems << itemLike;
@@ -465,6 +511,93 @@ void tst_refeditors::calculator()
         click(w, "btnCalc");
         QCOMPARE(result->text(), QStringLiteral("1073741824"));
     });
+}
+
+void tst_refeditors::classEditorFollows_data()
+{
+    QTest::addColumn<QString>("pickerMenu");
+    QTest::addColumn<QString>("picker");
+    QTest::addColumn<QString>("boxMenu");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("weapons and items") << "mnuUpdateWeapons"
+                                       << "w2"
+                                       << "mnuEditItems"
+                                       << "Check1_";
+    QTest::newRow("grenades and abilities") << "mnuUpdateGrenades"
+                                            << "g1"
+                                            << "mnuEditSpecial"
+                                            << "special_";
+}
+
+void tst_refeditors::classEditorFollows()
+{
+    QFETCH(QString, pickerMenu);
+    QFETCH(QString, picker);
+    QFETCH(QString, boxMenu);
+    QFETCH(QString, box);
+    QString error;
+    QVERIFY(config::newConfig(*m->DatDB, "Alpha", &error));
+    QSqlQuery q(m->DatDB->db());
+    QVERIFY(q.exec("insert into classdef (package_name, class_num, class_name) "
+                   "values ('Alpha', 1, 'Grunt')"));
+    frmConfig main(*m);
+    QVERIFY(main.Form_Load());
+    d->failOnMessage(true);
+
+    // The second row disabled with 0, the third with no value at all.
+    const auto disableTwoAndClearThree = [&](QWidget* w) {
+        auto* db = w->findChildren<DataControl*>().value(0);
+        QVERIFY(db);
+        click(db, "btnNext");
+        type(field(w, "Text5"), "0");
+        click(db, "btnNext");
+        type(field(w, "Text5"), "");
+    };
+    QStringList allPicks, allBoxes;
+    for (const QString& menu : {pickerMenu, boxMenu}) {
+        d->onWindow([&](QWidget* w) {
+            // What the class editor offered before, for comparison.
+            QStringList& names = menu == pickerMenu ? allPicks : allBoxes;
+            auto* db = w->findChildren<DataControl*>().value(0);
+            for (int i = 0; i < db->recordset()->recordCount(); ++i) {
+                names << field(w, "Text2")->text();
+                click(db, "btnNext");
+            }
+            click(db, "btnFirst");
+            disableTwoAndClearThree(w);
+        });
+        main.findChild<QAction*>(menu)->trigger();
+    }
+    QVERIFY(d->allUsed());
+    QVERIFY(allPicks.size() >= 4 && allBoxes.size() >= 4);
+
+    auto* list = main.findChild<QListWidget*>("classlist");
+    list->setCurrentRow(0);
+    QCOMPARE(m->CurrentConfig, QStringLiteral("Alpha"));
+    bool shown = false;
+    d->onWindow([&](QWidget* editor) {
+        shown = true;
+        // A weapon or grenade without zn_enabled 1 is not offered.
+        auto* pick = editor->findChild<QComboBox*>(picker);
+        QVERIFY(pick);
+        QStringList offered;
+        for (int i = 0; i < pick->count(); ++i)
+            offered << pick->itemText(i);
+        QStringList expected = allPicks;
+        expected.removeAt(2);
+        expected.removeAt(1);
+        QCOMPARE(offered, expected);
+        // An item or ability with 0 is shown but cannot be ticked; one with no value can.
+        for (int k = 0; k < 4; ++k) {
+            auto* b = editor->findChild<QCheckBox*>(box + QString::number(k));
+            QVERIFY(b);
+            QCOMPARE(b->text(), allBoxes.at(k));
+            QVERIFY(!b->isHidden());
+            QCOMPARE(b->isEnabled(), k != 1);
+        }
+    });
+    main.findChild<QPushButton*>("btEdit")->click();
+    QVERIFY(shown);
 }
 
 KIVO_TEST_MAIN_GUI(tst_refeditors)

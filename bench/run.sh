@@ -1,0 +1,255 @@
+#!/usr/bin/env bash
+# Runs the benchmarks side by side with hyperfine and prints median ratios.
+#
+#   bench/run.sh [all | import | export | copy | memory | windows] ...
+#
+# Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
+# (generated stores and files, default <build>/bench-work), KIVO_BENCH_RUNS (timed runs
+# per command, default 5).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+build=${KIVO_BENCH_BUILD:-$repo/build-bench}
+work=${KIVO_BENCH_WORK:-$build/bench-work}
+runs=${KIVO_BENCH_RUNS:-5}
+bin=$build/bin
+summary=$work/summary.md
+
+# hyperfine and GNU time are needed by the benchmarks only, so they are installed here.
+ensure_tools() {
+  local missing=()
+  dpkg-query -W -f='${Status}' hyperfine 2>/dev/null | grep -q 'install ok installed' ||
+    missing+=(hyperfine)
+  dpkg-query -W -f='${Status}' time 2>/dev/null | grep -q 'install ok installed' ||
+    missing+=(time)
+  [ ${#missing[@]} -eq 0 ] && return
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+    { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; }
+}
+
+build_programs() {
+  "$repo/scripts/install-deps"
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DKIVO_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target kivo-cli kivo-bench-gen kivo-floor-insert \
+    kivo-floor-select kivo-floor-copy kivo-bench-windows >/dev/null
+}
+
+cli() { "$bin/kivo-cli" "$@" >/dev/null; }
+
+# A data directory with empty stores, made by the program itself: the floors write into
+# the same tables, constraints and indexes.
+new_store() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  cli --data-dir "$1" list
+}
+
+# Every row of every class, for comparing what two ways of doing a job stored.
+dump_classes() {
+  sqlite3 "$1/kivo_dat.mdb" "SELECT package_name, $(columns_from 1) FROM classdef
+                             ORDER BY package_name, class_num"
+}
+
+columns_from() {
+  local cols
+  cols=$(head -1 "$work/columns.csv")
+  echo "$cols" | cut -d, -f"$(($1 + 1))"- | sed 's/,/, /g'
+}
+
+ratios() {
+  python3 "$here/ratios.py" "$1" "$2" --goal "$3" --summary "$summary" || misses=$((misses + 1))
+}
+
+hf() {
+  hyperfine --style basic --runs "$runs" --warmup 1 "$@" >"$work/hyperfine.log" 2>&1 ||
+    { cat "$work/hyperfine.log"; exit 1; }
+}
+
+# Import: 100,000 classes. class_num is a 16-bit column, so one configuration holds at
+# most 32,767 classes; the 100,000 go in as 4 files of 25,000 (4 imports), against the
+# floor inserting the same 100,000 rows in 4 configurations.
+bench_import() {
+  local d=$work/import n=25000 c=4 k loop
+  rm -rf "$d" && mkdir -p "$d"
+  new_store "$d/empty"
+  for k in $(seq 1 $c); do
+    "$bin/kivo-bench-gen" classfile "$d/plain-$k.class" $n --config $((k - 1))
+    "$bin/kivo-bench-gen" classfile "$d/scrambled-$k.class" $n --config $((k - 1)) --scrambled
+    "$bin/kivo-bench-gen" csv "$d/classes-$k.csv" "Generated $k" $n --config $((k - 1))
+    cat >"$d/import-$k.sql" <<EOF
+.bail on
+PRAGMA foreign_keys = ON;
+.import --csv --schema temp '$d/classes-$k.csv' csv_classes
+BEGIN IMMEDIATE;
+INSERT INTO package (package_name) VALUES ('Generated $k');
+INSERT INTO classdef ($(columns_from 0)) SELECT $(columns_from 0) FROM temp.csv_classes;
+COMMIT;
+EOF
+  done
+  loop="for k in $(seq -s ' ' 1 $c); do"
+  hf --prepare "rm -rf '$d/s' && cp -r '$d/empty' '$d/s'" --export-json "$work/import.json" \
+    -n "floor: insert (C API)" "'$bin/kivo-floor-insert' '$d/s/kivo_dat.mdb' Generated $c $n" \
+    -n "kivo-cli import, plain" \
+    "$loop '$bin/kivo-cli' --data-dir '$d/s' import '$d'/plain-\$k.class \"Generated \$k\" >/dev/null; done" \
+    -n "kivo-cli import, scrambled" \
+    "$loop '$bin/kivo-cli' --data-dir '$d/s' import '$d'/scrambled-\$k.class \"Generated \$k\" >/dev/null; done" \
+    -n "sqlite3 shell, from CSV" "$loop sqlite3 '$d/s/kivo_dat.mdb' < '$d'/import-\$k.sql; done"
+  ratios "$work/import.json" "Import 4 x 25,000 classes" 1.5
+
+  # The comparison is fair only when every way stores the same rows.
+  new_store "$d/a" && "$bin/kivo-floor-insert" "$d/a/kivo_dat.mdb" Generated $c $n
+  new_store "$d/b"
+  for k in $(seq 1 $c); do cli --data-dir "$d/b" import "$d/scrambled-$k.class" "Generated $k"; done
+  cmp -s <(dump_classes "$d/a") <(dump_classes "$d/b") ||
+    { echo "import stored other rows than the floor"; exit 1; }
+}
+
+# Export: 100,000 classes as 4 configurations of 25,000, as for the import.
+bench_export() {
+  local d=$work/export n=25000 c=4 k loop names=""
+  rm -rf "$d" && mkdir -p "$d/out"
+  new_store "$d/s"
+  "$bin/kivo-floor-insert" "$d/s/kivo_dat.mdb" Generated $c $n
+  for k in $(seq 1 $c); do names="$names 'Generated $k'"; done
+  loop="for k in $(seq -s ' ' 1 $c); do"
+  hf --export-json "$work/export.json" \
+    -n "floor: select (C API)" "'$bin/kivo-floor-select' '$d/s/kivo_dat.mdb' '$d/out'$names" \
+    -n "kivo-cli export, plain" \
+    "$loop '$bin/kivo-cli' --data-dir '$d/s' export \"Generated \$k\" '$d/out'/plain-\$k.class --plain >/dev/null; done" \
+    -n "kivo-cli export, scrambled" \
+    "$loop '$bin/kivo-cli' --data-dir '$d/s' export \"Generated \$k\" '$d/out'/scrambled-\$k.class >/dev/null; done" \
+    -n "sqlite3 shell, to CSV" \
+    "$loop sqlite3 -csv '$d/s/kivo_dat.mdb' \"SELECT * FROM classdef WHERE package_name = 'Generated \$k' ORDER BY class_num\" > '$d/out'/classes-\$k.csv; done"
+  ratios "$work/export.json" "Export 4 x 25,000 classes" 1.5
+
+  # The export of a generated store is the generated file, byte for byte.
+  for k in $(seq 1 $c); do
+    "$bin/kivo-bench-gen" classfile "$d/expected.class" $n --config $((k - 1)) --scrambled
+    cmp -s "$d/expected.class" "$d/out/scrambled-$k.class" ||
+      { echo "export of Generated $k differs from the generated file"; exit 1; }
+  done
+}
+
+# Copy of a 10,000-class configuration.
+bench_copy() {
+  local d=$work/copy
+  rm -rf "$d" && mkdir -p "$d"
+  new_store "$d/empty"
+  "$bin/kivo-floor-insert" "$d/empty/kivo_dat.mdb" Generated 1 10000
+  cat >"$d/copy.sql" <<EOF
+.bail on
+PRAGMA foreign_keys = ON;
+BEGIN IMMEDIATE;
+INSERT INTO package (package_name) VALUES ('Copy 1');
+INSERT INTO classdef ($(columns_from 0)) SELECT 'Copy 1', $(columns_from 1)
+  FROM classdef WHERE package_name = 'Generated 1';
+COMMIT;
+EOF
+  hf --prepare "rm -rf '$d/s' && cp -r '$d/empty' '$d/s'" --export-json "$work/copy.json" \
+    -n "floor: insert ... select (C API)" "'$bin/kivo-floor-copy' '$d/s/kivo_dat.mdb' 'Generated 1' 'Copy 1'" \
+    -n "kivo-cli copy" "'$bin/kivo-cli' --data-dir '$d/s' copy 'Generated 1' 'Copy 1' >/dev/null" \
+    -n "sqlite3 shell" "sqlite3 '$d/s/kivo_dat.mdb' < '$d/copy.sql'"
+  ratios "$work/copy.json" "Copy 10,000 classes" 1.5
+}
+
+# Peak memory (max RSS) of one import and one export: 1,000 classes against the largest
+# files. A configuration holds at most 32,767 classes, so 100,000 classes are 4 processes
+# of 25,000 each, and each process's peak is what counts.
+max_rss() { # median of 3 runs, in KiB; $1 is a command run before each (a fresh store)
+  local prepare=$1 r out=()
+  shift
+  for r in 1 2 3; do
+    eval "$prepare"
+    out+=("$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1)")
+  done
+  printf '%s\n' "${out[@]}" | sort -n | sed -n 2p
+}
+
+bench_memory() {
+  local d=$work/memory n sizes=(1000 25000 32767) rss small="" large="" line
+  rm -rf "$d" && mkdir -p "$d"
+  new_store "$d/empty"
+  new_store "$d/export"
+  echo
+  echo "Peak memory (max RSS, median of 3)"
+  for what in import export; do
+    small="" large=""
+    for n in "${sizes[@]}"; do
+      if [ $what = import ]; then
+        "$bin/kivo-bench-gen" classfile "$d/c-$n.class" "$n" --scrambled
+        rss=$(max_rss "rm -rf '$d/s' && cp -r '$d/empty' '$d/s'" \
+          "$bin/kivo-cli" --data-dir "$d/s" import "$d/c-$n.class" "Memory $n")
+      else
+        "$bin/kivo-bench-gen" store "$d/export/kivo_dat.mdb" "Memory $n" 1 "$n"
+        rss=$(max_rss ":" "$bin/kivo-cli" --data-dir "$d/export" export "Memory $n 1" "$d/out.class")
+      fi
+      printf '  kivo-cli %s of %6d classes: %7.1f MiB\n' $what "$n" "$(awk "BEGIN { print $rss / 1024 }")"
+      [ -z "$small" ] && small=$rss
+      large=$rss
+    done
+    local grow=$(((large - small) / 1024))
+    line="| Peak memory, $what | 1,000 vs 32,767 classes | $((small / 1024)) / $((large / 1024)) MiB | +$grow MiB | <= +10 MiB |"
+    if [ $((large - small)) -le 10240 ]; then line="$line ok |"; else line="$line MISSED |"; misses=$((misses + 1)); fi
+    echo "$line" >>"$summary"
+  done
+}
+
+# The windows on a store of 10,000 configurations and 200,000 classes, the class editor
+# on one of 5,000 classes, each against a bare QMainWindow: whole processes, from start
+# to the first paint.
+bench_windows() {
+  local d=$work/windows w=$bin/kivo-bench-windows
+  if [ ! -f "$d/s/kivo_dat.mdb" ]; then
+    new_store "$d/s"
+    "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Editor 1 5000
+    "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Config 9999 195000
+  fi
+  hf --runs $((runs * 2)) --export-json "$work/windows.json" \
+    -n "bare QMainWindow" "'$w' show bare" \
+    -n "kivo frmConfig, 10,000 configs" "'$w' show config --data-dir '$d/s'" \
+    -n "kivo frmClasses, 5,000 classes" "'$w' show classes --data-dir '$d/s' --config 'Editor 1'"
+  ratios "$work/windows.json" "Window shown (process)" 1.5
+  echo
+  "$w" warm --data-dir "$d/s" --config 'Editor 1' | sed 's/^/  /'
+  local moves
+  moves=$("$w" moves --data-dir "$d/s" --config 'Editor 1' --count 1000)
+  echo "  $moves"
+  local median
+  median=$(echo "$moves" | sed -n 's/.*median \([0-9.]*\) ms.*/\1/p')
+  local verdict=ok
+  if ! awk "BEGIN { exit !($median < 5) }"; then verdict=MISSED; misses=$((misses + 1)); fi
+  echo "| Class editor, next class | dbClassDef moveNext, 1,000 moves | $median ms | | < 5 ms | $verdict |" >>"$summary"
+}
+
+main() {
+  local what=("$@") t
+  [ ${#what[@]} -eq 0 ] && what=(all)
+  [ "${what[0]}" = all ] && what=(import export copy memory windows)
+  ensure_tools
+  build_programs
+  mkdir -p "$work"
+  export QT_QPA_PLATFORM=offscreen
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  "$bin/kivo-bench-gen" csv "$work/columns.csv" x 0
+  misses=0
+  {
+    echo "| measurement | command | median | ratio | goal | result |"
+    echo "| --- | --- | --- | --- | --- | --- |"
+  } >"$summary"
+  for t in "${what[@]}"; do
+    "bench_$t"
+  done
+  echo
+  echo "Summary ($(nproc) cores, $(date -u +%Y-%m-%d)):"
+  cat "$summary"
+  [ $misses -eq 0 ]
+}
+
+main "$@"

@@ -1,0 +1,255 @@
+// The window benchmark: the real windows shown offscreen on a large store, against a
+// bare QMainWindow.
+//
+//   kivo-bench-windows show bare
+//   kivo-bench-windows show config  --data-dir DIR
+//   kivo-bench-windows show classes --data-dir DIR --config NAME
+//   kivo-bench-windows moves        --data-dir DIR --config NAME [--count N]
+//   kivo-bench-windows warm         --data-dir DIR --config NAME [--count N]
+//
+// show builds the window, shows it, waits for its first paint and ends: hyperfine times
+// the whole process, as a user sees a program start. moves steps the class editor's data
+// control N times (1,000 unless told) and prints the median time of a move. warm shows
+// each window N times (20) in one process after a first bare window and prints medians.
+
+#include "app/Dialogs.h"
+#include "app/Module1.h"
+#include "app/Progress.h"
+#include "config/frmConfig.h"
+#include "editor/frmClasses.h"
+#include "store/DataControl.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Answers nothing; a message means the window could not do its job, so it is printed and
+// the run fails.
+class SilentDialogs : public Dialogs
+{
+public:
+    void message(const QString& text, const QString&) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        failed = true;
+    }
+    bool askYesNo(const QString&, const QString&) override { return false; }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFileName(const QString&) override { return {}; }
+    QString saveFileName(const QString&) override { return {}; }
+    void showModal(QWidget*) override {}
+    void setBusy(bool) override {}
+    std::unique_ptr<Progress> startProgress(const QString&) override
+    {
+        return std::make_unique<NoProgress>();
+    }
+    bool failed = false;
+};
+
+// Shows the window and returns once it has painted itself.
+class PaintWatch : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+    bool painted = false;
+};
+
+bool showAndPaint(QWidget* w)
+{
+    PaintWatch watch;
+    w->installEventFilter(&watch);
+    w->show();
+    QElapsedTimer t;
+    t.start();
+    while (!watch.painted && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    w->removeEventFilter(&watch);
+    return watch.painted;
+}
+
+struct Args
+{
+    QString mode, window, dataDir, config;
+    int count = 0;
+};
+
+bool parse(const QStringList& a, Args* out)
+{
+    if (a.size() < 2)
+        return false;
+    out->mode = a[1];
+    int i = 2;
+    if (out->mode == QLatin1String("show")) {
+        if (a.size() < 3)
+            return false;
+        out->window = a[2];
+        i = 3;
+    }
+    for (; i < a.size(); ++i) {
+        if (a[i] == QLatin1String("--data-dir") && i + 1 < a.size())
+            out->dataDir = a[++i];
+        else if (a[i] == QLatin1String("--config") && i + 1 < a.size())
+            out->config = a[++i];
+        else if (a[i] == QLatin1String("--count") && i + 1 < a.size())
+            out->count = a[++i].toInt();
+        else
+            return false;
+    }
+    return true;
+}
+
+// The windows as the program builds them: the main window loads itself; the class
+// editor opens on CurrentConfig with both stores open, as Edit... leaves them.
+struct Session
+{
+    SilentDialogs dialogs;
+    std::unique_ptr<Module1> m;
+
+    bool open(const QString& dataDir)
+    {
+        m = std::make_unique<Module1>(dataDir);
+        m->ui = &dialogs;
+        QString error;
+        if (!m->openStores(&error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return false;
+        }
+        return true;
+    }
+};
+
+bool showBare()
+{
+    QMainWindow w;
+    w.setWindowTitle(QStringLiteral("bare"));
+    w.resize(460, 320);
+    return showAndPaint(&w);
+}
+
+bool showConfig(Session& s)
+{
+    frmConfig w(*s.m);
+    s.m->MainForm = &w;
+    const bool ok = w.Form_Load() && showAndPaint(&w);
+    s.m->MainForm = nullptr;
+    return ok && !s.dialogs.failed;
+}
+
+bool showClasses(Session& s, const QString& config)
+{
+    s.m->CurrentConfig = config;
+    frmClasses w(*s.m);
+    return w.Form_Load() && showAndPaint(&w) && !s.dialogs.failed;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int moves(Session& s, const Args& a)
+{
+    s.m->CurrentConfig = a.config;
+    frmClasses w(*s.m);
+    if (!w.Form_Load() || !showAndPaint(&w))
+        return 1;
+    auto* data = w.findChild<DataControl*>(QStringLiteral("dbClassDef"));
+    if (!data || !data->recordset())
+        return 1;
+    const int count = a.count > 0 ? a.count : 1000;
+    if (data->recordset()->recordCount() <= count) {
+        std::fprintf(stderr, "the configuration has %d classes; %d moves need more\n",
+                     data->recordset()->recordCount(), count);
+        return 1;
+    }
+    std::vector<double> ms;
+    ms.reserve(size_t(count));
+    QElapsedTimer t;
+    for (int k = 0; k < count; ++k) {
+        t.start();
+        if (!data->moveNext())
+            return 1;
+        // A move counts once the window has caught up with it (pickers, captions).
+        QCoreApplication::processEvents();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("moves %d  median %.3f ms  p90 %.3f ms  max %.3f ms\n", count, median(ms),
+                ms[size_t(count * 9 / 10)], ms.back());
+    return s.dialogs.failed ? 1 : 0;
+}
+
+int warm(Session& s, const Args& a)
+{
+    if (!showBare()) // the first window of a process pays for fonts and style: not counted
+        return 1;
+    const int count = a.count > 0 ? a.count : 20;
+    std::vector<double> bare, config, classes;
+    QElapsedTimer t;
+    for (int k = 0; k < count; ++k) {
+        t.start();
+        if (!showBare())
+            return 1;
+        bare.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.start();
+        if (!showConfig(s))
+            return 1;
+        config.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.start();
+        if (!showClasses(s, a.config))
+            return 1;
+        classes.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const double b = median(bare);
+    std::printf("warm shows %d  bare %.2f ms  frmConfig %.2f ms (%.1fx)  frmClasses %.2f ms "
+                "(%.1fx)\n",
+                count, b, median(config), median(config) / b, median(classes),
+                median(classes) / b);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Args a;
+    if (!parse(QCoreApplication::arguments(), &a)) {
+        std::fprintf(stderr, "usage: see the head of bench/windows.cpp\n");
+        return 2;
+    }
+    if (a.mode == QLatin1String("show") && a.window == QLatin1String("bare"))
+        return showBare() ? 0 : 1;
+    Session s;
+    if (a.dataDir.isEmpty() || !s.open(a.dataDir))
+        return 2;
+    if (a.mode == QLatin1String("show") && a.window == QLatin1String("config"))
+        return showConfig(s) ? 0 : 1;
+    if (a.config.isEmpty())
+        return 2;
+    if (a.mode == QLatin1String("show") && a.window == QLatin1String("classes"))
+        return showClasses(s, a.config) ? 0 : 1;
+    if (a.mode == QLatin1String("moves"))
+        return moves(s, a);
+    if (a.mode == QLatin1String("warm"))
+        return warm(s, a);
+    return 2;
+}

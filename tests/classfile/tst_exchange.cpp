@@ -1,0 +1,638 @@
+#include "Fixtures.h"
+#include "TempDataDir.h"
+#include "TestMain.h"
+
+#include "app/Module1.h"
+#include "app/Progress.h"
+#include "classfile/Export.h"
+#include "classfile/Import.h"
+#include "classfile/Scramble.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+using Values = QVariantMap;
+
+bool exec(Connection& c, const QString& sql, const QVariantList& params = {})
+{
+    QSqlQuery q(c.db());
+    q.prepare(sql);
+    for (const QVariant& p : params)
+        q.addBindValue(p);
+    if (!q.exec()) {
+        qWarning() << sql << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// The class of the format's worked example.
+Values heavyGunner()
+{
+    Values v = {{"class_name", "Heavy Gunner"},
+                {"model_name", "male"},
+                {"skin_name1", "gunner_r"},
+                {"skin_name2", "gunner_b"},
+                {"decoyskin", 2},
+                {"max_armor", 100},
+                {"max_speed", 300},
+                {"max_health", 150},
+                {"maxbullets", 200},
+                {"maxshells", 50},
+                {"maxrockets", 50},
+                {"maxgrenades", 50},
+                {"maxcells", 200},
+                {"maxslugs", 50},
+                {"g1", 1},
+                {"g2", 2},
+                {"g3", 3},
+                {"s1", 1},
+                {"s3", 1},
+                {"i2", 1}};
+    const int weapons[] = {2, 3, 5, 6, 7, 8, 9, 10, 11};
+    for (int k = 0; k < 9; ++k)
+        v[QStringLiteral("w%1").arg(k + 2)] = weapons[k];
+    return v;
+}
+
+const QByteArrayList kWorkedExample = {"V3 0",
+                                       "Team Alpha",
+                                       "",
+                                       "[Heavy Gunner]",
+                                       "male gunner_r gunner_b 2",
+                                       "1 2 3 5 6 7 8 9 10 11",
+                                       "1 2 3",
+                                       "100 300 150  5  2",
+                                       "200 50 50 50 200 50"};
+
+QByteArray fileOf(const QByteArrayList& lines, bool protect)
+{
+    QByteArray out;
+    for (const QByteArray& l : lines)
+        out += ScrambleLine(l, protect) + "\r\n";
+    return out;
+}
+
+// A well-formed record with the given class line.
+QByteArrayList record(const QByteArray& classLine)
+{
+    return {"",      classLine,           "male gunner_r gunner_b 2", "1 2 3 5 6 7 8 9 10 11",
+            "1 2 3", "100 300 150  5  2", "200 50 50 50 200 50"};
+}
+
+class CancelAt : public Progress
+{
+public:
+    explicit CancelAt(int call) : m_call(call) {}
+    bool advance(qint64 done, qint64 total) override
+    {
+        calls << qMakePair(done, total);
+        return calls.size() < m_call;
+    }
+    QList<QPair<qint64, qint64>> calls;
+
+private:
+    int m_call;
+};
+
+// A fresh data directory with both stores open.
+class Stores
+{
+public:
+    Stores() : m(dir.path())
+    {
+        QString error;
+        if (!m.openStores(&error))
+            qWarning() << error;
+    }
+
+    Connection& dat() { return *m.DatDB; }
+    Connection& ref() { return *m.RefDB; }
+
+    bool addConfig(const QString& name)
+    {
+        return exec(dat(), "insert into package (package_name) values (?)", {name});
+    }
+
+    bool addClass(const QString& config, int classNum, const Values& values)
+    {
+        QStringList columns = {"package_name", "class_num"};
+        QVariantList params = {config, classNum};
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            columns << it.key();
+            params << it.value();
+        }
+        QStringList marks;
+        for (qsizetype k = 0; k < columns.size(); ++k)
+            marks << "?";
+        return exec(dat(),
+                    QStringLiteral("insert into classdef (%1) values (%2)")
+                        .arg(columns.join(", "), marks.join(", ")),
+                    params);
+    }
+
+    bool setReferenceIds(const QString& table, const QList<qint64>& ids)
+    {
+        const QString prefix = table.left(1);
+        if (!exec(ref(), "delete from " + table))
+            return false;
+        for (qint64 id : ids)
+            if (!exec(ref(),
+                      QStringLiteral("insert into %1 (%2_id, %2_name) values (?, ?)")
+                          .arg(table, prefix),
+                      {id, QStringLiteral("id %1").arg(id)}))
+                return false;
+        return true;
+    }
+
+    // The class rows of a configuration in class number order, every column but the key.
+    QList<Values> classes(const QString& config)
+    {
+        QList<Values> out;
+        QSqlQuery q(dat().db());
+        q.prepare("select * from classdef where package_name = ? order by class_num");
+        q.addBindValue(config);
+        if (!q.exec())
+            qWarning() << q.lastError().text();
+        while (q.next()) {
+            Values v;
+            for (const QString& c : schema::classColumns())
+                v[c] = q.value(c);
+            out << v;
+        }
+        return out;
+    }
+
+    // Every row of the configuration store, to see that nothing changed.
+    QStringList snapshot()
+    {
+        QStringList out;
+        for (const char* table : {"package", "classdef"}) {
+            QSqlQuery q(dat().db());
+            if (!q.exec(QStringLiteral("select * from %1 order by id").arg(table)))
+                qWarning() << q.lastError().text();
+            while (q.next()) {
+                QStringList row{table};
+                for (int k = 0; k < q.record().count(); ++k)
+                    row << (q.isNull(k) ? "null" : q.value(k).toString());
+                out << row.join('|');
+            }
+        }
+        return out;
+    }
+
+    bool exportTo(const QString& config, const QString& path, bool protect,
+                  QString* error = nullptr, Progress* progress = nullptr, int* classes = nullptr)
+    {
+        QString why;
+        classfile::ExportRequest r{config, m.ModID, protect, path};
+        const bool ok = classfile::exportConfiguration(dat(), ref(), r, progress, classes,
+                                                       error ? error : &why);
+        if (!ok && !error)
+            qWarning() << why;
+        return ok;
+    }
+
+    bool importFrom(const QString& path, const QString& config, int* classes = nullptr)
+    {
+        QString why;
+        int n = 0;
+        if (!classfile::importClassFile(dat(), path, config, nullptr, classes ? classes : &n,
+                                        &why)) {
+            qWarning() << why;
+            return false;
+        }
+        return true;
+    }
+
+    TempDataDir dir;
+    Module1 m;
+};
+
+QStringList names(const QList<Values>& rows, const QString& column)
+{
+    QStringList out;
+    for (const Values& v : rows)
+        out << v[column].toString();
+    return out;
+}
+
+QList<int> setFlags(const Values& row, const QString& prefix, int count)
+{
+    QList<int> out;
+    for (int n = 1; n <= count; ++n)
+        if (row[prefix + QString::number(n)].toInt() != 0)
+            out << n;
+    return out;
+}
+
+} // namespace
+
+class TestExchange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void workedExample_data();
+    void workedExample();
+    void masks_data();
+    void masks();
+    void plainAndScrambledImportAlike();
+    void roundTrip_data();
+    void roundTrip();
+    void refusedImport_data();
+    void refusedImport();
+    void cancelledImport();
+    void tooManyClasses();
+    void refusedExport_data();
+    void refusedExport();
+};
+
+void TestExchange::workedExample_data()
+{
+    QTest::addColumn<bool>("protect");
+    QTest::addColumn<bool>("withClass");
+    QTest::addColumn<QString>("requestedName");
+
+    QTest::newRow("plain") << false << true << "Team Alpha";
+    QTest::newRow("scrambled, name in other case") << true << true << "TEAM ALPHA";
+    QTest::newRow("no classes, plain") << false << false << "Team Alpha";
+    QTest::newRow("no classes, scrambled") << true << false << "team alpha";
+}
+
+void TestExchange::workedExample()
+{
+    QFETCH(bool, protect);
+    QFETCH(bool, withClass);
+    QFETCH(QString, requestedName);
+
+    Stores s;
+    QVERIFY(s.addConfig("Team Alpha"));
+    if (withClass)
+        QVERIFY(s.addClass("Team Alpha", 4, heavyGunner()));
+    const QString path = s.dir.filePath("alpha.class");
+    int classes = -1;
+    QString error;
+    QVERIFY2(s.exportTo(requestedName, path, protect, &error, nullptr, &classes),
+             qPrintable(error));
+    QCOMPARE(classes, withClass ? 1 : 0);
+
+    const QByteArray written = s.dir.readFile("alpha.class");
+    const QByteArrayList lines = withClass ? kWorkedExample : kWorkedExample.mid(0, 2);
+    QCOMPARE(written, fileOf(lines, protect));
+    if (withClass && !protect) {
+        QFile fixture(fixturePath("team_alpha.class"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QCOMPARE(written, fixture.readAll());
+    }
+}
+
+void TestExchange::masks_data()
+{
+    QTest::addColumn<QList<qint64>>("itemIds");
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QByteArray>("limitsLine");
+    QTest::addColumn<QList<int>>("imported");
+
+    QTest::newRow("powers of two") << QList<qint64>{1, 2, 4, 8} << QList<int>{2, 4}
+                                   << QByteArray("100 300 150  0  10") << QList<int>{2, 4};
+    QTest::newRow("flag without its item row") << QList<qint64>{1, 2} << QList<int>{1, 3}
+                                               << QByteArray("100 300 150  0  1") << QList<int>{1};
+    // The reader maps a bit to the column of its position, not to the row it came from.
+    QTest::newRow("identifier out of its position")
+        << QList<qint64>{1, 2, 8} << QList<int>{3} << QByteArray("100 300 150  0  8")
+        << QList<int>{4};
+    QTest::newRow("ninth flag never written")
+        << QList<qint64>{1, 2, 4, 8, 16, 32, 64, 128, 256} << QList<int>{1, 9}
+        << QByteArray("100 300 150  0  1") << QList<int>{1};
+    QTest::newRow("negative sum") << QList<qint64>{1, -4} << QList<int>{1, 2}
+                                  << QByteArray("100 300 150  0 -3")
+                                  << QList<int>{1, 3, 4, 5, 6, 7, 8, 9};
+}
+
+void TestExchange::masks()
+{
+    QFETCH(QList<qint64>, itemIds);
+    QFETCH(QList<int>, ticked);
+    QFETCH(QByteArray, limitsLine);
+    QFETCH(QList<int>, imported);
+
+    Stores s;
+    QVERIFY(s.setReferenceIds("item", itemIds));
+    Values v = {{"max_armor", 100}, {"max_speed", 300}, {"max_health", 150}};
+    for (int n : ticked)
+        v[QStringLiteral("i%1").arg(n)] = 1;
+    QVERIFY(s.addConfig("Masks"));
+    QVERIFY(s.addClass("Masks", 1, v));
+
+    const QString path = s.dir.filePath("masks.class");
+    QVERIFY(s.exportTo("Masks", path, false));
+    const QByteArrayList lines = s.dir.readFile("masks.class").split('\n');
+    QCOMPARE(lines.value(7), limitsLine + '\r');
+
+    QVERIFY(s.importFrom(path, "Back"));
+    const QList<Values> back = s.classes("Back");
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(setFlags(back[0], "i", 9), imported);
+}
+
+void TestExchange::plainAndScrambledImportAlike()
+{
+    Stores s;
+    QVERIFY(s.addConfig("Source"));
+    QVERIFY(s.addClass("Source", 1, heavyGunner()));
+    Values scout = {{"class_name", " [Scout] "},
+                    {"model_name", "female"},
+                    {"decoyskin", -3},
+                    {"w5", 9},
+                    {"g2", 4},
+                    {"max_speed", 450},
+                    {"s21", 1},
+                    {"s6", 1},
+                    {"i8", 1},
+                    {"maxslugs", 0}};
+    QVERIFY(s.addClass("Source", 2, scout));
+
+    QVERIFY(s.exportTo("Source", s.dir.filePath("plain.class"), false));
+    QVERIFY(s.exportTo("Source", s.dir.filePath("scrambled.class"), true));
+    QVERIFY(s.dir.readFile("plain.class") != s.dir.readFile("scrambled.class"));
+    QVERIFY(s.importFrom(s.dir.filePath("plain.class"), "Plain"));
+    QVERIFY(s.importFrom(s.dir.filePath("scrambled.class"), "Scrambled"));
+
+    QList<Values> plain = s.classes("Plain");
+    QList<Values> scrambled = s.classes("Scrambled");
+    QCOMPARE(plain.size(), 2);
+    for (Values& v : plain)
+        v.remove("package_name");
+    for (Values& v : scrambled)
+        v.remove("package_name");
+    QCOMPARE(plain, scrambled);
+    QCOMPARE(names(plain, "class_name"), QStringList({"Heavy Gunner", " [Scout] "}));
+}
+
+void TestExchange::roundTrip_data()
+{
+    QTest::addColumn<bool>("protect");
+    QTest::newRow("plain") << false;
+    QTest::newRow("scrambled") << true;
+}
+
+void TestExchange::roundTrip()
+{
+    QFETCH(bool, protect);
+
+    Stores s;
+    QVERIFY(s.addConfig("A"));
+    // Stored out of order and with gaps; one class with the defaults of a new class.
+    Values tenth = heavyGunner();
+    tenth["class_name"] = "Tenth";
+    tenth["w1"] = 5;                 // the file always says 1
+    tenth["i9"] = 1;                 // the file never carries it
+    tenth["decoyskin"] = QVariant(); // last word of its line: read back as no value
+    QVERIFY(s.addClass("A", 10, tenth));
+    QVERIFY(s.addClass("A", 3, {{"class_name", "Third"}}));
+    Values seventh = heavyGunner();
+    seventh["class_name"] = QVariant(); // written as "[]", read back as no name
+    seventh["max_health"] = -32768;
+    seventh["maxcells"] = 32767;
+    for (int n = 1; n <= 21; ++n)
+        seventh[QStringLiteral("s%1").arg(n)] = n > 6 ? 1 : 0; // no special row: not written
+    QVERIFY(s.addClass("A", 7, seventh));
+    const QList<Values> before = s.classes("A");
+
+    const QString path = s.dir.filePath("a.class");
+    int exported = 0, imported = 0;
+    QString error;
+    QVERIFY2(s.exportTo("A", path, protect, &error, nullptr, &exported), qPrintable(error));
+    QVERIFY(s.importFrom(path, "B", &imported));
+    QCOMPARE(exported, 3);
+    QCOMPARE(imported, 3);
+
+    QCOMPARE(s.classes("A"), before);
+    QList<Values> expected = before;
+    for (int k = 0; k < expected.size(); ++k) {
+        Values& v = expected[k];
+        v["package_name"] = "B";
+        v["class_num"] = k + 1;
+        v["w1"] = 1;
+        v["i9"] = 0;
+        for (int n = 7; n <= 21; ++n)
+            v[QStringLiteral("s%1").arg(n)] = 0;
+    }
+    const QList<Values> after = s.classes("B");
+    QCOMPARE(names(after, "class_name"), QStringList({"Third", "", "Tenth"}));
+    for (int k = 0; k < expected.size(); ++k)
+        for (const QString& c : schema::classColumns())
+            QVERIFY2(after[k][c] == expected[k][c],
+                     qPrintable(QStringLiteral("class %1, %2: %3, expected %4")
+                                    .arg(k + 1)
+                                    .arg(c, after[k][c].toString(), expected[k][c].toString())));
+}
+
+void TestExchange::refusedImport_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // a null array: no file at all
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message"); // %1 is the file's path
+    QTest::addColumn<bool>("exact");      // else message is the start of the error
+
+    const QByteArrayList header = {"V3 0", "Team Alpha"};
+    const QByteArray good = fileOf(header + record("[One]") + record("[Two]"), false);
+
+    QTest::newRow("bad record first")
+        << fileOf(header + QByteArrayList{"", "x", "more", ""}, false) << false << "New"
+        << "Bad Class Record: x" << true;
+    QTest::newRow("bad record after good ones")
+        << fileOf(header + record("[One]") + record("[Two]") + QByteArrayList{"", "oops", ""}, true)
+        << false << "New"
+        << "Bad Class Record: oops" << true;
+    QTest::newRow("line of blanks")
+        << fileOf(header + record("[One]") + QByteArrayList{"  ", ""}, false) << false << "New"
+        << "Bad Class Record:   " << true;
+    QByteArrayList badNumber = header + record("[One]") + record("[Two]");
+    badNumber[11] = "male gunner_r gunner_b two";
+    QTest::newRow("not a number") << fileOf(badNumber, false) << false << "New"
+                                  << "Line 12: " << false;
+    QByteArrayList outOfRange = header + record("[One]");
+    outOfRange[5] = "1 2 40000 5 6 7 8 9 10 11";
+    QTest::newRow("number out of range") << fileOf(outOfRange, true) << false << "New"
+                                         << "Line 6: " << false;
+    QTest::newRow("record cut short")
+        << fileOf(header + record("[One]") + record("[Two]").mid(0, 4), false) << false << "New"
+        << "Line 11: " << false;
+    QTest::newRow("name in use, other case") << good << false << "existing"
+                                             << "A configuration named 'existing' already "
+                                                "exists."
+                                             << true;
+    QTest::newRow("no name") << good << false << ""
+                             << "The configuration to import into" << false;
+    QTest::newRow("missing file") << QByteArray() << false << "New"
+                                  << "The class file %1 cannot be read: " << false;
+    QTest::newRow("directory") << QByteArray() << true << "New"
+                               << "The class file %1 cannot be read: " << false;
+}
+
+void TestExchange::refusedImport()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, directory);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(bool, exact);
+
+    Stores s;
+    QVERIFY(s.addConfig("Existing"));
+    QVERIFY(s.addClass("Existing", 1, heavyGunner()));
+    const QString path = s.dir.filePath("in.class");
+    if (!bytes.isNull())
+        QVERIFY(s.dir.writeFile("in.class", bytes));
+    if (directory)
+        QVERIFY(QDir(s.dir.path()).mkdir("in.class"));
+    if (message.contains("%1"))
+        message = message.arg(QDir::toNativeSeparators(path));
+    const QStringList before = s.snapshot();
+
+    int classes = -1;
+    QString error;
+    QVERIFY(!classfile::importClassFile(s.dat(), path, name, nullptr, &classes, &error));
+    if (exact)
+        QCOMPARE(error, message);
+    else
+        QVERIFY2(error.startsWith(message), qPrintable(error));
+    QCOMPARE(classes, 0);
+    QCOMPARE(s.snapshot(), before);
+
+    // The check reads as the import does: the same answer for what is wrong in the file.
+    if (name == "New") {
+        QString checkError;
+        QVERIFY(!classfile::checkClassFile(path, &classes, &checkError));
+        QCOMPARE(checkError, error);
+    }
+    // The store is free again: a sound import goes through afterwards.
+    QVERIFY(s.dir.writeFile("good.class", fileOf(kWorkedExample, true)));
+    QVERIFY(s.importFrom(s.dir.filePath("good.class"), "After"));
+}
+
+void TestExchange::cancelledImport()
+{
+    Stores s;
+    QByteArrayList lines = {"V3 0", "Big"};
+    for (int k = 0; k < 300; ++k)
+        lines += record("[Class " + QByteArray::number(k) + "]");
+    QVERIFY(s.dir.writeFile("big.class", fileOf(lines, true)));
+    const QString path = s.dir.filePath("big.class");
+    const qint64 size = QFileInfo(path).size();
+
+    // The first report comes after 256 stored classes, the second at the end.
+    for (int cancelAt : {1, 2}) {
+        const QStringList before = s.snapshot();
+        CancelAt progress(cancelAt);
+        int classes = -1;
+        QString error;
+        QVERIFY(!classfile::importClassFile(s.dat(), path, "Big", &progress, &classes, &error));
+        QVERIFY2(error.contains("cancelled"), qPrintable(error));
+        QCOMPARE(s.snapshot(), before);
+        QCOMPARE(progress.calls.size(), cancelAt);
+        for (const auto& [done, total] : progress.calls) {
+            QCOMPARE(total, size);
+            QVERIFY(done > 0 && done <= total);
+        }
+    }
+    NoProgress none;
+    int classes = 0;
+    QString error;
+    QVERIFY2(classfile::importClassFile(s.dat(), path, "Big", &none, &classes, &error),
+             qPrintable(error));
+    QCOMPARE(classes, 300);
+    QCOMPARE(s.classes("Big").last()["class_num"].toInt(), 300);
+}
+
+void TestExchange::tooManyClasses()
+{
+    Stores s;
+    QByteArray bytes = "V3 0\r\nHuge\r\n";
+    const QByteArray one = fileOf(record("[C]"), false);
+    for (int k = 0; k < 32767; ++k)
+        bytes += one;
+    QVERIFY(s.dir.writeFile("full.class", bytes));
+    QVERIFY(s.dir.writeFile("over.class", bytes + one));
+
+    int classes = 0;
+    QString error;
+    QVERIFY2(classfile::checkClassFile(s.dir.filePath("full.class"), &classes, &error),
+             qPrintable(error));
+    QCOMPARE(classes, 32767);
+
+    const QStringList before = s.snapshot();
+    QVERIFY(!classfile::importClassFile(s.dat(), s.dir.filePath("over.class"), "Huge", nullptr,
+                                        &classes, &error));
+    QVERIFY2(error.contains("32767"), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Line %1: ").arg(2 + 32767 * 7 + 2)),
+             qPrintable(error));
+    QCOMPARE(s.snapshot(), before);
+}
+
+void TestExchange::refusedExport_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QList<qint64>>("itemIds");
+    QTest::addColumn<bool>("protect");
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<int>("cancelAt"); // 0: never
+    QTest::addColumn<QStringList>("mentions");
+
+    const QList<qint64> stock = {1, 2, 4, 8, 16, 32, 64, 128};
+    QTest::newRow("scrambled form cannot carry the character")
+        << "Café" << stock << true << "Team" << 0 << QStringList{"Café", "\"é\"", "Class Name"};
+    QTest::newRow("no Windows-1252 byte")
+        << "Ā-class" << stock << false << "Team" << 0 << QStringList{"\"Ā\"", "Class Name"};
+    QTest::newRow("item mask past 32 bits") << "Heavy" << QList<qint64>{1073741824, 1073741825}
+                                            << true << "Team" << 0 << QStringList{"Heavy", "items"};
+    QTest::newRow("no such configuration") << "Heavy" << stock << true << "Nobody" << 0
+                                           << QStringList{"There is no configuration named "
+                                                          "'Nobody'."};
+    QTest::newRow("cancelled") << "Heavy" << stock << true << "Team" << 1
+                               << QStringList{"cancelled"};
+}
+
+void TestExchange::refusedExport()
+{
+    QFETCH(QString, className);
+    QFETCH(QList<qint64>, itemIds);
+    QFETCH(bool, protect);
+    QFETCH(QString, config);
+    QFETCH(int, cancelAt);
+    QFETCH(QStringList, mentions);
+
+    Stores s;
+    QVERIFY(s.setReferenceIds("item", itemIds));
+    QVERIFY(s.addConfig("Team"));
+    QVERIFY(s.addClass("Team", 1, {{"class_name", className}, {"i1", 1}, {"i2", 1}}));
+    QVERIFY(QDir(s.dir.path()).mkdir("out"));
+    const QString path = s.dir.filePath("out/team.class");
+    const QByteArray earlier = "an earlier export\r\n";
+    QVERIFY(s.dir.writeFile("out/team.class", earlier));
+
+    CancelAt progress(cancelAt);
+    QString error;
+    QVERIFY(!s.exportTo(config, path, protect, &error, cancelAt ? &progress : nullptr));
+    if (config == "Team")
+        QVERIFY2(error.startsWith(QStringLiteral("The class file %1 cannot be written: ")
+                                      .arg(QDir::toNativeSeparators(path))),
+                 qPrintable(error));
+    for (const QString& m : mentions)
+        QVERIFY2(error.contains(m), qPrintable(error));
+    QCOMPARE(s.dir.readFile("out/team.class"), earlier);
+    // Nothing of the refused file stays behind.
+    QCOMPARE(QDir(s.dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"team.class"});
+}
+
+KIVO_TEST_MAIN_CORE(TestExchange)
+#include "tst_exchange.moc"

@@ -1,0 +1,377 @@
+#include "TestMain.h"
+
+#include "ScriptedDialogs.h"
+#include "TempDataDir.h"
+#include "app/Module1.h"
+#include "app/Progress.h"
+#include "config/ConfigCommands.h"
+#include "config/frmConfig.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// The class columns a copy carries over: all but the configuration's name.
+QStringList copiedColumns()
+{
+    QStringList cols = schema::classColumns();
+    cols.removeAll(QStringLiteral("package_name"));
+    return cols;
+}
+
+// The classes of a configuration, each as its exact stored values (kinds and nulls
+// included), in class number order.
+QStringList classesOf(Connection& c, const QString& name)
+{
+    QStringList quoted;
+    for (const QString& col : copiedColumns())
+        quoted << QStringLiteral("quote(%1)").arg(col);
+    QSqlQuery q(c.db());
+    q.prepare(QStringLiteral("select %1 from classdef where package_name = ? order by class_num")
+                  .arg(quoted.join(QStringLiteral(" || '|' || "))));
+    q.addBindValue(name);
+    if (!q.exec())
+        return {q.lastError().text()};
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// Everything in the configuration store, to see that a refused copy changed nothing.
+QStringList wholeStore(Connection& c)
+{
+    QStringList out;
+    QSqlQuery q(c.db());
+    q.exec(QStringLiteral("select package_name from package order by id"));
+    while (q.next())
+        out << QStringLiteral("package [%1]").arg(q.value(0).toString());
+    QStringList cols{QStringLiteral("id"), QStringLiteral("package_name")};
+    cols << copiedColumns();
+    for (QString& col : cols)
+        col = QStringLiteral("quote(%1)").arg(col);
+    q.exec(QStringLiteral("select %1 from classdef order by id").arg(cols.join(" || '|' || ")));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+bool exec(Connection& c, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(c.db());
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning() << sql << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// A configuration with three classes: one with a value of its own in every column (none
+// of them a default), one with every column it may leave empty empty, one mixed.
+bool addThreeClasses(Connection& c, const QString& name)
+{
+    if (!exec(c, "insert into package (package_name) values (?)", {name}))
+        return false;
+    const QStringList cols = copiedColumns();
+    const QString sql = QStringLiteral("insert into classdef (package_name, %1) values (?%2)")
+                            .arg(cols.join(", "), QString(", ?").repeated(cols.size()));
+    for (int cls = 1; cls <= 3; ++cls) {
+        QVariantList values{name};
+        for (int k = 0; k < cols.size(); ++k) {
+            const schema::Column* col = schema::classdef().column(cols[k]);
+            QVariant v;
+            if (col->name == QLatin1String("class_num"))
+                v = cls == 3 ? 12 : cls; // numbers are kept, gaps and all
+            else if (cls == 2 || (cls == 3 && k % 3 == 0))
+                v = QVariant(); // no value
+            else if (col->kind == schema::Kind::Text)
+                v = QStringLiteral("%1 %2 'q'").arg(col->name).arg(cls);
+            else if (col->kind == schema::Kind::Flag)
+                v = cls == 1 ? 1 : k % 2;
+            else
+                v = -1000 * cls - k;
+            values << v;
+        }
+        if (!exec(c, sql, values))
+            return false;
+    }
+    return true;
+}
+
+// Cancels at the given call; records every report.
+class RecordingProgress : public Progress
+{
+public:
+    explicit RecordingProgress(int cancelAt) : m_cancelAt(cancelAt) {}
+    bool advance(qint64 done, qint64 total) override
+    {
+        calls << QStringLiteral("%1/%2").arg(done).arg(total);
+        return calls.size() != m_cancelAt;
+    }
+    QStringList calls;
+
+private:
+    int m_cancelAt;
+};
+
+} // namespace
+
+class tst_copy : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void copiesEveryColumn_data();
+    void copiesEveryColumn();
+    void refusesUsedName_data();
+    void refusesUsedName();
+    void storeFailureLeavesNothing_data();
+    void storeFailureLeavesNothing();
+    void missingSource();
+    void progressAndCancel_data();
+    void progressAndCancel();
+    void manyClasses();
+
+private:
+    // The main window, loaded, with the source selected in its list.
+    std::unique_ptr<frmConfig> mainWindowOn(const QString& source);
+
+    std::unique_ptr<TempDataDir> dir;
+    std::unique_ptr<Module1> m;
+    std::unique_ptr<ScriptedDialogs> d;
+};
+
+void tst_copy::init()
+{
+    dir = std::make_unique<TempDataDir>();
+    m = std::make_unique<Module1>(dir->path());
+    d = std::make_unique<ScriptedDialogs>();
+    m->ui = d.get();
+    QString error;
+    QVERIFY2(m->openStores(&error), qPrintable(error));
+    QVERIFY(addThreeClasses(*m->DatDB, "Alpha"));
+    QVERIFY(addThreeClasses(*m->DatDB, "Team 'A' "));
+    QVERIFY(exec(*m->DatDB, "insert into package (package_name) values ('Empty')"));
+}
+
+void tst_copy::cleanup()
+{
+    QVERIFY(d->allUsed());
+    QCOMPARE(d->busyDepth, 0);
+    m.reset();
+    d.reset();
+    dir.reset();
+}
+
+std::unique_ptr<frmConfig> tst_copy::mainWindowOn(const QString& source)
+{
+    auto w = std::make_unique<frmConfig>(*m);
+    if (!w->Form_Load())
+        return nullptr;
+    auto* list = w->findChild<QListWidget*>("classlist");
+    const auto found = list->findItems(source, Qt::MatchExactly);
+    if (found.size() != 1)
+        return nullptr;
+    list->setCurrentItem(found.first());
+    return m->CurrentConfig == source ? std::move(w) : nullptr;
+}
+
+void tst_copy::copiesEveryColumn_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("plain") << "Alpha"
+                           << "Beta";
+    QTest::newRow("apostrophes and blanks") << "Team 'A' "
+                                            << "  O'Brien's copy ";
+    QTest::newRow("no classes") << "Empty"
+                                << "Empty too";
+}
+
+void tst_copy::copiesEveryColumn()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    Connection& dat = *m->DatDB;
+    const QStringList sourceBefore = classesOf(dat, source);
+    const QStringList others = classesOf(dat, source == "Alpha" ? "Team 'A' " : "Alpha");
+    d->failOnMessage(true);
+
+    auto w = mainWindowOn(source);
+    QVERIFY(w);
+    d->answerInput(target);
+    w->findChild<QPushButton*>("btCopy")->click();
+    QCOMPARE(d->prompts, QStringList{"Enter the name of the config you wish to copy to"});
+    QCOMPARE(d->promptTitles, QStringList{"Copy Config"});
+    QCOMPARE(d->busyCount, 1);
+
+    // The copy's classes equal the source's in every column, as stored; the source and
+    // the other configurations are untouched.
+    QCOMPARE(classesOf(dat, target), sourceBefore);
+    QCOMPARE(classesOf(dat, source), sourceBefore);
+    QCOMPARE(classesOf(dat, source == "Alpha" ? "Team 'A' " : "Alpha"), others);
+
+    // The name exactly as typed, in its sorted place in the list; nothing selected.
+    QStringList names;
+    QString error;
+    QVERIFY(config::configNames(dat, &names, &error));
+    QVERIFY(names.contains(target));
+    auto* list = w->findChild<QListWidget*>("classlist");
+    QStringList listed;
+    for (int i = 0; i < list->count(); ++i)
+        listed << list->item(i)->text();
+    QCOMPARE(listed, names);
+    QVERIFY(list->selectedItems().isEmpty());
+    QVERIFY(m->CurrentConfig.isEmpty());
+}
+
+void tst_copy::refusesUsedName_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("another configuration") << "Team 'A' ";
+    QTest::newRow("another in other case") << "team 'a' ";
+    QTest::newRow("the source itself") << "Alpha";
+    QTest::newRow("the source in other case") << "ALPHA";
+}
+
+void tst_copy::refusesUsedName()
+{
+    QFETCH(QString, target);
+    const QStringList before = wholeStore(*m->DatDB);
+    auto w = mainWindowOn("Alpha");
+    QVERIFY(w);
+    d->answerInput(target);
+    w->findChild<QPushButton*>("btCopy")->click();
+    QCOMPARE(d->messages,
+             QStringList{QStringLiteral("A configuration named '%1' already exists.").arg(target)});
+    QCOMPARE(wholeStore(*m->DatDB), before);
+}
+
+void tst_copy::storeFailureLeavesNothing_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("because");
+    QTest::newRow("a class row refused") << "refuse"
+                                         << "no room for class 2";
+    QTest::newRow("the store locked by another program") << "lock"
+                                                         << "locked";
+}
+
+void tst_copy::storeFailureLeavesNothing()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, because);
+    Connection& dat = *m->DatDB;
+    const QStringList before = wholeStore(dat);
+    std::unique_ptr<Connection> other;
+    if (cause == "refuse") {
+        // The store takes the package row and the first class, then refuses the second.
+        QVERIFY(exec(dat, "create temp trigger refuse_second before insert on main.classdef "
+                          "when new.package_name = 'Gamma' and new.class_num = 2 "
+                          "begin select raise(abort, 'no room for class 2'); end"));
+    } else {
+        qputenv("KIVO_BUSY_TIMEOUT_MS", "50");
+        QString error;
+        other = Connection::open(m->datPath(), schema::Store::Config, &error);
+        qunsetenv("KIVO_BUSY_TIMEOUT_MS");
+        QVERIFY2(other, qPrintable(error));
+        QVERIFY(other->transaction(&error));
+        // Our own connection waits only briefly for the lock.
+        QVERIFY(exec(dat, "pragma busy_timeout = 50"));
+    }
+
+    auto w = mainWindowOn("Alpha");
+    QVERIFY(w);
+    d->answerInput("Gamma");
+    w->findChild<QPushButton*>("btCopy")->click();
+    if (other)
+        other->rollback();
+
+    QCOMPARE(d->messages.size(), 1);
+    const QString msg = d->messages.first();
+    QVERIFY2(msg.contains("'Alpha'") && msg.contains("'Gamma'") && msg.contains(because) &&
+                 msg.contains("Nothing was stored"),
+             qPrintable(msg));
+    QCOMPARE(wholeStore(dat), before);
+    // The store is usable afterwards: no transaction was left open.
+    if (cause == "refuse")
+        QVERIFY(exec(dat, "drop trigger temp.refuse_second"));
+    QString error;
+    QVERIFY2(config::copyConfig(dat, "Alpha", "Gamma", nullptr, &error), qPrintable(error));
+    QCOMPARE(classesOf(dat, "Gamma"), classesOf(dat, "Alpha"));
+}
+
+void tst_copy::missingSource()
+{
+    // Another program may delete a configuration while it is selected here.
+    const QStringList before = wholeStore(*m->DatDB);
+    QString error;
+    QVERIFY(!config::copyConfig(*m->DatDB, "Nobody", "Copy", nullptr, &error));
+    QCOMPARE(error, QStringLiteral("There is no configuration named 'Nobody'."));
+    QCOMPARE(wholeStore(*m->DatDB), before);
+}
+
+void tst_copy::progressAndCancel_data()
+{
+    QTest::addColumn<int>("cancelAt");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("not cancelled") << 0 << QStringList{"0/3", "3/3"} << true;
+    QTest::newRow("cancelled before") << 1 << QStringList{"0/3"} << false;
+    QTest::newRow("cancelled after the rows") << 2 << QStringList{"0/3", "3/3"} << false;
+}
+
+void tst_copy::progressAndCancel()
+{
+    QFETCH(int, cancelAt);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, copied);
+    const QStringList before = wholeStore(*m->DatDB);
+    RecordingProgress progress(cancelAt);
+    QString error;
+    QCOMPARE(config::copyConfig(*m->DatDB, "Alpha", "Delta", &progress, &error), copied);
+    QCOMPARE(progress.calls, calls);
+    if (copied) {
+        QCOMPARE(classesOf(*m->DatDB, "Delta"), classesOf(*m->DatDB, "Alpha"));
+    } else {
+        QVERIFY2(error.contains("cancelled"), qPrintable(error));
+        QCOMPARE(wholeStore(*m->DatDB), before);
+    }
+}
+
+void tst_copy::manyClasses()
+{
+    // A large configuration copies in one go, not row by row with a store write each.
+    Connection& dat = *m->DatDB;
+    QString error;
+    QVERIFY(exec(dat, "insert into package (package_name) values ('Big')"));
+    QVERIFY(dat.transaction(&error));
+    QSqlQuery q(dat.db());
+    q.prepare("insert into classdef (package_name, class_num, class_name) values ('Big', ?, ?)");
+    for (int i = 1; i <= 10000; ++i) {
+        q.addBindValue(i);
+        q.addBindValue(QStringLiteral("Class %1").arg(i));
+        QVERIFY(q.exec());
+    }
+    QVERIFY(dat.commit(&error));
+
+    QElapsedTimer t;
+    t.start();
+    QVERIFY2(config::copyConfig(dat, "Big", "Big copy", nullptr, &error), qPrintable(error));
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(classesOf(dat, "Big copy"), classesOf(dat, "Big"));
+}
+
+KIVO_TEST_MAIN_GUI(tst_copy)
+#include "tst_copy.moc"

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ScriptedDialogs.h"
+#include "TempDataDir.h"
+#include "app/Module1.h"
+#include "editor/frmClasses.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+// A fresh data directory with both stores open, and helpers to shape their rows and to
+// drive the class editor the way a user does.
+struct EditorFixture
+{
+    TempDataDir dir;
+    ScriptedDialogs d;
+    std::unique_ptr<Module1> m;
+    std::unique_ptr<frmClasses> editor;
+
+    bool open()
+    {
+        m = std::make_unique<Module1>(dir.path());
+        m->ui = &d;
+        QString error;
+        if (!m->openStores(&error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        return true;
+    }
+
+    static bool exec(Connection& c, const QString& sql, const QVariantList& params = {})
+    {
+        QSqlQuery q(c.db());
+        q.prepare(sql);
+        for (const QVariant& p : params)
+            q.addBindValue(p);
+        if (!q.exec()) {
+            qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            return false;
+        }
+        return true;
+    }
+    bool dat(const QString& sql, const QVariantList& params = {})
+    {
+        return exec(*m->DatDB, sql, params);
+    }
+    bool ref(const QString& sql, const QVariantList& params = {})
+    {
+        return exec(*m->RefDB, sql, params);
+    }
+
+    QVariant datValue(const QString& sql, const QVariantList& params = {}) const
+    {
+        QSqlQuery q(m->DatDB->db());
+        q.prepare(sql);
+        for (const QVariant& p : params)
+            q.addBindValue(p);
+        if (!q.exec() || !q.next())
+            return {};
+        return q.value(0);
+    }
+
+    // A configuration with classes of these numbers, each named "C<num>".
+    bool addConfig(const QString& name, const QList<int>& numbers)
+    {
+        if (!dat(QStringLiteral("insert into package (package_name) values (?)"), {name}))
+            return false;
+        for (int n : numbers)
+            if (!dat(QStringLiteral("insert into classdef (package_name, class_num, class_name) "
+                                    "values (?, ?, ?)"),
+                     {name, n, QStringLiteral("C%1").arg(n)}))
+                return false;
+        return true;
+    }
+
+    // Replaces the rows of item or special with `count` rows named "<prefix>1".., ids 1, 2, 4..
+    bool setBoxRows(const QString& table, int count)
+    {
+        const QString p = table.left(1);
+        if (!ref(QStringLiteral("delete from %1").arg(table)))
+            return false;
+        for (int k = 0; k < count; ++k)
+            if (!ref(QStringLiteral("insert into %1 (%2_id, %2_name, zn_enabled) values (?, ?, 1)")
+                         .arg(table, p),
+                     {1 << k, QStringLiteral("%1%2").arg(table).arg(k + 1)}))
+                return false;
+        return true;
+    }
+
+    // Opens the editor on a configuration as btEdit does, and shows it.
+    bool openEditor(const QString& config)
+    {
+        m->CurrentConfig = config;
+        editor = std::make_unique<frmClasses>(*m);
+        if (!editor->Form_Load())
+            return false;
+        editor->show();
+        return true;
+    }
+
+    template <class T> T* child(const QString& name) const
+    {
+        T* w = editor->findChild<T*>(name);
+        if (!w)
+            qWarning("no control %s", qPrintable(name));
+        return w;
+    }
+    QLineEdit* field(const QString& name) const { return child<QLineEdit>(name); }
+    QComboBox* picker(const QString& name) const { return child<QComboBox>(name); }
+    QString text(const QString& name) const { return field(name)->text(); }
+    void click(const char* nav) const
+    {
+        QTest::mouseClick(child<QToolButton>(QLatin1String(nav)), Qt::LeftButton);
+    }
+};

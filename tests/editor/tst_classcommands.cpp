@@ -1,0 +1,142 @@
+#include "TempDataDir.h"
+#include "TestMain.h"
+#include "app/Module1.h"
+#include "editor/ClassCommands.h"
+#include "store/Recordset.h"
+
+#include <QSqlQuery>
+
+class TestClassCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void defaultClassName_data();
+    void defaultClassName();
+    void nextClassNumber_data();
+    void nextClassNumber();
+    void addClassTakesTableDefaults();
+    void addClassRefusalLeavesRecordset();
+
+private:
+    bool insert(const QString& config, const QList<int>& numbers);
+    std::unique_ptr<TempDataDir> dir;
+    std::unique_ptr<Module1> m;
+};
+
+void TestClassCommands::init()
+{
+    dir = std::make_unique<TempDataDir>();
+    m = std::make_unique<Module1>(dir->path());
+    QString error;
+    QVERIFY2(m->openStores(&error), qPrintable(error));
+}
+
+void TestClassCommands::cleanup()
+{
+    m.reset();
+    dir.reset();
+}
+
+bool TestClassCommands::insert(const QString& config, const QList<int>& numbers)
+{
+    QSqlQuery q(m->DatDB->db());
+    q.prepare(QStringLiteral("insert into package (package_name) values (?)"));
+    q.addBindValue(config);
+    if (!q.exec())
+        return false;
+    for (int n : numbers) {
+        q.prepare(QStringLiteral("insert into classdef (package_name, class_num) values (?, ?)"));
+        q.addBindValue(config);
+        q.addBindValue(n);
+        if (!q.exec())
+            return false;
+    }
+    return true;
+}
+
+void TestClassCommands::defaultClassName_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first") << 1 << "Class # 1";
+    QTest::newRow("two digits") << 12 << "Class # 12";
+    QTest::newRow("zero") << 0 << "Class # 0";
+    QTest::newRow("negative") << -3 << "Class #-3";
+    QTest::newRow("largest") << 32767 << "Class # 32767";
+}
+
+void TestClassCommands::defaultClassName()
+{
+    QFETCH(int, number);
+    QFETCH(QString, name);
+    QCOMPARE(classes::defaultClassName(number), name);
+}
+
+void TestClassCommands::nextClassNumber_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<int>("next");
+    QTest::newRow("none") << "Alpha" << QList<int>{} << 1;
+    QTest::newRow("gap") << "Alpha" << QList<int>{1, 2, 7} << 8;
+    QTest::newRow("unordered") << "Alpha" << QList<int>{5, 3} << 6;
+    QTest::newRow("negative") << "Alpha" << QList<int>{-9, -2} << -1;
+    QTest::newRow("apostrophe") << "O'Neil's" << QList<int>{4} << 5;
+    QTest::newRow("past the largest") << "Alpha" << QList<int>{32767} << 32768;
+}
+
+void TestClassCommands::nextClassNumber()
+{
+    QFETCH(QString, config);
+    QFETCH(QList<int>, numbers);
+    QFETCH(int, next);
+    QVERIFY(insert(config, numbers));
+    QVERIFY(insert(QStringLiteral("Other"), {100, 200}));
+    int n = 0;
+    QString error;
+    QVERIFY2(classes::nextClassNumber(*m->DatDB, config, &n, &error), qPrintable(error));
+    QCOMPARE(n, next);
+}
+
+void TestClassCommands::addClassTakesTableDefaults()
+{
+    QVERIFY(insert(QStringLiteral("Alpha"), {1}));
+    Recordset rs(m->DatDB->db(), classes::classSource(), {QStringLiteral("Alpha")});
+    QString error;
+    QVERIFY2(rs.open(&error), qPrintable(error));
+    QVERIFY2(classes::addClass(rs, QStringLiteral("Alpha"), 2, &error), qPrintable(error));
+    QCOMPARE(rs.recordCount(), 2);
+    QCOMPARE(rs.position(), 1);
+    QCOMPARE(rs.field(QStringLiteral("class_num")).toInt(), 2);
+    QCOMPARE(rs.field(QStringLiteral("class_name")).toString(), QStringLiteral("Class # 2"));
+    QCOMPARE(rs.field(QStringLiteral("model_name")).toString(), QStringLiteral("male"));
+    QCOMPARE(rs.field(QStringLiteral("max_health")).toInt(), 100);
+    QCOMPARE(rs.field(QStringLiteral("w1")).toInt(), 1);
+    QVERIFY(rs.field(QStringLiteral("i1")).isNull() || rs.field(QStringLiteral("i1")).toInt() == 0);
+}
+
+void TestClassCommands::addClassRefusalLeavesRecordset()
+{
+    QVERIFY(insert(QStringLiteral("Alpha"), {1, 2}));
+    Recordset rs(m->DatDB->db(), classes::classSource(), {QStringLiteral("Alpha")});
+    QString error;
+    QVERIFY(rs.open(&error));
+    QVERIFY(rs.moveLast(&error));
+    // A number in use, one past the 16-bit range, a configuration that does not exist.
+    QVERIFY(!classes::addClass(rs, QStringLiteral("Alpha"), 2, &error));
+    QVERIFY2(error.contains(QStringLiteral("Alpha")), qPrintable(error));
+    QVERIFY(!classes::addClass(rs, QStringLiteral("Alpha"), 32768, &error));
+    QVERIFY2(error.contains(QStringLiteral("32767")), qPrintable(error));
+    QVERIFY(!classes::addClass(rs, QStringLiteral("Gone"), 3, &error));
+    QCOMPARE(rs.recordCount(), 2);
+    QVERIFY(!rs.isNew());
+    QCOMPARE(rs.field(QStringLiteral("class_num")).toInt(), 2);
+    QSqlQuery q(m->DatDB->db());
+    QVERIFY(q.exec(QStringLiteral("select count(*) from classdef")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+}
+
+KIVO_TEST_MAIN_CORE(TestClassCommands)
+#include "tst_classcommands.moc"
