@@ -51,10 +51,15 @@ bool prepare(const Choice& choice, QString* error)
         *error = QStringLiteral("The data directory %1 cannot be created; %2.").arg(shown, hint);
         return false;
     }
-    if (!holdsStores(choice.path) && !writable(choice.path)) {
+    // Stores keep their journal files beside them, so even existing stores cannot be opened
+    // in a directory that cannot be written.
+    if (!writable(choice.path)) {
         *error = QStringLiteral("The data directory %1 cannot be written, so its stores cannot "
-                                "be created; %2.")
-                     .arg(shown, hint);
+                                "be %2; %3.")
+                     .arg(shown,
+                          holdsStores(choice.path) ? QStringLiteral("opened")
+                                                   : QStringLiteral("created"),
+                          hint);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -25,6 +26,19 @@ bool exec(QSqlDatabase& db, const QString& sql, QString* error)
         return false;
     }
     return true;
+}
+
+// SQLite says no more than "unable to open database file" when the folder cannot take the
+// store's journal files; the message then names the folder.
+QString explained(const QString& why, const QString& path)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".kivo-write-test-XXXXXX")));
+    if (probe.open())
+        return why;
+    return QStringLiteral("%1 (the folder %2 cannot be written, and a store keeps its journal "
+                          "files beside it)")
+        .arg(why, QDir::toNativeSeparators(dir));
 }
 
 } // namespace
@@ -89,7 +103,7 @@ bool createIfMissing(const QString& path, schema::Store which, QString* error)
         QFile::remove(temp);
         if (error)
             *error = QStringLiteral("The store %1 could not be created: %2")
-                         .arg(QDir::toNativeSeparators(path), why);
+                         .arg(QDir::toNativeSeparators(path), explained(why, path));
     }
     return ok;
 }
@@ -138,12 +152,12 @@ std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store 
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(store::busyTimeoutMs()));
         if (!db.open())
-            return fail(store::describe(db.lastError()));
+            return fail(explained(store::describe(db.lastError()), path));
 
         // Look before touching anything: a file that is not one of our stores stays as it is.
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-            return fail(store::describe(q.lastError()));
+            return fail(explained(store::describe(q.lastError()), path));
         QStringList present;
         while (q.next())
             present.append(q.value(0).toString().toLower());

@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "ScriptedDialogs.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
@@ -60,6 +61,10 @@ private slots:
     void commandsNeedASelection();
     void deleteAsksAndRemovesTheClasses();
     void setModId();
+    void importThroughTheWindow();
+    void importRefusalsChangeNothing_data();
+    void importRefusalsChangeNothing();
+    void cancelledImportLeavesTheStoreAsItWas();
     void aboutWindow();
     void storeThatCannotBeOpenedEndsTheLoadCleanly();
 
@@ -264,6 +269,79 @@ void TestFrmConfig::setModId()
     again.mnuSetModID_Click();
     QCOMPARE(d->prompts.last(),
              QStringLiteral("Enter Your Mod ID (not required). Current ID = Rocket Mod"));
+}
+
+void TestFrmConfig::importThroughTheWindow()
+{
+    d->answerInput(QStringLiteral("  Imported 'One' "));
+    d->answerFile(fixturePath(QStringLiteral("team_alpha.class")));
+    click("btImport");
+    QCOMPARE(d->prompts, QStringList{"Enter the name of the config you wish to copy to"});
+    QCOMPARE(d->promptTitles, QStringList{"Copy Config"});
+    QCOMPARE(d->fileFilters, QStringList{classFileFilter()});
+    QCOMPARE(d->messages, QStringList{"Import Complete"});
+    QCOMPARE(listed(*w), QStringList{"  Imported 'One' "});
+    QCOMPARE(classRows(*m->DatDB, QStringLiteral("  Imported 'One' ")), 1);
+    QVERIFY(m->CurrentConfig.isEmpty());
+    QCOMPARE(d->busyDepth, 0);
+}
+
+void TestFrmConfig::importRefusalsChangeNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("bad record")
+        << "B" << QByteArray("V3 0\r\nX\r\nx\r\n[A]\r\n\r\n") << "Bad Class Record: x";
+    QTest::newRow("name in use") << "keep" << QByteArray() << "A configuration named 'keep' already exists.";
+    QTest::newRow("missing file") << "C" << QByteArray("<missing>") << "nothing.class";
+}
+
+void TestFrmConfig::importRefusalsChangeNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    d->answerInput(QStringLiteral("Keep"));
+    click("btNew");
+    d->answerInput(name);
+    // A name in use is refused before the file is asked for.
+    if (!file.isEmpty()) {
+        const QString path = dir->filePath(file == "<missing>" ? QStringLiteral("nothing.class")
+                                                               : QStringLiteral("in.class"));
+        if (file != "<missing>")
+            QVERIFY(dir->writeFile(QStringLiteral("in.class"), file));
+        d->answerFile(path);
+    }
+    click("btImport");
+    QCOMPARE(d->messages.size(), 1);
+    QVERIFY2(d->messages.first().contains(message), qPrintable(d->messages.first()));
+    QCOMPARE(names(*m->DatDB), QStringList{"Keep"});
+    QSqlQuery q(m->DatDB->db());
+    QVERIFY(q.exec(QStringLiteral("select count(*) from classdef")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QCOMPARE(d->busyDepth, 0);
+}
+
+void TestFrmConfig::cancelledImportLeavesTheStoreAsItWas()
+{
+    QByteArray file("V3 0\r\nBig\r\n");
+    for (int i = 0; i < 600; ++i)
+        file += "\r\n[C]\r\nmale grunt grunt 0\r\n1 2 3 4 5 6 7 8 9 10\r\n1 2 3\r\n100 300 100  0  0\r\n"
+                "200 100 50 50 200 50\r\n";
+    QVERIFY(dir->writeFile(QStringLiteral("big.class"), file));
+    d->answerInput(QStringLiteral("Big"));
+    d->answerFile(dir->filePath(QStringLiteral("big.class")));
+    d->cancelProgressAt(2);
+    click("btImport");
+    QCOMPARE(d->progressLabels.size(), 1);
+    QCOMPARE(d->progressReports, 2);
+    QCOMPARE(d->messages.size(), 1);
+    QVERIFY2(d->messages.first().contains(QStringLiteral("cancel")), qPrintable(d->messages.first()));
+    QVERIFY(names(*m->DatDB).isEmpty());
+    QSqlQuery q(m->DatDB->db());
+    QVERIFY(q.exec(QStringLiteral("select count(*) from classdef")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
 }
 
 void TestFrmConfig::aboutWindow()
