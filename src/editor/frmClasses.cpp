@@ -208,12 +208,11 @@ void frmClasses::AddClass_Click()
 
 void frmClasses::showNewClass()
 {
-    // The recordset already stands on the new row, but the fields still show the class
-    // before it; compared with the new row they would look like edits. Leaving the row
-    // first makes the control read the new row without storing anything.
+    // The recordset stands on the new row, the last one, while the fields still show the
+    // class before it: show the new row as it is, storing nothing over it.
     Recordset* rs = dbClassDef->recordset();
-    rs->moveTo(-1);
-    dbClassDef->moveLast();
+    rs->moveLast();
+    dbClassDef->showRecordsetRow();
 }
 
 void frmClasses::Command1_Click()

@@ -381,6 +381,12 @@ bool DataControl::deleteCurrent()
     return true;
 }
 
+void DataControl::showRecordsetRow()
+{
+    showCurrent();
+    emit Reposition();
+}
+
 bool DataControl::canClose()
 {
     if (storeEdits())

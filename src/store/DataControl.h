@@ -62,6 +62,10 @@ public:
 
     bool hasRow() const; // a stored row or a new one is shown
 
+    // Shows the recordset's current row without storing anything, and raises
+    // Reposition: for a caller that moved or appended through the recordset itself.
+    void showRecordsetRow();
+
 signals:
     void Reposition();
 

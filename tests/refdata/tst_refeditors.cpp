@@ -208,7 +208,6 @@ void tst_refeditors::opensOnLowestRow()
     for (int opening = 0; opening < 2; ++opening) {
         run(e, [&](QWidget* w) {
             QCOMPARE(w->objectName(), e.window);
-            w->grab().save("/tmp/shot_" + e.window + ".png");
             QCOMPARE(w->windowTitle(), e.title);
             auto* db = w->findChild<DataControl*>(e.data);
             QVERIFY(db);
