@@ -8,7 +8,6 @@
 #include "store/DataControl.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +37,7 @@ void fillBoxes(const std::array<QCheckBox*, N>& boxes, const QList<classes::BoxR
 
 } // namespace
 
-frmClasses::frmClasses(Module1& module, QWidget* parent) : QDialog(parent), m(module)
+frmClasses::frmClasses(Module1& module, QWidget* parent) : BoundWindow(parent), m(module)
 {
     setObjectName(QStringLiteral("frmClasses"));
     setWindowTitle(QStringLiteral("ZN KIVO 1 - Class Configuration"));
@@ -252,9 +251,11 @@ void frmClasses::DoSave()
     int written = 0;
     QString error;
     Hourglass busy(*m.ui);
-    const bool ok = classfile::exportConfiguration(
-        *m.DatDB, *m.RefDB, {m.CurrentConfig, m.ModID, m.ProtectOutput, path}, nullptr, &written,
-        &error);
+    auto progress = m.ui->startProgress(QStringLiteral("Exporting '%1'...").arg(m.CurrentConfig));
+    const bool ok = classfile::exportConfiguration(*m.DatDB, *m.RefDB,
+                                                   {m.CurrentConfig, m.ModID, m.ProtectOutput, path},
+                                                   progress.get(), &written, &error);
+    progress.reset();
     busy.release();
     if (!ok) {
         m.ui->message(error);
@@ -264,17 +265,4 @@ void frmClasses::DoSave()
     dbClassDef->Refresh();
 }
 
-void frmClasses::reject()
-{
-    if (dbClassDef->canClose())
-        QDialog::reject();
-}
 
-void frmClasses::closeEvent(QCloseEvent* event)
-{
-    if (!dbClassDef->canClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}

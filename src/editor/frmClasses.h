@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "store/BoundWindow.h"
 #include <array>
 
 class DataControl;
@@ -14,7 +14,7 @@ class QMenuBar;
 class QPushButton;
 
 // The class editor: the classes of the configuration in CurrentConfig, one at a time.
-class frmClasses : public QDialog
+class frmClasses : public BoundWindow
 {
     Q_OBJECT
 public:
@@ -56,12 +56,6 @@ public:
     // The control arrays of the item and ability boxes.
     QCheckBox* Check1(int index) const { return m_Check1.at(index); }
     QCheckBox* special(int index) const { return m_special.at(index); }
-
-    // Esc goes through the same check as closing the window.
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();

@@ -88,6 +88,7 @@ void frmClasses::buildControls()
     fldHealth = field(QStringLiteral("fldHealth"), Label19, numberWidth);
 
     dbClassDef = new DataControl(*m.ui, this);
+    setBoundControl(dbClassDef);
     dbClassDef->setObjectName(QStringLiteral("dbClassDef"));
     dbClassDef->setCaption(QStringLiteral("Class Def"));
     AddClass = new QPushButton(QStringLiteral("Add  Class"), this);

@@ -4,7 +4,6 @@
 #include "refdata/BitMath.h"
 #include "store/DataControl.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,7 +46,7 @@ const frmItems::Table& frmItems::special()
 }
 
 frmItems::frmItems(Module1& module, const Table& table, QWidget* parent)
-    : QDialog(parent), m(module), t(table)
+    : BoundWindow(parent), m(module), t(table)
 {
     setObjectName(t.windowName);
     setWindowTitle(t.title);
@@ -111,6 +110,7 @@ frmItems::frmItems(Module1& module, const Table& table, QWidget* parent)
     Line1->setFrameShadow(QFrame::Sunken);
 
     db = new DataControl(*m.ui, this);
+    setBoundControl(db);
     db->setObjectName(t.dataName);
     db->setCaption(t.dataCaption);
     db->bind(Text1, t.idColumn);
@@ -208,18 +208,4 @@ void frmItems::btnCalc_Click()
         m.ui->message(QStringLiteral("Number must be between 0 and 30"));
 }
 
-void frmItems::closeEvent(QCloseEvent* event)
-{
-    if (!db->canClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
 
-void frmItems::reject()
-{
-    // Escape leaves the window like its close box: the shown row's edits are stored first.
-    if (db->canClose())
-        QDialog::reject();
-}

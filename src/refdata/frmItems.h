@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "store/BoundWindow.h"
 
 class DataControl;
 class Module1;
@@ -13,7 +13,7 @@ class QPushButton;
 // row at a time, with the bit number of the shown identifier and a calculator that turns
 // a bit number into the identifier to type. Nothing here forces identifiers to be powers
 // of two; the bit number and the note beside the field are the help.
-class frmItems : public QDialog
+class frmItems : public BoundWindow
 {
     Q_OBJECT
 public:
@@ -47,10 +47,6 @@ public:
     // The data control's Reposition (dbItems, or dbSpecial in the special window).
     void dbItems_Reposition();
     void dbSpecial_Reposition() { dbItems_Reposition(); }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     Module1& m;

@@ -2,7 +2,6 @@
 #include "app/Module1.h"
 #include "store/DataControl.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +45,7 @@ const frmWeapons::Table& frmWeapons::grenades()
 }
 
 frmWeapons::frmWeapons(Module1& module, const Table& table, QWidget* parent)
-    : QDialog(parent), m(module), t(table)
+    : BoundWindow(parent), m(module), t(table)
 {
     setObjectName(t.windowName);
     setWindowTitle(t.title);
@@ -74,6 +73,7 @@ frmWeapons::frmWeapons(Module1& module, const Table& table, QWidget* parent)
         b->setAutoDefault(false); // Enter in a field must not add or delete a row
 
     db = new DataControl(*m.ui, this);
+    setBoundControl(db);
     db->setObjectName(t.dataName);
     db->setCaption(t.dataCaption);
     for (int i = 0; i < 5; ++i)
@@ -124,18 +124,4 @@ void frmWeapons::Command2_Click()
         db->Refresh();
 }
 
-void frmWeapons::closeEvent(QCloseEvent* event)
-{
-    if (!db->canClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
 
-void frmWeapons::reject()
-{
-    // Escape leaves the window like its close box: the shown row's edits are stored first.
-    if (db->canClose())
-        QDialog::reject();
-}

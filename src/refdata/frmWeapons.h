@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "store/BoundWindow.h"
 #include <QStringList>
 
 class DataControl;
@@ -12,7 +12,7 @@ class QPushButton;
 // The weapon editor, and the grenade editor built alike over the other table: one row
 // at a time, five bound fields, Add Record and Delete Record. Edits are stored by the
 // data control as it moves and when the window closes.
-class frmWeapons : public QDialog
+class frmWeapons : public BoundWindow
 {
     Q_OBJECT
 public:
@@ -39,10 +39,6 @@ public:
 
     void Command1_Click();
     void Command2_Click();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     Module1& m;
