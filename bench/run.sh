@@ -67,7 +67,7 @@ ratios() {
 }
 
 hf() {
-  hyperfine --style basic --runs "$runs" --warmup 1 "$@" >"$work/hyperfine.log" 2>&1 ||
+  hyperfine --style basic --runs "${hf_runs:-$runs}" --warmup 1 "$@" >"$work/hyperfine.log" 2>&1 ||
     { cat "$work/hyperfine.log"; exit 1; }
 }
 
@@ -210,7 +210,7 @@ bench_windows() {
     "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Editor 1 5000
     "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Config 9999 195000
   fi
-  hf --runs $((runs * 2)) --export-json "$work/windows.json" \
+  hf_runs=$((runs * 2)) hf --export-json "$work/windows.json" \
     -n "bare QMainWindow" "'$w' show bare" \
     -n "kivo frmConfig, 10,000 configs" "'$w' show config --data-dir '$d/s'" \
     -n "kivo frmClasses, 5,000 classes" "'$w' show classes --data-dir '$d/s' --config 'Editor 1'"
