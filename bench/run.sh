@@ -193,8 +193,8 @@ bench_memory() {
       [ -z "$small" ] && small=$rss
       large=$rss
     done
-    local grow=$(((large - small) / 1024))
-    line="| Peak memory, $what | 1,000 vs 32,767 classes | $((small / 1024)) / $((large / 1024)) MiB | +$grow MiB | <= +10 MiB |"
+    line=$(awk -v s="$small" -v l="$large" -v w="$what" 'BEGIN {
+      printf "| Peak memory, %s | 1,000 vs 32,767 classes | %.1f / %.1f MiB | %+.1f MiB | <= +10 MiB |", w, s / 1024, l / 1024, (l - s) / 1024 }')
     if [ $((large - small)) -le 10240 ]; then line="$line ok |"; else line="$line MISSED |"; misses=$((misses + 1)); fi
     echo "$line" >>"$summary"
   done
@@ -202,7 +202,8 @@ bench_memory() {
 
 # The windows on a store of 10,000 configurations and 200,000 classes, the class editor
 # on one of 5,000 classes, each against a bare QMainWindow: whole processes, from start
-# to the first paint.
+# to the first paint. The same windows on a store with one class of one configuration
+# show what is the store's size and what is the window's own cost.
 bench_windows() {
   local d=$work/windows w=$bin/kivo-bench-windows
   if [ ! -f "$d/s/kivo_dat.mdb" ]; then
@@ -210,11 +211,22 @@ bench_windows() {
     "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Editor 1 5000
     "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Config 9999 195000
   fi
-  hf_runs=$((runs * 2)) hf --export-json "$work/windows.json" \
-    -n "bare QMainWindow" "'$w' show bare" \
-    -n "kivo frmConfig, 10,000 configs" "'$w' show config --data-dir '$d/s'" \
-    -n "kivo frmClasses, 5,000 classes" "'$w' show classes --data-dir '$d/s' --config 'Editor 1'"
+  new_store "$d/small"
+  "$bin/kivo-bench-gen" store "$d/small/kivo_dat.mdb" Editor 1 1
+  hf_runs=$((runs * 4)) hf -N --export-json "$work/windows.json" \
+    -n "bare QMainWindow" "$w show bare" \
+    -n "kivo frmConfig, 10,000 configs" "$w show config --data-dir $d/s" \
+    -n "kivo frmClasses, 5,000 classes" "$w show classes --data-dir $d/s --config 'Editor 1'" \
+    -n "(frmConfig, 1 config)" "$w show config --data-dir $d/small" \
+    -n "(frmClasses, 1 class)" "$w show classes --data-dir $d/small --config 'Editor 1'"
   ratios "$work/windows.json" "Window shown (process)" 1.5
+  # The empty window never loads the fonts; against the same window showing a menu and a
+  # line of text, the ratio is what the windows and the store cost beyond any text.
+  hf_runs=$((runs * 4)) hf -N --export-json "$work/windows-text.json" \
+    -n "bare QMainWindow with text" "$w show bare-text" \
+    -n "kivo frmConfig, 10,000 configs" "$w show config --data-dir $d/s" \
+    -n "kivo frmClasses, 5,000 classes" "$w show classes --data-dir $d/s --config 'Editor 1'"
+  ratios "$work/windows-text.json" "Window shown (process), text baseline" 1.5
   echo
   "$w" warm --data-dir "$d/s" --config 'Editor 1' | sed 's/^/  /'
   local moves

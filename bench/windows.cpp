@@ -2,6 +2,7 @@
 // bare QMainWindow.
 //
 //   kivo-bench-windows show bare
+//   kivo-bench-windows show bare-text
 //   kivo-bench-windows show config  --data-dir DIR
 //   kivo-bench-windows show classes --data-dir DIR --config NAME
 //   kivo-bench-windows moves        --data-dir DIR --config NAME [--count N]
@@ -21,7 +22,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QTextStream>
 
 #include <algorithm>
@@ -31,6 +34,25 @@
 #include <vector>
 
 namespace {
+
+// KIVO_BENCH_TRACE=1 prints the time since main() began at each step of a show.
+QElapsedTimer sinceStart;
+void trace(const char* step)
+{
+    static const bool on = qEnvironmentVariableIsSet("KIVO_BENCH_TRACE");
+    if (on)
+        std::fprintf(stderr, "%8.2f ms  %s\n", double(sinceStart.nsecsElapsed()) / 1e6, step);
+}
+
+// The offscreen platform's note on every shown window is noise here.
+QtMessageHandler previous = nullptr;
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("does not support propagateSizeHints")))
+        return;
+    if (previous)
+        previous(type, context, text);
+}
 
 // Answers nothing; a message means the window could not do its job, so it is printed and
 // the run fails.
@@ -68,16 +90,31 @@ public:
     bool painted = false;
 };
 
+bool exitWhenPainted = false;
+
+// In show mode a painted window ends the process at once: what a show costs is the time until the
+// window is on the screen, not the teardown after it.
+[[noreturn]] void shown(bool ok)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(ok ? 0 : 1);
+}
+
 bool showAndPaint(QWidget* w)
 {
     PaintWatch watch;
     w->installEventFilter(&watch);
     w->show();
+    trace("shown");
     QElapsedTimer t;
     t.start();
     while (!watch.painted && t.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     w->removeEventFilter(&watch);
+    trace("painted");
+    if (exitWhenPainted)
+        shown(watch.painted);
     return watch.painted;
 }
 
@@ -140,11 +177,24 @@ bool showBare()
     return showAndPaint(&w);
 }
 
+// The same bare main window with a menu and one line of text: what every window with text
+// pays for loading the fonts, which the empty window never does.
+bool showBareText()
+{
+    QMainWindow w;
+    w.setWindowTitle(QStringLiteral("bare"));
+    w.menuBar()->addMenu(QStringLiteral("File"));
+    w.setCentralWidget(new QLabel(QStringLiteral("Class Configurations"), &w));
+    w.resize(460, 320);
+    return showAndPaint(&w);
+}
+
 bool showConfig(Session& s)
 {
     frmConfig w(*s.m);
+    trace("frmConfig built");
     s.m->MainForm = &w;
-    const bool ok = w.Form_Load() && showAndPaint(&w);
+    const bool ok = w.Form_Load() && (trace("frmConfig loaded"), showAndPaint(&w));
     s.m->MainForm = nullptr;
     return ok && !s.dialogs.failed;
 }
@@ -153,7 +203,8 @@ bool showClasses(Session& s, const QString& config)
 {
     s.m->CurrentConfig = config;
     frmClasses w(*s.m);
-    return w.Form_Load() && showAndPaint(&w) && !s.dialogs.failed;
+    trace("frmClasses built");
+    return w.Form_Load() && (trace("frmClasses loaded"), showAndPaint(&w)) && !s.dialogs.failed;
 }
 
 double median(std::vector<double> v)
@@ -219,8 +270,7 @@ int warm(Session& s, const Args& a)
     const double b = median(bare);
     std::printf("warm shows %d  bare %.2f ms  frmConfig %.2f ms (%.1fx)  frmClasses %.2f ms "
                 "(%.1fx)\n",
-                count, b, median(config), median(config) / b, median(classes),
-                median(classes) / b);
+                count, b, median(config), median(config) / b, median(classes), median(classes) / b);
     return 0;
 }
 
@@ -228,19 +278,26 @@ int warm(Session& s, const Args& a)
 
 int main(int argc, char** argv)
 {
+    sinceStart.start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    previous = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
+    trace("application");
     Args a;
     if (!parse(QCoreApplication::arguments(), &a)) {
         std::fprintf(stderr, "usage: see the head of bench/windows.cpp\n");
         return 2;
     }
+    exitWhenPainted = a.mode == QLatin1String("show");
     if (a.mode == QLatin1String("show") && a.window == QLatin1String("bare"))
         return showBare() ? 0 : 1;
+    if (a.mode == QLatin1String("show") && a.window == QLatin1String("bare-text"))
+        return showBareText() ? 0 : 1;
     Session s;
     if (a.dataDir.isEmpty() || !s.open(a.dataDir))
         return 2;
+    trace("stores open");
     if (a.mode == QLatin1String("show") && a.window == QLatin1String("config"))
         return showConfig(s) ? 0 : 1;
     if (a.config.isEmpty())
