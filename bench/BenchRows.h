@@ -13,16 +13,16 @@ namespace bench {
 
 // The 59 columns of a class row, in table order.
 inline constexpr const char* kClassColumns[] = {
-    "package_name", "class_num",  "class_name", "model_name",  "skin_name1", "skin_name2",
-    "decoyskin",    "max_health", "max_armor",  "max_speed",   "maxbullets", "maxshells",
-    "maxrockets",   "maxgrenades", "maxcells",  "maxslugs",    "w1",         "w2",
-    "w3",           "w4",         "w5",         "w6",          "w7",         "w8",
-    "w9",           "w10",        "g1",         "g2",          "g3",         "i1",
-    "i2",           "i3",         "i4",         "i5",          "i6",         "i7",
-    "i8",           "i9",         "s1",         "s2",          "s3",         "s4",
-    "s5",           "s6",         "s7",         "s8",          "s9",         "s10",
-    "s11",          "s12",        "s13",        "s14",         "s15",        "s16",
-    "s17",          "s18",        "s19",        "s20",         "s21",
+    "package_name", "class_num",   "class_name", "model_name", "skin_name1", "skin_name2",
+    "decoyskin",    "max_health",  "max_armor",  "max_speed",  "maxbullets", "maxshells",
+    "maxrockets",   "maxgrenades", "maxcells",   "maxslugs",   "w1",         "w2",
+    "w3",           "w4",          "w5",         "w6",         "w7",         "w8",
+    "w9",           "w10",         "g1",         "g2",         "g3",         "i1",
+    "i2",           "i3",          "i4",         "i5",         "i6",         "i7",
+    "i8",           "i9",          "s1",         "s2",         "s3",         "s4",
+    "s5",           "s6",          "s7",         "s8",         "s9",         "s10",
+    "s11",          "s12",         "s13",        "s14",        "s15",        "s16",
+    "s17",          "s18",         "s19",        "s20",        "s21",
 };
 inline constexpr int kColumnCount = 59;
 static_assert(sizeof(kClassColumns) / sizeof(kClassColumns[0]) == kColumnCount);
@@ -58,9 +58,9 @@ struct ClassRow
     int classNum = 0;
     std::string className, model, skin1, skin2;
     int decoy = 0, health = 0, armor = 0, speed = 0;
-    int ammo[6] = {}; // bullets, shells, rockets, grenades, cells, slugs
-    int w[11] = {};   // w[1]..w[10]
-    int g[4] = {};    // g[1]..g[3]
+    int ammo[6] = {};      // bullets, shells, rockets, grenades, cells, slugs
+    int w[11] = {};        // w[1]..w[10]
+    int g[4] = {};         // g[1]..g[3]
     bool items[10] = {};   // items[1]..items[9]
     bool special[22] = {}; // special[1]..special[21]
 
@@ -86,8 +86,8 @@ struct ClassRow
 inline ClassRow makeClass(uint64_t seed, int config, int classNum)
 {
     static const char* const models[] = {"male", "female", "cyborg", "crakhor"};
-    static const char* const roles[] = {"Gunner", "Medic", "Scout", "Sniper", "Engineer",
-                                        "Heavy",  "Spy",   "Pyro"};
+    static const char* const roles[] = {"Gunner",   "Medic", "Scout", "Sniper",
+                                        "Engineer", "Heavy", "Spy",   "Pyro"};
     Rng r{seed * 0x100000001B3ull ^ (uint64_t(config) << 20) ^ uint64_t(classNum)};
     r.next();
     ClassRow c;

@@ -13,9 +13,9 @@ int main(int argc, char** argv)
     }
     sqlite3* db = bench::openStore(argv[1]);
     sqlite3_stmt* package = bench::prepare(db, "INSERT INTO package (package_name) VALUES (?1)");
-    sqlite3_stmt* copy = bench::prepare(db, "INSERT INTO classdef (" + bench::columnList() +
-                                                ") SELECT ?1, " + bench::columnList(1) +
-                                                " FROM classdef WHERE package_name = ?2");
+    sqlite3_stmt* copy =
+        bench::prepare(db, "INSERT INTO classdef (" + bench::columnList() + ") SELECT ?1, " +
+                               bench::columnList(1) + " FROM classdef WHERE package_name = ?2");
     bench::exec(db, "BEGIN IMMEDIATE");
     sqlite3_bind_text(package, 1, argv[3], -1, SQLITE_STATIC);
     bench::step(db, package);

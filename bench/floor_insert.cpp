@@ -10,7 +10,8 @@ int main(int argc, char** argv)
 {
     long long configs = 0, classes = 0, seed = 1;
     if ((argc != 5 && argc != 6) || !bench::parseCount(argv[3], &configs) ||
-        !bench::parseCount(argv[4], &classes) || (argc == 6 && !bench::parseCount(argv[5], &seed))) {
+        !bench::parseCount(argv[4], &classes) ||
+        (argc == 6 && !bench::parseCount(argv[5], &seed))) {
         std::fprintf(stderr, "usage: kivo-floor-insert STORE PREFIX CONFIGS CLASSES [SEED]\n");
         return 2;
     }

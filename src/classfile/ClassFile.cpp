@@ -21,6 +21,24 @@ void setError(QString* error, const QString& message)
         *error = message;
 }
 
+// The name of a field in a message ("Weapon 3"), put together only when a message needs it:
+// formatting it for every field of every record cost more than the field's own work.
+class FieldName
+{
+public:
+    FieldName(const char* text, int number = 0) : m_text(text), m_number(number) {}
+
+    QString text() const
+    {
+        const QString name = QLatin1String(m_text);
+        return m_number == 0 ? name : name + QLatin1Char(' ') + QString::number(m_number);
+    }
+
+private:
+    const char* m_text;
+    int m_number; // 0: the name has no number
+};
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 
@@ -33,61 +51,67 @@ QString characterAt(const QString& text, qsizetype i)
 }
 
 // Turns the fields of one header or record into bytes, refusing what the chosen form cannot
-// carry. subject opens each message ("Class "X": the " or "The ").
+// carry. Messages name the class of the record, or none for the header.
 class FieldEncoder
 {
 public:
-    FieldEncoder(bool protect, QString subject) : m_protect(protect), m_subject(std::move(subject))
+    FieldEncoder(bool protect, const QString* className)
+        : m_protect(protect), m_className(className)
     {
     }
 
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
 
-    QByteArray operator()(const QString& text, const QString& field)
+    // Appends the bytes of text to out; nothing once a field was refused.
+    void append(QByteArray& out, const QString& text, const FieldName& field)
     {
         if (!ok())
-            return {};
-        QByteArray bytes;
+            return;
         QChar bad;
-        if (!cp1252::encode(text, &bytes, &bad)) {
+        if (!cp1252::encode(text, &m_bytes, &bad)) {
             refuse(field, QStringLiteral("holds the character \"%1\", which has no Windows-1252 "
                                          "byte and cannot be written to a class file.")
                               .arg(characterAt(text, text.indexOf(bad))));
-            return {};
+            return;
         }
         // A line break inside a value would split its line and shift every line after it.
-        if (bytes.contains('\r') || bytes.contains('\n')) {
+        if (m_bytes.contains('\r') || m_bytes.contains('\n')) {
             refuse(field, QStringLiteral("holds a line break, which a class file cannot carry."));
-            return {};
+            return;
         }
         int badIndex = 0;
-        if (m_protect && !canScramble(bytes, &badIndex)) {
+        if (m_protect && !canScramble(m_bytes, &badIndex)) {
             // Every character encoded to one byte, so the byte's index is the character's.
             refuse(field, QStringLiteral("holds the character \"%1\", which a scrambled class "
                                          "file cannot carry; use Save Unprotected for a plain "
                                          "file.")
                               .arg(text.at(badIndex)));
-            return {};
+            return;
         }
-        return bytes;
+        out += m_bytes;
     }
 
 private:
-    void refuse(const QString& field, const QString& what)
+    void refuse(const FieldName& field, const QString& what)
     {
-        m_error = m_subject + field + QLatin1Char(' ') + what;
+        const QString subject = m_className
+                                    ? QStringLiteral("Class \"%1\": the ").arg(*m_className)
+                                    : QStringLiteral("The ");
+        m_error = subject + field.text() + QLatin1Char(' ') + what;
     }
 
     bool m_protect;
-    QString m_subject;
+    const QString* m_className;
+    QByteArray m_bytes;
     QString m_error;
 };
 
 // A blank or "-", then the digits of the magnitude.
-QByteArray signPosition(qint32 v)
+void appendSignPosition(QByteArray& out, qint32 v)
 {
-    return QByteArray(v < 0 ? "-" : " ") + QByteArray::number(std::abs(qint64(v)));
+    out += v < 0 ? '-' : ' ';
+    out += QByteArray::number(std::abs(qint64(v)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -104,7 +128,7 @@ public:
     const QString& error() const { return m_error; }
 
     // A 16-bit signed column: nearest whole number, ties to even.
-    QVariant whole16(const QByteArray& word, const QString& field)
+    QVariant whole16(const QByteArray& word, const FieldName& field)
     {
         const std::optional<double> v = parse(word, field);
         if (!v)
@@ -117,7 +141,7 @@ public:
     }
 
     // A mask: the largest integer not above the number, as a 32-bit signed value.
-    QVariant mask32(const QByteArray& word, const QString& field)
+    QVariant mask32(const QByteArray& word, const FieldName& field)
     {
         const std::optional<double> v = parse(word, field);
         if (!v)
@@ -132,7 +156,7 @@ public:
 private:
     // An optional sign, digits and an optional fraction; empty is no value. Overflow gives an
     // infinity, which the range checks reject.
-    std::optional<double> parse(const QByteArray& word, const QString& field)
+    std::optional<double> parse(const QByteArray& word, const FieldName& field)
     {
         if (!ok() || word.isEmpty())
             return std::nullopt;
@@ -142,6 +166,7 @@ private:
         qsizetype digits = 0;
         for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i)
             ++digits;
+        const bool whole = i == word.size();
         if (i < word.size() && word[i] == '.') {
             for (++i; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i)
                 ++digits;
@@ -149,19 +174,27 @@ private:
         if (digits == 0 || i != word.size()) {
             m_error = QStringLiteral("Line %1: \"%2\" is not a number (%3).")
                           .arg(m_line)
-                          .arg(cp1252::decode(word), field);
+                          .arg(cp1252::decode(word), field.text());
             return std::nullopt;
+        }
+        // Whole numbers of up to nine digits, what class files hold, are exact without the
+        // general conversion.
+        if (whole && digits <= 9) {
+            qint32 v = 0;
+            for (qsizetype k = word.size() - digits; k < word.size(); ++k)
+                v = v * 10 + (word[k] - '0');
+            return double(word[0] == '-' ? -v : v);
         }
         bool converted = false;
         const double v = word.toDouble(&converted);
         return converted ? v : std::numeric_limits<double>::infinity();
     }
 
-    QVariant outOfRange(const QByteArray& word, const QString& field, qint64 low, qint64 high)
+    QVariant outOfRange(const QByteArray& word, const FieldName& field, qint64 low, qint64 high)
     {
         m_error = QStringLiteral("Line %1: %2 is out of range for %3 (%4 to %5).")
                       .arg(m_line)
-                      .arg(cp1252::decode(word), field)
+                      .arg(cp1252::decode(word), field.text())
                       .arg(low)
                       .arg(high);
         return {};
@@ -178,9 +211,8 @@ template <std::size_t N> void decodeBits(const QVariant& mask, std::array<bool, 
         flags[n] = (bits >> n) & 1u;
 }
 
-const QString kAmmoFields[6] = {
-    QStringLiteral("Bullets"),  QStringLiteral("Shells"), QStringLiteral("Rockets"),
-    QStringLiteral("Grenades"), QStringLiteral("Cells"),  QStringLiteral("Slugs"),
+const char* const kAmmoFields[6] = {
+    "Bullets", "Shells", "Rockets", "Grenades", "Cells", "Slugs",
 };
 
 } // namespace
@@ -210,73 +242,88 @@ ClassFileWriter::ClassFileWriter(QIODevice* device, bool protectOutput)
 
 bool ClassFileWriter::writeHeader(const QString& modId, const QString& configName, QString* error)
 {
-    FieldEncoder field(m_protect, QStringLiteral("The "));
-    const QByteArray id = field(modId, QStringLiteral("Mod ID"));
-    const QByteArray name = field(configName, QStringLiteral("Config Name"));
+    FieldEncoder field(m_protect, nullptr);
+    QByteArray bytes = QByteArrayLiteral("V3 ");
+    field.append(bytes, modId, "Mod ID");
+    bytes += kLineEnd;
+    field.append(bytes, configName, "Config Name");
+    bytes += kLineEnd;
     if (!field.ok()) {
         setError(error, field.error());
         return false;
     }
-    const QByteArray bytes =
-        ScrambleLine("V3 " + id, m_protect) + kLineEnd + ScrambleLine(name, m_protect) + kLineEnd;
-    return writeBytes(bytes, error);
+    // Line ends are control characters, which scrambling keeps: the lines scramble as one.
+    return writeBytes(ScrambleLine(bytes, m_protect), error);
 }
 
 bool ClassFileWriter::writeRecord(const RecordText& r, const QList<qint64>& itemIds,
                                   const QList<qint64>& specialIds, QString* error)
 {
-    FieldEncoder field(m_protect, QStringLiteral("Class \"%1\": the ").arg(r.className));
-    const QByteArray className = field(r.className, QStringLiteral("Class Name"));
-    const QByteArrayList model = {
-        field(r.modelName, QStringLiteral("Model Name")),
-        field(r.skinName1, QStringLiteral("Red Skin")),
-        field(r.skinName2, QStringLiteral("Blue Skin")),
-        field(r.decoySkin, QStringLiteral("Decoy Skin #")),
-    };
-    QByteArrayList weapons = {QByteArrayLiteral("1")};
-    for (std::size_t k = 0; k < r.weapons.size(); ++k)
-        weapons << field(r.weapons[k], QStringLiteral("Weapon %1").arg(k + 2));
-    QByteArrayList grenades;
-    for (std::size_t k = 0; k < r.grenades.size(); ++k)
-        grenades << field(r.grenades[k], QStringLiteral("Grenade %1").arg(k + 1));
-    const QByteArrayList limits = {
-        field(r.maxArmor, QStringLiteral("Max Armor")),
-        field(r.maxSpeed, QStringLiteral("Max Speed")),
-        field(r.maxHealth, QStringLiteral("Max Health")),
-    };
-    QByteArrayList ammo;
-    for (std::size_t k = 0; k < r.ammo.size(); ++k)
-        ammo << field(r.ammo[k], kAmmoFields[k]);
+    qint32 itemMask = 0;
+    qint32 specialMask = 0;
+    const bool itemsFit = buildMask(r.items.data(), int(r.items.size()), itemIds, &itemMask);
+    const bool specialsFit =
+        buildMask(r.specials.data(), int(r.specials.size()), specialIds, &specialMask);
+
+    FieldEncoder field(m_protect, &r.className);
+    QByteArray bytes = kLineEnd; // the separator line is empty
+    bytes += '[';
+    field.append(bytes, r.className, "Class Name");
+    bytes += ']';
+    bytes += kLineEnd;
+    field.append(bytes, r.modelName, "Model Name");
+    bytes += ' ';
+    field.append(bytes, r.skinName1, "Red Skin");
+    bytes += ' ';
+    field.append(bytes, r.skinName2, "Blue Skin");
+    bytes += ' ';
+    field.append(bytes, r.decoySkin, "Decoy Skin #");
+    bytes += kLineEnd;
+    bytes += '1'; // weapon 1
+    for (std::size_t k = 0; k < r.weapons.size(); ++k) {
+        bytes += ' ';
+        field.append(bytes, r.weapons[k], FieldName("Weapon", int(k) + 2));
+    }
+    bytes += kLineEnd;
+    for (std::size_t k = 0; k < r.grenades.size(); ++k) {
+        if (k > 0)
+            bytes += ' ';
+        field.append(bytes, r.grenades[k], FieldName("Grenade", int(k) + 1));
+    }
+    bytes += kLineEnd;
+    field.append(bytes, r.maxArmor, "Max Armor");
+    bytes += ' ';
+    field.append(bytes, r.maxSpeed, "Max Speed");
+    bytes += ' ';
+    field.append(bytes, r.maxHealth, "Max Health");
+    bytes += ' ';
+    appendSignPosition(bytes, specialMask);
+    bytes += ' ';
+    appendSignPosition(bytes, itemMask);
+    bytes += kLineEnd;
+    for (std::size_t k = 0; k < r.ammo.size(); ++k) {
+        if (k > 0)
+            bytes += ' ';
+        field.append(bytes, r.ammo[k], kAmmoFields[k]);
+    }
+    bytes += kLineEnd;
     if (!field.ok()) {
         setError(error, field.error());
         return false;
     }
 
-    qint32 itemMask = 0;
-    qint32 specialMask = 0;
     const auto rangeError = [&](const char* what) {
         setError(error, QStringLiteral("Class \"%1\": the identifiers of the ticked %2 add up to "
                                        "more than a 32-bit signed number can hold.")
                             .arg(r.className, QLatin1String(what)));
         return false;
     };
-    if (!buildMask(r.items.data(), int(r.items.size()), itemIds, &itemMask))
+    if (!itemsFit)
         return rangeError("items");
-    if (!buildMask(r.specials.data(), int(r.specials.size()), specialIds, &specialMask))
+    if (!specialsFit)
         return rangeError("special abilities");
-
-    QByteArray bytes = kLineEnd; // the separator line is empty and never scrambled
-    const auto line = [&](const QByteArray& text) {
-        bytes += ScrambleLine(text, m_protect);
-        bytes += kLineEnd;
-    };
-    line('[' + className + ']');
-    line(model.join(' '));
-    line(weapons.join(' '));
-    line(grenades.join(' '));
-    line(limits.join(' ') + ' ' + signPosition(specialMask) + ' ' + signPosition(itemMask));
-    line(ammo.join(' '));
-    return writeBytes(bytes, error);
+    // Line ends are control characters, which scrambling keeps: the lines scramble as one.
+    return writeBytes(ScrambleLine(bytes, m_protect), error);
 }
 
 bool ClassFileWriter::writeBytes(const QByteArray& bytes, QString* error)
@@ -318,7 +365,7 @@ bool ClassFileReader::moreLines()
 
 ClassFileReader::Read ClassFileReader::readLine(QByteArray* line)
 {
-    line->clear();
+    line->resize(0); // keeps the buffer for the next line, where clear() would free it
     for (;;) {
         if (m_pos == m_end && !refill()) {
             if (m_deviceFailed)
@@ -436,23 +483,22 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
             rec.modelName = cp1252::decode(words[1]);
             rec.skinName1 = cp1252::decode(words[2]);
             rec.skinName2 = cp1252::decode(words[3]);
-            rec.decoySkin = num.whole16(words[4], QStringLiteral("Decoy Skin #"));
+            rec.decoySkin = num.whole16(words[4], "Decoy Skin #");
             break;
         case 1: // weapon line
             for (int w = 0; w < 10; ++w)
-                rec.weapons[w] = num.whole16(words[w + 1], QStringLiteral("Weapon %1").arg(w + 1));
+                rec.weapons[w] = num.whole16(words[w + 1], FieldName("Weapon", w + 1));
             break;
         case 2: // grenade line
             for (int g = 0; g < 3; ++g)
-                rec.grenades[g] =
-                    num.whole16(words[g + 1], QStringLiteral("Grenade %1").arg(g + 1));
+                rec.grenades[g] = num.whole16(words[g + 1], FieldName("Grenade", g + 1));
             break;
         case 3: { // limits line
-            rec.maxArmor = num.whole16(words[1], QStringLiteral("Max Armor"));
-            rec.maxSpeed = num.whole16(words[2], QStringLiteral("Max Speed"));
-            rec.maxHealth = num.whole16(words[3], QStringLiteral("Max Health"));
-            decodeBits(num.mask32(words[4], QStringLiteral("Special Mask")), rec.specials);
-            decodeBits(num.mask32(words[5], QStringLiteral("Item Mask")), rec.items);
+            rec.maxArmor = num.whole16(words[1], "Max Armor");
+            rec.maxSpeed = num.whole16(words[2], "Max Speed");
+            rec.maxHealth = num.whole16(words[3], "Max Health");
+            decodeBits(num.mask32(words[4], "Special Mask"), rec.specials);
+            decodeBits(num.mask32(words[5], "Item Mask"), rec.items);
             break;
         }
         case 4: // ammunition line

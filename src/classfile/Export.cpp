@@ -4,13 +4,13 @@
 #include "classfile/ClassFile.h"
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/SqliteHandle.h"
 #include "store/ValueText.h"
 
 #include <QDir>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace classfile {
 
@@ -19,6 +19,8 @@ namespace {
 constexpr int kItemFlags = 8;     // i9 is never written
 constexpr int kSpecialFlags = 21; // s1..s21
 constexpr int kProgressStep = 256;
+static_assert(std::tuple_size_v<decltype(RecordText::items)> == kItemFlags);
+static_assert(std::tuple_size_v<decltype(RecordText::specials)> == kSpecialFlags);
 
 // The identifiers of the first rows of a reference table in ascending order: row n stands for
 // flag column n.
@@ -35,52 +37,90 @@ bool referenceIds(Connection& ref, const QString& sql, int count, QList<qint64>*
     return true;
 }
 
-// Column positions of the class row, looked up once per export.
-class ClassColumns
+// The class rows of one configuration in class number order, read on the store's own
+// handle: Qt's fetching layer (a UTF-16 copy of every value, a row cache) cost more than
+// the store's work on a large configuration. The columns come in the order recordOf()
+// takes them, each converted by its kind.
+class ClassRows
 {
 public:
-    explicit ClassColumns(const QSqlRecord& rec) : m_rec(rec) {}
-
-    QString text(const QSqlQuery& q, const QString& column) const
+    explicit ClassRows(sqlite3* db) : m_select(db, selectStatement())
     {
-        const schema::Column* c = schema::classdef().column(column);
-        return valuetext::toText(c->kind, q.value(m_rec.indexOf(column)));
+        for (const QString& name : columns()) {
+            const schema::Column* c = schema::classdef().column(name);
+            m_kinds.append(c ? c->kind : schema::Kind::Text);
+        }
     }
 
-    bool flag(const QSqlQuery& q, const QString& column) const
+    bool isValid() const { return m_select.isValid(); }
+    const QString& error() const { return m_select.error(); }
+
+    void bindName(const QString& configName) { m_select.bindText(1, configName); }
+    store::SqliteStatement::Step next() { return m_select.step(); }
+
+    RecordText recordOf() const
     {
-        return q.value(m_rec.indexOf(column)).toLongLong() != 0;
+        int n = 0;
+        const auto text = [&]() {
+            const int c = n++;
+            return valuetext::toText(m_kinds.at(c), m_select.value(c));
+        };
+        const auto flag = [&]() { return m_select.value(n++).toLongLong() != 0; };
+        RecordText r;
+        r.className = text();
+        r.modelName = text();
+        r.skinName1 = text();
+        r.skinName2 = text();
+        r.decoySkin = text();
+        r.maxArmor = text();
+        r.maxSpeed = text();
+        r.maxHealth = text();
+        for (QString& a : r.ammo)
+            a = text();
+        for (QString& w : r.weapons)
+            w = text();
+        for (QString& g : r.grenades)
+            g = text();
+        for (bool& i : r.items)
+            i = flag();
+        for (bool& sp : r.specials)
+            sp = flag();
+        return r;
     }
 
 private:
-    QSqlRecord m_rec;
-};
+    static QStringList columns()
+    {
+        QStringList columns = {
+            QStringLiteral("class_name"), QStringLiteral("model_name"),
+            QStringLiteral("skin_name1"), QStringLiteral("skin_name2"),
+            QStringLiteral("decoyskin"),  QStringLiteral("max_armor"),
+            QStringLiteral("max_speed"),  QStringLiteral("max_health"),
+            QStringLiteral("maxbullets"), QStringLiteral("maxshells"),
+            QStringLiteral("maxrockets"), QStringLiteral("maxgrenades"),
+            QStringLiteral("maxcells"),   QStringLiteral("maxslugs"),
+        };
+        for (int k = 2; k <= 10; ++k)
+            columns << QStringLiteral("w%1").arg(k);
+        for (int k = 1; k <= 3; ++k)
+            columns << QStringLiteral("g%1").arg(k);
+        for (int k = 1; k <= kItemFlags; ++k)
+            columns << QStringLiteral("i%1").arg(k);
+        for (int k = 1; k <= kSpecialFlags; ++k)
+            columns << QStringLiteral("s%1").arg(k);
+        return columns;
+    }
 
-RecordText recordOf(const QSqlQuery& q, const ClassColumns& col)
-{
-    RecordText r;
-    r.className = col.text(q, QStringLiteral("class_name"));
-    r.modelName = col.text(q, QStringLiteral("model_name"));
-    r.skinName1 = col.text(q, QStringLiteral("skin_name1"));
-    r.skinName2 = col.text(q, QStringLiteral("skin_name2"));
-    r.decoySkin = col.text(q, QStringLiteral("decoyskin"));
-    for (std::size_t k = 0; k < r.weapons.size(); ++k)
-        r.weapons[k] = col.text(q, QStringLiteral("w%1").arg(k + 2));
-    for (std::size_t k = 0; k < r.grenades.size(); ++k)
-        r.grenades[k] = col.text(q, QStringLiteral("g%1").arg(k + 1));
-    r.maxArmor = col.text(q, QStringLiteral("max_armor"));
-    r.maxSpeed = col.text(q, QStringLiteral("max_speed"));
-    r.maxHealth = col.text(q, QStringLiteral("max_health"));
-    static const char* const ammo[] = {"maxbullets",  "maxshells", "maxrockets",
-                                       "maxgrenades", "maxcells",  "maxslugs"};
-    for (std::size_t k = 0; k < r.ammo.size(); ++k)
-        r.ammo[k] = col.text(q, QLatin1String(ammo[k]));
-    for (std::size_t k = 0; k < r.items.size(); ++k)
-        r.items[k] = col.flag(q, QStringLiteral("i%1").arg(k + 1));
-    for (std::size_t k = 0; k < r.specials.size(); ++k)
-        r.specials[k] = col.flag(q, QStringLiteral("s%1").arg(k + 1));
-    return r;
-}
+    static QString selectStatement()
+    {
+        return QStringLiteral("select %1 from classdef where package_name = ? "
+                              "order by package_name, class_num")
+            .arg(columns().join(QStringLiteral(", ")));
+    }
+
+    store::SqliteStatement m_select;
+    QList<schema::Kind> m_kinds;
+};
 
 } // namespace
 
@@ -144,26 +184,25 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     if (!writer.writeHeader(request.modId, configName, &why))
         return abandon(why);
 
-    q.prepare(QStringLiteral(
-        "select * from classdef where package_name = ? order by package_name, class_num"));
-    q.addBindValue(configName);
-    if (!q.exec())
-        return abandon(QStringLiteral("the classes cannot be read: ") +
-                       store::describe(q.lastError()));
-    const ClassColumns columns(q.record());
+    sqlite3* handle = store::sqliteHandle(dat, &why);
+    if (!handle)
+        return abandon(QStringLiteral("the classes cannot be read: ") + why);
+    ClassRows rows(handle);
+    if (!rows.isValid())
+        return abandon(QStringLiteral("the classes cannot be read: ") + rows.error());
+    rows.bindName(configName);
     int written = 0;
-    while (q.next()) {
-        if (!writer.writeRecord(recordOf(q, columns), itemIds, specialIds, &why))
+    store::SqliteStatement::Step step;
+    while ((step = rows.next()) == store::SqliteStatement::Step::Row) {
+        if (!writer.writeRecord(rows.recordOf(), itemIds, specialIds, &why))
             return abandon(why);
         ++written;
         if (progress && written % kProgressStep == 0 &&
             !progress->advance(written, qMax<qint64>(total, written)))
             return abandon(QStringLiteral("the export was cancelled."));
     }
-    if (q.lastError().isValid())
-        return abandon(QStringLiteral("the classes cannot be read: ") +
-                       store::describe(q.lastError()));
-    q.finish();
+    if (step == store::SqliteStatement::Step::Error)
+        return abandon(QStringLiteral("the classes cannot be read: ") + rows.error());
     if (progress && !progress->advance(written, qMax<qint64>(total, written)))
         return abandon(QStringLiteral("the export was cancelled."));
 

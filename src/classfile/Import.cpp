@@ -4,6 +4,7 @@
 #include "classfile/ClassFile.h"
 #include "config/ConfigCommands.h"
 #include "store/Database.h"
+#include "store/SqliteHandle.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ bool readRecords(const QString& path, Progress* progress, const StoreRecord& app
     return true;
 }
 
-// The insert of one class row: every column the import sets, in the order bindRecord binds.
+// The insert of one class row, every column the import sets, in the order ClassInsert binds.
 QString insertStatement()
 {
     QStringList columns = {
@@ -103,36 +104,94 @@ QString insertStatement()
         .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
-// Empty text is no value, as an emptied field stores it.
-QVariant textValue(const QString& s)
+// The class rows of one configuration, inserted on the store's own handle: Qt's binding
+// layer (a QVariant and a UTF-16 copy of every value, a name looked up for every bind)
+// cost more than the store's work on a large file.
+class ClassInsert
 {
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
+public:
+    ClassInsert(sqlite3* db, const QString& configName) : m_insert(db, insertStatement())
+    {
+        m_insert.bindText(1, configName); // stays bound for every row
+    }
 
-void bindRecord(QSqlQuery& q, const QString& configName, const ClassRecord& r, int classNum)
+    bool isValid() const { return m_insert.isValid(); }
+    const QString& error() const { return m_insert.error(); }
+
+    bool insert(const ClassRecord& r, int classNum)
+    {
+        m_next = 2;
+        m_insert.bindInt(m_next++, classNum);
+        text(r.className);
+        text(r.modelName);
+        text(r.skinName1);
+        text(r.skinName2);
+        number(r.decoySkin);
+        for (const QVariant& v : r.weapons)
+            number(v);
+        for (const QVariant& v : r.grenades)
+            number(v);
+        number(r.maxArmor);
+        number(r.maxSpeed);
+        number(r.maxHealth);
+        for (bool f : r.items)
+            m_insert.bindInt(m_next++, f);
+        for (bool f : r.specials)
+            m_insert.bindInt(m_next++, f);
+        for (const QVariant& v : r.ammo)
+            number(v);
+        return m_insert.step() == store::SqliteStatement::Step::Done;
+    }
+
+private:
+    // Empty text is no value, as an emptied field stores it.
+    void text(const QString& s)
+    {
+        const int i = m_next++;
+        if (s.isEmpty())
+            m_insert.bindNull(i);
+        else
+            m_insert.bindText(i, s);
+    }
+
+    void number(const QVariant& v)
+    {
+        const int i = m_next++;
+        if (v.isNull())
+            m_insert.bindNull(i);
+        else
+            m_insert.bindInt(i, v.toInt());
+    }
+
+    store::SqliteStatement m_insert;
+    int m_next = 1;
+};
+
+// Reads the file's records into class rows of the configuration, within the caller's
+// transaction.
+bool insertClasses(Connection& dat, const QString& path, const QString& configName,
+                   Progress* progress, int* count, QString* error)
 {
-    int i = 0;
-    const auto bind = [&](const QVariant& v) { q.bindValue(i++, v); };
-    bind(configName);
-    bind(classNum);
-    bind(textValue(r.className));
-    bind(textValue(r.modelName));
-    bind(textValue(r.skinName1));
-    bind(textValue(r.skinName2));
-    bind(r.decoySkin);
-    for (const QVariant& v : r.weapons)
-        bind(v);
-    for (const QVariant& v : r.grenades)
-        bind(v);
-    bind(r.maxArmor);
-    bind(r.maxSpeed);
-    bind(r.maxHealth);
-    for (bool f : r.items)
-        bind(int(f));
-    for (bool f : r.specials)
-        bind(int(f));
-    for (const QVariant& v : r.ammo)
-        bind(v);
+    const auto cannotAdd = [&](const QString& why) {
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2").arg(configName, why);
+        return false;
+    };
+    QString why;
+    sqlite3* handle = store::sqliteHandle(dat, &why);
+    if (!handle)
+        return cannotAdd(why);
+    ClassInsert insert(handle, configName);
+    if (!insert.isValid())
+        return cannotAdd(insert.error());
+    const StoreRecord append = [&](const ClassRecord& r, int classNum, QString* err) {
+        if (insert.insert(r, classNum))
+            return true;
+        *err = QStringLiteral("Line %1: the class \"%2\" cannot be stored: %3")
+                   .arg(r.line)
+                   .arg(r.className, insert.error());
+        return false;
+    };
+    return readRecords(path, progress, append, count, error);
 }
 
 } // namespace
@@ -162,24 +221,8 @@ bool importClassFile(Connection& dat, const QString& path, const QString& config
             ok = false;
         }
 
-        QSqlQuery insert(dat.db());
-        if (ok && !insert.prepare(insertStatement())) {
-            *error = QStringLiteral("The configuration '%1' cannot be added: %2")
-                         .arg(configName, store::describe(insert.lastError()));
-            ok = false;
-        }
-        const StoreRecord append = [&](const ClassRecord& r, int classNum, QString* err) {
-            bindRecord(insert, configName, r, classNum);
-            if (insert.exec())
-                return true;
-            *err = QStringLiteral("Line %1: the class \"%2\" cannot be stored: %3")
-                       .arg(r.line)
-                       .arg(r.className, store::describe(insert.lastError()));
-            return false;
-        };
         int count = 0;
-        ok = ok && readRecords(path, progress, append, &count, error);
-        insert.finish();
+        ok = ok && insertClasses(dat, path, configName, progress, &count, error);
 
         if (ok) {
             QSqlQuery package(dat.db());

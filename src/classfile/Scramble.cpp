@@ -1,10 +1,23 @@
 #include "classfile/Scramble.h"
 
+#include <algorithm>
+
 namespace {
 
 bool canShift(unsigned char c)
 {
     return c + kScrambleOffset <= 0xFF;
+}
+
+char unscrambled(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u > kUnscrambleThreshold ? char(u - kScrambleOffset) : c;
+}
+
+bool isBlank(char c)
+{
+    return unscrambled(c) == ' ';
 }
 
 } // namespace
@@ -25,11 +38,7 @@ QByteArray ScrambleLine(const QByteArray& line, bool protectOutput)
 QByteArray UnscrambleLine(const QByteArray& line)
 {
     QByteArray out(line.size(), Qt::Uninitialized);
-    char* d = out.data();
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        d[i] = c > kUnscrambleThreshold ? char(c - kScrambleOffset) : char(c);
-    }
+    std::transform(line.cbegin(), line.cend(), out.data(), unscrambled);
     return out;
 }
 
@@ -54,19 +63,26 @@ const QByteArray& LineWords::operator[](int k) const
 
 void SplitWords(const QByteArray& line, LineWords& words)
 {
+    // Emptied, not cleared: each word keeps its buffer for the next line.
     for (QByteArray& w : words.m_words)
-        w.clear();
-    const QByteArray plain = UnscrambleLine(line);
+        w.resize(0);
+    // Unscrambled on the way, a run at a time.
+    const char* p = line.cbegin();
+    const char* const end = line.cend();
     int index = 1;
-    bool previousBlank = false; // no previous character: a leading blank still ends word 1
-    for (const char c : plain) {
-        if (c != ' ') {
-            if (index > LineWords::kCount)
-                break;
-            words.m_words[index - 1].append(c);
-        } else if (!previousBlank) {
+    while (p != end) {
+        if (isBlank(*p)) {
+            // A run of blanks separates like one blank; a leading blank leaves word 1 empty.
             ++index;
+            p = std::find_if_not(p, end, isBlank);
+            continue;
         }
-        previousBlank = c == ' ';
+        if (index > LineWords::kCount)
+            break;
+        const char* const start = p;
+        p = std::find_if(p, end, isBlank);
+        QByteArray& w = words.m_words[index - 1];
+        w.resize(p - start);
+        std::transform(start, p, w.data(), unscrambled);
     }
 }

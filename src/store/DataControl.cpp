@@ -301,7 +301,9 @@ bool DataControl::storeEdits()
         if (!wasNew)
             m_rs->cancelUpdate();
         m_dialogs.message(refusal(error));
-        return false;
+        // A row another program deleted can take no value: holding its edits would keep the
+        // user from ever moving on or closing the window.
+        return !wasNew && m_rs->record().isEmpty();
     }
     return true;
 }

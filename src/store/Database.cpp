@@ -2,11 +2,14 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+#include <QThread>
 
 namespace {
 
@@ -66,6 +69,35 @@ bool createIfMissing(const QString& path, schema::Store which, QString* error)
 {
     if (QFileInfo::exists(path))
         return true;
+    // Programs started at the same moment on an empty folder take turns: otherwise one
+    // removes or moves into place the half-built store of another, and an empty file stays
+    // behind that no later start will touch. A lock left by a killed program is stale and
+    // taken over.
+    QLockFile turn(path + QStringLiteral(".lock"));
+    // A program killed before it wrote its name into the lock leaves a lock that only its
+    // age shows to be stale; creating a store takes a fraction of this.
+    turn.setStaleLockTime(3000);
+    QElapsedTimer waited;
+    waited.start();
+    while (!turn.tryLock(0)) {
+        // The store appears only once it is whole, so the waiting ends when it does.
+        if (turn.error() == QLockFile::LockFailedError && QFileInfo::exists(path))
+            return true;
+        if (turn.error() != QLockFile::LockFailedError || waited.elapsed() > 10000) {
+            if (error)
+                *error = QStringLiteral("The store %1 could not be created: %2")
+                             .arg(QDir::toNativeSeparators(path),
+                                  turn.error() == QLockFile::LockFailedError
+                                      ? QStringLiteral("another program kept creating it")
+                                      : QStringLiteral("the folder %1 cannot be written")
+                                            .arg(QDir::toNativeSeparators(
+                                                QFileInfo(path).absolutePath())));
+            return false;
+        }
+        QThread::msleep(5);
+    }
+    if (QFileInfo::exists(path))
+        return true; // made by another program while this one waited
     // Build the store beside its final name and move it into place when it is complete,
     // so an interrupted start never leaves half a store behind.
     const QString temp = path + QStringLiteral(".new");

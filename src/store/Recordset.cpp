@@ -192,6 +192,12 @@ bool Recordset::update(QString* error)
         setError(error, store::describe(q.lastError()));
         return false;
     }
+    // An update that found no row would drop the edits without a word.
+    if (!m_isNew && q.numRowsAffected() == 0) {
+        setError(error, QStringLiteral("another program deleted this row meanwhile, so the "
+                                       "values shown were not stored"));
+        return false;
+    }
     if (m_isNew) {
         m_keys.append(q.lastInsertId().toLongLong());
         m_pos = recordCount() - 1;

@@ -60,6 +60,8 @@ fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 echo "fuzz_classfile: running for ${seconds}s (corpus $out/corpus)"
+# With -jobs libFuzzer writes its logs into the working directory.
+cd "$out"
 exec "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
     -print_final_stats=1 -dict="$here/classfile.dict" -artifact_prefix="$out/artifacts/" \
     "$@" "$out/corpus" "$here/corpus"

@@ -39,9 +39,8 @@ QString lastError()
 bool refusesWrites(const QString& path)
 {
     if (QFileInfo(path).isDir()) {
-        const QByteArray probe = native(QDir(path).filePath(QStringLiteral(".probe-") +
-                                                            QUuid::createUuid().toString(
-                                                                QUuid::WithoutBraces)));
+        const QByteArray probe = native(QDir(path).filePath(
+            QStringLiteral(".probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces)));
         const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (fd >= 0) {
             ::close(fd);
@@ -102,9 +101,8 @@ ReadOnly::ReadOnly(const QString& path) : m_path(path)
     if (!isRoot()) {
         if (::chmod(native(path).constData(), m_mode & ~0222) == 0)
             m_how = QStringLiteral("permission bits");
-    } else if (privateMounts() &&
-               ::mount(native(path).constData(), native(path).constData(), nullptr, MS_BIND,
-                       nullptr) == 0) {
+    } else if (privateMounts() && ::mount(native(path).constData(), native(path).constData(),
+                                          nullptr, MS_BIND, nullptr) == 0) {
         if (::mount(nullptr, native(path).constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
                     nullptr) == 0)
             m_how = QStringLiteral("read-only bind mount");
@@ -146,7 +144,7 @@ SmallDisk::SmallDisk(const QString& dir, qint64 bytes)
     : m_dir(dir), m_filler(QDir(dir).filePath(QStringLiteral(".filler")))
 {
     if (!privateMounts()) {
-        m_why = QStringLiteral("mounting is not allowed here (it needs root)");
+        m_why = QStringLiteral("mounting is not allowed here (it needs root with CAP_SYS_ADMIN)");
         return;
     }
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0777";
@@ -175,10 +173,12 @@ bool SmallDisk::leaveFree(qint64 free)
 {
     ::unlink(native(m_filler).constData());
     const qint64 take = free < 0 ? freeBytes() : freeBytes() - free;
+    if (take <= 0)
+        return true;
     const int fd = ::open(native(m_filler).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         return false;
-    bool ok = take <= 0 || ::posix_fallocate(fd, 0, take) == 0;
+    bool ok = ::posix_fallocate(fd, 0, take) == 0;
     if (ok && free < 0) {
         // Whatever the allocation left over goes too, so that not one block stays free.
         char block[4096] = {};
@@ -219,12 +219,13 @@ Run cli(const QStringList& arguments, const QProcessEnvironment& extra)
 
 QString dumpStore(const QString& path)
 {
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("<no file>");
     const QString name = QStringLiteral("dump-") + QUuid::createUuid().toString();
     QString out;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open()) {
             out = QStringLiteral("cannot open ") + path;
         } else {
@@ -265,9 +266,8 @@ QByteArray readBytes(const QString& path)
 
 QStringList listing(const QString& dir)
 {
-    return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
-                                   QDir::NoDotAndDotDot,
-                               QDir::Name);
+    return QDir(dir).entryList(
+        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QByteArray classFile(const QString& config, int n)

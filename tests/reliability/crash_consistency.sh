@@ -39,7 +39,9 @@ make_class_file() {
     }' >"$3"
 }
 
-q() { sqlite3 -batch -noheader "$@"; }
+# The reference stores are read by every check side by side, and the first reader of a store
+# sets up its shared memory under a brief lock: wait for it rather than fail.
+q() { sqlite3 -batch -noheader -cmd ".timeout 10000" "$@"; }
 
 # Columns of a class apart from its key and its configuration (set once the stores exist).
 cols=""
@@ -96,20 +98,26 @@ still_works() { # dir label
 
 # Runs the command, kills it after DELAY seconds, and reports "killed" or "finished".
 run_and_kill() { # delay command...
-    local delay="$1"
+    local delay="$1" err
     shift
-    "$@" >/dev/null 2>&1 &
+    err="$(mktemp "$work/err.XXXXXX")"
+    "$@" >/dev/null 2>"$err" &
     local pid=$!
     sleep "$delay"
     # A child that has ended stays a zombie until it is waited for, so the kill itself
     # succeeds either way; the exit status tells which it was.
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    case $? in
+    local rc=$?
+    case $rc in
     137) echo killed ;;
     0) echo finished ;;
-    *) echo "failed($?)" ;;
+    *)
+        echo "failed($rc)"
+        fail "$* ended with $rc by itself: $(cat "$err")"
+        ;;
     esac
+    rm -f "$err"
 }
 
 # Median wall time in seconds of `jobs` runs side by side, as the kills will run.
@@ -189,7 +197,10 @@ fresh() { # from to
 other_intact() { # dir label
     local d
     d="$(differ "$1/kivo_dat.mdb" Other "$base/kivo_dat.mdb" Other)"
-    [ "$d" = 0 ] && [ "$(count_of "$1" Other)" = 3 ] || { fail "$2: configuration Other was changed"; return 1; }
+    if [ "$d" != 0 ] || [ "$(count_of "$1" Other)" != 3 ]; then
+        fail "$2: configuration Other was changed"
+        return 1
+    fi
 }
 
 # ---------------------------------------------------------------------------------------
@@ -302,6 +313,20 @@ run_delete() { "$cli" --data-dir "$1" delete Huge; }
 run_export() { "$cli" --data-dir "$full" export Big "$1/out.class"; }
 run_create() { "$cli" --data-dir "$1" list; }
 run_modid() { "$cli" --data-dir "$1" modid new-id; }
+
+# A first start killed between making its lock and writing its name into it leaves an empty
+# lock file; the next start must take it over rather than wait for ever.
+d="$work/stale-lock"
+mkdir -p "$d"
+: >"$d/kivo_dat.mdb.lock"
+: >"$d/kivo_ref.mdb.lock"
+if ! out="$(timeout 20 "$cli" --data-dir "$d" list 2>&1)"; then
+    fail "a start after an empty lock left by a killed start failed: $out"
+elif [ -e "$d/kivo_dat.mdb.lock" ] || [ -e "$d/kivo_ref.mdb.lock" ] ||
+    [ "$(q "$d/kivo_ref.mdb" "select count(*) from weapon")" = 0 ]; then
+    fail "a start after an empty lock did not create whole stores and clear the locks"
+fi
+rm -rf "$d"
 
 start=$(date +%s)
 for c in import:prep_base copy:prep_huge delete:prep_huge export:prep_none create:prep_none \

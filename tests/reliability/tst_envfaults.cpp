@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlQuery>
 
 namespace {
 
@@ -151,7 +152,8 @@ void TestEnvFaults::init()
     QString error;
     QVERIFY2(setup.openStores(&error), qPrintable(error));
     int n = 0;
-    QVERIFY2(classfile::importClassFile(*setup.DatDB, outside->filePath(QStringLiteral("other.class")),
+    QVERIFY2(classfile::importClassFile(*setup.DatDB,
+                                        outside->filePath(QStringLiteral("other.class")),
                                         QStringLiteral("Other"), nullptr, &n, &error),
              qPrintable(error));
     QCOMPARE(setup.SetModID(QStringLiteral("before"), &error), Module1::SetResult::Saved);
@@ -199,7 +201,8 @@ void TestEnvFaults::expectMessage(const std::function<void()>& command, const QS
 void TestEnvFaults::expectCliFailure(const QStringList& args, const QStringList& parts,
                                      const QProcessEnvironment& env)
 {
-    const faults::Run r = faults::cli(QStringList{QStringLiteral("--data-dir"), path()} + args, env);
+    const faults::Run r =
+        faults::cli(QStringList{QStringLiteral("--data-dir"), path()} + args, env);
     QVERIFY2(r.code == 1, qPrintable(QStringLiteral("kivo-cli %1 gave %2: %3%4")
                                          .arg(args.join(QLatin1Char(' ')))
                                          .arg(r.code)
@@ -207,8 +210,9 @@ void TestEnvFaults::expectCliFailure(const QStringList& args, const QStringList&
     QVERIFY2(r.err.startsWith(QLatin1String("kivo-cli: ")) && r.err.count(QLatin1Char('\n')) == 1,
              qPrintable(QStringLiteral("not one line on standard error: ") + r.err));
     for (const QString& part : parts)
-        QVERIFY2(r.err.contains(part, Qt::CaseInsensitive),
-                 qPrintable(QStringLiteral("\"%1\" does not say \"%2\"").arg(r.err.trimmed(), part)));
+        QVERIFY2(
+            r.err.contains(part, Qt::CaseInsensitive),
+            qPrintable(QStringLiteral("\"%1\" does not say \"%2\"").arg(r.err.trimmed(), part)));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -274,7 +278,8 @@ void TestEnvFaults::storeFileIsReadOnly()
                       {QStringLiteral("Other copy"), readOnly});
         QVERIFY(drive::select(w.get(), QStringLiteral("Other")));
         d->answerYesNo(true);
-        expectMessage([&] { drive::click(w.get(), "btDelete"); }, {QStringLiteral("Other"), readOnly});
+        expectMessage([&] { drive::click(w.get(), "btDelete"); },
+                      {QStringLiteral("Other"), readOnly});
         d->answerInput(QStringLiteral("Big"));
         d->answerFile(bigFile);
         expectMessage([&] { drive::click(w.get(), "btImport"); }, {readOnly});
@@ -301,7 +306,8 @@ void TestEnvFaults::storeFileIsReadOnly()
                          parts);
         expectCliFailure({QStringLiteral("delete"), QStringLiteral("Other")}, parts);
         expectCliFailure({QStringLiteral("import"), bigFile, QStringLiteral("Big")}, parts);
-        const faults::Run list = faults::cli({QStringLiteral("--data-dir"), path(), QStringLiteral("list")});
+        const faults::Run list =
+            faults::cli({QStringLiteral("--data-dir"), path(), QStringLiteral("list")});
         QCOMPARE(list.code, 0);
         QCOMPARE(list.out, QStringLiteral("Other\n"));
     }
@@ -334,7 +340,10 @@ void TestEnvFaults::storeLockedByAnotherProgram()
     // Each waited for the busy timeout, not for the other program.
     QVERIFY2(t.elapsed() < 4 * 2000, qPrintable(QString::number(t.elapsed())));
     // Reading is not held up by another program's write.
-    QCOMPARE(drive::listed(w.get()), QStringList{QStringLiteral("Other")});
+    const faults::Run list =
+        faults::cli({QStringLiteral("--data-dir"), path(), QStringLiteral("list")}, shortTimeout());
+    QCOMPARE(list.code, 0);
+    QCOMPARE(list.out, QStringLiteral("Other\n"));
 
     const QStringList parts = {locked};
     expectCliFailure({QStringLiteral("copy"), QStringLiteral("Other"), QStringLiteral("Copy")},
@@ -370,7 +379,6 @@ void TestEnvFaults::lockedStoreKeepsTheTypedEditUntilItLands()
     drive::click(w.get(), "btEdit");
     closeWindow();
     QCOMPARE(faults::cli({QStringLiteral("--data-dir"), path(), QStringLiteral("list")}).code, 0);
-    QSqlDatabase::database(); // no default connection; the check below uses its own
     Module1 check(path());
     QString error;
     QVERIFY2(check.openStores(&error), qPrintable(error));
@@ -394,7 +402,6 @@ void TestEnvFaults::fullDisk()
         QSKIP(qPrintable(QStringLiteral("full disk not tested: ") + disk.why()));
     for (const QString& f : faults::listing(path()))
         QVERIFY(QFile::copy(QDir(path()).filePath(f), QDir(diskDir).filePath(f)));
-    dir = std::make_unique<TempDataDir>(); // unused; the tests below work in diskDir
     const QString earlier = QDir(diskDir).filePath(QStringLiteral("earlier.class"));
     QVERIFY(faults::writeBytes(earlier, faults::classFile(QStringLiteral("Earlier"), 2)));
 
@@ -447,8 +454,9 @@ void TestEnvFaults::fullDisk()
     closeWindow();
     QVERIFY(Snapshot::of(diskDir) == before);
     QCOMPARE(faults::readBytes(earlier), faults::classFile(QStringLiteral("Earlier"), 2));
-    const faults::Run again = faults::cli(
-        {QStringLiteral("--data-dir"), diskDir, QStringLiteral("import"), bigFile, QStringLiteral("Big")});
+    const faults::Run again =
+        faults::cli({QStringLiteral("--data-dir"), diskDir, QStringLiteral("import"), bigFile,
+                     QStringLiteral("Big")});
     QVERIFY2(again.code == 0, qPrintable(again.err));
     QCOMPARE(again.out, QStringLiteral("Imported 20000 classes into 'Big'.\n"));
 }
@@ -465,15 +473,16 @@ void TestEnvFaults::fullDiskAtTheLastBytesOfAnExport()
     Module1 mod(path());
     QString error;
     QVERIFY2(mod.openStores(&error), qPrintable(error));
+    const QString file = outside->filePath(QStringLiteral("mid.class"));
+    QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Big"), 2000)));
     int n = 0;
-    QVERIFY2(classfile::importClassFile(*mod.DatDB, outside->filePath(QStringLiteral("big.class")),
-                                        QStringLiteral("Big"), nullptr, &n, &error),
-             qPrintable(error));
+    QVERIFY2(
+        classfile::importClassFile(*mod.DatDB, file, QStringLiteral("Big"), nullptr, &n, &error),
+        qPrintable(error));
     const QString complete = outside->filePath(QStringLiteral("complete.class"));
-    QVERIFY2(classfile::exportConfiguration(*mod.DatDB, *mod.RefDB,
-                                            {QStringLiteral("Big"), QStringLiteral("0"), true,
-                                             complete},
-                                            nullptr, &n, &error),
+    QVERIFY2(classfile::exportConfiguration(
+                 *mod.DatDB, *mod.RefDB,
+                 {QStringLiteral("Big"), QStringLiteral("0"), true, complete}, nullptr, &n, &error),
              qPrintable(error));
     const QByteArray whole = faults::readBytes(complete);
     const QByteArray earlierBytes = faults::classFile(QStringLiteral("Earlier"), 2);
@@ -509,9 +518,8 @@ void TestEnvFaults::fullDiskAtTheLastBytesOfAnExport()
                  (QStringList{QStringLiteral(".filler"), QStringLiteral("out.class")}));
     }
     // The sweep crossed the point where the file fits.
-    QVERIFY2(landed > 0 && refused > 0, qPrintable(QStringLiteral("%1 landed, %2 refused")
-                                                      .arg(landed)
-                                                      .arg(refused)));
+    QVERIFY2(landed > 0 && refused > 0,
+             qPrintable(QStringLiteral("%1 landed, %2 refused").arg(landed).arg(refused)));
 }
 
 void TestEnvFaults::iniCannotBeWritten()

@@ -1,0 +1,113 @@
+#include "store/SqliteHandle.h"
+
+#include "store/Database.h"
+
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString messageOf(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db)).trimmed();
+}
+
+} // namespace
+
+namespace store {
+
+sqlite3* sqliteHandle(const Connection& connection, QString* error)
+{
+    const QSqlDatabase db = connection.db();
+    // The driver hands out its handle as a QVariant holding the sqlite3 pointer; any other
+    // driver, or one without an open handle, cannot run these statements.
+    const QVariant v = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    sqlite3* handle = v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3* const*>(v.constData())
+                          : nullptr;
+    if (!handle && error)
+        *error = db.isOpen() ? QStringLiteral("the store is not open on the SQLite driver "
+                                              "(it is open on %1)")
+                                   .arg(db.driverName())
+                             : QStringLiteral("the store is not open");
+    return handle;
+}
+
+SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : m_db(db)
+{
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                           &m_stmt, nullptr) != SQLITE_OK) {
+        m_error = messageOf(db);
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void SqliteStatement::bound(int rc)
+{
+    // A failed bind keeps the value bound before, so the row must not be stored.
+    if (rc != SQLITE_OK && m_bindFailure == 0) {
+        m_bindFailure = rc;
+        m_error = messageOf(m_db);
+    }
+}
+
+void SqliteStatement::bindNull(int index)
+{
+    bound(sqlite3_bind_null(m_stmt, index));
+}
+
+void SqliteStatement::bindInt(int index, int value)
+{
+    bound(sqlite3_bind_int(m_stmt, index, value));
+}
+
+void SqliteStatement::bindText(int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    bound(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+}
+
+SqliteStatement::Step SqliteStatement::step()
+{
+    if (m_bindFailure != 0) {
+        m_bindFailure = 0;
+        return Step::Error;
+    }
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return Step::Row;
+    if (rc != SQLITE_DONE)
+        m_error = messageOf(m_db);
+    sqlite3_reset(m_stmt);
+    return rc == SQLITE_DONE ? Step::Done : Step::Error;
+}
+
+QVariant SqliteStatement::value(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_stmt, column);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
+                          sqlite3_column_bytes(m_stmt, column));
+    default: {
+        const void* text = sqlite3_column_text16(m_stmt, column);
+        return QString(static_cast<const QChar*>(text),
+                       sqlite3_column_bytes16(m_stmt, column) / qsizetype(sizeof(QChar)));
+    }
+    }
+}
+
+} // namespace store

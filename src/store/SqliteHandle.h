@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class Connection;
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Statements run on the SQLite handle under a connection, for the jobs that move a whole
+// configuration row by row: there Qt's binding and fetching layer (a QVariant and a UTF-16
+// copy for every value) costs more than the store's own work. They run on the same handle,
+// so they take part in the connection's transaction and keep its settings.
+namespace store {
+
+// The SQLite handle of an open connection; null, with *error saying why, when the
+// connection is not open on Qt's SQLite driver.
+sqlite3* sqliteHandle(const Connection& connection, QString* error);
+
+// One statement prepared on a handle for repeated use, finalized when it goes.
+class SqliteStatement
+{
+public:
+    SqliteStatement(sqlite3* db, const QString& sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // False when the statement could not be prepared; error() says why.
+    bool isValid() const { return m_stmt != nullptr; }
+
+    // Parameters count from 1. A value stays bound until it is bound again.
+    void bindNull(int index);
+    void bindInt(int index, int value);
+    void bindText(int index, const QString& text); // stored as UTF-8
+
+    enum class Step
+    {
+        Row,  // a row is ready for value()
+        Done, // the statement has run to its end
+        Error // error() says why
+    };
+    // After Done or Error the statement is ready to run again.
+    Step step();
+
+    // A column of the current row as Qt's SQLite driver gives it: a qint64, a double, a
+    // QString, a QByteArray, or a null QString.
+    QVariant value(int column) const;
+
+    // The store's message for the last failure.
+    const QString& error() const { return m_error; }
+
+private:
+    void bound(int rc);
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_bindFailure = 0; // the first failed bind since the last step, as SQLite's code
+    QString m_error;
+};
+
+} // namespace store

@@ -1,0 +1,377 @@
+// Two programs at once: the class editor (the real window, in this process) stores edits
+// while kivo-cli imports and copies on the same store in processes of their own. Every edit
+// either lands or is reported, every command either lands whole or fails with a message, and
+// the store stays consistent.
+#include "Faults.h"
+#include "ScriptedDialogs.h"
+#include "TempDataDir.h"
+#include "TestMain.h"
+#include "WindowDriver.h"
+#include "app/Module1.h"
+#include "classfile/Import.h"
+#include "config/frmConfig.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <map>
+
+namespace {
+
+struct Edit
+{
+    QString name;
+    int armor = 0;
+    bool item = false;
+};
+
+// One kivo-cli command run again and again in the background, each run under a new name.
+class Repeater
+{
+public:
+    Repeater(QString kind, QStringList (*args)(int)) : m_kind(std::move(kind)), m_args(args) {}
+    ~Repeater()
+    {
+        if (m_p) {
+            m_p->kill();
+            m_p->waitForFinished();
+        }
+    }
+
+    // Starts the next run when the last one has ended; collects what it gave.
+    void poll(const QString& dataDir, bool startAnother)
+    {
+        if (m_p && m_p->state() != QProcess::NotRunning)
+            return;
+        if (m_p) {
+            m_results.push_back({m_name,
+                                 m_p->exitStatus() == QProcess::NormalExit ? m_p->exitCode() : -1,
+                                 QString::fromLocal8Bit(m_p->readAllStandardError())});
+            m_p.reset();
+        }
+        if (!startAnother)
+            return;
+        m_name = QStringLiteral("%1 %2").arg(m_kind).arg(++m_runs);
+        m_p = std::make_unique<QProcess>();
+        m_p->start(qEnvironmentVariable("KIVO_CLI"),
+                   QStringList{QStringLiteral("--data-dir"), dataDir} + m_args(m_runs));
+        m_p->waitForStarted();
+    }
+    bool running() const { return m_p && m_p->state() != QProcess::NotRunning; }
+
+    struct Result
+    {
+        QString name;
+        int code;
+        QString err;
+    };
+    const std::vector<Result>& results() const { return m_results; }
+
+private:
+    QString m_kind;
+    QStringList (*m_args)(int);
+    std::unique_ptr<QProcess> m_p;
+    QString m_name;
+    int m_runs = 0;
+    std::vector<Result> m_results;
+};
+
+QString g_importFile;
+
+QStringList importArgs(int run)
+{
+    return {QStringLiteral("import"), g_importFile, QStringLiteral("import %1").arg(run)};
+}
+
+QStringList copyArgs(int run)
+{
+    return {QStringLiteral("copy"), QStringLiteral("Source"), QStringLiteral("copy %1").arg(run)};
+}
+
+QVariant value(Connection& c, const QString& sql, const QVariantList& params = {})
+{
+    QSqlQuery q(c.db());
+    q.prepare(sql);
+    for (const QVariant& p : params)
+        q.addBindValue(p);
+    if (!q.exec() || !q.next())
+        return QStringLiteral("<%1>").arg(q.lastError().text());
+    return q.value(0);
+}
+
+} // namespace
+
+class TestConcurrent : public QObject
+{
+    Q_OBJECT
+private slots:
+    void editorWhileImportAndCopyRun();
+    void editOfAClassThatAnotherProgramDeleted();
+    void firstStartsSideBySide();
+};
+
+void TestConcurrent::editorWhileImportAndCopyRun()
+{
+    QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
+    TempDataDir dir, files;
+    ScriptedDialogs d;
+    constexpr int kEdited = 20, kSource = 5000, kImported = 5000;
+    g_importFile = files.filePath(QStringLiteral("import.class"));
+    QVERIFY(faults::writeBytes(g_importFile, faults::classFile(QStringLiteral("Imp"), kImported)));
+    QVERIFY(faults::writeBytes(files.filePath(QStringLiteral("edit.class")),
+                               faults::classFile(QStringLiteral("Edit"), kEdited)));
+    QVERIFY(faults::writeBytes(files.filePath(QStringLiteral("source.class")),
+                               faults::classFile(QStringLiteral("Source"), kSource)));
+
+    Module1 m(dir.path());
+    m.ui = &d;
+    QString error;
+    QVERIFY2(m.openStores(&error), qPrintable(error));
+    int n = 0;
+    for (const char* name : {"Edit", "Source"})
+        QVERIFY2(classfile::importClassFile(
+                     *m.DatDB, files.filePath(QString::fromLatin1(name).toLower() + ".class"),
+                     QString::fromLatin1(name), nullptr, &n, &error),
+                 qPrintable(error));
+
+    frmConfig w(m);
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(drive::select(&w, QStringLiteral("Edit")));
+
+    Repeater imports(QStringLiteral("import"), importArgs);
+    Repeater copies(QStringLiteral("copy"), copyArgs);
+    std::map<int, Edit> landed; // class number -> the last edit that was stored
+    int reported = 0, moves = 0, waited = 0;
+    QStringList reports;
+
+    d.onWindow([&](QWidget* editor) {
+        auto* item = editor->findChild<QCheckBox*>(QStringLiteral("Check1_0"));
+        QVERIFY(item && item->isVisible() && item->isEnabled());
+        QElapsedTimer t;
+        t.start();
+        // Edit and move on until each command has run a few times side by side with it.
+        while ((imports.results().size() < 4 || copies.results().size() < 8 || moves < 60) &&
+               t.elapsed() < 60000) {
+            imports.poll(dir.path(), true);
+            copies.poll(dir.path(), true);
+            const int classNum = drive::text(editor, "Text1").toInt();
+            const Edit e{QStringLiteral("edit %1").arg(moves), moves % 1000, !item->isChecked()};
+            QVERIFY(drive::type(editor, "fldClassName", e.name));
+            QVERIFY(drive::type(editor, "fldArmor", QString::number(e.armor)));
+            QTest::keyClick(item, Qt::Key_Space);
+            QCOMPARE(item->isChecked(), e.item);
+            const qsizetype shown = d.messages.size();
+            QElapsedTimer move;
+            move.start();
+            // Forward to the last class, then back to the first, and so on.
+            if (classNum < kEdited && (moves / (kEdited - 1)) % 2 == 0)
+                drive::next(editor);
+            else if (classNum > 1)
+                drive::previous(editor);
+            else
+                drive::next(editor);
+            ++moves;
+            // A move that took this long waited for the other program's write lock.
+            if (move.elapsed() > 30)
+                ++waited;
+            if (d.messages.size() == shown) {
+                landed[classNum] = e;
+                QVERIFY(drive::text(editor, "Text1").toInt() != classNum);
+            } else {
+                // A refused edit stays on screen, so the user can store it again.
+                ++reported;
+                reports << d.messages.last();
+                QCOMPARE(drive::text(editor, "Text1").toInt(), classNum);
+                QCOMPARE(drive::text(editor, "fldClassName"), e.name);
+            }
+            QCoreApplication::processEvents();
+        }
+        while (imports.running() || copies.running()) {
+            QCoreApplication::processEvents();
+            imports.poll(dir.path(), false);
+            copies.poll(dir.path(), false);
+            QThread::msleep(10);
+        }
+        imports.poll(dir.path(), false);
+        copies.poll(dir.path(), false);
+        // Nothing runs beside the editor any more: what is shown must now be stored.
+        const int classNum = drive::text(editor, "Text1").toInt();
+        const Edit e{QStringLiteral("last edit"), 999, item->isChecked()};
+        QVERIFY(drive::type(editor, "fldClassName", e.name));
+        QVERIFY(drive::type(editor, "fldArmor", QString::number(e.armor)));
+        const qsizetype shown = d.messages.size();
+        QVERIFY(editor->close());
+        QCOMPARE(d.messages.size(), shown);
+        landed[classNum] = e;
+    });
+    drive::click(&w, "btEdit");
+    QVERIFY(d.allUsed());
+    qInfo("%d moves (%d waited for a lock) with %d edits refused; %zu imports and %zu copies "
+          "beside them",
+          moves, waited, reported, imports.results().size(), copies.results().size());
+    for (const QString& r : reports)
+        qInfo("refused: %s", qPrintable(r));
+
+    // Every stored edit is in the store, none lost or overwritten by the other programs.
+    QVERIFY(!landed.empty());
+    for (const auto& [classNum, e] : landed) {
+        QSqlQuery q(m.DatDB->db());
+        q.prepare(QStringLiteral("select class_name, max_armor, i1 from classdef "
+                                 "where package_name = 'Edit' and class_num = ?"));
+        q.addBindValue(classNum);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toString(), e.name);
+        QCOMPARE(q.value(1).toInt(), e.armor);
+        QVERIFY2((q.value(2).toInt() != 0) == e.item,
+                 qPrintable(QStringLiteral("class %1 (%2): i1 is %3")
+                                .arg(classNum)
+                                .arg(e.name)
+                                .arg(q.value(2).toInt())));
+    }
+    QCOMPARE(value(*m.DatDB, QStringLiteral("select count(*) from classdef where package_name "
+                                            "= 'Edit'"))
+                 .toInt(),
+             kEdited);
+
+    // Each command landed whole, or failed with its message and left nothing.
+    const auto check = [&](const Repeater& r, int whole, const QString& like) {
+        for (const auto& run : r.results()) {
+            const int classes = value(*m.DatDB,
+                                      QStringLiteral("select count(*) from classdef where "
+                                                     "package_name = ?"),
+                                      {run.name})
+                                    .toInt();
+            const int packages = value(*m.DatDB,
+                                       QStringLiteral("select count(*) from package where "
+                                                      "package_name = ?"),
+                                       {run.name})
+                                     .toInt();
+            if (run.code == 0) {
+                QVERIFY2(classes == whole && packages == 1, qPrintable(run.name));
+                const QVariant differ = value(
+                    *m.DatDB,
+                    QStringLiteral("select count(*) from (select class_num, class_name, "
+                                   "skin_name1, max_health, maxslugs, s1, i9 from classdef "
+                                   "where package_name = ? except select class_num, class_name, "
+                                   "skin_name1, max_health, maxslugs, s1, i9 from classdef "
+                                   "where package_name = ?)"),
+                    {run.name, like});
+                QVERIFY2(differ.toInt() == 0, qPrintable(run.name));
+            } else {
+                QVERIFY2(
+                    run.code == 1 && run.err.startsWith(QLatin1String("kivo-cli: ")),
+                    qPrintable(
+                        QStringLiteral("%1 gave %2: %3").arg(run.name).arg(run.code).arg(run.err)));
+                QVERIFY2(classes == 0 && packages == 0, qPrintable(run.name));
+                qInfo("%s failed: %s", qPrintable(run.name), qPrintable(run.err.trimmed()));
+            }
+        }
+    };
+    int imported = 0;
+    QVERIFY2(classfile::importClassFile(*m.DatDB, g_importFile, QStringLiteral("reference"),
+                                        nullptr, &imported, &error),
+             qPrintable(error));
+    check(imports, kImported, QStringLiteral("reference"));
+    check(copies, kSource, QStringLiteral("Source"));
+
+    QCOMPARE(value(*m.DatDB, QStringLiteral("pragma integrity_check")).toString(),
+             QStringLiteral("ok"));
+    QSqlQuery fk(m.DatDB->db());
+    QVERIFY(fk.exec(QStringLiteral("pragma foreign_key_check")));
+    QVERIFY(!fk.next());
+    QCOMPARE(value(*m.DatDB, QStringLiteral("select count(*) from classdef c where not exists "
+                                            "(select 1 from package p where p.package_name = "
+                                            "c.package_name)"))
+                 .toInt(),
+             0);
+    // The editor did meet the other programs' locks, and with the default busy timeout it
+    // never waited long enough to be refused.
+    QVERIFY(waited > 0);
+    QCOMPARE(reported, 0);
+}
+
+void TestConcurrent::editOfAClassThatAnotherProgramDeleted()
+{
+    // kivo-cli deletes the configuration while its class is being edited: the edit cannot
+    // land, so the user must be told, and the window must still let the user go on.
+    TempDataDir dir, files;
+    ScriptedDialogs d;
+    const QString file = files.filePath(QStringLiteral("edit.class"));
+    QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Edit"), 3)));
+    Module1 m(dir.path());
+    m.ui = &d;
+    QString error;
+    QVERIFY2(m.openStores(&error), qPrintable(error));
+    int n = 0;
+    QVERIFY2(
+        classfile::importClassFile(*m.DatDB, file, QStringLiteral("Edit"), nullptr, &n, &error),
+        qPrintable(error));
+    frmConfig w(m);
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(drive::select(&w, QStringLiteral("Edit")));
+    d.onWindow([&](QWidget* editor) {
+        QVERIFY(drive::type(editor, "fldClassName", QStringLiteral("Renamed")));
+        const faults::Run del = faults::cli({QStringLiteral("--data-dir"), dir.path(),
+                                             QStringLiteral("delete"), QStringLiteral("Edit")});
+        QVERIFY2(del.code == 0, qPrintable(del.err));
+        const qsizetype shown = d.messages.size();
+        drive::next(editor);
+        QCOMPARE(d.messages.size(), shown + 1);
+        QVERIFY2(d.messages.last().contains(QLatin1String("another program")),
+                 qPrintable(d.messages.last()));
+        // Nothing is left to store into, so the window closes without holding the user; what
+        // the display of the next (also deleted) class may still write is reported alike.
+        QVERIFY(editor->close());
+        for (qsizetype i = shown; i < d.messages.size(); ++i)
+            QVERIFY2(d.messages[i].contains(QLatin1String("another program")),
+                     qPrintable(d.messages[i]));
+    });
+    drive::click(&w, "btEdit");
+    QVERIFY(!d.closeRefused);
+    QCOMPARE(value(*m.DatDB, QStringLiteral("select count(*) from classdef")).toInt(), 0);
+}
+
+void TestConcurrent::firstStartsSideBySide()
+{
+    // Several programs start at once on an empty data directory (a build running kivo-cli
+    // in parallel): every one starts, and each store is created once and whole.
+    QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
+    for (int round = 0; round < 10; ++round) {
+        TempDataDir dir;
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < 8; ++i) {
+            runs.push_back(std::make_unique<QProcess>());
+            runs.back()->start(qEnvironmentVariable("KIVO_CLI"),
+                               {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("list")});
+        }
+        for (auto& p : runs) {
+            QVERIFY(p->waitForFinished(30000));
+            QVERIFY2(p->exitCode() == 0,
+                     qPrintable(QString::fromLocal8Bit(p->readAllStandardError())));
+        }
+        // Nothing of the creation is left behind (journal files may stay with a store that
+        // several programs closed at once).
+        QStringList files = faults::listing(dir.path());
+        files.removeIf([](const QString& f) {
+            return f.endsWith(QLatin1String("-wal")) || f.endsWith(QLatin1String("-shm"));
+        });
+        QCOMPARE(files,
+                 (QStringList{QStringLiteral("kivo_dat.mdb"), QStringLiteral("kivo_ref.mdb")}));
+        Module1 m(dir.path());
+        QString error;
+        QVERIFY2(m.openStores(&error), qPrintable(error));
+        QCOMPARE(value(*m.DatDB, QStringLiteral("pragma integrity_check")).toString(),
+                 QStringLiteral("ok"));
+        QVERIFY(value(*m.RefDB, QStringLiteral("select count(*) from weapon")).toInt() > 0);
+    }
+}
+
+KIVO_TEST_MAIN_GUI(TestConcurrent)
+#include "tst_concurrent.moc"
