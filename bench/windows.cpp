@@ -151,7 +151,7 @@ bool parse(const QStringList& a, Args* out)
 
 // The windows as the program builds them: the main window loads itself; the class
 // editor opens on CurrentConfig with both stores open, as Edit... leaves them.
-struct Session
+struct Bench
 {
     SilentDialogs dialogs;
     std::unique_ptr<Module1> m;
@@ -189,7 +189,7 @@ bool showBareText()
     return showAndPaint(&w);
 }
 
-bool showConfig(Session& s)
+bool showConfig(Bench& s)
 {
     frmConfig w(*s.m);
     trace("frmConfig built");
@@ -199,7 +199,7 @@ bool showConfig(Session& s)
     return ok && !s.dialogs.failed;
 }
 
-bool showClasses(Session& s, const QString& config)
+bool showClasses(Bench& s, const QString& config)
 {
     s.m->CurrentConfig = config;
     frmClasses w(*s.m);
@@ -214,7 +214,7 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-int moves(Session& s, const Args& a)
+int moves(Bench& s, const Args& a)
 {
     s.m->CurrentConfig = a.config;
     frmClasses w(*s.m);
@@ -246,7 +246,7 @@ int moves(Session& s, const Args& a)
     return s.dialogs.failed ? 1 : 0;
 }
 
-int warm(Session& s, const Args& a)
+int warm(Bench& s, const Args& a)
 {
     if (!showBare()) // the first window of a process pays for fonts and style: not counted
         return 1;
@@ -294,7 +294,7 @@ int main(int argc, char** argv)
         return showBare() ? 0 : 1;
     if (a.mode == QLatin1String("show") && a.window == QLatin1String("bare-text"))
         return showBareText() ? 0 : 1;
-    Session s;
+    Bench s;
     if (a.dataDir.isEmpty() || !s.open(a.dataDir))
         return 2;
     trace("stores open");

@@ -66,7 +66,7 @@ public:
     // Appends the bytes of text to out; nothing once a field was refused.
     void append(QByteArray& out, const QString& text, const FieldName& field)
     {
-        if (!ok())
+        if (!ok() || appendSevenBit(out, text))
             return;
         QChar bad;
         if (!cp1252::encode(text, &m_bytes, &bad)) {
@@ -93,6 +93,25 @@ public:
     }
 
 private:
+    // Seven-bit text is its own Windows-1252 bytes, and each of them can be scrambled, so
+    // only a line break can refuse it: the text of nearly every field, copied without the
+    // general encoder. False, with out as it was, for any other text.
+    static bool appendSevenBit(QByteArray& out, const QString& text)
+    {
+        const qsizetype at = out.size();
+        out.resize(at + text.size());
+        char* d = out.data() + at;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || u == '\r' || u == '\n') {
+                out.resize(at);
+                return false;
+            }
+            *d++ = char(u);
+        }
+        return true;
+    }
+
     void refuse(const FieldName& field, const QString& what)
     {
         const QString subject = m_className
@@ -266,7 +285,9 @@ bool ClassFileWriter::writeRecord(const RecordText& r, const QList<qint64>& item
         buildMask(r.specials.data(), int(r.specials.size()), specialIds, &specialMask);
 
     FieldEncoder field(m_protect, &r.className);
-    QByteArray bytes = kLineEnd; // the separator line is empty
+    QByteArray& bytes = m_record; // its buffer is kept from record to record
+    bytes.resize(0);
+    bytes += kLineEnd; // the separator line is empty
     bytes += '[';
     field.append(bytes, r.className, "Class Name");
     bytes += ']';
@@ -378,7 +399,9 @@ ClassFileReader::Read ClassFileReader::readLine(QByteArray* line)
         const char* begin = m_buffer.constData() + m_pos;
         const char* end = m_buffer.constData() + m_end;
         const char* stop = begin;
-        while (stop != end && *stop != '\r' && *stop != '\n')
+        // Most bytes lie above both line end codes, so one comparison settles them.
+        while (stop != end && (static_cast<unsigned char>(*stop) > '\r' ||
+                               (*stop != '\r' && *stop != '\n')))
             ++stop;
         line->append(begin, stop - begin);
         m_pos += stop - begin;
@@ -419,13 +442,12 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
         return Step::Error;
     case State::Start: {
         // Lines 1 and 2 (version and mod identifier, configuration name) are not used.
-        QByteArray line;
         for (int k = 0; k < 3; ++k) {
-            const Read r = readLine(&line);
+            const Read r = readLine(&m_line);
             if (r != Read::Line)
                 return finish(error);
         }
-        m_candidate = UnscrambleLine(line);
+        m_candidate = UnscrambleLine(m_line);
         m_candidateLine = m_lineNumber;
         m_state = State::Running;
         break;
@@ -438,10 +460,9 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
         if (m_needCandidate) {
             if (!moreLines())
                 return finish(error);
-            QByteArray line;
-            if (readLine(&line) != Read::Line)
+            if (readLine(&m_line) != Read::Line)
                 return finish(error);
-            m_candidate = UnscrambleLine(line);
+            m_candidate = UnscrambleLine(m_line);
             m_candidateLine = m_lineNumber;
             m_needCandidate = false;
         }
@@ -459,15 +480,17 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
 
 ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* error)
 {
-    ClassRecord rec;
+    // Filled in place: every member is set below, and the values of the last record are
+    // overwritten rather than built anew and moved.
+    ClassRecord& rec = out ? *out : m_record;
     rec.line = m_candidateLine;
     // The last character is dropped unseen, as the closing bracket.
-    rec.className = cp1252::decode(m_candidate.mid(1, qMax<qsizetype>(0, m_candidate.size() - 2)));
+    rec.className = cp1252::decode(QByteArray::fromRawData(
+        m_candidate.constData() + 1, qMax<qsizetype>(0, m_candidate.size() - 2)));
 
-    LineWords words;
-    QByteArray line;
+    LineWords& words = m_words;
     for (int k = 0; k < 5; ++k) {
-        const Read r = readLine(&line);
+        const Read r = readLine(&m_line);
         if (r == Read::Error)
             return finish(error);
         if (r == Read::End)
@@ -476,7 +499,7 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
                             .arg(rec.line)
                             .arg(rec.className),
                         error);
-        SplitWords(line, words);
+        SplitWords(m_line, words);
         NumberReader num(m_lineNumber);
         switch (k) {
         case 0: // model line
@@ -509,7 +532,5 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
         if (!num.ok())
             return fail(num.error(), error);
     }
-    if (out)
-        *out = std::move(rec);
     return Step::Record;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classfile/Scramble.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -58,6 +60,7 @@ private:
 
     QIODevice* m_device;
     bool m_protect;
+    QByteArray m_record;
 };
 
 // Reads the records of a class file, plain or scrambled, one at a time and without holding
@@ -75,7 +78,7 @@ public:
     explicit ClassFileReader(QIODevice* device);
 
     // Record: *out holds the next record. End: no more records. Error: *error says what is
-    // wrong; every later call gives the same error.
+    // wrong, *out may hold part of a record; every later call gives the same error.
     Step next(ClassRecord* out, QString* error);
 
     // Number of the last line read (1-based; 0 before the first).
@@ -102,6 +105,11 @@ private:
     qsizetype m_end = 0;
     bool m_deviceEnd = false;
     bool m_deviceFailed = false;
+
+    // Kept from line to line, so reading a line allocates nothing new.
+    QByteArray m_line;
+    LineWords m_words;
+    ClassRecord m_record; // where records go when the caller takes none
 
     enum class State
     {

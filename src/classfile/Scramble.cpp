@@ -55,17 +55,21 @@ bool canScramble(const QByteArray& line, int* badIndex)
     return true;
 }
 
-const QByteArray& LineWords::operator[](int k) const
+const QByteArray& LineWords::none()
 {
-    static const QByteArray none;
-    return k >= 1 && k <= kCount ? m_words[k - 1] : none;
+    static const QByteArray empty;
+    return empty;
 }
 
 void SplitWords(const QByteArray& line, LineWords& words)
 {
-    // Emptied, not cleared: each word keeps its buffer for the next line.
-    for (QByteArray& w : words.m_words)
-        w.resize(0);
+    // Each word keeps its buffer from line to line: emptied, never cleared (which frees), and
+    // only when it held something, so splitting many lines allocates almost nothing.
+    const auto empty = [](QByteArray& w) {
+        if (!w.isEmpty())
+            w.resize(0);
+    };
+    int set = 0; // words 1 to set hold this line's words
     // Unscrambled on the way, a run at a time.
     const char* p = line.cbegin();
     const char* const end = line.cend();
@@ -79,10 +83,16 @@ void SplitWords(const QByteArray& line, LineWords& words)
         }
         if (index > LineWords::kCount)
             break;
+        while (set < index - 1)
+            empty(words.m_words[set++]);
         const char* const start = p;
         p = std::find_if(p, end, isBlank);
         QByteArray& w = words.m_words[index - 1];
         w.resize(p - start);
         std::transform(start, p, w.data(), unscrambled);
+        set = index;
     }
+    for (int k = set; k < words.m_used; ++k)
+        empty(words.m_words[k]);
+    words.m_used = set;
 }

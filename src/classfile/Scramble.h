@@ -35,11 +35,17 @@ struct LineWords
 {
     static constexpr int kCount = 30;
 
-    const QByteArray& operator[](int k) const;
+    const QByteArray& operator[](int k) const
+    {
+        return k >= 1 && k <= kCount ? m_words[k - 1] : none();
+    }
 
 private:
+    static const QByteArray& none();
+
     friend void SplitWords(const QByteArray& line, LineWords& words);
     std::array<QByteArray, kCount> m_words;
+    int m_used = 0; // the words after these are empty
 };
 
 // Unscrambles line and splits it at blanks (code 32 only): a run of blanks separates like one

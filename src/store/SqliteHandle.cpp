@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 QString messageOf(sqlite3* db)
@@ -42,11 +44,14 @@ SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : m_db(db)
         m_error = messageOf(db);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
+        return;
     }
+    m_text.resize(sqlite3_bind_parameter_count(m_stmt));
 }
 
 SqliteStatement::~SqliteStatement()
 {
+    // Before the buffers the bound text points into go.
     sqlite3_finalize(m_stmt);
 }
 
@@ -71,8 +76,22 @@ void SqliteStatement::bindInt(int index, int value)
 
 void SqliteStatement::bindText(int index, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    bound(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+    // The UTF-8 bytes stay in a buffer of the parameter until it is bound again, so the store
+    // needs no copy of its own; seven-bit text, by far the most common, is narrowed into that
+    // buffer without a new allocation.
+    if (index < 1 || index > int(m_text.size())) // let SQLite name the fault
+        return bound(sqlite3_bind_null(m_stmt, index));
+    QByteArray& utf8 = m_text[index - 1];
+    utf8.resize(text.size());
+    char* d = utf8.data();
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            utf8 = text.toUtf8();
+            break;
+        }
+        *d++ = char(c.unicode());
+    }
+    bound(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC));
 }
 
 SqliteStatement::Step SqliteStatement::step()
@@ -103,6 +122,12 @@ QVariant SqliteStatement::value(int column) const
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
                           sqlite3_column_bytes(m_stmt, column));
     default: {
+        // Seven-bit text reads the same in every encoding; anything else goes through SQLite's
+        // own UTF-16 conversion, as the driver reads it.
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        const int size = sqlite3_column_bytes(m_stmt, column);
+        if (utf8 && std::all_of(utf8, utf8 + size, [](char c) { return c >= 0; }))
+            return QString::fromLatin1(utf8, size);
         const void* text = sqlite3_column_text16(m_stmt, column);
         return QString(static_cast<const QChar*>(text),
                        sqlite3_column_bytes16(m_stmt, column) / qsizetype(sizeof(QChar)));

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
+
+#include <vector>
 
 class Connection;
 struct sqlite3;
@@ -55,6 +58,7 @@ private:
 
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    std::vector<QByteArray> m_text; // the bytes of each text parameter bound
     int m_bindFailure = 0; // the first failed bind since the last step, as SQLite's code
     QString m_error;
 };

@@ -245,10 +245,12 @@ private slots:
     void plainAndScrambledImportAlike();
     void roundTrip_data();
     void roundTrip();
+    void textBeyondSevenBits();
     void refusedImport_data();
     void refusedImport();
     void cancelledImport();
     void tooManyClasses();
+    void storeRefusesARow();
     void refusedExport_data();
     void refusedExport();
 };
@@ -434,6 +436,35 @@ void TestExchange::roundTrip()
                                     .arg(c, after[k][c].toString(), expected[k][c].toString())));
 }
 
+void TestExchange::textBeyondSevenBits()
+{
+    // Windows-1252 letters beside plain ones: the store keeps them, the plain file carries
+    // their bytes, and reading shifts the bytes above the threshold down, as every line is
+    // unscrambled.
+    Stores s;
+    const QString config = QString::fromUtf8("\u00c9quipe");
+    QVERIFY(s.addConfig(config));
+    Values v = heavyGunner();
+    v["class_name"] = QString::fromUtf8("Caf\u00e9 \u20ac2");
+    v["model_name"] = QString::fromUtf8("j\u00fcrgen");
+    QVERIFY(s.addClass(config, 1, v));
+    QVERIFY(s.addClass(config, 2, heavyGunner()));
+    const QString path = s.dir.filePath("e.class");
+    QString error;
+    QVERIFY2(s.exportTo(config, path, false, &error), qPrintable(error));
+    const QByteArray bytes = s.dir.readFile("e.class");
+    QVERIFY(bytes.startsWith("V3 0\r\n\xC9quipe\r\n"));
+    QVERIFY(bytes.contains("\r\n[Caf\xE9 \x80" "2]\r\nj\xFCrgen gunner_r "));
+    QVERIFY(bytes.contains("\r\n[Heavy Gunner]\r\n"));
+
+    const QString other = QString::fromUtf8("\u00e9quipe \u00e0 deux");
+    QVERIFY(s.importFrom(path, other));
+    const QList<Values> back = s.classes(other);
+    QCOMPARE(names(back, "class_name"),
+             QStringList({QString("Cafi ") + QChar(0) + "2", "Heavy Gunner"}));
+    QCOMPARE(names(back, "model_name"), QStringList({"j|rgen", "male"}));
+}
+
 void TestExchange::refusedImport_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // a null array: no file at all
@@ -576,6 +607,31 @@ void TestExchange::tooManyClasses()
     QVERIFY2(error.startsWith(QStringLiteral("Line %1: ").arg(2 + 32767 * 7 + 2)),
              qPrintable(error));
     QCOMPARE(s.snapshot(), before);
+}
+
+void TestExchange::storeRefusesARow()
+{
+    // The store's own refusal of a row names the class line and gives the store's reason;
+    // the store stays as it was and takes the next import.
+    Stores s;
+    QVERIFY(exec(s.dat(), "create trigger refuse_two before insert on classdef "
+                          "when new.class_name = 'Two' begin select raise(abort, 'no Two here'); "
+                          "end"));
+    const QStringList before = s.snapshot();
+    QVERIFY(s.dir.writeFile("in.class", fileOf(QByteArrayList{"V3 0", "T"} + record("[One]") +
+                                                   record("[Two]") + record("[Three]"),
+                                               true)));
+    int classes = -1;
+    QString error;
+    QVERIFY(!classfile::importClassFile(s.dat(), s.dir.filePath("in.class"), "New", nullptr,
+                                        &classes, &error));
+    QCOMPARE(error, QString("Line 11: the class \"Two\" cannot be stored: no Two here"));
+    QCOMPARE(classes, 0);
+    QCOMPARE(s.snapshot(), before);
+
+    QVERIFY(exec(s.dat(), "drop trigger refuse_two"));
+    QVERIFY(s.importFrom(s.dir.filePath("in.class"), "New", &classes));
+    QCOMPARE(classes, 3);
 }
 
 void TestExchange::refusedExport_data()
