@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <utility>
 
 namespace {
 
@@ -114,9 +113,8 @@ private:
 
     void refuse(const FieldName& field, const QString& what)
     {
-        const QString subject = m_className
-                                    ? QStringLiteral("Class \"%1\": the ").arg(*m_className)
-                                    : QStringLiteral("The ");
+        const QString subject = m_className ? QStringLiteral("Class \"%1\": the ").arg(*m_className)
+                                            : QStringLiteral("The ");
         m_error = subject + field.text() + QLatin1Char(' ') + what;
     }
 
@@ -400,8 +398,8 @@ ClassFileReader::Read ClassFileReader::readLine(QByteArray* line)
         const char* end = m_buffer.constData() + m_end;
         const char* stop = begin;
         // Most bytes lie above both line end codes, so one comparison settles them.
-        while (stop != end && (static_cast<unsigned char>(*stop) > '\r' ||
-                               (*stop != '\r' && *stop != '\n')))
+        while (stop != end &&
+               (static_cast<unsigned char>(*stop) > '\r' || (*stop != '\r' && *stop != '\n')))
             ++stop;
         line->append(begin, stop - begin);
         m_pos += stop - begin;

@@ -60,7 +60,7 @@ private:
 
     QIODevice* m_device;
     bool m_protect;
-    QByteArray m_record;
+    QByteArray m_record; // the record at hand; its buffer serves the next one
 };
 
 // Reads the records of a class file, plain or scrambled, one at a time and without holding

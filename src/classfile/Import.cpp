@@ -120,8 +120,8 @@ public:
 
     bool insert(const ClassRecord& r, int classNum)
     {
-        m_next = 2;
-        m_insert.bindInt(m_next++, classNum);
+        m_next = 2; // after the configuration name, bound once
+        integer(classNum);
         text(r.className);
         text(r.modelName);
         text(r.skinName1);
@@ -135,15 +135,17 @@ public:
         number(r.maxSpeed);
         number(r.maxHealth);
         for (bool f : r.items)
-            m_insert.bindInt(m_next++, f);
+            integer(f);
         for (bool f : r.specials)
-            m_insert.bindInt(m_next++, f);
+            integer(f);
         for (const QVariant& v : r.ammo)
             number(v);
         return m_insert.step() == store::SqliteStatement::Step::Done;
     }
 
 private:
+    void integer(int v) { m_insert.bindInt(m_next++, v); }
+
     // Empty text is no value, as an emptied field stores it.
     void text(const QString& s)
     {
@@ -154,6 +156,7 @@ private:
             m_insert.bindText(i, s);
     }
 
+    // A number the reader found, or no value.
     void number(const QVariant& v)
     {
         const int i = m_next++;

@@ -22,17 +22,22 @@ namespace store {
 sqlite3* sqliteHandle(const Connection& connection, QString* error)
 {
     const QSqlDatabase db = connection.db();
-    // The driver hands out its handle as a QVariant holding the sqlite3 pointer; any other
-    // driver, or one without an open handle, cannot run these statements.
-    const QVariant v = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!db.isOpen()) {
+        if (error)
+            *error = QStringLiteral("the store is not open");
+        return nullptr;
+    }
+    // Qt's own SQLite driver links the system SQLite library, as this program does, and
+    // hands out its handle as a QVariant holding the sqlite3 pointer. A handle of any other
+    // driver, even one built on SQLite, may belong to another copy of the library.
+    const QVariant v =
+        db.driverName() == QLatin1String("QSQLITE") ? db.driver()->handle() : QVariant();
     sqlite3* handle = v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0
                           ? *static_cast<sqlite3* const*>(v.constData())
                           : nullptr;
     if (!handle && error)
-        *error = db.isOpen() ? QStringLiteral("the store is not open on the SQLite driver "
-                                              "(it is open on %1)")
-                                   .arg(db.driverName())
-                             : QStringLiteral("the store is not open");
+        *error = QStringLiteral("the store is open on the driver %1, not on Qt's SQLite driver")
+                     .arg(db.driverName());
     return handle;
 }
 
@@ -57,7 +62,7 @@ SqliteStatement::~SqliteStatement()
 
 void SqliteStatement::bound(int rc)
 {
-    // A failed bind keeps the value bound before, so the row must not be stored.
+    // A failed bind leaves the parameter without its value, so the row must not be stored.
     if (rc != SQLITE_OK && m_bindFailure == 0) {
         m_bindFailure = rc;
         m_error = messageOf(m_db);
@@ -79,8 +84,10 @@ void SqliteStatement::bindText(int index, const QString& text)
     // The UTF-8 bytes stay in a buffer of the parameter until it is bound again, so the store
     // needs no copy of its own; seven-bit text, by far the most common, is narrowed into that
     // buffer without a new allocation.
-    if (index < 1 || index > int(m_text.size())) // let SQLite name the fault
-        return bound(sqlite3_bind_null(m_stmt, index));
+    if (index < 1 || index > int(m_text.size())) { // not a parameter: SQLite names the fault
+        bound(sqlite3_bind_null(m_stmt, index));
+        return;
+    }
     QByteArray& utf8 = m_text[index - 1];
     utf8.resize(text.size());
     char* d = utf8.data();
@@ -91,7 +98,8 @@ void SqliteStatement::bindText(int index, const QString& text)
         }
         *d++ = char(c.unicode());
     }
-    bound(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC));
+    bound(sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                              SQLITE_STATIC, SQLITE_UTF8));
 }
 
 SqliteStatement::Step SqliteStatement::step()

@@ -59,7 +59,7 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     std::vector<QByteArray> m_text; // the bytes of each text parameter bound
-    int m_bindFailure = 0; // the first failed bind since the last step, as SQLite's code
+    int m_bindFailure = 0;          // the first failed bind since the last step, as SQLite's code
     QString m_error;
 };
 

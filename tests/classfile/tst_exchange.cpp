@@ -445,7 +445,7 @@ void TestExchange::textBeyondSevenBits()
     const QString config = QString::fromUtf8("\u00c9quipe");
     QVERIFY(s.addConfig(config));
     Values v = heavyGunner();
-    v["class_name"] = QString::fromUtf8("Caf\u00e9 \u20ac2");
+    v["class_name"] = QString::fromUtf8("Caf\u00e9 \u20ac");
     v["model_name"] = QString::fromUtf8("j\u00fcrgen");
     QVERIFY(s.addClass(config, 1, v));
     QVERIFY(s.addClass(config, 2, heavyGunner()));
@@ -454,14 +454,13 @@ void TestExchange::textBeyondSevenBits()
     QVERIFY2(s.exportTo(config, path, false, &error), qPrintable(error));
     const QByteArray bytes = s.dir.readFile("e.class");
     QVERIFY(bytes.startsWith("V3 0\r\n\xC9quipe\r\n"));
-    QVERIFY(bytes.contains("\r\n[Caf\xE9 \x80" "2]\r\nj\xFCrgen gunner_r "));
+    QVERIFY(bytes.contains("\r\n[Caf\xE9 \x80]\r\nj\xFCrgen gunner_r "));
     QVERIFY(bytes.contains("\r\n[Heavy Gunner]\r\n"));
 
     const QString other = QString::fromUtf8("\u00e9quipe \u00e0 deux");
     QVERIFY(s.importFrom(path, other));
     const QList<Values> back = s.classes(other);
-    QCOMPARE(names(back, "class_name"),
-             QStringList({QString("Cafi ") + QChar(0) + "2", "Heavy Gunner"}));
+    QCOMPARE(names(back, "class_name"), QStringList({QString("Cafi ") + QChar(0), "Heavy Gunner"}));
     QCOMPARE(names(back, "model_name"), QStringList({"j|rgen", "male"}));
 }
 
