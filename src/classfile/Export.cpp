@@ -136,6 +136,10 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
         return false;
     };
 
+    // The name, the count and the rows are read from one snapshot: a configuration deleted
+    // by another program meanwhile is either all there or not found.
+    const ReadSnapshot snapshot(dat);
+
     // The configuration line carries the name as stored, whatever case the caller used.
     QSqlQuery q(dat.db());
     q.setForwardOnly(true);

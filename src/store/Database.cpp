@@ -227,3 +227,19 @@ void Connection::rollback()
     QSqlDatabase d = db();
     exec(d, QStringLiteral("ROLLBACK"), nullptr);
 }
+
+ReadSnapshot::ReadSnapshot(Connection& connection) : m_connection(connection)
+{
+    QSqlDatabase db = connection.db();
+    m_open = exec(db, QStringLiteral("BEGIN"), nullptr);
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    if (!m_open)
+        return;
+    QSqlDatabase db = m_connection.db();
+    // Nothing was written: ending the transaction either way only releases the snapshot.
+    if (!exec(db, QStringLiteral("COMMIT"), nullptr))
+        exec(db, QStringLiteral("ROLLBACK"), nullptr);
+}

@@ -36,6 +36,22 @@ private:
     QString m_path;
 };
 
+// Holds one read transaction for a scope, so that several reads see the store as it was
+// at the first of them, whatever other programs commit meanwhile. Inside a transaction
+// already begun it does nothing.
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(Connection& connection);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    Connection& m_connection;
+    bool m_open = false;
+};
+
 namespace store {
 
 // How long a connection waits for another program's lock before it reports it.
