@@ -1,6 +1,7 @@
 #include "config/ConfigCommands.h"
 #include "app/Progress.h"
 #include "store/Database.h"
+#include "store/SqliteHandle.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,13 +26,30 @@ QString nameInUse(const QString& name)
 
 bool configNames(Connection& dat, QStringList* names, QString* error)
 {
+    // The list is read at every start and after every command, so it is read straight from
+    // the store's handle: with thousands of names Qt's own fetching costs more than the rest.
     names->clear();
-    QSqlQuery q(dat.db());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select package_name from package order by package_name")))
-        return fail(error, QStringLiteral("The configurations cannot be listed: "), q);
-    while (q.next())
-        names->append(q.value(0).toString());
+    const QString what = QStringLiteral("The configurations cannot be listed: ");
+    QString why;
+    sqlite3* handle = store::sqliteHandle(dat, &why);
+    if (!handle) {
+        *error = what + why;
+        return false;
+    }
+    store::SqliteStatement list(
+        handle, QStringLiteral("select package_name from package order by package_name"));
+    if (!list.isValid()) {
+        *error = what + list.error();
+        return false;
+    }
+    store::SqliteStatement::Step step;
+    while ((step = list.step()) == store::SqliteStatement::Step::Row)
+        names->append(list.value(0).toString());
+    if (step == store::SqliteStatement::Step::Error) {
+        names->clear();
+        *error = what + list.error();
+        return false;
+    }
     return true;
 }
 
