@@ -33,7 +33,8 @@ fi
 
 sources=(
     "$here/fuzz_classfile.cpp"
-    "$root/src/classfile/ClassFile.cpp"
+    "$root/src/classfile/ClassFileReader.cpp"
+    "$root/src/classfile/ClassFileWriter.cpp"
     "$root/src/classfile/Scramble.cpp"
     "$root/src/app/Cp1252.cpp"
 )

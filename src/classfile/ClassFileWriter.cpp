@@ -1,0 +1,225 @@
+#include "classfile/ClassFile.h"
+#include "classfile/ClassFileText.h"
+
+#include "app/Cp1252.h"
+#include "classfile/Scramble.h"
+
+#include <QIODevice>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+using namespace classfile::detail;
+
+namespace {
+
+// The character to name in a message; a character outside the BMP is a surrogate pair.
+QString characterAt(const QString& text, qsizetype i)
+{
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return text.mid(i, 2);
+    return text.mid(i, 1);
+}
+
+// Turns the fields of one header or record into bytes, refusing what the chosen form cannot
+// carry. Messages name the class of the record, or none for the header.
+class FieldEncoder
+{
+public:
+    FieldEncoder(bool protect, const QString* className)
+        : m_protect(protect), m_className(className)
+    {
+    }
+
+    bool ok() const { return m_error.isEmpty(); }
+    const QString& error() const { return m_error; }
+
+    // Appends the bytes of text to out; nothing once a field was refused.
+    void append(QByteArray& out, const QString& text, const FieldName& field)
+    {
+        if (!ok() || appendSevenBit(out, text))
+            return;
+        QChar bad;
+        if (!cp1252::encode(text, &m_bytes, &bad)) {
+            refuse(field, QStringLiteral("holds the character \"%1\", which has no Windows-1252 "
+                                         "byte and cannot be written to a class file.")
+                              .arg(characterAt(text, text.indexOf(bad))));
+            return;
+        }
+        // A line break inside a value would split its line and shift every line after it.
+        if (m_bytes.contains('\r') || m_bytes.contains('\n')) {
+            refuse(field, QStringLiteral("holds a line break, which a class file cannot carry."));
+            return;
+        }
+        int badIndex = 0;
+        if (m_protect && !canScramble(m_bytes, &badIndex)) {
+            // Every character encoded to one byte, so the byte's index is the character's.
+            refuse(field, QStringLiteral("holds the character \"%1\", which a scrambled class "
+                                         "file cannot carry; use Save Unprotected for a plain "
+                                         "file.")
+                              .arg(text.at(badIndex)));
+            return;
+        }
+        out += m_bytes;
+    }
+
+private:
+    // Seven-bit text is its own Windows-1252 bytes, and each of them can be scrambled, so
+    // only a line break can refuse it: the text of nearly every field, copied without the
+    // general encoder. False, with out as it was, for any other text.
+    static bool appendSevenBit(QByteArray& out, const QString& text)
+    {
+        const qsizetype at = out.size();
+        out.resize(at + text.size());
+        char* d = out.data() + at;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || u == '\r' || u == '\n') {
+                out.resize(at);
+                return false;
+            }
+            *d++ = char(u);
+        }
+        return true;
+    }
+
+    void refuse(const FieldName& field, const QString& what)
+    {
+        const QString subject = m_className ? QStringLiteral("Class \"%1\": the ").arg(*m_className)
+                                            : QStringLiteral("The ");
+        m_error = subject + field.text() + QLatin1Char(' ') + what;
+    }
+
+    bool m_protect;
+    const QString* m_className;
+    QByteArray m_bytes;
+    QString m_error;
+};
+
+// A blank or "-", then the digits of the magnitude.
+void appendSignPosition(QByteArray& out, qint32 v)
+{
+    out += v < 0 ? '-' : ' ';
+    out += QByteArray::number(std::abs(qint64(v)));
+}
+
+} // namespace
+
+bool buildMask(const bool* ticked, int count, const QList<qint64>& ids, qint32* mask)
+{
+    qint32 sum = 0;
+    for (int n = 0; n < count && n < ids.size(); ++n) {
+        if (!ticked[n])
+            continue;
+        const double next = std::nearbyint(double(ids[n]) + double(sum));
+        if (!(next >= std::numeric_limits<qint32>::min() &&
+              next <= std::numeric_limits<qint32>::max()))
+            return false;
+        sum = qint32(next);
+    }
+    *mask = sum;
+    return true;
+}
+
+ClassFileWriter::ClassFileWriter(QIODevice* device, bool protectOutput)
+    : m_device(device), m_protect(protectOutput)
+{
+}
+
+bool ClassFileWriter::writeHeader(const QString& modId, const QString& configName, QString* error)
+{
+    FieldEncoder field(m_protect, nullptr);
+    QByteArray bytes = QByteArrayLiteral("V3 ");
+    field.append(bytes, modId, "Mod ID");
+    bytes += kLineEnd;
+    field.append(bytes, configName, "Config Name");
+    bytes += kLineEnd;
+    if (!field.ok()) {
+        setError(error, field.error());
+        return false;
+    }
+    // Line ends are control characters, which scrambling keeps: the lines scramble as one.
+    return writeBytes(ScrambleLine(bytes, m_protect), error);
+}
+
+bool ClassFileWriter::writeRecord(const RecordText& r, const QList<qint64>& itemIds,
+                                  const QList<qint64>& specialIds, QString* error)
+{
+    qint32 itemMask = 0;
+    qint32 specialMask = 0;
+    const bool itemsFit = buildMask(r.items.data(), int(r.items.size()), itemIds, &itemMask);
+    const bool specialsFit =
+        buildMask(r.specials.data(), int(r.specials.size()), specialIds, &specialMask);
+
+    FieldEncoder field(m_protect, &r.className);
+    QByteArray& bytes = m_record; // its buffer is kept from record to record
+    bytes.resize(0);
+    bytes += kLineEnd; // the separator line is empty
+    bytes += '[';
+    field.append(bytes, r.className, "Class Name");
+    bytes += ']';
+    bytes += kLineEnd;
+    field.append(bytes, r.modelName, "Model Name");
+    bytes += ' ';
+    field.append(bytes, r.skinName1, "Red Skin");
+    bytes += ' ';
+    field.append(bytes, r.skinName2, "Blue Skin");
+    bytes += ' ';
+    field.append(bytes, r.decoySkin, "Decoy Skin #");
+    bytes += kLineEnd;
+    bytes += '1'; // weapon 1
+    for (std::size_t k = 0; k < r.weapons.size(); ++k) {
+        bytes += ' ';
+        field.append(bytes, r.weapons[k], FieldName("Weapon", int(k) + 2));
+    }
+    bytes += kLineEnd;
+    for (std::size_t k = 0; k < r.grenades.size(); ++k) {
+        if (k > 0)
+            bytes += ' ';
+        field.append(bytes, r.grenades[k], FieldName("Grenade", int(k) + 1));
+    }
+    bytes += kLineEnd;
+    field.append(bytes, r.maxArmor, "Max Armor");
+    bytes += ' ';
+    field.append(bytes, r.maxSpeed, "Max Speed");
+    bytes += ' ';
+    field.append(bytes, r.maxHealth, "Max Health");
+    bytes += ' ';
+    appendSignPosition(bytes, specialMask);
+    bytes += ' ';
+    appendSignPosition(bytes, itemMask);
+    bytes += kLineEnd;
+    for (std::size_t k = 0; k < r.ammo.size(); ++k) {
+        if (k > 0)
+            bytes += ' ';
+        field.append(bytes, r.ammo[k], kAmmoFields[k]);
+    }
+    bytes += kLineEnd;
+    if (!field.ok()) {
+        setError(error, field.error());
+        return false;
+    }
+
+    const auto rangeError = [&](const char* what) {
+        setError(error, QStringLiteral("Class \"%1\": the identifiers of the ticked %2 add up to "
+                                       "more than a 32-bit signed number can hold.")
+                            .arg(r.className, QLatin1String(what)));
+        return false;
+    };
+    if (!itemsFit)
+        return rangeError("items");
+    if (!specialsFit)
+        return rangeError("special abilities");
+    // Line ends are control characters, which scrambling keeps: the lines scramble as one.
+    return writeBytes(ScrambleLine(bytes, m_protect), error);
+}
+
+bool ClassFileWriter::writeBytes(const QByteArray& bytes, QString* error)
+{
+    if (m_device->write(bytes) != bytes.size()) {
+        setError(error, m_device->errorString());
+        return false;
+    }
+    return true;
+}
