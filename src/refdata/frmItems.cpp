@@ -46,7 +46,7 @@ const frmItems::Table& frmItems::special()
 }
 
 frmItems::frmItems(Module1& module, const Table& table, QWidget* parent)
-    : BoundWindow(parent), m(module), t(table)
+    : RefTableWindow(module, table.source, parent), t(table)
 {
     setObjectName(t.windowName);
     setWindowTitle(t.title);
@@ -109,8 +109,7 @@ frmItems::frmItems(Module1& module, const Table& table, QWidget* parent)
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
 
-    db = new DataControl(*m.ui, this);
-    setBoundControl(db);
+    setDataControl(new DataControl(*m.ui, this), Text1);
     db->setObjectName(t.dataName);
     db->setCaption(t.dataCaption);
     db->bind(Text1, t.idColumn);
@@ -171,28 +170,6 @@ frmItems::frmItems(Module1& module, const Table& table, QWidget* parent)
 
 frmItems::~frmItems() = default;
 
-bool frmItems::Form_Load()
-{
-    db->setDatabaseName(m.refPath(), schema::Store::Reference);
-    db->setRecordSource(t.source);
-    return db->Refresh();
-}
-
-void frmItems::Command1_Click()
-{
-    if (db->addNew())
-        Text1->setFocus();
-}
-
-void frmItems::Command2_Click()
-{
-    // An empty table has nothing to delete; a row not yet stored is simply dropped.
-    if (!db->hasRow())
-        return;
-    if (db->deleteCurrent())
-        db->Refresh();
-}
-
 void frmItems::dbItems_Reposition()
 {
     // A new row, or an identifier that is no whole number, keeps the last bit number.
@@ -207,5 +184,3 @@ void frmItems::btnCalc_Click()
     else
         m.ui->message(QStringLiteral("Number must be between 0 and 30"));
 }
-
-

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/BoundWindow.h"
+#include "refdata/RefTableWindow.h"
 
 class DataControl;
 class Module1;
@@ -13,7 +13,7 @@ class QPushButton;
 // row at a time, with the bit number of the shown identifier and a calculator that turns
 // a bit number into the identifier to type. Nothing here forces identifiers to be powers
 // of two; the bit number and the note beside the field are the help.
-class frmItems : public BoundWindow
+class frmItems : public RefTableWindow
 {
     Q_OBJECT
 public:
@@ -36,20 +36,12 @@ public:
     frmItems(Module1& m, const Table& table, QWidget* parent = nullptr);
     ~frmItems() override;
 
-    // Opens the reference store through the data control's own connection and shows the
-    // row with the lowest identifier and its bit number. False (with a message shown)
-    // when it cannot.
-    bool Form_Load();
-
-    void Command1_Click();
-    void Command2_Click();
     void btnCalc_Click();
     // The data control's Reposition (dbItems, or dbSpecial in the special window).
     void dbItems_Reposition();
     void dbSpecial_Reposition() { dbItems_Reposition(); }
 
 private:
-    Module1& m;
     const Table& t;
     QLabel* Label1 = nullptr;
     QLineEdit* Text1 = nullptr;
@@ -61,7 +53,6 @@ private:
     QLineEdit* Text2 = nullptr;
     QLabel* Label5 = nullptr;
     QLineEdit* Text5 = nullptr;
-    DataControl* db = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
     QFrame* Line1 = nullptr;

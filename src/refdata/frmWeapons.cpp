@@ -45,7 +45,7 @@ const frmWeapons::Table& frmWeapons::grenades()
 }
 
 frmWeapons::frmWeapons(Module1& module, const Table& table, QWidget* parent)
-    : BoundWindow(parent), m(module), t(table)
+    : RefTableWindow(module, table.source, parent), t(table)
 {
     setObjectName(t.windowName);
     setWindowTitle(t.title);
@@ -72,8 +72,7 @@ frmWeapons::frmWeapons(Module1& module, const Table& table, QWidget* parent)
     for (QPushButton* b : {Command1, Command2})
         b->setAutoDefault(false); // Enter in a field must not add or delete a row
 
-    db = new DataControl(*m.ui, this);
-    setBoundControl(db);
+    setDataControl(new DataControl(*m.ui, this), Text[0]);
     db->setObjectName(t.dataName);
     db->setCaption(t.dataCaption);
     for (int i = 0; i < 5; ++i)
@@ -101,27 +100,3 @@ frmWeapons::frmWeapons(Module1& module, const Table& table, QWidget* parent)
 }
 
 frmWeapons::~frmWeapons() = default;
-
-bool frmWeapons::Form_Load()
-{
-    db->setDatabaseName(m.refPath(), schema::Store::Reference);
-    db->setRecordSource(t.source);
-    return db->Refresh();
-}
-
-void frmWeapons::Command1_Click()
-{
-    if (db->addNew())
-        Text[0]->setFocus();
-}
-
-void frmWeapons::Command2_Click()
-{
-    // An empty table has nothing to delete; a row not yet stored is simply dropped.
-    if (!db->hasRow())
-        return;
-    if (db->deleteCurrent())
-        db->Refresh();
-}
-
-

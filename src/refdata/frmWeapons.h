@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/BoundWindow.h"
+#include "refdata/RefTableWindow.h"
 #include <QStringList>
 
 class DataControl;
@@ -12,7 +12,7 @@ class QPushButton;
 // The weapon editor, and the grenade editor built alike over the other table: one row
 // at a time, five bound fields, Add Record and Delete Record. Edits are stored by the
 // data control as it moves and when the window closes.
-class frmWeapons : public BoundWindow
+class frmWeapons : public RefTableWindow
 {
     Q_OBJECT
 public:
@@ -33,19 +33,10 @@ public:
     frmWeapons(Module1& m, const Table& table, QWidget* parent = nullptr);
     ~frmWeapons() override;
 
-    // Opens the reference store through the data control's own connection and shows the
-    // row with the lowest identifier. False (with a message shown) when it cannot.
-    bool Form_Load();
-
-    void Command1_Click();
-    void Command2_Click();
-
 private:
-    Module1& m;
     const Table& t;
     QLabel* Label[5] = {};
     QLineEdit* Text[5] = {};
-    DataControl* db = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 };

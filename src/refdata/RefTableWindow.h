@@ -1,0 +1,36 @@
+#pragma once
+
+#include "store/BoundWindow.h"
+
+class DataControl;
+class Module1;
+class QWidget;
+
+// A reference table edited one row at a time: the data control over the reference store,
+// opened through its own connection, "Add Record" and "Delete Record". The weapon and
+// grenade editors and the item and special editors are built on it.
+class RefTableWindow : public BoundWindow
+{
+    Q_OBJECT
+public:
+    // Opens the reference store and shows the row with the lowest identifier. False (with
+    // a message shown) when it cannot.
+    bool Form_Load();
+
+    // Add Record: a new, empty row, stored when the data control moves or the window closes.
+    void Command1_Click();
+    // Delete Record: the shown row goes at once, then the lowest identifier is shown.
+    void Command2_Click();
+
+protected:
+    RefTableWindow(Module1& m, const QString& source, QWidget* parent);
+    // The data control of the window, and the field that takes the focus on Add Record.
+    void setDataControl(DataControl* control, QWidget* firstField);
+
+    Module1& m;
+    DataControl* db = nullptr;
+
+private:
+    QString m_source;
+    QWidget* m_firstField = nullptr;
+};
