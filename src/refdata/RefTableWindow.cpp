@@ -2,22 +2,27 @@
 #include "app/Module1.h"
 #include "store/DataControl.h"
 
-RefTableWindow::RefTableWindow(Module1& module, const QString& source, QWidget* parent)
-    : BoundWindow(parent), m(module), m_source(source)
+RefTableWindow::RefTableWindow(Module1& module, const Names& names, QWidget* parent)
+    : BoundWindow(parent), m(module), m_names(names)
 {
+    setObjectName(names.windowName);
+    setWindowTitle(names.title);
 }
 
-void RefTableWindow::setDataControl(DataControl* control, QWidget* firstField)
+DataControl* RefTableWindow::createDataControl(QWidget* firstField)
 {
-    db = control;
+    db = new DataControl(*m.ui, this);
+    db->setObjectName(m_names.dataName);
+    db->setCaption(m_names.dataCaption);
     m_firstField = firstField;
-    setBoundControl(control);
+    setBoundControl(db);
+    return db;
 }
 
 bool RefTableWindow::Form_Load()
 {
     db->setDatabaseName(m.refPath(), schema::Store::Reference);
-    db->setRecordSource(m_source);
+    db->setRecordSource(m_names.source);
     return db->Refresh();
 }
 

@@ -2,6 +2,8 @@
 
 #include "store/BoundWindow.h"
 
+#include <QString>
+
 class DataControl;
 class Module1;
 class QWidget;
@@ -13,6 +15,16 @@ class RefTableWindow : public BoundWindow
 {
     Q_OBJECT
 public:
+    // The names that tell one table's window from another's.
+    struct Names
+    {
+        QString windowName;  // objectName of the window
+        QString title;       // its caption
+        QString dataName;    // objectName of the data control
+        QString dataCaption; // the data control's caption
+        QString source;      // its record source
+    };
+
     // Opens the reference store and shows the row with the lowest identifier. False (with
     // a message shown) when it cannot.
     bool Form_Load();
@@ -23,14 +35,15 @@ public:
     void Command2_Click();
 
 protected:
-    RefTableWindow(Module1& m, const QString& source, QWidget* parent);
-    // The data control of the window, and the field that takes the focus on Add Record.
-    void setDataControl(DataControl* control, QWidget* firstField);
+    RefTableWindow(Module1& m, const Names& names, QWidget* parent);
+    // Creates the window's data control, named as the table says; firstField takes the
+    // focus on Add Record.
+    DataControl* createDataControl(QWidget* firstField);
 
     Module1& m;
     DataControl* db = nullptr;
 
 private:
-    QString m_source;
+    const Names& m_names;
     QWidget* m_firstField = nullptr;
 };

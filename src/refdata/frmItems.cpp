@@ -19,11 +19,9 @@ constexpr int kNameWidth = 3 * kFieldWidth;
 
 const frmItems::Table& frmItems::items()
 {
-    static const Table t{QStringLiteral("frmItems"),
-                         QStringLiteral("Edit Items"),
-                         QStringLiteral("dbItems"),
-                         QStringLiteral("Items"),
-                         QStringLiteral("select * from Item order by i_id"),
+    static const Table t{{QStringLiteral("frmItems"), QStringLiteral("Edit Items"),
+                          QStringLiteral("dbItems"), QStringLiteral("Items"),
+                          QStringLiteral("select * from Item order by i_id")},
                          QStringLiteral("i_id"),
                          QStringLiteral("i_name"),
                          QStringLiteral("Item ID:"),
@@ -33,11 +31,9 @@ const frmItems::Table& frmItems::items()
 
 const frmItems::Table& frmItems::special()
 {
-    static const Table t{QStringLiteral("frmSpecial"),
-                         QStringLiteral("Edit Special"),
-                         QStringLiteral("dbSpecial"),
-                         QStringLiteral("Special"),
-                         QStringLiteral("select * from special order by s_id"),
+    static const Table t{{QStringLiteral("frmSpecial"), QStringLiteral("Edit Special"),
+                          QStringLiteral("dbSpecial"), QStringLiteral("Special"),
+                          QStringLiteral("select * from special order by s_id")},
                          QStringLiteral("s_id"),
                          QStringLiteral("s_name"),
                          QStringLiteral("Special ID:"),
@@ -46,10 +42,8 @@ const frmItems::Table& frmItems::special()
 }
 
 frmItems::frmItems(Module1& module, const Table& table, QWidget* parent)
-    : RefTableWindow(module, table.source, parent), t(table)
+    : RefTableWindow(module, table, parent), t(table)
 {
-    setObjectName(t.windowName);
-    setWindowTitle(t.title);
 
     auto label = [this](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
@@ -109,9 +103,7 @@ frmItems::frmItems(Module1& module, const Table& table, QWidget* parent)
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
 
-    setDataControl(new DataControl(*m.ui, this), Text1);
-    db->setObjectName(t.dataName);
-    db->setCaption(t.dataCaption);
+    createDataControl(Text1);
     db->bind(Text1, t.idColumn);
     db->bind(Text2, t.nameColumn);
     db->bind(Text5, QStringLiteral("zn_enabled"));

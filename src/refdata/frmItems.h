@@ -18,13 +18,8 @@ class frmItems : public RefTableWindow
     Q_OBJECT
 public:
     // What tells the two windows apart.
-    struct Table
+    struct Table : Names
     {
-        QString windowName;  // objectName of the window
-        QString title;       // its caption
-        QString dataName;    // objectName of the data control
-        QString dataCaption; // the data control's caption
-        QString source;      // its record source
         QString idColumn;
         QString nameColumn;
         QString idLabel;

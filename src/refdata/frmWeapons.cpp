@@ -17,11 +17,8 @@ constexpr int kNameWidth = 4 * kFieldWidth;
 const frmWeapons::Table& frmWeapons::weapons()
 {
     static const Table t{
-        QStringLiteral("frmWeapons"),
-        QStringLiteral("Edit Weapons"),
-        QStringLiteral("dbWeapons"),
-        QStringLiteral("Weapons"),
-        QStringLiteral("select * from weapon order by w_id"),
+        {QStringLiteral("frmWeapons"), QStringLiteral("Edit Weapons"), QStringLiteral("dbWeapons"),
+         QStringLiteral("Weapons"), QStringLiteral("select * from weapon order by w_id")},
         {QStringLiteral("w_id"), QStringLiteral("w_name"), QStringLiteral("w_damage"),
          QStringLiteral("w_speed"), QStringLiteral("zn_enabled")},
         {QStringLiteral("Weapon ID:"), QStringLiteral("Weapon Name:"), QStringLiteral("Damage:"),
@@ -32,11 +29,9 @@ const frmWeapons::Table& frmWeapons::weapons()
 const frmWeapons::Table& frmWeapons::grenades()
 {
     static const Table t{
-        QStringLiteral("frmGrenades"),
-        QStringLiteral("Edit Grenades"),
-        QStringLiteral("dbGrenades"),
-        QStringLiteral("Grenades"),
-        QStringLiteral("select * from grenade order by g_id"),
+        {QStringLiteral("frmGrenades"), QStringLiteral("Edit Grenades"),
+         QStringLiteral("dbGrenades"), QStringLiteral("Grenades"),
+         QStringLiteral("select * from grenade order by g_id")},
         {QStringLiteral("g_id"), QStringLiteral("g_name"), QStringLiteral("g_damage"),
          QStringLiteral("g_speed"), QStringLiteral("zn_enabled")},
         {QStringLiteral("Grenade ID:"), QStringLiteral("Grenade Name:"), QStringLiteral("Damage:"),
@@ -45,10 +40,8 @@ const frmWeapons::Table& frmWeapons::grenades()
 }
 
 frmWeapons::frmWeapons(Module1& module, const Table& table, QWidget* parent)
-    : RefTableWindow(module, table.source, parent), t(table)
+    : RefTableWindow(module, table, parent), t(table)
 {
-    setObjectName(t.windowName);
-    setWindowTitle(t.title);
 
     // Created in Tab order: down the five fields, then the buttons, then the navigator.
     auto* fields = new QGridLayout;
@@ -72,9 +65,7 @@ frmWeapons::frmWeapons(Module1& module, const Table& table, QWidget* parent)
     for (QPushButton* b : {Command1, Command2})
         b->setAutoDefault(false); // Enter in a field must not add or delete a row
 
-    setDataControl(new DataControl(*m.ui, this), Text[0]);
-    db->setObjectName(t.dataName);
-    db->setCaption(t.dataCaption);
+    createDataControl(Text[0]);
     for (int i = 0; i < 5; ++i)
         db->bind(Text[i], t.columns.at(i));
 

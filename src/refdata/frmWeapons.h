@@ -17,13 +17,8 @@ class frmWeapons : public RefTableWindow
     Q_OBJECT
 public:
     // What tells the two windows apart.
-    struct Table
+    struct Table : Names
     {
-        QString windowName;  // objectName of the window
-        QString title;       // its caption
-        QString dataName;    // objectName of the data control
-        QString dataCaption; // the data control's caption
-        QString source;      // its record source
         QStringList columns; // the five bound columns, top to bottom
         QStringList labels;  // their captions
     };
