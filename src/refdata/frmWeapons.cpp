@@ -1,5 +1,4 @@
 #include "refdata/frmWeapons.h"
-#include "app/Module1.h"
 #include "store/DataControl.h"
 
 #include <QGridLayout>
