@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Prints the median of each command of a hyperfine JSON export and its ratio to the
-first command (the floor or the bare window), checks the goal for the program's own
-commands, and appends the rows to a Markdown summary.
+"""Prints the median of each command of a hyperfine JSON export and its ratio to a
+reference command (the first, the floor or the bare window, unless --against names
+another), checks the goal for the program's own commands, and appends the rows to a
+Markdown summary.
 
-    ratios.py RESULT.json TITLE --goal 1.5 [--summary FILE]
+    ratios.py RESULT.json TITLE [--goal 1.5] [--against NAME] [--ours-only] [--summary FILE]
+
+Without --goal the ratios are printed for reference and nothing is judged. --ours-only
+leaves out the other reference commands of the run.
 """
 import argparse
 import json
@@ -14,25 +18,35 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("result")
     p.add_argument("title")
-    p.add_argument("--goal", type=float, required=True)
+    p.add_argument("--goal", type=float)
+    p.add_argument("--against")
+    p.add_argument("--ours-only", action="store_true")
     p.add_argument("--summary")
     a = p.parse_args()
 
     with open(a.result) as f:
         results = json.load(f)["results"]
     base = results[0]
+    if a.against:
+        named = [r for r in results if r["command"] == a.against]
+        if not named:
+            sys.exit(f"ratios.py: no command named {a.against!r} in {a.result}")
+        base = named[0]
     rows = []
     ok = True
     print(f"\n{a.title}")
     for r in results:
         ratio = r["median"] / base["median"]
+        # The program's commands are named "kivo ...", the same on a small store "(...)".
         ours = r["command"].startswith("kivo")
+        if a.ours_only and not (ours or r["command"].startswith("(") or r is base):
+            continue
         verdict = ""
-        if ours:
+        if ours and a.goal is not None:
             passed = ratio <= a.goal
             ok = ok and passed
             verdict = "ok" if passed else "MISSED"
-        goal = f"<= {a.goal:g}" if ours else ""
+        goal = f"<= {a.goal:g}" if ours and a.goal is not None else ""
         print(f"  {r['command']:<34} median {r['median'] * 1000:9.1f} ms"
               f"  ratio {ratio:5.2f}  {goal} {verdict}")
         rows.append(f"| {a.title} | {r['command']} | {r['median'] * 1000:.1f} ms "

@@ -63,7 +63,7 @@ columns_from() {
 }
 
 ratios() {
-  python3 "$here/ratios.py" "$1" "$2" --goal "$3" --summary "$summary" || misses=$((misses + 1))
+  python3 "$here/ratios.py" "$@" --summary "$summary" || misses=$((misses + 1))
 }
 
 hf() {
@@ -100,7 +100,7 @@ EOF
     -n "kivo-cli import, scrambled" \
     "$loop '$bin/kivo-cli' --data-dir '$d/s' import '$d'/scrambled-\$k.class \"Generated \$k\" >/dev/null; done" \
     -n "sqlite3 shell, from CSV" "$loop sqlite3 '$d/s/kivo_dat.mdb' < '$d'/import-\$k.sql; done"
-  ratios "$work/import.json" "Import 4 x 25,000 classes" 1.5
+  ratios "$work/import.json" "Import 4 x 25,000 classes" --goal 1.5
 
   # The comparison is fair only when every way stores the same rows.
   new_store "$d/a" && "$bin/kivo-floor-insert" "$d/a/kivo_dat.mdb" Generated $c $n
@@ -126,7 +126,7 @@ bench_export() {
     "$loop '$bin/kivo-cli' --data-dir '$d/s' export \"Generated \$k\" '$d/out'/scrambled-\$k.class >/dev/null; done" \
     -n "sqlite3 shell, to CSV" \
     "$loop sqlite3 -csv '$d/s/kivo_dat.mdb' \"SELECT * FROM classdef WHERE package_name = 'Generated \$k' ORDER BY class_num\" > '$d/out'/classes-\$k.csv; done"
-  ratios "$work/export.json" "Export 4 x 25,000 classes" 1.5
+  ratios "$work/export.json" "Export 4 x 25,000 classes" --goal 1.5
 
   # The export of a generated store is the generated file, byte for byte.
   for k in $(seq 1 $c); do
@@ -155,7 +155,7 @@ EOF
     -n "floor: insert ... select (C API)" "'$bin/kivo-floor-copy' '$d/s/kivo_dat.mdb' 'Generated 1' 'Copy 1'" \
     -n "kivo-cli copy" "'$bin/kivo-cli' --data-dir '$d/s' copy 'Generated 1' 'Copy 1' >/dev/null" \
     -n "sqlite3 shell" "sqlite3 '$d/s/kivo_dat.mdb' < '$d/copy.sql'"
-  ratios "$work/copy.json" "Copy 10,000 classes" 1.5
+  ratios "$work/copy.json" "Copy 10,000 classes" --goal 1.5
 }
 
 # Peak memory (max RSS) of one import and one export: 1,000 classes against the largest
@@ -201,9 +201,12 @@ bench_memory() {
 }
 
 # The windows on a store of 10,000 configurations and 200,000 classes, the class editor
-# on one of 5,000 classes, each against a bare QMainWindow: whole processes, from start
-# to the first paint. The same windows on a store with one class of one configuration
-# show what is the store's size and what is the window's own cost.
+# on one of 5,000 classes: whole processes, from start to the first paint. One run holds
+# every contender, read against three references: the bare QMainWindow; the same with a
+# menu and a line of text, which loads the fonts as every window with text does; and the
+# class editor's controls built with Qt alone, no store behind them. The same windows on
+# a store with one class of one configuration tell the store's size from the window's own
+# cost.
 bench_windows() {
   local d=$work/windows w=$bin/kivo-bench-windows
   if [ ! -f "$d/s/kivo_dat.mdb" ]; then
@@ -215,18 +218,17 @@ bench_windows() {
   "$bin/kivo-bench-gen" store "$d/small/kivo_dat.mdb" Editor 1 1
   hf_runs=$((runs * 4)) hf -N --export-json "$work/windows.json" \
     -n "bare QMainWindow" "$w show bare" \
+    -n "bare QMainWindow with text" "$w show bare-text" \
+    -n "class editor's controls, Qt alone" "$w show bare-form" \
     -n "kivo frmConfig, 10,000 configs" "$w show config --data-dir $d/s" \
     -n "kivo frmClasses, 5,000 classes" "$w show classes --data-dir $d/s --config 'Editor 1'" \
     -n "(frmConfig, 1 config)" "$w show config --data-dir $d/small" \
     -n "(frmClasses, 1 class)" "$w show classes --data-dir $d/small --config 'Editor 1'"
-  ratios "$work/windows.json" "Window shown (process)" 1.5
-  # The empty window never loads the fonts; against the same window showing a menu and a
-  # line of text, the ratio is what the windows and the store cost beyond any text.
-  hf_runs=$((runs * 4)) hf -N --export-json "$work/windows-text.json" \
-    -n "bare QMainWindow with text" "$w show bare-text" \
-    -n "kivo frmConfig, 10,000 configs" "$w show config --data-dir $d/s" \
-    -n "kivo frmClasses, 5,000 classes" "$w show classes --data-dir $d/s --config 'Editor 1'"
-  ratios "$work/windows-text.json" "Window shown (process), text baseline" 1.5
+  ratios "$work/windows.json" "Window shown (process)" --goal 1.5
+  ratios "$work/windows.json" "Window shown, text baseline" \
+    --against "bare QMainWindow with text" --ours-only
+  ratios "$work/windows.json" "Window shown, controls floor" \
+    --against "class editor's controls, Qt alone" --ours-only
   echo
   "$w" warm --data-dir "$d/s" --config 'Editor 1' | sed 's/^/  /'
   local moves

@@ -1,15 +1,18 @@
 // The window benchmark: the real windows shown offscreen on a large store, against a
 // bare QMainWindow.
 //
-//   kivo-bench-windows show bare
-//   kivo-bench-windows show bare-text
+//   kivo-bench-windows show bare      [--size WxH]
+//   kivo-bench-windows show bare-text [--size WxH]
 //   kivo-bench-windows show config  --data-dir DIR
 //   kivo-bench-windows show classes --data-dir DIR --config NAME
+//   kivo-bench-windows size config|classes ...  (the same arguments as show)
 //   kivo-bench-windows moves        --data-dir DIR --config NAME [--count N]
 //   kivo-bench-windows warm         --data-dir DIR --config NAME [--count N]
 //
 // show builds the window, shows it, waits for its first paint and ends: hyperfine times
-// the whole process, as a user sees a program start. moves steps the class editor's data
+// the whole process, as a user sees a program start. The bare windows are 460 x 320, the
+// main window's own size, unless --size gives another; size prints the size a window
+// takes when shown and the number of widgets it holds. moves steps the class editor's data
 // control N times (1,000 unless told) and prints the median time of a move. warm shows
 // each window N times (20) in one process after a first bare window and prints medians.
 
@@ -21,11 +24,22 @@
 #include "store/DataControl.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTextStream>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,13 +49,22 @@
 
 namespace {
 
-// KIVO_BENCH_TRACE=1 prints the time since main() began at each step of a show.
+// KIVO_BENCH_TRACE=1 prints the time since main() began at each step of a show, with the
+// CPU time and the page faults of the process so far.
 QElapsedTimer sinceStart;
 void trace(const char* step)
 {
     static const bool on = qEnvironmentVariableIsSet("KIVO_BENCH_TRACE");
-    if (on)
-        std::fprintf(stderr, "%8.2f ms  %s\n", double(sinceStart.nsecsElapsed()) / 1e6, step);
+    if (!on)
+        return;
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    std::fprintf(stderr, "%8.2f ms  user %6.2f  sys %6.2f  faults %5ld  %s\n",
+                 double(sinceStart.nsecsElapsed()) / 1e6, ms(use.ru_utime), ms(use.ru_stime),
+                 use.ru_minflt + use.ru_majflt, step);
 }
 
 // The offscreen platform's note on every shown window is noise here.
@@ -91,6 +114,8 @@ public:
 };
 
 bool exitWhenPainted = false;
+QSize shownPixels;
+int shownWidgets = 0;
 
 // In show mode a painted window ends the process at once: what a show costs is the time until the
 // window is on the screen, not the teardown after it.
@@ -113,6 +138,8 @@ bool showAndPaint(QWidget* w)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     w->removeEventFilter(&watch);
     trace("painted");
+    shownPixels = w->size();
+    shownWidgets = int(w->findChildren<QWidget*>().size());
     if (exitWhenPainted)
         shown(watch.painted);
     return watch.painted;
@@ -124,13 +151,16 @@ struct Args
     int count = 0;
 };
 
+// The bare windows' size: the main window's own unless told.
+QSize barePixels(460, 320);
+
 bool parse(const QStringList& a, Args* out)
 {
     if (a.size() < 2)
         return false;
     out->mode = a[1];
     int i = 2;
-    if (out->mode == QLatin1String("show")) {
+    if (out->mode == QLatin1String("show") || out->mode == QLatin1String("size")) {
         if (a.size() < 3)
             return false;
         out->window = a[2];
@@ -143,7 +173,12 @@ bool parse(const QStringList& a, Args* out)
             out->config = a[++i];
         else if (a[i] == QLatin1String("--count") && i + 1 < a.size())
             out->count = a[++i].toInt();
-        else
+        else if (a[i] == QLatin1String("--size") && i + 1 < a.size()) {
+            const QStringList wh = a[++i].split(QLatin1Char('x'));
+            barePixels = wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
+            if (barePixels.isEmpty())
+                return false;
+        } else
             return false;
     }
     return true;
@@ -173,7 +208,7 @@ bool showBare()
 {
     QMainWindow w;
     w.setWindowTitle(QStringLiteral("bare"));
-    w.resize(460, 320);
+    w.resize(barePixels);
     return showAndPaint(&w);
 }
 
@@ -185,7 +220,100 @@ bool showBareText()
     w.setWindowTitle(QStringLiteral("bare"));
     w.menuBar()->addMenu(QStringLiteral("File"));
     w.setCentralWidget(new QLabel(QStringLiteral("Class Configurations"), &w));
-    w.resize(460, 320);
+    w.resize(barePixels);
+    return showAndPaint(&w);
+}
+
+// The class editor's kinds and numbers of controls, with texts of the same lengths, built
+// and laid out with Qt alone: no store, no bindings, no handlers. No window that shows
+// these controls can show faster; the class editor's own cost is what it takes beyond.
+bool showBareForm()
+{
+    QMainWindow w;
+    w.setWindowTitle(QStringLiteral("bare form"));
+    QMenu* file = w.menuBar()->addMenu(QStringLiteral("File"));
+    file->addAction(QStringLiteral("Save As..."));
+    file->addAction(QStringLiteral("Save Unprotected..."));
+    auto* central = new QWidget(&w);
+    w.setCentralWidget(central);
+    auto* top = new QGridLayout;
+    const char* fields[] = {
+        "Class Name:", "Model Name:", "Red Skin:",   "Blue Skin:",          "Class Num:",
+        "Max Armor:",  "Max Speed:",  "Max Health:", "Decoy Skin # (blue):"};
+    for (int k = 0; k < 9; ++k) {
+        top->addWidget(new QLabel(QLatin1String(fields[k]), central), k % 5 + 1, k / 5 * 2);
+        auto* f =
+            new QLineEdit(k < 4 ? QStringLiteral("Commando") : QStringLiteral("100"), central);
+        top->addWidget(f, k % 5 + 1, k / 5 * 2 + 1);
+    }
+    top->addWidget(new QLabel(QStringLiteral("Config Name:"), central), 0, 0);
+    top->addWidget(new QLabel(QStringLiteral("Editor 1"), central), 0, 1);
+    top->addWidget(
+        new QLabel(QStringLiteral("(Note: Use File Menu To Export to Class File)"), central), 0, 2,
+        1, 3);
+    auto* navigator = new QHBoxLayout;
+    for (Qt::ArrowType a : {Qt::LeftArrow, Qt::LeftArrow, Qt::RightArrow, Qt::RightArrow}) {
+        auto* b = new QToolButton(central);
+        b->setArrowType(a);
+        navigator->addWidget(b);
+    }
+    navigator->addWidget(new QLabel(QStringLiteral("Class Def"), central), 1);
+    top->addLayout(navigator, 1, 4);
+    top->addWidget(new QPushButton(QStringLiteral("Add  Class"), central), 2, 4);
+    top->addWidget(new QPushButton(QStringLiteral("Delete Class"), central), 3, 4);
+    for (int k = 0; k < 13; ++k) // the hidden fields
+        (new QLineEdit(central))->hide();
+
+    const auto picker = [](QWidget* parent, int entries) {
+        auto* c = new QComboBox(parent);
+        for (int e = 0; e < entries; ++e)
+            c->addItem(QStringLiteral("Weapon number %1").arg(e), e);
+        return c;
+    };
+    auto* weapons = new QGroupBox(QStringLiteral("Weapons"), central);
+    auto* wl = new QGridLayout(weapons);
+    for (int s = 1; s <= 10; ++s) {
+        wl->addWidget(new QLabel(QStringLiteral("%1.").arg(s), weapons), s, 0);
+        wl->addWidget(s == 1 ? static_cast<QWidget*>(new QLabel(QStringLiteral("Blaster"), weapons))
+                             : picker(weapons, 12),
+                      s, 1);
+    }
+    auto* grenades = new QGroupBox(QStringLiteral("Grenades"), central);
+    auto* gl = new QGridLayout(grenades);
+    for (int s = 1; s <= 3; ++s) {
+        gl->addWidget(new QLabel(QStringLiteral("%1.").arg(s), grenades), s, 0);
+        gl->addWidget(picker(grenades, 6), s, 1);
+    }
+    const auto boxes = [central](const QString& title, int count, const char* caption) {
+        auto* g = new QGroupBox(title, central);
+        auto* l = new QVBoxLayout(g);
+        for (int k = 0; k < count; ++k)
+            l->addWidget(
+                new QCheckBox(QStringLiteral("%1 %2").arg(QLatin1String(caption)).arg(k + 1), g));
+        return g;
+    };
+    QGroupBox* items = boxes(QStringLiteral("Items"), 8, "Item named");
+    QGroupBox* special = boxes(QStringLiteral("Special"), 21, "Ability named");
+    auto* ammo = new QGroupBox(QStringLiteral("Ammo Limits"), central);
+    auto* al = new QGridLayout(ammo);
+    const char* rounds[] = {"Bullets", "Shells", "Rockets", "Grenades", "Cells", "Slugs"};
+    for (int a = 0; a < 6; ++a) {
+        al->addWidget(new QLabel(QLatin1String(rounds[a]), ammo), a, 0);
+        al->addWidget(new QLineEdit(QStringLiteral("200"), ammo), a, 1);
+    }
+    auto* left = new QVBoxLayout;
+    left->addWidget(weapons);
+    left->addWidget(grenades);
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(items);
+    middle->addWidget(ammo);
+    auto* lower = new QHBoxLayout;
+    lower->addLayout(left);
+    lower->addLayout(middle);
+    lower->addWidget(special);
+    auto* main = new QVBoxLayout(central);
+    main->addLayout(top);
+    main->addLayout(lower, 1);
     return showAndPaint(&w);
 }
 
@@ -290,20 +418,29 @@ int main(int argc, char** argv)
         return 2;
     }
     exitWhenPainted = a.mode == QLatin1String("show");
+    const bool show = exitWhenPainted || a.mode == QLatin1String("size");
+    const auto shown = [&](bool ok) {
+        if (ok && a.mode == QLatin1String("size"))
+            std::printf("%dx%d, %d widgets\n", shownPixels.width(), shownPixels.height(),
+                        shownWidgets);
+        return ok ? 0 : 1;
+    };
     if (a.mode == QLatin1String("show") && a.window == QLatin1String("bare"))
         return showBare() ? 0 : 1;
     if (a.mode == QLatin1String("show") && a.window == QLatin1String("bare-text"))
         return showBareText() ? 0 : 1;
+    if (show && a.window == QLatin1String("bare-form"))
+        return shown(showBareForm());
     Bench s;
     if (a.dataDir.isEmpty() || !s.open(a.dataDir))
         return 2;
     trace("stores open");
-    if (a.mode == QLatin1String("show") && a.window == QLatin1String("config"))
-        return showConfig(s) ? 0 : 1;
+    if (show && a.window == QLatin1String("config"))
+        return shown(showConfig(s));
     if (a.config.isEmpty())
         return 2;
-    if (a.mode == QLatin1String("show") && a.window == QLatin1String("classes"))
-        return showClasses(s, a.config) ? 0 : 1;
+    if (show && a.window == QLatin1String("classes"))
+        return shown(showClasses(s, a.config));
     if (a.mode == QLatin1String("moves"))
         return moves(s, a);
     if (a.mode == QLatin1String("warm"))

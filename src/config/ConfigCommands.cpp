@@ -44,7 +44,7 @@ bool configNames(Connection& dat, QStringList* names, QString* error)
     }
     store::SqliteStatement::Step step;
     while ((step = list.step()) == store::SqliteStatement::Step::Row)
-        names->append(list.value(0).toString());
+        names->append(list.text(0));
     if (step == store::SqliteStatement::Step::Error) {
         names->clear();
         *error = what + list.error();

@@ -11,9 +11,11 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,10 +32,15 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
 
     Label1 = new QLabel(QStringLiteral("Class Configurations"), central);
     Label1->setObjectName(QStringLiteral("Label1"));
-    classlist = new QListWidget(central);
+    // A view on a list of names rather than an item widget: with thousands of
+    // configurations, one item object per name costs more than reading the names.
+    classlist = new QListView(central);
     classlist->setObjectName(QStringLiteral("classlist"));
+    ConfigNames = new QStringListModel(classlist);
+    classlist->setModel(ConfigNames);
     classlist->setSelectionMode(QAbstractItemView::SingleSelection);
-    classlist->setUniformItemSizes(true); // the list stays quick with thousands of names
+    classlist->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    classlist->setUniformItemSizes(true);
     Label1->setBuddy(classlist);
 
     auto makeButton = [&](const char* name, const QString& text) {
@@ -103,7 +110,8 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     QMenu* mnuHelp = addMenu("mnuHelp", QStringLiteral("Help"));
     addEntry(mnuHelp, "mnuAbout", QStringLiteral("About KIVO1..."), &frmConfig::mnuAbout_Click);
 
-    connect(classlist, &QListWidget::itemSelectionChanged, this, &frmConfig::classlist_Click);
+    connect(classlist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &frmConfig::classlist_Click);
     connect(btNew, &QPushButton::clicked, this, &frmConfig::btNew_Click);
     connect(btDelete, &QPushButton::clicked, this, &frmConfig::btDelete_Click);
     connect(btEdit, &QPushButton::clicked, this, &frmConfig::btEdit_Click);
@@ -152,24 +160,17 @@ void frmConfig::RefreshList()
         showError(error);
         return;
     }
-    ConfigNames = names;
-    {
-        const QSignalBlocker block(classlist);
-        classlist->clear();
-        classlist->addItems(names);
-        classlist->setCurrentRow(-1);
-        classlist->clearSelection();
-    }
+    const QSignalBlocker block(classlist->selectionModel());
+    ConfigNames->setStringList(names);
+    classlist->selectionModel()->clear();
 }
 
 void frmConfig::classlist_Click()
 {
-    const QList<QListWidgetItem*> selected = classlist->selectedItems();
+    const QModelIndexList selected = classlist->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return;
-    const int row = classlist->row(selected.first());
-    if (row >= 0 && row < ConfigNames.size())
-        m.CurrentConfig = ConfigNames.at(row);
+    m.CurrentConfig = selected.first().data().toString();
 }
 
 bool frmConfig::requireSelection()

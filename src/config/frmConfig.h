@@ -7,8 +7,9 @@ class DataControl;
 class Module1;
 class QAction;
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
+class QStringListModel;
 
 // The main window: the class configurations of the store, and the way to everything else.
 class frmConfig : public QMainWindow
@@ -43,9 +44,9 @@ private:
     void showError(const QString& text);
 
     Module1& m;
-    QStringList ConfigNames;
     QLabel* Label1 = nullptr;
-    QListWidget* classlist = nullptr;
+    QListView* classlist = nullptr;
+    QStringListModel* ConfigNames = nullptr; // the names classlist shows, in its order
     QPushButton* btNew = nullptr;
     QPushButton* btDelete = nullptr;
     QPushButton* btEdit = nullptr;

@@ -1,7 +1,40 @@
 #include "editor/SlotPicker.h"
 
-#include <QComboBox>
+#include <QEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <cmath>
+
+SlotPickerBox::SlotPickerBox(QWidget* parent) : QComboBox(parent)
+{
+    setMinimumContentsLength(kPickerChars);
+}
+
+QSize SlotPickerBox::sizeHint() const
+{
+    if (!m_hint.isValid()) {
+        // QComboBox's own measure for that policy: the characters and the icon, the line's
+        // height, then the style's frame and arrow.
+        const QFontMetrics fm = fontMetrics();
+        const QSize icon = iconSize();
+        const int lineHeight = qMax(int(std::ceil(QFontMetricsF(fm).height())), 14) + 2;
+        const QSize text(kPickerChars * fm.horizontalAdvance(QLatin1Char('X')) + icon.width() + 4,
+                         qMax(lineHeight, icon.height() + 2));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        m_hint = style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
+    }
+    return m_hint;
+}
+
+void SlotPickerBox::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_hint = QSize();
+    QComboBox::changeEvent(event);
+}
 
 namespace slotpicker {
 

@@ -2,10 +2,28 @@
 
 #include "editor/ReferenceLists.h"
 
+#include <QComboBox>
 #include <QList>
 #include <QString>
 
-class QComboBox;
+// The picker's box: as wide as kPickerChars characters and an icon, whatever its entries.
+// It gives the size QComboBox::AdjustToMinimumContentsLengthWithIcon gives, without the
+// popup list that policy builds for every box at once; the list is built when first opened.
+class SlotPickerBox : public QComboBox
+{
+public:
+    static constexpr int kPickerChars = 16;
+
+    explicit SlotPickerBox(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    mutable QSize m_hint;
+};
 
 // A weapon or grenade picker: entries with the reference identifier as item data.
 namespace slotpicker {

@@ -1,5 +1,6 @@
 // The class editor's controls and their arrangement; the handlers are in frmClasses.cpp.
 #include "app/Module1.h"
+#include "editor/SlotPicker.h"
 #include "editor/frmClasses.h"
 #include "store/DataControl.h"
 
@@ -118,11 +119,9 @@ void frmClasses::buildControls()
     Label12->setObjectName(QStringLiteral("Label12"));
     Label12->setAccessibleName(QStringLiteral("Weapon 1: Blaster"));
     for (int s = 2; s <= 10; ++s) {
-        w[s] = new QComboBox(Frame1);
+        w[s] = new SlotPickerBox(Frame1);
         w[s]->setObjectName(name("w", s));
         w[s]->setAccessibleName(QStringLiteral("Weapon %1").arg(s));
-        w[s]->setMinimumContentsLength(16);
-        w[s]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         weaponRowLabels[s]->setBuddy(w[s]);
     }
 
@@ -132,11 +131,9 @@ void frmClasses::buildControls()
     for (int s = 1; s <= 3; ++s) {
         grenadeRowLabels[s] = new QLabel(QStringLiteral("%1.").arg(s), Frame2);
         grenadeRowLabels[s]->setObjectName(QLatin1String(grenadeLabelNames[s]));
-        g[s] = new QComboBox(Frame2);
+        g[s] = new SlotPickerBox(Frame2);
         g[s]->setObjectName(name("g", s));
         g[s]->setAccessibleName(QStringLiteral("Grenade %1").arg(s));
-        g[s]->setMinimumContentsLength(16);
-        g[s]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         grenadeRowLabels[s]->setBuddy(g[s]);
     }
 

@@ -1,5 +1,6 @@
 #include "store/Recordset.h"
 #include "store/Database.h"
+#include "store/SqliteHandle.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -53,20 +54,30 @@ bool Recordset::open(QString* error)
         return false;
     }
 
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT id FROM %1%2").arg(m_table->name, rest))) {
-        setError(error, store::describe(q.lastError()));
+    // The keys are read straight from the store's handle: a configuration may hold
+    // thousands of classes, and Qt's fetching costs more per key than the store's own work.
+    QString why;
+    sqlite3* handle = store::sqliteHandle(m_db, &why);
+    if (!handle) {
+        setError(error, why);
         return false;
     }
-    for (const QVariant& p : m_params)
-        q.addBindValue(p);
-    if (!q.exec()) {
-        setError(error, store::describe(q.lastError()));
+    store::SqliteStatement keys(handle,
+                                QStringLiteral("SELECT id FROM %1%2").arg(m_table->name, rest));
+    if (!keys.isValid()) {
+        setError(error, keys.error());
         return false;
     }
-    while (q.next())
-        m_keys.append(q.value(0).toLongLong());
+    for (int i = 0; i < m_params.size(); ++i)
+        keys.bindValue(i + 1, m_params.at(i));
+    store::SqliteStatement::Step step;
+    while ((step = keys.step()) == store::SqliteStatement::Step::Row)
+        m_keys.append(keys.int64(0));
+    if (step == store::SqliteStatement::Step::Error) {
+        m_keys.clear();
+        setError(error, keys.error());
+        return false;
+    }
 
     m_rowQuery = QSqlQuery(m_db);
     if (!m_rowQuery.prepare(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(m_table->name))) {

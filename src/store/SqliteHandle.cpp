@@ -21,7 +21,11 @@ namespace store {
 
 sqlite3* sqliteHandle(const Connection& connection, QString* error)
 {
-    const QSqlDatabase db = connection.db();
+    return sqliteHandle(connection.db(), error);
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db, QString* error)
+{
     if (!db.isOpen()) {
         if (error)
             *error = QStringLiteral("the store is not open");
@@ -117,6 +121,44 @@ SqliteStatement::Step SqliteStatement::step()
     return rc == SQLITE_DONE ? Step::Done : Step::Error;
 }
 
+void SqliteStatement::bindValue(int index, const QVariant& value)
+{
+    if (value.isNull()) {
+        bindNull(index);
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+        bound(sqlite3_bind_int64(m_stmt, index, value.toLongLong()));
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        bound(sqlite3_bind_double(m_stmt, index, value.toDouble()));
+        return;
+    default:
+        bindText(index, value.toString());
+    }
+}
+
+qint64 SqliteStatement::int64(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+QString SqliteStatement::text(int column) const
+{
+    // The store keeps text as UTF-8; SQLite hands it over as it is kept.
+    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!utf8)
+        return {};
+    return QString::fromUtf8(utf8, sqlite3_column_bytes(m_stmt, column));
+}
+
 QVariant SqliteStatement::value(int column) const
 {
     switch (sqlite3_column_type(m_stmt, column)) {
@@ -129,17 +171,8 @@ QVariant SqliteStatement::value(int column) const
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
                           sqlite3_column_bytes(m_stmt, column));
-    default: {
-        // Seven-bit text reads the same in every encoding; anything else goes through SQLite's
-        // own UTF-16 conversion, as the driver reads it.
-        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        const int size = sqlite3_column_bytes(m_stmt, column);
-        if (utf8 && std::all_of(utf8, utf8 + size, [](char c) { return c >= 0; }))
-            return QString::fromLatin1(utf8, size);
-        const void* text = sqlite3_column_text16(m_stmt, column);
-        return QString(static_cast<const QChar*>(text),
-                       sqlite3_column_bytes16(m_stmt, column) / qsizetype(sizeof(QChar)));
-    }
+    default:
+        return text(column);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 class Connection;
+class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -19,6 +20,7 @@ namespace store {
 // The SQLite handle of an open connection; null, with *error saying why, when the
 // connection is not open on Qt's SQLite driver.
 sqlite3* sqliteHandle(const Connection& connection, QString* error);
+sqlite3* sqliteHandle(const QSqlDatabase& db, QString* error);
 
 // One statement prepared on a handle for repeated use, finalized when it goes.
 class SqliteStatement
@@ -36,6 +38,8 @@ public:
     void bindNull(int index);
     void bindInt(int index, int value);
     void bindText(int index, const QString& text); // stored as UTF-8
+    // A value as Qt's driver binds it: null, a whole number, a real number or text.
+    void bindValue(int index, const QVariant& value);
 
     enum class Step
     {
@@ -49,6 +53,10 @@ public:
     // A column of the current row as Qt's SQLite driver gives it: a qint64, a double, a
     // QString, a QByteArray, or a null QString.
     QVariant value(int column) const;
+    // The same column read without a QVariant, for loops over many rows: as a whole number
+    // (0 for null), and as text (a null QString for null).
+    qint64 int64(int column) const;
+    QString text(int column) const;
 
     // The store's message for the last failure.
     const QString& error() const { return m_error; }

@@ -1,3 +1,4 @@
+#include "ConfigList.h"
 #include "TestMain.h"
 
 #include "ScriptedDialogs.h"
@@ -10,7 +11,6 @@
 #include "store/Schema.h"
 
 #include <QElapsedTimer>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -179,11 +179,10 @@ std::unique_ptr<frmConfig> tst_copy::mainWindowOn(const QString& source)
     auto w = std::make_unique<frmConfig>(*m);
     if (!w->Form_Load())
         return nullptr;
-    auto* list = w->findChild<QListWidget*>("classlist");
-    const auto found = list->findItems(source, Qt::MatchExactly);
-    if (found.size() != 1)
+    const QModelIndex found = configlist::indexOf(w.get(), source);
+    if (!found.isValid())
         return nullptr;
-    list->setCurrentItem(found.first());
+    configlist::of(w.get())->setCurrentIndex(found);
     return m->CurrentConfig == source ? std::move(w) : nullptr;
 }
 
@@ -227,12 +226,8 @@ void tst_copy::copiesEveryColumn()
     QString error;
     QVERIFY(config::configNames(dat, &names, &error));
     QVERIFY(names.contains(target));
-    auto* list = w->findChild<QListWidget*>("classlist");
-    QStringList listed;
-    for (int i = 0; i < list->count(); ++i)
-        listed << list->item(i)->text();
-    QCOMPARE(listed, names);
-    QVERIFY(list->selectedItems().isEmpty());
+    QCOMPARE(configlist::names(w.get()), names);
+    QVERIFY(!configlist::hasSelection(w.get()));
     QVERIFY(m->CurrentConfig.isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "ConfigList.h"
 #include "Fixtures.h"
 #include "ScriptedDialogs.h"
 #include "TempDataDir.h"
@@ -9,7 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 
@@ -37,11 +38,7 @@ int classRows(Connection& c, const QString& name)
 
 QStringList listed(frmConfig& w)
 {
-    auto* list = w.findChild<QListWidget*>(QStringLiteral("classlist"));
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
+    return configlist::names(&w);
 }
 
 } // namespace
@@ -107,8 +104,8 @@ void TestFrmConfig::click(const char* button)
 
 void TestFrmConfig::select(int row)
 {
-    auto* list = w->findChild<QListWidget*>(QStringLiteral("classlist"));
-    const QRect r = list->visualItemRect(list->item(row));
+    QListView* list = configlist::of(w.get());
+    const QRect r = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
 }
 
@@ -156,7 +153,7 @@ void TestFrmConfig::newAddsNamesExactlyAsTyped()
     QCOMPARE(listed(*w), expected);
     // The new name is listed, not selected.
     QVERIFY(m->CurrentConfig.isEmpty());
-    QVERIFY(w->findChild<QListWidget*>(QStringLiteral("classlist"))->selectedItems().isEmpty());
+    QVERIFY(!configlist::hasSelection(w.get()));
     QVERIFY(d->messages.isEmpty());
 }
 
@@ -190,12 +187,20 @@ void TestFrmConfig::selectionByMouseAndKeyboard()
     }
     select(1);
     QCOMPARE(m->CurrentConfig, QStringLiteral("B"));
-    auto* list = w->findChild<QListWidget*>(QStringLiteral("classlist"));
+    QListView* list = configlist::of(w.get());
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(m->CurrentConfig, QStringLiteral("C"));
     QTest::keyClick(list, Qt::Key_Home);
     QCOMPARE(m->CurrentConfig, QStringLiteral("A"));
+
+    // The list shows names; neither a double click nor F2 opens one for editing.
+    const QRect r = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::keyClick(list, Qt::Key_F2);
+    QVERIFY(list->viewport()->findChildren<QLineEdit*>().isEmpty());
+    QCOMPARE(listed(*w), QStringList({"A", "B", "C"}));
+    QCOMPARE(names(*m->DatDB), QStringList({"A", "B", "C"}));
 }
 
 void TestFrmConfig::commandsNeedASelection_data()
@@ -291,9 +296,10 @@ void TestFrmConfig::importRefusalsChangeNothing_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("message");
-    QTest::newRow("bad record")
-        << "B" << QByteArray("V3 0\r\nX\r\nx\r\n[A]\r\n\r\n") << "Bad Class Record: x";
-    QTest::newRow("name in use") << "keep" << QByteArray() << "A configuration named 'keep' already exists.";
+    QTest::newRow("bad record") << "B" << QByteArray("V3 0\r\nX\r\nx\r\n[A]\r\n\r\n")
+                                << "Bad Class Record: x";
+    QTest::newRow("name in use") << "keep" << QByteArray()
+                                 << "A configuration named 'keep' already exists.";
     QTest::newRow("missing file") << "C" << QByteArray("<missing>") << "nothing.class";
 }
 
@@ -327,7 +333,8 @@ void TestFrmConfig::cancelledImportLeavesTheStoreAsItWas()
 {
     QByteArray file("V3 0\r\nBig\r\n");
     for (int i = 0; i < 600; ++i)
-        file += "\r\n[C]\r\nmale grunt grunt 0\r\n1 2 3 4 5 6 7 8 9 10\r\n1 2 3\r\n100 300 100  0  0\r\n"
+        file += "\r\n[C]\r\nmale grunt grunt 0\r\n1 2 3 4 5 6 7 8 9 10\r\n1 2 3\r\n100 300 100  0  "
+                "0\r\n"
                 "200 100 50 50 200 50\r\n";
     QVERIFY(dir->writeFile(QStringLiteral("big.class"), file));
     d->answerInput(QStringLiteral("Big"));
@@ -337,7 +344,8 @@ void TestFrmConfig::cancelledImportLeavesTheStoreAsItWas()
     QCOMPARE(d->progressLabels.size(), 1);
     QCOMPARE(d->progressReports, 2);
     QCOMPARE(d->messages.size(), 1);
-    QVERIFY2(d->messages.first().contains(QStringLiteral("cancel")), qPrintable(d->messages.first()));
+    QVERIFY2(d->messages.first().contains(QStringLiteral("cancel")),
+             qPrintable(d->messages.first()));
     QVERIFY(names(*m->DatDB).isEmpty());
     QSqlQuery q(m->DatDB->db());
     QVERIFY(q.exec(QStringLiteral("select count(*) from classdef")) && q.next());

@@ -1,3 +1,4 @@
+#include "ConfigList.h"
 #include "EditorFixture.h"
 #include "TestMain.h"
 #include "config/frmConfig.h"
@@ -6,7 +7,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 
 namespace {
@@ -61,7 +61,7 @@ void TestClassEditor::opensFromTheMainWindow()
     QVERIFY(f.addConfig(QStringLiteral("Beta"), {4}));
     frmConfig main(*f.m);
     QVERIFY(main.Form_Load());
-    auto* list = main.findChild<QListWidget*>(QStringLiteral("classlist"));
+    QListView* list = configlist::of(&main);
     auto* btEdit = main.findChild<QPushButton*>(QStringLiteral("btEdit"));
     QVERIFY(list && btEdit);
 
@@ -69,7 +69,7 @@ void TestClassEditor::opensFromTheMainWindow()
     QCOMPARE(f.d.messages, QStringList{QStringLiteral("You must select a class configuration")});
     QCOMPARE(f.d.windowsShown, 0);
 
-    list->setCurrentRow(1);
+    list->setCurrentIndex(list->model()->index(1, 0));
     QCOMPARE(f.m->CurrentConfig, QStringLiteral("Beta"));
     bool seen = false;
     f.d.onWindow([&](QWidget* w) {
@@ -599,12 +599,28 @@ void TestClassEditor::layoutFitsAndReadsInOrder()
     QVERIFY(f.open());
     QVERIFY(
         f.ref(QStringLiteral("update item set i_name = 'Environment Suit Deluxe' where i_id = 4")));
+    QVERIFY(f.ref(QStringLiteral("update weapon set w_name = 'Hyperblaster of the Ancient Strogg "
+                                 "Overlords' where w_id = 7")));
     QVERIFY(f.setBoxRows(QStringLiteral("special"), 21));
     QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1}));
     QVERIFY(f.openEditor(QStringLiteral("Alpha")));
     const QSize hint = f.editor->sizeHint();
     QVERIFY2(hint.width() <= 1366 && hint.height() <= 768 - 60,
              qPrintable(QStringLiteral("%1x%2").arg(hint.width()).arg(hint.height())));
+
+    // A picker is sixteen characters and an icon wide whatever its names, as Qt sizes a
+    // box with that minimum contents length and policy.
+    for (const char* name : {"w2", "g1"}) {
+        auto* picker = f.editor->findChild<QComboBox*>(QLatin1String(name));
+        QVERIFY(picker && picker->count() > 1);
+        QComboBox qtSized(picker->parentWidget());
+        qtSized.setMinimumContentsLength(16);
+        qtSized.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        for (int i = 0; i < picker->count(); ++i)
+            qtSized.addItem(picker->itemText(i));
+        QCOMPARE(picker->sizeHint(), qtSized.sizeHint());
+        QCOMPARE(picker->minimumSizeHint(), qtSized.minimumSizeHint());
+    }
 
     // Every visible text field and picker is announced by its caption label.
     QStringList unnamed;

@@ -1,3 +1,4 @@
+#include "ConfigList.h"
 #include "TestMain.h"
 
 #include "ScriptedDialogs.h"
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -571,8 +571,8 @@ void tst_refeditors::classEditorFollows()
     QVERIFY(d->allUsed());
     QVERIFY(allPicks.size() >= 4 && allBoxes.size() >= 4);
 
-    auto* list = main.findChild<QListWidget*>("classlist");
-    list->setCurrentRow(0);
+    QListView* list = configlist::of(&main);
+    list->setCurrentIndex(list->model()->index(0, 0));
     QCOMPARE(m->CurrentConfig, QStringLiteral("Alpha"));
     bool shown = false;
     d->onWindow([&](QWidget* editor) {

@@ -1,11 +1,11 @@
 #pragma once
 
 // Small helpers to drive the real windows as a user would, shared by the reliability tests.
+#include "ConfigList.h"
 #include "config/frmConfig.h"
 
 #include <QAction>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -14,23 +14,18 @@ namespace drive {
 
 inline QStringList listed(QWidget* w)
 {
-    auto* list = w->findChild<QListWidget*>(QStringLiteral("classlist"));
-    QStringList out;
-    for (int i = 0; list && i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
+    return configlist::names(w);
 }
 
 // Selects the configuration in the main window's list by clicking it.
 inline bool select(QWidget* w, const QString& name)
 {
-    auto* list = w->findChild<QListWidget*>(QStringLiteral("classlist"));
-    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
-    if (found.isEmpty())
+    const QModelIndex found = configlist::indexOf(w, name);
+    if (!found.isValid())
         return false;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(found.first()).center());
-    return found.first()->isSelected();
+    QListView* list = configlist::of(w);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found).center());
+    return list->selectionModel()->isSelected(found);
 }
 
 template <typename Button = QPushButton> inline bool click(QWidget* w, const char* name)

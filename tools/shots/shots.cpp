@@ -20,7 +20,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QInputDialog>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -291,11 +291,12 @@ int main(int argc, char** argv)
     settle();
 
     // The main window with the demo configuration selected, and its menus.
-    auto* list = main.findChild<QListWidget*>(QStringLiteral("classlist"));
-    const QList<QListWidgetItem*> found =
-        list->findItems(QStringLiteral("Team Alpha"), Qt::MatchExactly);
+    auto* list = main.findChild<QListView*>(QStringLiteral("classlist"));
+    const QModelIndexList found =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                             QStringLiteral("Team Alpha"), 1, Qt::MatchExactly);
     if (!found.isEmpty())
-        list->setCurrentItem(found.first());
+        list->setCurrentIndex(found.first());
     settle();
     d.save(framed(&main), QStringLiteral("main-window"));
     d.menuShot(&main, QStringLiteral("mnuFile"), QStringLiteral("file-menu"));
