@@ -4,10 +4,10 @@ reference command (the first, the floor or the bare window, unless --against nam
 another), checks the goal for the program's own commands, and appends the rows to a
 Markdown summary.
 
-    ratios.py RESULT.json TITLE [--goal 1.5] [--against NAME] [--ours-only] [--summary FILE]
+    ratios.py RESULT.json TITLE [--goal 1.5] [--against NAME] [--rows TEXT]... [--summary FILE]
 
-Without --goal the ratios are printed for reference and nothing is judged. --ours-only
-leaves out the other reference commands of the run.
+Without --goal the ratios are printed for reference and nothing is judged. With --rows
+only the reference and the commands whose names contain one of the texts are listed.
 """
 import argparse
 import json
@@ -20,7 +20,7 @@ def main():
     p.add_argument("title")
     p.add_argument("--goal", type=float)
     p.add_argument("--against")
-    p.add_argument("--ours-only", action="store_true")
+    p.add_argument("--rows", action="append")
     p.add_argument("--summary")
     a = p.parse_args()
 
@@ -37,10 +37,9 @@ def main():
     print(f"\n{a.title}")
     for r in results:
         ratio = r["median"] / base["median"]
-        # The program's commands are named "kivo ...", the same on a small store "(...)".
-        ours = r["command"].startswith("kivo")
-        if a.ours_only and not (ours or r["command"].startswith("(") or r is base):
+        if a.rows and r is not base and not any(t in r["command"] for t in a.rows):
             continue
+        ours = r["command"].startswith("kivo")
         verdict = ""
         if ours and a.goal is not None:
             passed = ratio <= a.goal

@@ -216,7 +216,7 @@ bench_windows() {
   fi
   new_store "$d/small"
   "$bin/kivo-bench-gen" store "$d/small/kivo_dat.mdb" Editor 1 1
-  hf_runs=$((runs * 4)) hf -N --export-json "$work/windows.json" \
+  hf_runs=$((runs * 10)) hf -N --export-json "$work/windows.json" \
     -n "bare QMainWindow" "$w show bare" \
     -n "bare QMainWindow with text" "$w show bare-text" \
     -n "class editor's controls, Qt alone" "$w show bare-form" \
@@ -226,9 +226,9 @@ bench_windows() {
     -n "(frmClasses, 1 class)" "$w show classes --data-dir $d/small --config 'Editor 1'"
   ratios "$work/windows.json" "Window shown (process)" --goal 1.5
   ratios "$work/windows.json" "Window shown, text baseline" \
-    --against "bare QMainWindow with text" --ours-only
+    --against "bare QMainWindow with text" --rows frm
   ratios "$work/windows.json" "Window shown, controls floor" \
-    --against "class editor's controls, Qt alone" --ours-only
+    --against "class editor's controls, Qt alone" --rows frmClasses
   echo
   "$w" warm --data-dir "$d/s" --config 'Editor 1' | sed 's/^/  /'
   local moves

@@ -267,7 +267,7 @@ bool showBareForm()
     const auto picker = [](QWidget* parent, int entries) {
         auto* c = new QComboBox(parent);
         for (int e = 0; e < entries; ++e)
-            c->addItem(QStringLiteral("Weapon number %1").arg(e), e);
+            c->addItem(QStringLiteral("Weapon %1").arg(e), e);
         return c;
     };
     auto* weapons = new QGroupBox(QStringLiteral("Weapons"), central);
@@ -275,25 +275,32 @@ bool showBareForm()
     for (int s = 1; s <= 10; ++s) {
         wl->addWidget(new QLabel(QStringLiteral("%1.").arg(s), weapons), s, 0);
         wl->addWidget(s == 1 ? static_cast<QWidget*>(new QLabel(QStringLiteral("Blaster"), weapons))
-                             : picker(weapons, 12),
+                             : picker(weapons, 10),
                       s, 1);
     }
     auto* grenades = new QGroupBox(QStringLiteral("Grenades"), central);
     auto* gl = new QGridLayout(grenades);
     for (int s = 1; s <= 3; ++s) {
         gl->addWidget(new QLabel(QStringLiteral("%1.").arg(s), grenades), s, 0);
-        gl->addWidget(picker(grenades, 6), s, 1);
+        gl->addWidget(picker(grenades, 4), s, 1);
     }
-    const auto boxes = [central](const QString& title, int count, const char* caption) {
+    // As many boxes shown as the reference tables a new store starts with have rows (8
+    // items, 6 abilities); the others are there, hidden.
+    const auto boxes = [central](const QString& title, int count, int shown, const char* caption) {
         auto* g = new QGroupBox(title, central);
         auto* l = new QVBoxLayout(g);
-        for (int k = 0; k < count; ++k)
-            l->addWidget(
-                new QCheckBox(QStringLiteral("%1 %2").arg(QLatin1String(caption)).arg(k + 1), g));
+        for (int k = 0; k < count; ++k) {
+            auto* b = new QCheckBox(g);
+            l->addWidget(b);
+            if (k < shown)
+                b->setText(QStringLiteral("%1 %2").arg(QLatin1String(caption)).arg(k + 1));
+            else
+                b->hide();
+        }
         return g;
     };
-    QGroupBox* items = boxes(QStringLiteral("Items"), 8, "Item named");
-    QGroupBox* special = boxes(QStringLiteral("Special"), 21, "Ability named");
+    QGroupBox* items = boxes(QStringLiteral("Items"), 8, 8, "Item");
+    QGroupBox* special = boxes(QStringLiteral("Special"), 21, 6, "Ability");
     auto* ammo = new QGroupBox(QStringLiteral("Ammo Limits"), central);
     auto* al = new QGridLayout(ammo);
     const char* rounds[] = {"Bullets", "Shells", "Rockets", "Grenades", "Cells", "Slugs"};

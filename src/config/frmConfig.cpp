@@ -170,7 +170,7 @@ void frmConfig::classlist_Click()
     const QModelIndexList selected = classlist->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return;
-    m.CurrentConfig = selected.first().data().toString();
+    m.CurrentConfig = ConfigNames->index(selected.first().row()).data().toString();
 }
 
 bool frmConfig::requireSelection()

@@ -152,11 +152,17 @@ qint64 SqliteStatement::int64(int column) const
 
 QString SqliteStatement::text(int column) const
 {
-    // The store keeps text as UTF-8; SQLite hands it over as it is kept.
     const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     if (!utf8)
         return {};
-    return QString::fromUtf8(utf8, sqlite3_column_bytes(m_stmt, column));
+    // Seven-bit text reads the same in every encoding; anything else goes through SQLite's
+    // own UTF-16 conversion, as the driver reads it.
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    if (std::all_of(utf8, utf8 + size, [](char c) { return c >= 0; }))
+        return QString::fromLatin1(utf8, size);
+    const void* text16 = sqlite3_column_text16(m_stmt, column);
+    return QString(static_cast<const QChar*>(text16),
+                   sqlite3_column_bytes16(m_stmt, column) / qsizetype(sizeof(QChar)));
 }
 
 QVariant SqliteStatement::value(int column) const

@@ -275,17 +275,31 @@ void TestStore::recordsetTakesBoundValues()
     Module1 m(dir.path());
     QString error;
     QVERIFY(m.openStores(&error));
-    for (const char* n : {"O'Brien's", "x' OR '1'='1", " blanks "})
-        QVERIFY(exec(*m.DatDB,
-                     QStringLiteral("insert into package (package_name) values (%1)")
-                         .arg(QLatin1Char('\'') + QString::fromUtf8(n).replace("'", "''") + "'")));
-    for (const char* n : {"O'Brien's", "x' OR '1'='1", " blanks "}) {
+    const QStringList names = {QStringLiteral("O'Brien's"), QStringLiteral("x' OR '1'='1"),
+                               QStringLiteral(" blanks "),
+                               QString::fromUtf8("Zo\u00eb \u00dcnter")};
+    for (const QString& n : names)
+        QVERIFY(exec(*m.DatDB, QStringLiteral("insert into package (package_name) values (%1)")
+                                   .arg(QLatin1Char('\'') + QString(n).replace("'", "''") + "'")));
+    for (const QString& n : names) {
         Recordset rs(m.DatDB->db(), QStringLiteral("select * from package where package_name = ?"),
-                     {QString::fromUtf8(n)});
+                     {n});
         QVERIFY(rs.open(&error));
         QCOMPARE(rs.recordCount(), 1);
-        QCOMPARE(rs.field(QStringLiteral("package_name")).toString(), QString::fromUtf8(n));
+        QCOMPARE(rs.field(QStringLiteral("package_name")).toString(), n);
     }
+    // Whole numbers are bound as numbers (an expression has no column affinity to turn text
+    // into a number), and no value matches nothing.
+    Recordset byId(m.DatDB->db(),
+                   QStringLiteral("select * from package where id + 0 > ? order by id"),
+                   {qint64(2)});
+    QVERIFY(byId.open(&error));
+    QCOMPARE(byId.recordCount(), 2);
+    QCOMPARE(byId.field(QStringLiteral("package_name")).toString(), names[2]);
+    Recordset none(m.DatDB->db(), QStringLiteral("select * from package where package_name = ?"),
+                   {QVariant()});
+    QVERIFY(none.open(&error));
+    QCOMPARE(none.recordCount(), 0);
 }
 
 void TestStore::valueText_data()
