@@ -1,20 +1,21 @@
 // The window benchmark: the real windows shown offscreen on a large store, against a
 // bare QMainWindow.
 //
-//   kivo-bench-windows show bare      [--size WxH]
-//   kivo-bench-windows show bare-text [--size WxH]
+//   kivo-bench-windows show bare
+//   kivo-bench-windows show bare-text
+//   kivo-bench-windows show bare-form
 //   kivo-bench-windows show config  --data-dir DIR
 //   kivo-bench-windows show classes --data-dir DIR --config NAME
-//   kivo-bench-windows size config|classes ...  (the same arguments as show)
+//   kivo-bench-windows size WINDOW ...  (any window, with the arguments of show)
 //   kivo-bench-windows moves        --data-dir DIR --config NAME [--count N]
 //   kivo-bench-windows warm         --data-dir DIR --config NAME [--count N]
 //
 // show builds the window, shows it, waits for its first paint and ends: hyperfine times
-// the whole process, as a user sees a program start. The bare windows are 460 x 320, the
-// main window's own size, unless --size gives another; size prints the size a window
-// takes when shown and the number of widgets it holds. moves steps the class editor's data
-// control N times (1,000 unless told) and prints the median time of a move. warm shows
-// each window N times (20) in one process after a first bare window and prints medians.
+// the whole process, as a user sees a program start. The bare windows take the main
+// window's size. size prints the size a window takes when shown and the number of
+// widgets it holds. moves steps the class editor's data control N times (1,000 unless
+// told) and prints the median time of a move. warm shows each window N times (20) in one
+// process after a first bare window and prints medians.
 
 #include "app/Dialogs.h"
 #include "app/Module1.h"
@@ -151,9 +152,6 @@ struct Args
     int count = 0;
 };
 
-// The bare windows' size: the main window's own unless told.
-QSize barePixels(460, 320);
-
 bool parse(const QStringList& a, Args* out)
 {
     if (a.size() < 2)
@@ -173,12 +171,7 @@ bool parse(const QStringList& a, Args* out)
             out->config = a[++i];
         else if (a[i] == QLatin1String("--count") && i + 1 < a.size())
             out->count = a[++i].toInt();
-        else if (a[i] == QLatin1String("--size") && i + 1 < a.size()) {
-            const QStringList wh = a[++i].split(QLatin1Char('x'));
-            barePixels = wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
-            if (barePixels.isEmpty())
-                return false;
-        } else
+        else
             return false;
     }
     return true;
@@ -208,7 +201,7 @@ bool showBare()
 {
     QMainWindow w;
     w.setWindowTitle(QStringLiteral("bare"));
-    w.resize(barePixels);
+    w.resize(460, 320);
     return showAndPaint(&w);
 }
 
@@ -220,7 +213,7 @@ bool showBareText()
     w.setWindowTitle(QStringLiteral("bare"));
     w.menuBar()->addMenu(QStringLiteral("File"));
     w.setCentralWidget(new QLabel(QStringLiteral("Class Configurations"), &w));
-    w.resize(barePixels);
+    w.resize(460, 320);
     return showAndPaint(&w);
 }
 
@@ -426,28 +419,29 @@ int main(int argc, char** argv)
     }
     exitWhenPainted = a.mode == QLatin1String("show");
     const bool show = exitWhenPainted || a.mode == QLatin1String("size");
-    const auto shown = [&](bool ok) {
+    // show ends the process at the first paint; size gets here and reports the window.
+    const auto exitCode = [&](bool ok) {
         if (ok && a.mode == QLatin1String("size"))
             std::printf("%dx%d, %d widgets\n", shownPixels.width(), shownPixels.height(),
                         shownWidgets);
         return ok ? 0 : 1;
     };
-    if (a.mode == QLatin1String("show") && a.window == QLatin1String("bare"))
-        return showBare() ? 0 : 1;
-    if (a.mode == QLatin1String("show") && a.window == QLatin1String("bare-text"))
-        return showBareText() ? 0 : 1;
+    if (show && a.window == QLatin1String("bare"))
+        return exitCode(showBare());
+    if (show && a.window == QLatin1String("bare-text"))
+        return exitCode(showBareText());
     if (show && a.window == QLatin1String("bare-form"))
-        return shown(showBareForm());
+        return exitCode(showBareForm());
     Bench s;
     if (a.dataDir.isEmpty() || !s.open(a.dataDir))
         return 2;
     trace("stores open");
     if (show && a.window == QLatin1String("config"))
-        return shown(showConfig(s));
+        return exitCode(showConfig(s));
     if (a.config.isEmpty())
         return 2;
     if (show && a.window == QLatin1String("classes"))
-        return shown(showClasses(s, a.config));
+        return exitCode(showClasses(s, a.config));
     if (a.mode == QLatin1String("moves"))
         return moves(s, a);
     if (a.mode == QLatin1String("warm"))
