@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "StoreSql.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
 
@@ -17,19 +18,6 @@
 namespace {
 
 using Values = QVariantMap;
-
-bool exec(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    QSqlQuery q(c.db());
-    q.prepare(sql);
-    for (const QVariant& p : params)
-        q.addBindValue(p);
-    if (!q.exec()) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
 
 // The class of the format's worked example.
 Values heavyGunner()

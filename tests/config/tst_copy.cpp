@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "ScriptedDialogs.h"
+#include "StoreSql.h"
 #include "TempDataDir.h"
 #include "app/Module1.h"
 #include "app/Progress.h"
@@ -60,19 +61,6 @@ QStringList wholeStore(Connection& c)
     while (q.next())
         out << q.value(0).toString();
     return out;
-}
-
-bool exec(Connection& c, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(c.db());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
 }
 
 // A configuration with three classes: one with a value of its own in every column (none

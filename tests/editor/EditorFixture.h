@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptedDialogs.h"
+#include "StoreSql.h"
 #include "TempDataDir.h"
 #include "app/Module1.h"
 #include "editor/frmClasses.h"
@@ -35,18 +36,6 @@ struct EditorFixture
         return true;
     }
 
-    static bool exec(Connection& c, const QString& sql, const QVariantList& params = {})
-    {
-        QSqlQuery q(c.db());
-        q.prepare(sql);
-        for (const QVariant& p : params)
-            q.addBindValue(p);
-        if (!q.exec()) {
-            qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-            return false;
-        }
-        return true;
-    }
     bool dat(const QString& sql, const QVariantList& params = {})
     {
         return exec(*m->DatDB, sql, params);
