@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 
 namespace {
 
@@ -122,6 +123,29 @@ bool frmClasses::Form_Load()
     if (dbClassDef->recordset()->recordCount() == 0)
         AddClass_Click();
     return true;
+}
+
+bool frmClasses::showClass(int classNum)
+{
+    // The classes are in class number order, so the class's place is the number of classes
+    // before it.
+    Recordset* rs = dbClassDef->recordset();
+    QSqlQuery q(m.DatDB->db());
+    q.prepare(QStringLiteral("SELECT count(*) FROM classdef WHERE package_name = ? AND "
+                             "class_num < ?"));
+    q.addBindValue(m.CurrentConfig);
+    q.addBindValue(classNum);
+    if (rs && q.exec() && q.next() && rs->moveTo(q.value(0).toInt()) &&
+        rs->field(QStringLiteral("class_num")).toInt() == classNum) {
+        dbClassDef->showRecordsetRow();
+        return true;
+    }
+    if (rs)
+        dbClassDef->moveFirst();
+    m.ui->message(QStringLiteral("The configuration '%1' has no class %2.")
+                      .arg(m.CurrentConfig)
+                      .arg(classNum));
+    return false;
 }
 
 qint16 frmClasses::FindWeaponPos(const QString& wno_text) const

@@ -57,6 +57,7 @@ public:
     // (0 for null), and as text (a null QString for null).
     qint64 int64(int column) const;
     QString text(int column) const;
+    bool isNull(int column) const;
 
     // The store's message for the last failure.
     const QString& error() const { return m_error; }

@@ -316,6 +316,11 @@ int main(int argc, char** argv)
     });
     main.btEdit_Click();
 
+    // The class overview of the same configuration.
+    d.onWindow(QStringLiteral("frmOverview"),
+               [&](QWidget* w) { d.save(framed(w), QStringLiteral("overview")); });
+    main.btOverview_Click();
+
     // The reference editors.
     const QHash<QString, QString> names = {
         {QStringLiteral("frmWeapons"), QStringLiteral("weapons")},
@@ -350,7 +355,7 @@ int main(int argc, char** argv)
                                 QStringLiteral("grenades"),       QStringLiteral("items"),
                                 QStringLiteral("special"),        QStringLiteral("about"),
                                 QStringLiteral("import-name"),    QStringLiteral("import-file"),
-                                QStringLiteral("import-done")};
+                                QStringLiteral("import-done"),    QStringLiteral("overview")};
     QStringList missing;
     for (const QString& w : wanted)
         if (!d.written.contains(w))

@@ -1,0 +1,355 @@
+#include "editor/OverviewStore.h"
+#include "editor/OverviewColumns.h"
+#include "store/ClassRecord.h"
+#include "store/Database.h"
+#include "store/SqliteHandle.h"
+#include "store/ValueText.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace overview {
+namespace {
+
+QList<int> makeFields()
+{
+    QList<int> out;
+    for (const Column& c : columns()) {
+        if (c.field >= 0)
+            out.append(c.field);
+        out.append(c.flags);
+    }
+    return out;
+}
+
+QString fieldList()
+{
+    QStringList names{QStringLiteral("id")};
+    for (int f : ClassRows::fields())
+        names.append(classrecord::fields()[f].name);
+    return names.join(QStringLiteral(", "));
+}
+
+const QString& caption(int field)
+{
+    return classrecord::fields()[field].caption;
+}
+
+QString storedText(int field, const QVariant& v)
+{
+    return valuetext::toText(classrecord::fields()[field].kind, v);
+}
+
+// "Class 3 (\"Gunner\")", or "class 3 ..." inside a sentence.
+QString classLabel(const ClassUpdate& u, bool first)
+{
+    const QString number = valuetext::toText(schema::Kind::Int16, u.classNum);
+    const QString word = first ? QStringLiteral("Class") : QStringLiteral("class");
+    return u.className.isEmpty() ? QStringLiteral("%1 %2").arg(word, number)
+                                 : QStringLiteral("%1 %2 (\"%3\")").arg(word, number, u.className);
+}
+
+// The class editor's words for a value the store's constraints refuse.
+QString constraintRefusal(const ClassUpdate& u, const QString& storeError)
+{
+    static const QRegularExpression re(
+        QStringLiteral("(UNIQUE|CHECK|NOT NULL) constraint failed: ([\\w., ]+)"));
+    const auto m = re.match(storeError);
+    if (m.hasMatch()) {
+        const QStringList cols = m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (qsizetype i = cols.size() - 1; i >= 0; --i) {
+            const QString col = cols[i].trimmed().section(QLatin1Char('.'), -1);
+            for (const FieldChange& c : u.changes) {
+                if (classrecord::fields()[c.field].name.compare(col, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (m.captured(1) == QLatin1String("UNIQUE"))
+                    return QStringLiteral("\"%1\" cannot take \"%2\": another row already has "
+                                          "this value.")
+                        .arg(caption(c.field), c.typed);
+                if (m.captured(1) == QLatin1String("NOT NULL"))
+                    return QStringLiteral("\"%1\" needs a value.").arg(caption(c.field));
+                return QStringLiteral("\"%1\" cannot take \"%2\".").arg(caption(c.field), c.typed);
+            }
+        }
+    }
+    return QStringLiteral("The row cannot be stored: %1").arg(storeError);
+}
+
+// Why an update matched no row: the class is gone, or a field no longer holds what was shown.
+QString conflict(Connection& dat, const ClassUpdate& u)
+{
+    QStringList names{QStringLiteral("package_name"), QStringLiteral("class_num")};
+    for (const FieldChange& c : u.changes)
+        names.append(classrecord::fields()[c.field].name);
+    QSqlQuery q(dat.db());
+    q.prepare(QStringLiteral("SELECT %1 FROM classdef WHERE id = ?")
+                  .arg(names.join(QStringLiteral(", "))));
+    q.addBindValue(u.id);
+    const QString typed = u.changes.isEmpty() ? QString() : u.changes.first().typed;
+    if (!q.exec() || !q.next() || q.value(0).toString().compare(u.config, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("%1 is no longer in the configuration: another program deleted "
+                              "it. \"%2\" was not stored.")
+            .arg(classLabel(u, true), typed);
+    const int classNumField = classrecord::indexOf(u"class_num");
+    if (!valuetext::sameValue(schema::Kind::Int16, q.value(1), u.classNum))
+        return QStringLiteral("\"%1\" of %2 has changed since it was shown: it now holds "
+                              "\"%3\". \"%4\" was not stored.")
+            .arg(caption(classNumField), classLabel(u, false),
+                 storedText(classNumField, q.value(1)), typed);
+    for (int i = 0; i < u.changes.size(); ++i) {
+        const FieldChange& c = u.changes[i];
+        const QVariant now = q.value(i + 2);
+        if (!valuetext::sameValue(classrecord::fields()[c.field].kind, now, c.shown))
+            return QStringLiteral("\"%1\" of %2 has changed since it was shown: it now holds "
+                                  "\"%3\". \"%4\" was not stored.")
+                .arg(caption(c.field), classLabel(u, false), storedText(c.field, now), c.typed);
+    }
+    return QStringLiteral("%1 has changed since it was shown. \"%2\" was not stored.")
+        .arg(classLabel(u, true), typed);
+}
+
+} // namespace
+
+ClassRows::ClassRows() : m_fields(std::size_t(classrecord::fieldCount()))
+{
+    for (int f : fields())
+        m_fields[std::size_t(f)].text = classrecord::fields()[f].kind == schema::Kind::Text;
+}
+
+const QList<int>& ClassRows::fields()
+{
+    static const QList<int> f = makeFields();
+    return f;
+}
+
+void ClassRows::clear()
+{
+    m_ids.clear();
+    for (FieldData& d : m_fields) {
+        d.numbers.clear();
+        d.texts.clear();
+        d.nulls.clear();
+    }
+}
+
+bool ClassRows::isNull(int row, int field) const
+{
+    const FieldData& d = m_fields[std::size_t(field)];
+    return std::size_t(row) >= d.nulls.size() || d.nulls[std::size_t(row)];
+}
+
+qint64 ClassRows::number(int row, int field) const
+{
+    const FieldData& d = m_fields[std::size_t(field)];
+    return std::size_t(row) < d.numbers.size() ? d.numbers[std::size_t(row)] : 0;
+}
+
+QString ClassRows::text(int row, int field) const
+{
+    const FieldData& d = m_fields[std::size_t(field)];
+    if (std::size_t(row) >= d.texts.size() || d.nulls[std::size_t(row)])
+        return {};
+    return d.texts[std::size_t(row)];
+}
+
+QVariant ClassRows::value(int row, int field) const
+{
+    if (isNull(row, field))
+        return {};
+    if (m_fields[std::size_t(field)].text)
+        return text(row, field);
+    return number(row, field);
+}
+
+void ClassRows::setValue(int row, int field, const QVariant& value)
+{
+    FieldData& d = m_fields[std::size_t(field)];
+    const std::size_t r = std::size_t(row);
+    const bool null = value.isNull() || !value.isValid();
+    d.nulls[r] = null;
+    if (d.text)
+        d.texts[r] = null ? QString() : value.toString();
+    else
+        d.numbers[r] = null ? 0 : value.toLongLong();
+}
+
+void ClassRows::take(const store::SqliteStatement& s, int row)
+{
+    const bool append = row < 0;
+    const std::size_t r = std::size_t(row);
+    if (append)
+        m_ids.push_back(s.int64(0));
+    int column = 1;
+    for (int f : fields()) {
+        FieldData& d = m_fields[std::size_t(f)];
+        const bool null = s.isNull(column);
+        if (append) {
+            d.nulls.push_back(null);
+            if (d.text)
+                d.texts.push_back(null ? QString() : s.text(column));
+            else
+                d.numbers.push_back(null ? 0 : s.int64(column));
+        } else {
+            d.nulls[r] = null;
+            if (d.text)
+                d.texts[r] = null ? QString() : s.text(column);
+            else
+                d.numbers[r] = null ? 0 : s.int64(column);
+        }
+        ++column;
+    }
+}
+
+ClassReader::ClassReader() = default;
+
+ClassReader::~ClassReader()
+{
+    close();
+}
+
+void ClassReader::close()
+{
+    m_stmt.reset();
+    m_snapshot.reset();
+    m_conn.reset();
+    m_end = true;
+}
+
+bool ClassReader::open(const QString& datPath, const QString& config, QString* error)
+{
+    close();
+    m_conn = Connection::open(datPath, schema::Store::Config, error);
+    if (!m_conn)
+        return false;
+    m_snapshot = std::make_unique<ReadSnapshot>(*m_conn);
+    sqlite3* handle = store::sqliteHandle(*m_conn, error);
+    if (!handle) {
+        close();
+        return false;
+    }
+    {
+        store::SqliteStatement count(
+            handle, QStringLiteral("SELECT count(*) FROM classdef WHERE package_name = ?"));
+        count.bindText(1, config);
+        if (!count.isValid() || count.step() != store::SqliteStatement::Step::Row) {
+            *error =
+                QStringLiteral("The classes of '%1' cannot be read: %2").arg(config, count.error());
+            close();
+            return false;
+        }
+        m_total = int(count.int64(0));
+    }
+    m_stmt = std::make_unique<store::SqliteStatement>(
+        handle, QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? ORDER BY class_num")
+                    .arg(fieldList()));
+    if (!m_stmt->isValid()) {
+        *error =
+            QStringLiteral("The classes of '%1' cannot be read: %2").arg(config, m_stmt->error());
+        close();
+        return false;
+    }
+    m_stmt->bindText(1, config);
+    m_end = false;
+    return true;
+}
+
+bool ClassReader::read(int maxRows, ClassRows* rows, QString* error)
+{
+    for (int n = 0; !m_end && n < maxRows; ++n) {
+        switch (m_stmt->step()) {
+        case store::SqliteStatement::Step::Row:
+            rows->take(*m_stmt);
+            break;
+        case store::SqliteStatement::Step::Done:
+            close();
+            break;
+        case store::SqliteStatement::Step::Error:
+            *error = QStringLiteral("The classes cannot be read: %1").arg(m_stmt->error());
+            close();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readClass(Connection& dat, qint64 id, ClassRows* rows, int row, bool* found, QString* error)
+{
+    *found = false;
+    sqlite3* handle = store::sqliteHandle(dat, error);
+    if (!handle)
+        return false;
+    store::SqliteStatement s(
+        handle, QStringLiteral("SELECT %1 FROM classdef WHERE id = ?").arg(fieldList()));
+    s.bindValue(1, id);
+    switch (s.step()) {
+    case store::SqliteStatement::Step::Row:
+        rows->take(s, row);
+        *found = true;
+        return true;
+    case store::SqliteStatement::Step::Done:
+        return true;
+    case store::SqliteStatement::Step::Error:
+        break;
+    }
+    *error = QStringLiteral("The class cannot be read again: %1").arg(s.error());
+    return false;
+}
+
+bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* error)
+{
+    if (!dat.transaction(error))
+        return false;
+    QHash<QString, QSqlQuery> prepared; // one statement per set of changed fields
+    const bool several = updates.size() > 1;
+    for (const ClassUpdate& u : updates) {
+        if (u.changes.isEmpty())
+            continue;
+        QStringList set, where;
+        for (const FieldChange& c : u.changes) {
+            const QString& name = classrecord::fields()[c.field].name;
+            set.append(name + QStringLiteral(" = ?"));
+            where.append(name + QStringLiteral(" IS ?"));
+        }
+        const QString sql =
+            QStringLiteral("UPDATE classdef SET %1 WHERE id = ? AND package_name = ? AND "
+                           "class_num IS ? AND %2")
+                .arg(set.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+        auto it = prepared.find(sql);
+        if (it == prepared.end()) {
+            it = prepared.insert(sql, QSqlQuery(dat.db()));
+            it->prepare(sql);
+        }
+        QSqlQuery& q = *it;
+        for (const FieldChange& c : u.changes)
+            q.addBindValue(c.value);
+        q.addBindValue(u.id);
+        q.addBindValue(u.config);
+        q.addBindValue(u.classNum);
+        for (const FieldChange& c : u.changes)
+            q.addBindValue(c.shown);
+        QString why;
+        if (!q.exec()) {
+            // The class editor's words name the field alone; among several classes the
+            // class is named too.
+            why = constraintRefusal(u, store::describe(q.lastError()));
+            if (several)
+                why = classLabel(u, true) + QStringLiteral(": ") + why;
+        } else if (q.numRowsAffected() != 1) {
+            why = conflict(dat, u);
+        }
+        if (!why.isEmpty()) {
+            dat.rollback();
+            *error = why;
+            return false;
+        }
+    }
+    if (!dat.commit(error)) {
+        dat.rollback();
+        return false;
+    }
+    return true;
+}
+
+} // namespace overview
