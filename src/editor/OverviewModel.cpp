@@ -55,24 +55,22 @@ bool OverviewModel::open(Connection& dat, Connection& ref, const QString& datPat
     m_rows.clear();
     m_changedRows.clear();
     m_shown = 0;
-    m_expected = 0;
     const bool ok =
         overview::readReferences(ref, &m_refs, error) && m_reader.open(datPath, config, error);
     if (ok) {
         m_weaponRank = rankByName(m_refs.weapons);
         m_grenadeRank = rankByName(m_refs.grenades);
-        m_expected = m_reader.total();
     }
     endResetModel();
     return ok && readMore(kFirstRows, error);
 }
 
-bool OverviewModel::readMore(int maxRows, QString* error)
+bool OverviewModel::readMore(int maxRows, QString* error, bool show)
 {
-    if (m_reader.atEnd())
-        return true;
-    const bool ok = m_reader.read(maxRows, &m_rows, error);
-    if (m_rows.size() > m_shown) {
+    bool ok = true;
+    if (!m_reader.atEnd())
+        ok = m_reader.read(maxRows, &m_rows, error);
+    if ((show || m_reader.atEnd()) && m_rows.size() > m_shown) {
         beginInsertRows({}, m_shown, m_rows.size() - 1);
         m_shown = m_rows.size();
         endInsertRows();
@@ -82,15 +80,15 @@ bool OverviewModel::readMore(int maxRows, QString* error)
 
 bool OverviewModel::readAll(QString* error)
 {
-    while (!m_reader.atEnd())
-        if (!readMore(4096, error))
+    while (!isComplete())
+        if (!readMore(4096, error, false))
             return false;
     return true;
 }
 
 bool OverviewModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && !m_reader.atEnd();
+    return !parent.isValid() && !isComplete();
 }
 
 void OverviewModel::fetchMore(const QModelIndex& parent)

@@ -38,10 +38,12 @@ public:
     // through a connection of their own to the store at datPath.
     bool open(Connection& dat, Connection& ref, const QString& datPath, const QString& config,
               QString* error);
-    bool readMore(int maxRows, QString* error);
+    // Reads up to maxRows more classes and shows them. Read ahead (show false), they are
+    // shown at the end, or when a view asks for more: a view repaints at every row it is
+    // given, and a row below the screen shows nothing new.
+    bool readMore(int maxRows, QString* error, bool show = true);
     bool readAll(QString* error);
-    bool isComplete() const { return m_reader.atEnd(); }
-    int expectedRows() const { return m_expected; }
+    bool isComplete() const { return m_reader.atEnd() && m_shown == m_rows.size(); }
     const QString& config() const { return m_config; }
     const overview::References& references() const { return m_refs; }
 
@@ -97,8 +99,7 @@ private:
     overview::ClassReader m_reader;
     overview::ClassRows m_rows; // may hold more rows than are shown while a slice is read
     int m_shown = 0;            // the rows the model shows
-    int m_expected = 0;
-    QList<int> m_changedRows;                       // rows changed, not yet told
+    QList<int> m_changedRows;   // rows changed, not yet told
     QHash<qint64, int> m_weaponRank, m_grenadeRank; // an entry's place in name order
     int m_classNumField = -1;
     int m_classNameField = -1;

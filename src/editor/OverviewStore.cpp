@@ -112,10 +112,17 @@ QString conflict(Connection& dat, const ClassUpdate& u)
 
 } // namespace
 
-ClassRows::ClassRows() : m_fields(std::size_t(classrecord::fieldCount()))
+ClassRows::ClassRows() : m_places(std::size_t(classrecord::fieldCount()))
 {
-    for (int f : fields())
-        m_fields[std::size_t(f)].text = classrecord::fields()[f].kind == schema::Kind::Text;
+    int bit = 0;
+    for (int f : fields()) {
+        Place& p = m_places[std::size_t(f)];
+        p.text = classrecord::fields()[f].kind == schema::Kind::Text;
+        p.index = int(p.text ? m_textCount++ : m_numberCount++);
+        p.bit = bit++;
+        m_read.push_back(p);
+    }
+    m_nullWords = std::size_t(bit + 63) / 64;
 }
 
 const QList<int>& ClassRows::fields()
@@ -127,77 +134,86 @@ const QList<int>& ClassRows::fields()
 void ClassRows::clear()
 {
     m_ids.clear();
-    for (FieldData& d : m_fields) {
-        d.numbers.clear();
-        d.texts.clear();
-        d.nulls.clear();
-    }
+    m_numbers.clear();
+    m_texts.clear();
+    m_nulls.clear();
+}
+
+void ClassRows::setNullAt(std::size_t row, int bit, bool null)
+{
+    quint64& word = m_nulls[row * m_nullWords + std::size_t(bit / 64)];
+    const quint64 mask = quint64(1) << (bit % 64);
+    word = null ? word | mask : word & ~mask;
 }
 
 bool ClassRows::isNull(int row, int field) const
 {
-    const FieldData& d = m_fields[std::size_t(field)];
-    return std::size_t(row) >= d.nulls.size() || d.nulls[std::size_t(row)];
+    const Place& p = m_places[std::size_t(field)];
+    return p.index < 0 || nullAt(std::size_t(row), p.bit);
 }
 
 qint64 ClassRows::number(int row, int field) const
 {
-    const FieldData& d = m_fields[std::size_t(field)];
-    return std::size_t(row) < d.numbers.size() ? d.numbers[std::size_t(row)] : 0;
+    const Place& p = m_places[std::size_t(field)];
+    if (p.index < 0 || p.text)
+        return 0;
+    return m_numbers[std::size_t(row) * m_numberCount + std::size_t(p.index)];
 }
 
 QString ClassRows::text(int row, int field) const
 {
-    const FieldData& d = m_fields[std::size_t(field)];
-    if (std::size_t(row) >= d.texts.size() || d.nulls[std::size_t(row)])
+    const Place& p = m_places[std::size_t(field)];
+    if (p.index < 0 || !p.text)
         return {};
-    return d.texts[std::size_t(row)];
+    return m_texts[std::size_t(row) * m_textCount + std::size_t(p.index)];
 }
 
 QVariant ClassRows::value(int row, int field) const
 {
     if (isNull(row, field))
         return {};
-    if (m_fields[std::size_t(field)].text)
+    if (m_places[std::size_t(field)].text)
         return text(row, field);
     return number(row, field);
 }
 
 void ClassRows::setValue(int row, int field, const QVariant& value)
 {
-    FieldData& d = m_fields[std::size_t(field)];
+    const Place& p = m_places[std::size_t(field)];
+    if (p.index < 0)
+        return;
     const std::size_t r = std::size_t(row);
     const bool null = value.isNull() || !value.isValid();
-    d.nulls[r] = null;
-    if (d.text)
-        d.texts[r] = null ? QString() : value.toString();
+    setNullAt(r, p.bit, null);
+    if (p.text)
+        m_texts[r * m_textCount + std::size_t(p.index)] = null ? QString() : value.toString();
     else
-        d.numbers[r] = null ? 0 : value.toLongLong();
+        m_numbers[r * m_numberCount + std::size_t(p.index)] = null ? 0 : value.toLongLong();
 }
 
 void ClassRows::take(const store::SqliteStatement& s, int row)
 {
-    const bool append = row < 0;
-    const std::size_t r = std::size_t(row);
-    if (append)
+    std::size_t r = std::size_t(row);
+    if (row < 0) {
+        r = m_ids.size();
         m_ids.push_back(s.int64(0));
+        m_numbers.resize(m_numbers.size() + m_numberCount);
+        m_texts.resize(m_texts.size() + m_textCount);
+        m_nulls.resize(m_nulls.size() + m_nullWords);
+    }
+    qint64* numbers = m_numbers.data() + r * m_numberCount;
+    QString* texts = m_texts.data() + r * m_textCount;
+    quint64* nulls = m_nulls.data() + r * m_nullWords;
+    std::fill(nulls, nulls + m_nullWords, 0);
     int column = 1;
-    for (int f : fields()) {
-        FieldData& d = m_fields[std::size_t(f)];
+    for (const Place& p : m_read) {
         const bool null = s.isNull(column);
-        if (append) {
-            d.nulls.push_back(null);
-            if (d.text)
-                d.texts.push_back(null ? QString() : s.text(column));
-            else
-                d.numbers.push_back(null ? 0 : s.int64(column));
-        } else {
-            d.nulls[r] = null;
-            if (d.text)
-                d.texts[r] = null ? QString() : s.text(column);
-            else
-                d.numbers[r] = null ? 0 : s.int64(column);
-        }
+        if (null)
+            nulls[p.bit / 64] |= quint64(1) << (p.bit % 64);
+        if (p.text)
+            texts[p.index] = null ? QString() : s.text(column);
+        else
+            numbers[p.index] = null ? 0 : s.int64(column);
         ++column;
     }
 }
@@ -228,18 +244,6 @@ bool ClassReader::open(const QString& datPath, const QString& config, QString* e
     if (!handle) {
         close();
         return false;
-    }
-    {
-        store::SqliteStatement count(
-            handle, QStringLiteral("SELECT count(*) FROM classdef WHERE package_name = ?"));
-        count.bindText(1, config);
-        if (!count.isValid() || count.step() != store::SqliteStatement::Step::Row) {
-            *error =
-                QStringLiteral("The classes of '%1' cannot be read: %2").arg(config, count.error());
-            close();
-            return false;
-        }
-        m_total = int(count.int64(0));
     }
     m_stmt = std::make_unique<store::SqliteStatement>(
         handle, QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? ORDER BY class_num")

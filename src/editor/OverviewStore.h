@@ -17,8 +17,8 @@ class SqliteStatement;
 // storing edits by the store's rule for rows shown.
 namespace overview {
 
-// The classes as read, a list per field of the class record: a configuration may hold
-// 32,767 classes, and one object per value would cost several times the values themselves.
+// The classes as read, in flat arrays: a configuration may hold 32,767 classes, and an object
+// per value would cost several times the values themselves.
 class ClassRows
 {
 public:
@@ -42,15 +42,26 @@ public:
     void take(const store::SqliteStatement& s, int row = -1);
 
 private:
-    struct FieldData
+    // Where a field of the record is kept in a row.
+    struct Place
     {
+        int index = -1; // in the row's numbers or texts; -1 for a field not read
         bool text = false;
-        std::vector<qint64> numbers;
-        std::vector<QString> texts;
-        std::vector<bool> nulls;
+        int bit = 0; // of the row's no-value bits
     };
+    bool nullAt(std::size_t row, int bit) const
+    {
+        return (m_nulls[row * m_nullWords + std::size_t(bit / 64)] >> (bit % 64)) & 1;
+    }
+    void setNullAt(std::size_t row, int bit, bool null);
+
+    std::vector<Place> m_places;                                     // by field of the record
+    std::vector<Place> m_read;                                       // in the order of fields()
+    std::size_t m_numberCount = 0, m_textCount = 0, m_nullWords = 0; // of a row
     std::vector<qint64> m_ids;
-    std::vector<FieldData> m_fields; // by field of the record; fields not read stay empty
+    std::vector<qint64> m_numbers; // row after row
+    std::vector<QString> m_texts;  // row after row
+    std::vector<quint64> m_nulls;  // a bit per field read, row after row
 };
 
 // Reads the classes of one configuration in class number order, a slice at a time, all from
@@ -63,7 +74,6 @@ public:
     ~ClassReader();
 
     bool open(const QString& datPath, const QString& config, QString* error);
-    int total() const { return m_total; } // the classes of the snapshot
     bool atEnd() const { return m_end; }
     // Appends up to maxRows classes; at the end the snapshot and the connection are let go.
     bool read(int maxRows, ClassRows* rows, QString* error);
@@ -73,7 +83,6 @@ private:
     std::unique_ptr<Connection> m_conn;
     std::unique_ptr<ReadSnapshot> m_snapshot;
     std::unique_ptr<store::SqliteStatement> m_stmt;
-    int m_total = 0;
     bool m_end = true;
 };
 

@@ -152,21 +152,28 @@ bool frmOverview::Form_Load()
     restoreColumns();
     if (m_model->isComplete())
         refreshProblems();
+    else
+        tblClasses->viewport()->installEventFilter(this);
     updateCount();
     return true;
 }
 
-void frmOverview::showEvent(QShowEvent* event)
+bool frmOverview::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::showEvent(event);
-    if (!m_model->isComplete())
-        m_reading->start();
+    // The other classes are read once the first ones are on the screen: a slice read before
+    // the first paint would only keep the window from showing.
+    if (watched == tblClasses->viewport() && event->type() == QEvent::Paint) {
+        tblClasses->viewport()->removeEventFilter(this);
+        if (!m_model->isComplete())
+            QTimer::singleShot(0, m_reading, qOverload<>(&QTimer::start));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmOverview::readSlice()
 {
     QString error;
-    if (!m_model->readMore(kSlice, &error)) {
+    if (!m_model->readMore(kSlice, &error, false)) {
         m_reading->stop();
         m.ui->message(error);
     }
@@ -184,7 +191,7 @@ void frmOverview::updateCount()
     QString text = shown == all ? QStringLiteral("%1 classes").arg(all)
                                 : QStringLiteral("Showing %1 of %2 classes").arg(shown).arg(all);
     if (!m_model->isComplete())
-        text += QStringLiteral(" (reading %1 of %2)").arg(all).arg(m_model->expectedRows());
+        text += QStringLiteral(", reading more...");
     lblCount->setText(text);
 }
 

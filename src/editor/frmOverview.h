@@ -71,7 +71,7 @@ public slots:
 
 protected:
     void done(int result) override;
-    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
