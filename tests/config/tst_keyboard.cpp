@@ -2,8 +2,7 @@
 // Alt and their letter or with F10 and run their entries by letter; every button, menu and
 // menu entry has an access key of its own; Tab reaches every control of a window; Escape
 // closes each child window.
-#include "ScriptedDialogs.h"
-#include "TempDataDir.h"
+#include "GuiFixture.h"
 #include "TestMain.h"
 #include "app/Module1.h"
 #include "config/ConfigCommands.h"
@@ -144,7 +143,7 @@ QString names(const QList<QWidget*>& widgets)
 
 } // namespace
 
-class TestKeyboard : public QObject
+class TestKeyboard : public QObject, public GuiFixture
 {
     Q_OBJECT
 private slots:
@@ -162,18 +161,12 @@ private slots:
     void everyWindowWithoutAMouse();
 
 private:
-    std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<Module1> m;
-    std::unique_ptr<ScriptedDialogs> d;
     std::unique_ptr<frmConfig> w;
 };
 
 void TestKeyboard::init()
 {
-    dir = std::make_unique<TempDataDir>();
-    d = std::make_unique<ScriptedDialogs>();
-    m = std::make_unique<Module1>(dir->path());
-    m->ui = d.get();
+    setUp();
     w = std::make_unique<frmConfig>(*m);
     QVERIFY(w->Form_Load());
     QString error;
@@ -188,11 +181,8 @@ void TestKeyboard::cleanup()
 {
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    QVERIFY2(d->allUsed(), "a prepared answer was not asked for");
     w.reset();
-    m.reset();
-    d.reset();
-    dir.reset();
+    tearDown();
 }
 
 void TestKeyboard::menusOpenFromTheKeyboard_data()
@@ -298,7 +288,9 @@ void TestKeyboard::buttonsPressByTheirLetter()
 {
     QFETCH(int, key);
     QFETCH(QString, asked);
-    if (!asked.startsWith(QLatin1String("You must")))
+    if (asked.startsWith(QLatin1String("You must")))
+        d->expectMessage(asked);
+    else
         d->answerInput(QString()); // the prompt is cancelled
     w->findChild<QWidget*>(QStringLiteral("classlist"))->setFocus();
     press(w.get(), Qt::Key(key), Qt::AltModifier);

@@ -1,8 +1,7 @@
 // The configuration the main window's commands work on is always the one the list
 // highlights: a highlight the user clears takes the selection with it.
 #include "ConfigList.h"
-#include "ScriptedDialogs.h"
-#include "TempDataDir.h"
+#include "GuiFixture.h"
 #include "TestMain.h"
 #include "app/Module1.h"
 #include "config/ConfigCommands.h"
@@ -12,7 +11,7 @@
 #include <QListView>
 #include <QPushButton>
 
-class TestListSelection : public QObject
+class TestListSelection : public QObject, public GuiFixture
 {
     Q_OBJECT
 private slots:
@@ -25,19 +24,13 @@ private slots:
 private:
     void clickRow(int row, Qt::KeyboardModifiers mods = {});
 
-    std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<Module1> m;
-    std::unique_ptr<ScriptedDialogs> d;
     std::unique_ptr<frmConfig> w;
     QListView* list = nullptr;
 };
 
 void TestListSelection::init()
 {
-    dir = std::make_unique<TempDataDir>();
-    d = std::make_unique<ScriptedDialogs>();
-    m = std::make_unique<Module1>(dir->path());
-    m->ui = d.get();
+    setUp();
     w = std::make_unique<frmConfig>(*m);
     QVERIFY(w->Form_Load());
     QString error;
@@ -52,11 +45,8 @@ void TestListSelection::init()
 
 void TestListSelection::cleanup()
 {
-    QVERIFY2(d->allUsed(), "a prepared answer was not asked for");
     w.reset();
-    m.reset();
-    d.reset();
-    dir.reset();
+    tearDown();
 }
 
 void TestListSelection::clickRow(int row, Qt::KeyboardModifiers mods)
@@ -96,9 +86,11 @@ void TestListSelection::clearedHighlightClearsTheSelection()
     QCOMPARE(m->CurrentConfig, QString());
 
     // Delete, Edit... and Make Copy now ask for a selection instead of acting on Beta.
-    for (const char* button : {"btDelete", "btEdit", "btCopy"})
+    for (const char* button : {"btDelete", "btEdit", "btCopy"}) {
+        d->expectMessage(QStringLiteral("You must select a class configuration"));
         QTest::mouseClick(w->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
-    QCOMPARE(d->messages, QStringList(3, QStringLiteral("You must select a class configuration")));
+    }
+    QCOMPARE(d->messages.size(), 3);
     QVERIFY(d->questions.isEmpty());
 }
 
