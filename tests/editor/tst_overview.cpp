@@ -225,7 +225,6 @@ void TestOverview::columnsFollowTheClassRecord()
     OverviewFixture f;
     QVERIFY(f.open());
     QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1}));
-    f.d.failOnMessage(true);
     QVERIFY(f.openOverview(QStringLiteral("Alpha")));
     QStringList expected = {
         QStringLiteral("class_num"),   QStringLiteral("class_name"), QStringLiteral("model_name"),
@@ -326,8 +325,8 @@ void TestOverview::opensFromTheMainWindowAndEditsAClass()
     QVERIFY(btOverview);
     QCOMPARE(btOverview->text().remove(QLatin1Char('&')), QStringLiteral("Overview..."));
 
+    f.d.expectMessage(QStringLiteral("You must select a class configuration"));
     QTest::mouseClick(btOverview, Qt::LeftButton);
-    QCOMPARE(f.d.messages, QStringList{QStringLiteral("You must select a class configuration")});
     QCOMPARE(f.d.windowsShown, 0);
     f.d.clear();
 
@@ -388,7 +387,6 @@ void TestOverview::sortAndFilter()
     OverviewFixture f;
     QVERIFY(f.open());
     QVERIFY(squad(f));
-    f.d.failOnMessage(true);
     QVERIFY(f.openOverview(QStringLiteral("Alpha")));
     QHeaderView* header = f.table()->horizontalHeader();
     const int health = f.column("max_health");
@@ -475,8 +473,9 @@ void TestOverview::cellEdit()
     QVERIFY(f.dat(QStringLiteral("update classdef set skin_name1 = 'nightops'")));
     const QStringList before = dump(f, QStringLiteral("Alpha"));
     QVERIFY(f.openOverview(QStringLiteral("Alpha")));
-    f.d.failOnMessage(message.isEmpty());
 
+    if (!message.isEmpty())
+        f.d.expectMessage(message);
     f.type(1, column, typed);
     const QVariant now = f.stored(1, column);
     QCOMPARE(now.isNull(), stored.isNull());
@@ -497,6 +496,7 @@ void TestOverview::cellEdit()
         QCOMPARE(f.shown(1, column), stored.toString());
         // Closing the window with the refused value open keeps it open, as the class editor.
         f.d.messages.clear();
+        f.d.expectMessage(message);
         f.overview->close();
         settle();
         QVERIFY(f.overview->isVisible());
@@ -515,11 +515,10 @@ void TestOverview::editOfAChangedClassIsRefused()
     QVERIFY(f.dat(QStringLiteral("update classdef set max_health = 77 where class_num = 2")));
     QVERIFY(f.dat(QStringLiteral("delete from classdef where class_num = 5")));
 
+    f.d.expectMessage(QStringLiteral("\"Max Health\" of class 2 (\"Scout\") has changed since it "
+                                     "was shown: it now holds \"77\". \"90\" was not stored."));
     f.type(2, QStringLiteral("max_health"), QStringLiteral("90"));
-    QCOMPARE(f.d.messages,
-             QStringList{QStringLiteral("\"Max Health\" of class 2 (\"Scout\") has changed since "
-                                        "it was shown: it now holds \"77\". \"90\" was not "
-                                        "stored.")});
+    QVERIFY(f.d.allUsed());
     QCOMPARE(f.stored(2, QStringLiteral("max_health")).toInt(), 77);
     // The cell shows what is stored now, the editor what was typed: Enter again stores it.
     QCOMPARE(f.shown(2, QStringLiteral("max_health")), QStringLiteral("77"));
@@ -539,10 +538,10 @@ void TestOverview::editOfAChangedClassIsRefused()
     QCOMPARE(f.stored(2, QStringLiteral("max_speed")).toInt(), 410);
     QCOMPARE(f.stored(2, QStringLiteral("max_armor")).toInt(), 5);
 
+    f.d.expectMessage(QStringLiteral("Class 5 (\"Medic\") is no longer in the configuration: "
+                                     "another program deleted it. \"Doctor\" was not stored."));
     f.type(5, QStringLiteral("class_name"), QStringLiteral("Doctor"));
-    QCOMPARE(f.d.messages.last(),
-             QStringLiteral("Class 5 (\"Medic\") is no longer in the configuration: another "
-                            "program deleted it. \"Doctor\" was not stored."));
+    QVERIFY(f.d.allUsed());
     QCOMPARE(f.datValue(QStringLiteral("select count(*) from classdef where class_name = 'Doctor'"))
                  .toInt(),
              0);
@@ -555,7 +554,6 @@ void TestOverview::pickerCell()
     QVERIFY(squad(f));
     QVERIFY(f.dat(QStringLiteral("update classdef set w4 = 99 where class_num = 1")));
     QVERIFY(f.openOverview(QStringLiteral("Alpha")));
-    f.d.failOnMessage(true);
 
     // The picker lists the enabled weapons and stands on the slot's own.
     auto* picker = qobject_cast<QComboBox*>(f.openEditorOn(f.cell(1, QStringLiteral("w3"))));
@@ -611,7 +609,6 @@ void TestOverview::setCell()
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Space);
     QCOMPARE(list->item(0)->checkState(), Qt::Checked);
-    f.d.failOnMessage(true);
     QTest::keyClick(list, Qt::Key_Return);
     settle();
     QCOMPARE(f.stored(1, QStringLiteral("i1")).toInt(), 1);
@@ -622,23 +619,21 @@ void TestOverview::setCell()
              QStringLiteral("Silencer, Rebreather, Environment Suit"));
 
     // Text naming the boxes (as Paste gives it) must leave the disabled one as it is.
-    f.d.failOnMessage(false);
     const QModelIndex items = f.proxy()->mapToSource(f.cell(1, QStringLiteral("items")));
+    f.d.expectMessage(QStringLiteral("\"Items\" cannot take \"Silencer\": \"Environment Suit\" is "
+                                     "disabled, so its box keeps what is stored."));
     QVERIFY(!f.model()->setData(items, QStringLiteral("Silencer")));
     settle();
-    QCOMPARE(f.d.messages,
-             QStringList{QStringLiteral("\"Items\" cannot take \"Silencer\": \"Environment Suit\" "
-                                        "is disabled, so its box keeps what is stored.")});
-    f.d.messages.clear();
+    QVERIFY(f.d.allUsed());
     QVERIFY(f.model()->setData(items, QStringLiteral("environment suit,  Bandolier")));
     QCOMPARE(f.shown(1, QStringLiteral("items")), QStringLiteral("Environment Suit, Bandolier"));
     QCOMPARE(f.stored(1, QStringLiteral("i1")).toInt(), 0);
     QCOMPARE(f.stored(1, QStringLiteral("i4")).toInt(), 1);
+    f.d.expectMessage(QStringLiteral("\"Items\" cannot take \"Bandolier, Jetpack\": \"Jetpack\" is "
+                                     "not one of the items."));
     QVERIFY(!f.model()->setData(items, QStringLiteral("Bandolier, Jetpack")));
     settle();
-    QCOMPARE(f.d.messages, QStringList{QStringLiteral("\"Items\" cannot take \"Bandolier, "
-                                                      "Jetpack\": \"Jetpack\" is not one of the "
-                                                      "items.")});
+    QVERIFY(f.d.allUsed());
 }
 
 void TestOverview::setForSelected()
@@ -658,7 +653,10 @@ void TestOverview::setForSelected()
         auto* value = qobject_cast<QLineEdit*>(dialog->valueEditor());
         QVERIFY(value);
         value->setText(QStringLiteral("fast"));
+        f.d.expectMessage(QStringLiteral("\"Max Speed\" cannot take \"fast\": it must be a whole "
+                                         "number from -32768 to 32767."));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btOK")), Qt::LeftButton);
+        QVERIFY(f.d.allUsed());
         QVERIFY(dialog->isVisible());
         QCOMPARE(value->text(), QStringLiteral("fast"));
         value->setText(QStringLiteral("450"));
@@ -666,16 +664,12 @@ void TestOverview::setForSelected()
         QVERIFY(!dialog->isVisible());
     });
     QTest::mouseClick(f.button("btSetSelected"), Qt::LeftButton);
-    QCOMPARE(f.d.messages, QStringList{QStringLiteral("\"Max Speed\" cannot take \"fast\": it "
-                                                      "must be a whole number from -32768 to "
-                                                      "32767.")});
+    QVERIFY(f.d.allUsed());
     for (int n : {1, 2, 3, 4, 5})
         QCOMPARE(f.stored(n, QStringLiteral("max_speed")).toInt(), n == 1 || n == 4 ? 300 : 450);
     QCOMPARE(f.shown(3, QStringLiteral("max_speed")), QStringLiteral("450"));
 
     // A slot column takes its value from a picker.
-    f.d.messages.clear();
-    f.d.failOnMessage(true);
     f.select({1, 4}, QStringLiteral("w7"));
     f.d.onWindow([&](QWidget* w) {
         auto* dialog = qobject_cast<frmOverviewSet*>(w);
@@ -701,10 +695,9 @@ void TestOverview::setForSelected()
     QVERIFY(f.d.allUsed());
 
     // Without a selection there is nothing to set.
-    f.d.failOnMessage(false);
     f.table()->clearSelection();
+    f.d.expectMessage(QStringLiteral("You must select a class"));
     QTest::mouseClick(f.button("btSetSelected"), Qt::LeftButton);
-    QCOMPARE(f.d.messages, QStringList{QStringLiteral("You must select a class")});
 }
 
 void TestOverview::setForSelectedIsAllOrNothing()
@@ -722,10 +715,10 @@ void TestOverview::setForSelectedIsAllOrNothing()
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btOK")), Qt::LeftButton);
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btCancel")), Qt::LeftButton);
     });
+    f.d.expectMessage(QStringLiteral("Class 2 (\"Scout\"): \"Class Num\" cannot take \"7\": another "
+                                     "row already has this value."));
     QTest::mouseClick(f.button("btSetSelected"), Qt::LeftButton);
-    QCOMPARE(f.d.messages, QStringList{QStringLiteral("Class 2 (\"Scout\"): \"Class Num\" cannot "
-                                                      "take \"7\": another row already has this "
-                                                      "value.")});
+    QVERIFY(f.d.allUsed());
     QCOMPARE(dump(f, QStringLiteral("Alpha")), before);
     QCOMPARE(f.shown(1, QStringLiteral("class_num")), QStringLiteral("1"));
 }
@@ -742,7 +735,6 @@ void TestOverview::copyThenPasteGivesIdenticalRows()
                   {QStringLiteral("Heavy\t\"Big\" Gunner"), QStringLiteral("two\nlines")}));
     QVERIFY(f.addConfig(QStringLiteral("Beta"), {3, 4}));
     QVERIFY(f.openOverview(QStringLiteral("Alpha")));
-    f.d.failOnMessage(true);
     f.select({3, 4});
     QTest::mouseClick(f.button("btCopy"), Qt::LeftButton);
     const QString text = QGuiApplication::clipboard()->text();
@@ -829,8 +821,9 @@ void TestOverview::pasteRefusedWhole()
     const QStringList before = dump(f, QStringLiteral("Alpha"));
     f.select({1, 2});
     QGuiApplication::clipboard()->setText(text);
+    f.d.expectMessage(message);
     QTest::mouseClick(f.button("btPaste"), Qt::LeftButton);
-    QCOMPARE(f.d.messages, QStringList{message});
+    QVERIFY(f.d.allUsed());
     QCOMPARE(dump(f, QStringLiteral("Alpha")), before);
     QCOMPARE(f.shown(1, QStringLiteral("max_armor")), QStringLiteral("100"));
 }
@@ -889,7 +882,6 @@ void TestOverview::exportCsv()
         header->hideSection(f.column(QLatin1String(hide)));
     header->moveSection(header->visualIndex(f.column("items")), 0);
 
-    f.d.failOnMessage(true);
     const QString path = f.dir.filePath(QStringLiteral("classes.csv"));
     f.d.answerFile(path);
     QTest::mouseClick(f.button("btExportCsv"), Qt::LeftButton);
@@ -903,15 +895,12 @@ void TestOverview::exportCsv()
     QCOMPARE(f.d.busyDepth, 0);
 
     // A file that cannot be written is told, and nothing appears.
-    f.d.failOnMessage(false);
     const QString missing = f.dir.filePath(QStringLiteral("no such folder/classes.csv"));
     f.d.answerFile(missing);
+    f.d.expectMessageContaining({QStringLiteral("The CSV file %1 could not be written: ")
+                                     .arg(QDir::toNativeSeparators(missing))});
     QTest::mouseClick(f.button("btExportCsv"), Qt::LeftButton);
-    QCOMPARE(f.d.messages.size(), 1);
-    QVERIFY2(
-        f.d.messages.first().startsWith(QStringLiteral("The CSV file %1 could not be written: ")
-                                            .arg(QDir::toNativeSeparators(missing))),
-        qPrintable(f.d.messages.first()));
+    QVERIFY(f.d.allUsed());
     QVERIFY(!QFileInfo::exists(missing));
 }
 
@@ -924,7 +913,6 @@ void TestOverview::problemsList()
     QVERIFY(f.dat(QStringLiteral("update classdef set maxcells = 0 where class_num = 4")));
     QVERIFY(f.addConfig(QStringLiteral("Empty"), {}));
     QVERIFY(f.openOverview(QStringLiteral("Alpha")));
-    f.d.failOnMessage(true);
     QStringList problems = f.problems();
     QVERIFY2(problems.contains(QStringLiteral("2 w6")), qPrintable(problems.join(", ")));
     QVERIFY2(problems.contains(QStringLiteral("4 maxcells")), qPrintable(problems.join(", ")));
@@ -971,7 +959,6 @@ void TestOverview::manyClassesReadInSlices()
                                  "(k * 7919) % 1000 from n"),
                   {count}));
     QVERIFY(f.openOverview(QStringLiteral("Alpha")));
-    f.d.failOnMessage(true);
     // The window shows before every class is read; an edit meanwhile is stored.
     QVERIFY(!f.model()->isComplete());
     QVERIFY(f.model()->rowCount() < count);
@@ -994,7 +981,6 @@ void TestOverview::columnsKeptPerUser()
     OverviewFixture f;
     QVERIFY(f.open());
     QVERIFY(squad(f));
-    f.d.failOnMessage(true);
     QSettings().remove(QStringLiteral("overview/columns"));
     QVERIFY(f.openOverview(QStringLiteral("Alpha")));
     QHeaderView* header = f.table()->horizontalHeader();
