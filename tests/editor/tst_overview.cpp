@@ -715,8 +715,9 @@ void TestOverview::setForSelectedIsAllOrNothing()
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btOK")), Qt::LeftButton);
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btCancel")), Qt::LeftButton);
     });
-    f.d.expectMessage(QStringLiteral("Class 2 (\"Scout\"): \"Class Num\" cannot take \"7\": another "
-                                     "row already has this value."));
+    f.d.expectMessage(
+        QStringLiteral("Class 2 (\"Scout\"): \"Class Num\" cannot take \"7\": another "
+                       "row already has this value."));
     QTest::mouseClick(f.button("btSetSelected"), Qt::LeftButton);
     QVERIFY(f.d.allUsed());
     QCOMPARE(dump(f, QStringLiteral("Alpha")), before);
