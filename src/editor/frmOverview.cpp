@@ -117,7 +117,7 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
         updateCount();
     });
     connect(m_proxy, &QSortFilterProxyModel::rowsInserted, this, &frmOverview::updateCount);
-    resize(1180, 640);
+    resize(1180, 600);
 }
 
 frmOverview::~frmOverview() = default;

@@ -12,6 +12,7 @@
 #include "app/Module1.h"
 #include "app/QtDialogs.h"
 #include "config/frmConfig.h"
+#include "editor/frmOverview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -222,10 +223,12 @@ int main(int argc, char** argv)
     });
     main.btEdit_Click();
 
-    // The class overview of the same configuration.
-    whenUp(nullptr, [&](QWidget* overview) {
-        camera.shoot(QStringLiteral("overview"), {overview});
-        overview->close();
+    // The class overview of the same configuration, a class selected.
+    whenUp(nullptr, [&](QWidget* w) {
+        if (auto* overview = qobject_cast<frmOverview*>(w))
+            overview->selectClassRow(2);
+        camera.shoot(QStringLiteral("overview"), {w});
+        w->close();
     });
     main.btOverview_Click();
 
