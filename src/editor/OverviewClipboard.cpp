@@ -100,6 +100,10 @@ bool pasteCells(const OverviewModel& model, const QString& text, const QList<int
             return false;
         }
         for (qsizetype i = 0; i < header.size(); ++i) {
+            // A cell that reads as the class shows it changes nothing: a name that two
+            // entries carry stays the entry the class holds.
+            if (cellsOfLine[i] == model.cellText(target, columnOf[i]))
+                continue;
             QVariant value;
             if (!model.parseCell(columnOf[i], cellsOfLine[i], &value, &why)) {
                 *error = QStringLiteral("Row %1 of the pasted text (for %2), column \"%3\": "

@@ -21,8 +21,9 @@ QByteArray csvFile(const OverviewModel& model, const QList<int>& rows, const QLi
 
 // Paste: tab-separated text whose first line names the columns (by caption or store name,
 // in any order), and either one line for each target row, in order, or one line for all of
-// them. Every cell is converted before anything is stored; false with a message naming the
-// pasted row, the column and the value when one is refused.
+// them. A cell that reads as the table shows it already is left as it is. Every cell is
+// converted before anything is stored; false with a message naming the pasted row, the
+// column and the value when one is refused.
 bool pasteCells(const OverviewModel& model, const QString& text, const QList<int>& targetRows,
                 QList<OverviewModel::CellValue>* cells, QString* error);
 

@@ -765,6 +765,18 @@ void TestOverview::copyThenPasteGivesIdenticalRows()
     f.table()->setFocus();
     QTest::keySequence(f.table(), QKeySequence::Paste);
     QCOMPARE(dump(f, QStringLiteral("Beta")), alpha.mid(2, 2));
+
+    // Two enabled weapons of one name: a class pasted back onto itself keeps its own.
+    QVERIFY(f.ref(QStringLiteral("update weapon set w_name = 'Shotgun' where w_id = 3")));
+    QVERIFY(f.dat(QStringLiteral("update classdef set w2 = 3 where package_name = 'Alpha' and "
+                                 "class_num = 3")));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    QCOMPARE(f.shown(3, QStringLiteral("w2")), QStringLiteral("Shotgun"));
+    f.select({3, 4});
+    QTest::mouseClick(f.button("btCopy"), Qt::LeftButton);
+    const QStringList renamed = dump(f, QStringLiteral("Alpha"));
+    QTest::mouseClick(f.button("btPaste"), Qt::LeftButton);
+    QCOMPARE(dump(f, QStringLiteral("Alpha")), renamed);
     QCOMPARE(f.d.messages, QStringList());
 }
 
