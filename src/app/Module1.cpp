@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 Module1::Module1(const QString& dataDir) : DataDir(dataDir) {}
@@ -24,20 +25,50 @@ QString Module1::iniPath() const
     return datadir::filePath(DataDir, settings::kFileName);
 }
 
-bool Module1::openStores(QString* error)
+bool Module1::checkStores(QString* error) const
 {
-    if (!store::createIfMissing(datPath(), schema::Store::Config, error) ||
-        !store::createIfMissing(refPath(), schema::Store::Reference, error))
-        return false;
-    DatDB = Connection::open(datPath(), schema::Store::Config, error);
-    if (!DatDB)
-        return false;
-    RefDB = Connection::open(refPath(), schema::Store::Reference, error);
-    if (!RefDB) {
-        DatDB.reset();
-        return false;
+    Q_ASSERT(error);
+    for (const auto& [path, which] : {std::pair{datPath(), schema::Store::Config},
+                                      std::pair{refPath(), schema::Store::Reference}}) {
+        int version = 0;
+        if (QFileInfo::exists(path) && !store::inspect(path, which, &version, error))
+            return false;
     }
     return true;
+}
+
+bool Module1::openStores(QString* error)
+{
+    Q_ASSERT(error);
+    if (!checkStores(error))
+        return false;
+    struct Store
+    {
+        std::unique_ptr<Connection>& db;
+        QString path;
+        schema::Store which;
+        bool exists;
+    };
+    Store stores[] = {
+        {DatDB, datPath(), schema::Store::Config, QFileInfo::exists(datPath())},
+        {RefDB, refPath(), schema::Store::Reference, QFileInfo::exists(refPath())},
+    };
+    // The stores there are are opened first (an upgrade may still fail on a lock or a full
+    // disk), so a missing one is created only once every other has opened.
+    bool ok = true;
+    for (bool existing : {true, false}) {
+        for (Store& s : stores) {
+            if (!ok || s.exists != existing)
+                continue;
+            ok = (existing || store::createIfMissing(s.path, s.which, error)) &&
+                 (s.db = Connection::open(s.path, s.which, error)) != nullptr;
+        }
+    }
+    if (!ok) {
+        DatDB.reset();
+        RefDB.reset();
+    }
+    return ok;
 }
 
 void Module1::ReadModID()
@@ -53,6 +84,7 @@ void Module1::ReadModID()
 
 bool Module1::WriteModID(QString* error)
 {
+    Q_ASSERT(error);
     QByteArray bytes;
     QChar bad;
     if (!cp1252::encode(ModID, &bytes, &bad)) {
@@ -84,6 +116,7 @@ bool Module1::WriteModID(QString* error)
 
 Module1::SetResult Module1::SetModID(const QString& id, QString* error)
 {
+    Q_ASSERT(error);
     // kivo.ini is one line, and every class file carries the identifier in its first line.
     if (id.contains(QLatin1Char('\n')) || id.contains(QLatin1Char('\r'))) {
         *error = QStringLiteral("The Mod ID cannot hold a line break.");

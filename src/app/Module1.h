@@ -18,9 +18,13 @@ public:
     Module1(const Module1&) = delete;
     Module1& operator=(const Module1&) = delete;
 
-    // Creates missing stores from the schema and opens both. A file that exists but is not
-    // a store is never changed; the message names it and the reason.
+    // Checks both stores that exist, read-only, and only then upgrades, creates (from the
+    // schema) and opens them: a start that fails creates no store. A file that exists but
+    // is not a store is never changed; the message names it and the reason.
     bool openStores(QString* error);
+    // The check alone: every store that exists is one this program can open. Creates and
+    // changes nothing on disk, for commands that only look.
+    bool checkStores(QString* error) const;
 
     // Sets ModID from kivo.ini; "0" when the file is missing, unreadable or empty.
     void ReadModID();

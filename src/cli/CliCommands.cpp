@@ -333,7 +333,10 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err)
     QString error;
     if (command->needs != Needs::Nothing) {
         env.dir = datadir::choose(parser.value(dataDir));
-        if (!datadir::prepare(env.dir, &error))
+        // Only a command that writes makes the folder: where and reading the Mod ID (a
+        // data-directory command without an argument) change nothing on disk.
+        const bool writes = command->needs == Needs::Stores || !args.isEmpty();
+        if (writes && !datadir::prepare(env.dir, &error))
             return failed(err, error);
     }
     if (command->needs == Needs::Stores) {

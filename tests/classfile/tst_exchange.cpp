@@ -3,6 +3,7 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 
+#include "config/ConfigCommands.h"
 #include "app/Module1.h"
 #include "app/Progress.h"
 #include "classfile/Export.h"
@@ -104,7 +105,8 @@ public:
 
     bool addConfig(const QString& name)
     {
-        return exec(dat(), "insert into package (package_name) values (?)", {name});
+        QString error;
+        return config::newConfig(dat(), name, &error);
     }
 
     bool addClass(const QString& config, int classNum, const Values& values)

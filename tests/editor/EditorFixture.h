@@ -3,6 +3,7 @@
 #include "ScriptedDialogs.h"
 #include "StoreSql.h"
 #include "TempDataDir.h"
+#include "config/ConfigCommands.h"
 #include "app/Module1.h"
 #include "editor/frmClasses.h"
 
@@ -59,7 +60,8 @@ struct EditorFixture
     // A configuration with classes of these numbers, each named "C<num>".
     bool addConfig(const QString& name, const QList<int>& numbers)
     {
-        if (!dat(QStringLiteral("insert into package (package_name) values (?)"), {name}))
+        QString error;
+        if (!config::newConfig(*m->DatDB, name, &error))
             return false;
         for (int n : numbers)
             if (!dat(QStringLiteral("insert into classdef (package_name, class_num, class_name) "
