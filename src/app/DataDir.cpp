@@ -44,6 +44,7 @@ Choice choose(const QString& option)
 
 bool prepare(const Choice& choice, QString* error)
 {
+    Q_ASSERT(error);
     const QString shown = QDir::toNativeSeparators(choice.path);
     const QString hint =
         QStringLiteral("choose another with --data-dir DIR or the KIVO_DATA_DIR variable");

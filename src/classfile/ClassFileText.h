@@ -12,8 +12,8 @@ inline const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
 inline void setError(QString* error, const QString& message)
 {
-    if (error)
-        *error = message;
+    Q_ASSERT(error);
+    *error = message;
 }
 
 // The name of a field in a message ("Weapon 3"), put together only when a message needs it:

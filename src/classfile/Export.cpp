@@ -127,12 +127,12 @@ private:
 bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& request,
                          Progress* progress, int* classes, QString* error)
 {
+    Q_ASSERT(error);
     if (classes)
         *classes = 0;
     const QString shown = QDir::toNativeSeparators(request.path);
     const auto fail = [&](const QString& why) {
-        if (error)
-            *error = QStringLiteral("The class file %1 cannot be written: %2").arg(shown, why);
+        *error = QStringLiteral("The class file %1 cannot be written: %2").arg(shown, why);
         return false;
     };
 
@@ -149,9 +149,7 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
         return fail(QStringLiteral("the configurations cannot be read: ") +
                     store::describe(q.lastError()));
     if (!q.next()) {
-        if (error)
-            *error =
-                QStringLiteral("There is no configuration named '%1'.").arg(request.configName);
+        *error = QStringLiteral("There is no configuration named '%1'.").arg(request.configName);
         return false;
     }
     const QString configName = q.value(0).toString();

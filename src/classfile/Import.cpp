@@ -241,6 +241,7 @@ bool importClassFile(Connection& dat, const QString& path, const QString& config
 
 bool checkClassFile(const QString& path, int* classes, QString* error)
 {
+    Q_ASSERT(error);
     int count = 0;
     if (!readRecords(path, nullptr, {}, &count, error))
         return false;

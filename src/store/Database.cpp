@@ -267,8 +267,8 @@ Shape readShape(const QString& uri, schema::Store which)
                 QStringList columns;
                 while (q.next())
                     columns.append(q.value(0).toString());
-                QStringList expected{QStringLiteral("id")};
-                expected << store::columnsAt(*t, shape.version);
+                QStringList expected = store::columnsAt(*t, shape.version);
+                expected << QStringLiteral("id");
                 for (const QString& c : expected)
                     if (!columns.contains(c))
                         return found(QStringLiteral("the table \"%1\" has no column \"%2\"")
