@@ -327,13 +327,13 @@ bool createIfMissing(const QString& path, schema::Store which, QString* error)
         if (turn.error() == QLockFile::LockFailedError && QFileInfo::exists(path))
             return true;
         if (turn.error() != QLockFile::LockFailedError || waited.elapsed() > 10000) {
-            *error = QStringLiteral("The store %1 could not be created: %2")
-                         .arg(QDir::toNativeSeparators(path),
-                              turn.error() == QLockFile::LockFailedError
-                                  ? QStringLiteral("another program kept creating it")
-                                  : QStringLiteral("the folder %1 cannot be written")
-                                        .arg(QDir::toNativeSeparators(
-                                            QFileInfo(path).absolutePath())));
+            *error =
+                QStringLiteral("The store %1 could not be created: %2")
+                    .arg(QDir::toNativeSeparators(path),
+                         turn.error() == QLockFile::LockFailedError
+                             ? QStringLiteral("another program kept creating it")
+                             : QStringLiteral("the folder %1 cannot be written")
+                                   .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
             return false;
         }
         QThread::msleep(5);

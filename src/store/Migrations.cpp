@@ -49,8 +49,8 @@ using CopyRows = std::function<bool(const QString& from, QString* error)>;
 // Builds the table anew from createSql and moves its rows over: SQLite changes neither a
 // table's key nor its constraints in place. The old table is renamed out of the way first,
 // so the new one is created under its own name with exactly the statement given.
-bool rebuild(QSqlDatabase& db, const QString& table, const QString& createSql,
-             const CopyRows& copy, QString* error)
+bool rebuild(QSqlDatabase& db, const QString& table, const QString& createSql, const CopyRows& copy,
+             QString* error)
 {
     QStringList indexes;
     {
@@ -119,16 +119,16 @@ bool nameKeys(QSqlDatabase& db, schema::Store which, QString* error)
 {
     if (which != schema::Store::Config)
         return true;
-    const QString create = QStringLiteral(
-        "CREATE TABLE package (\n"
-        "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
-        "  package_name TEXT COLLATE NOCASE NOT NULL CONSTRAINT package_name CHECK "
-        "(package_name IS NULL OR typeof(package_name) = 'text'),\n"
-        "  package_key TEXT NOT NULL CONSTRAINT package_key CHECK "
-        "(package_key IS NULL OR typeof(package_key) = 'text'),\n"
-        "  UNIQUE (package_name),\n"
-        "  UNIQUE (package_key)\n"
-        ")");
+    const QString create =
+        QStringLiteral("CREATE TABLE package (\n"
+                       "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                       "  package_name TEXT COLLATE NOCASE NOT NULL CONSTRAINT package_name CHECK "
+                       "(package_name IS NULL OR typeof(package_name) = 'text'),\n"
+                       "  package_key TEXT NOT NULL CONSTRAINT package_key CHECK "
+                       "(package_key IS NULL OR typeof(package_key) = 'text'),\n"
+                       "  UNIQUE (package_name),\n"
+                       "  UNIQUE (package_key)\n"
+                       ")");
     const CopyRows copy = [&](const QString& from, QString* why) {
         QSqlQuery rows(db);
         rows.setForwardOnly(true);
@@ -137,8 +137,8 @@ bool nameKeys(QSqlDatabase& db, schema::Store which, QString* error)
             return false;
         }
         QSqlQuery insert(db);
-        insert.prepare(QStringLiteral(
-            "INSERT INTO package (id, package_name, package_key) VALUES (?, ?, ?)"));
+        insert.prepare(
+            QStringLiteral("INSERT INTO package (id, package_name, package_key) VALUES (?, ?, ?)"));
         QSet<QString> taken;
         while (rows.next()) {
             const qint64 id = rows.value(0).toLongLong();

@@ -34,7 +34,8 @@ Table makePackage()
     // readable by any SQLite tool.
     t.columns = {text(QStringLiteral("package_name"), {}, true),
                  text(QStringLiteral("package_key"), {}, true)};
-    t.constraints = {QStringLiteral("UNIQUE (package_name)"), QStringLiteral("UNIQUE (package_key)")};
+    t.constraints = {QStringLiteral("UNIQUE (package_name)"),
+                     QStringLiteral("UNIQUE (package_key)")};
     return t;
 }
 

@@ -3,12 +3,12 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 
-#include "config/ConfigCommands.h"
 #include "app/Module1.h"
 #include "app/Progress.h"
 #include "classfile/Export.h"
 #include "classfile/Import.h"
 #include "classfile/Scramble.h"
+#include "config/ConfigCommands.h"
 #include "store/Schema.h"
 
 #include <QDir>

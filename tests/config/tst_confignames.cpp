@@ -21,8 +21,8 @@ struct Run
 Run cli(const QString& dataDir, const QStringList& args)
 {
     QProcess p;
-    p.start(qEnvironmentVariable("KIVO_CLI"), QStringList{QStringLiteral("--data-dir"), dataDir} +
-                                                  args);
+    p.start(qEnvironmentVariable("KIVO_CLI"),
+            QStringList{QStringLiteral("--data-dir"), dataDir} + args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
@@ -82,8 +82,10 @@ void TestConfigNames::namesEnterOnlyWhenAClassFileCanCarryThem_data()
             .arg(what, code)
             .arg(position);
     };
-    QTest::newRow("plain") << "Team Beta" << "";
-    QTest::newRow("blanks and apostrophes") << " O'Brien's " << "";
+    QTest::newRow("plain") << "Team Beta"
+                           << "";
+    QTest::newRow("blanks and apostrophes") << " O'Brien's "
+                                            << "";
     QTest::newRow("Windows-1252 letters and signs")
         << QString::fromUtf8("Zo\u00eb \u0152uvre \u20ac\u2122 \u00ff") << "";
     QTest::newRow("line break") << "Team\nBeta" << at("a line break", "000A", 5);
@@ -114,19 +116,18 @@ void TestConfigNames::namesEnterOnlyWhenAClassFileCanCarryThem()
         const QStringList before = contents(dat);
 
         // The three ways in of the core: New, Make Copy and the import.
-        const QList<std::pair<QString, std::function<bool(const QString&, QString*)>>> commands =
-            {
-                {QStringLiteral("new"),
-                 [&](const QString& n, QString* e) { return config::newConfig(dat, n, e); }},
-                {QStringLiteral("copy"),
-                 [&](const QString& n, QString* e) {
-                     return config::copyConfig(dat, kSource, n, nullptr, e);
-                 }},
-                {QStringLiteral("import"),
-                 [&](const QString& n, QString* e) {
-                     return classfile::importClassFile(dat, m_classFile, n, nullptr, &classes, e);
-                 }},
-            };
+        const QList<std::pair<QString, std::function<bool(const QString&, QString*)>>> commands = {
+            {QStringLiteral("new"),
+             [&](const QString& n, QString* e) { return config::newConfig(dat, n, e); }},
+            {QStringLiteral("copy"),
+             [&](const QString& n, QString* e) {
+                 return config::copyConfig(dat, kSource, n, nullptr, e);
+             }},
+            {QStringLiteral("import"),
+             [&](const QString& n, QString* e) {
+                 return classfile::importClassFile(dat, m_classFile, n, nullptr, &classes, e);
+             }},
+        };
         for (const auto& [what, run] : commands) {
             error.clear();
             const bool ok = run(name, &error);
@@ -171,24 +172,22 @@ void TestConfigNames::namesAreUniqueAndSortedWithoutRegardToCase()
     const QStringList added = {
         QStringLiteral("zulu"),
         QString::fromUtf8("\u00c9mile"), // Émile
-        QStringLiteral("alpha"),
-        QStringLiteral("Eve"),
-        QStringLiteral("emile"),
-        QString::fromUtf8("Zo\u00eb"),        // Zoë
-        QString::fromUtf8("\u00c4rger"),      // Ärger
+        QStringLiteral("alpha"),          QStringLiteral("Eve"), QStringLiteral("emile"),
+        QString::fromUtf8("Zo\u00eb"),   // Zoë
+        QString::fromUtf8("\u00c4rger"), // Ärger
         QStringLiteral("apple"),
-        QString::fromUtf8("\u0152uvre"),      // Œuvre
-        QString::fromUtf8("Stra\u00dfe"),     // Straße
+        QString::fromUtf8("\u0152uvre"),  // Œuvre
+        QString::fromUtf8("Stra\u00dfe"), // Straße
         QStringLiteral("Strasse 2"),
     };
     for (const QString& n : added)
         QVERIFY2(config::newConfig(dat, n, &error), qPrintable(n + QLatin1String(": ") + error));
     const QStringList order = {
-        QStringLiteral("alpha"),          QStringLiteral("apple"),
-        QString::fromUtf8("\u00c4rger"),  QStringLiteral("emile"),
-        QString::fromUtf8("\u00c9mile"),  QStringLiteral("Eve"),
-        QString::fromUtf8("\u0152uvre"),  QString::fromUtf8("Stra\u00dfe"),
-        QStringLiteral("Strasse 2"),      QString::fromUtf8("Zo\u00eb"),
+        QStringLiteral("alpha"),         QStringLiteral("apple"),
+        QString::fromUtf8("\u00c4rger"), QStringLiteral("emile"),
+        QString::fromUtf8("\u00c9mile"), QStringLiteral("Eve"),
+        QString::fromUtf8("\u0152uvre"), QString::fromUtf8("Stra\u00dfe"),
+        QStringLiteral("Strasse 2"),     QString::fromUtf8("Zo\u00eb"),
         QStringLiteral("zulu"),
     };
     QStringList names;
@@ -196,9 +195,9 @@ void TestConfigNames::namesAreUniqueAndSortedWithoutRegardToCase()
     QCOMPARE(names, order);
 
     // The same names in other case are taken, whichever letters differ.
-    for (const QString& other : {QString::fromUtf8("\u00e9MILE"), QString::fromUtf8("\u00e4RGER"),
-                                 QString::fromUtf8("\u0153UVRE"), QString::fromUtf8("ZO\u00cb"),
-                                 QStringLiteral("ZULU")}) {
+    for (const QString& other :
+         {QString::fromUtf8("\u00e9MILE"), QString::fromUtf8("\u00e4RGER"),
+          QString::fromUtf8("\u0153UVRE"), QString::fromUtf8("ZO\u00cb"), QStringLiteral("ZULU")}) {
         QVERIFY(!config::newConfig(dat, other, &error));
         QCOMPARE(error, config::nameInUse(other));
         QVERIFY(!config::copyConfig(dat, QStringLiteral("alpha"), other, nullptr, &error));
@@ -207,8 +206,8 @@ void TestConfigNames::namesAreUniqueAndSortedWithoutRegardToCase()
     m.DatDB.reset();
     m.RefDB.reset();
 
-    const Run refused = cli(dir.path(), {QStringLiteral("import"), m_classFile,
-                                         QString::fromUtf8("\u00e9MILE")});
+    const Run refused =
+        cli(dir.path(), {QStringLiteral("import"), m_classFile, QString::fromUtf8("\u00e9MILE")});
     QCOMPARE(refused.code, 1);
     QCOMPARE(refused.err, QStringLiteral("kivo-cli: ") +
                               config::nameInUse(QString::fromUtf8("\u00e9MILE")) +

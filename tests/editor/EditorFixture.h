@@ -3,8 +3,8 @@
 #include "ScriptedDialogs.h"
 #include "StoreSql.h"
 #include "TempDataDir.h"
-#include "config/ConfigCommands.h"
 #include "app/Module1.h"
+#include "config/ConfigCommands.h"
 #include "editor/frmClasses.h"
 
 #include <QCheckBox>

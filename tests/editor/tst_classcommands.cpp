@@ -1,7 +1,7 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
-#include "config/ConfigCommands.h"
 #include "app/Module1.h"
+#include "config/ConfigCommands.h"
 #include "editor/ClassCommands.h"
 #include "store/Recordset.h"
 

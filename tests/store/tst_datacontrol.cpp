@@ -1,8 +1,8 @@
 #include "ScriptedDialogs.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
-#include "config/ConfigCommands.h"
 #include "app/Module1.h"
+#include "config/ConfigCommands.h"
 #include "store/DataControl.h"
 
 #include <QApplication>

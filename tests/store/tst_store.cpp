@@ -136,18 +136,20 @@ void TestStore::connectionsUseWalAndForeignKeys()
 void TestStore::fileThatIsNotAStoreIsNeverChanged_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("made");  // "bytes:..." written as they are, "sql:..." run on it
+    QTest::addColumn<QString>("made");   // "bytes:..." written as they are, "sql:..." run on it
     QTest::addColumn<QString>("reason"); // what the message says after the file's name
     const QString notOurs = QStringLiteral("it is not a KIVO store (%1)");
     const QString lookAlike =
         QStringLiteral("sql:create table package (name text);\ncreate table classdef (x);\n"
                        "insert into package values ('kept');\n");
-    QTest::newRow("not a database") << "kivo_dat.mdb" << "bytes:Standard Jet DB garbage"
-                                    << notOurs.arg("it is not an SQLite database");
+    QTest::newRow("not a database")
+        << "kivo_dat.mdb"
+        << "bytes:Standard Jet DB garbage" << notOurs.arg("it is not an SQLite database");
     QTest::newRow("empty file") << "kivo_ref.mdb"
                                 << "bytes:" << notOurs.arg("it holds no tables");
     QTest::newRow("directory") << "kivo_dat.mdb"
-                               << "dir" << "it is not a file";
+                               << "dir"
+                               << "it is not a file";
     QTest::newRow("tables of the right names, other columns")
         << "kivo_dat.mdb" << lookAlike
         << notOurs.arg("the table \"package\" has no column \"package_name\"");
@@ -155,14 +157,15 @@ void TestStore::fileThatIsNotAStoreIsNeverChanged_data()
         << "kivo_dat.mdb" << lookAlike + "pragma journal_mode = wal;\n"
         << notOurs.arg("the table \"package\" has no column \"package_name\"");
     QTest::newRow("a table missing")
-        << "kivo_dat.mdb" << "sql:create table package (id integer primary key, package_name);\n"
+        << "kivo_dat.mdb"
+        << "sql:create table package (id integer primary key, package_name);\n"
         << notOurs.arg("the table \"classdef\" is missing");
     QTest::newRow("the reference store's tables")
-        << "kivo_dat.mdb" << "fixture:kivo_ref_v1.sql"
-        << notOurs.arg("the table \"package\" is missing");
-    QTest::newRow("a version below any")
-        << "kivo_ref.mdb" << "fixture:kivo_ref_v1.sql;pragma user_version = -2"
-        << notOurs.arg("its version -2 is none of KIVO's");
+        << "kivo_dat.mdb"
+        << "fixture:kivo_ref_v1.sql" << notOurs.arg("the table \"package\" is missing");
+    QTest::newRow("a version below any") << "kivo_ref.mdb"
+                                         << "fixture:kivo_ref_v1.sql;pragma user_version = -2"
+                                         << notOurs.arg("its version -2 is none of KIVO's");
 }
 
 void TestStore::fileThatIsNotAStoreIsNeverChanged()
@@ -201,10 +204,9 @@ void TestStore::fileThatIsNotAStoreIsNeverChanged()
     if (made != QLatin1String("dir"))
         QCOMPARE(fileBytes(path), bytes);
     // Opened on its own, by a data control or another command, it is refused just the same.
-    QVERIFY(!Connection::open(path,
-                              file == schema::kConfigStoreFile ? schema::Store::Config
-                                                               : schema::Store::Reference,
-                              &error));
+    QVERIFY(!Connection::open(
+        path, file == schema::kConfigStoreFile ? schema::Store::Config : schema::Store::Reference,
+        &error));
     QVERIFY2(error.endsWith(reason), qPrintable(error));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), listing);
 }
@@ -307,8 +309,9 @@ void TestStore::writeTransactionLandsOnlyByItsCommit()
         if (!tx.begin(&why))
             return false;
         if (!addPackage(dat, QStringLiteral("A"), &why) ||
-            !exec(dat, QStringLiteral("insert into classdef (package_name, class_num) values "
-                                      "('A', 1)"),
+            !exec(dat,
+                  QStringLiteral("insert into classdef (package_name, class_num) values "
+                                 "('A', 1)"),
                   &why))
             return false;
         if (end == QLatin1String("return"))
@@ -316,8 +319,9 @@ void TestStore::writeTransactionLandsOnlyByItsCommit()
         if (end == QLatin1String("throw"))
             throw std::runtime_error("thrown inside the transaction");
         if (end == QLatin1String("refused") &&
-            !exec(dat, QStringLiteral("insert into classdef (package_name, class_num) values "
-                                      "('none', 1)"),
+            !exec(dat,
+                  QStringLiteral("insert into classdef (package_name, class_num) values "
+                                 "('none', 1)"),
                   &why))
             return false;
         const bool committed = tx.commit(&why);
@@ -445,11 +449,11 @@ void TestStore::recordsetTakesBoundValues()
                                QStringLiteral(" blanks "),
                                QString::fromUtf8("Zo\u00eb \u00dcnter")};
     for (const QString& n : names)
-        QVERIFY(exec(*m.DatDB, QStringLiteral("insert into package (package_name, package_key) "
-                                              "values (%1, %2)")
-                                   .arg(QLatin1Char('\'') + QString(n).replace("'", "''") + "'",
-                                        QLatin1Char('\'') +
-                                            store::nameKey(n).replace("'", "''") + "'")));
+        QVERIFY(exec(*m.DatDB,
+                     QStringLiteral("insert into package (package_name, package_key) "
+                                    "values (%1, %2)")
+                         .arg(QLatin1Char('\'') + QString(n).replace("'", "''") + "'",
+                              QLatin1Char('\'') + store::nameKey(n).replace("'", "''") + "'")));
     for (const QString& n : names) {
         Recordset rs(m.DatDB->db(), QStringLiteral("select * from package where package_name = ?"),
                      {n});

@@ -21,8 +21,7 @@ const QString kEmileLower = QString::fromUtf8("\u00e9mile"); // émile
 
 QString storeFile(schema::Store which)
 {
-    return which == schema::Store::Config ? schema::kConfigStoreFile
-                                          : schema::kReferenceStoreFile;
+    return which == schema::Store::Config ? schema::kConfigStoreFile : schema::kReferenceStoreFile;
 }
 
 // Every row of every table a store of the first version has, each column quoted as stored
@@ -56,8 +55,11 @@ QStringList shape(RawStore& db)
 bool fillFirstVersion(RawStore& db, schema::Store which)
 {
     if (which == schema::Store::Config) {
-        const QStringList names = {QStringLiteral("Team Alpha"), QStringLiteral("Gone"),
-                                   QStringLiteral("O'Brien's "), kEmile, kEmileLower,
+        const QStringList names = {QStringLiteral("Team Alpha"),
+                                   QStringLiteral("Gone"),
+                                   QStringLiteral("O'Brien's "),
+                                   kEmile,
+                                   kEmileLower,
                                    QStringLiteral("Empty")};
         for (const QString& n : names)
             if (!db.exec(QStringLiteral("insert into package (package_name) values (?)"), {n}))
@@ -229,8 +231,7 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow()
         const QString path = dir.filePath(storeFile(which));
         RawStore db(path);
         QCOMPARE(firstVersionRows(db, which), before[which]);
-        QCOMPARE(db.scalar(QStringLiteral("pragma user_version")).toInt(),
-                 store::currentVersion());
+        QCOMPARE(db.scalar(QStringLiteral("pragma user_version")).toInt(), store::currentVersion());
         QCOMPARE(db.column(QStringLiteral("pragma integrity_check")), QStringList{"ok"});
         QCOMPARE(db.column(QStringLiteral("pragma foreign_key_check")), QStringList());
         RawStore made(fresh.filePath(storeFile(which)));
@@ -267,9 +268,9 @@ void TestVersions::namesThatFoldAlikeAreBothKept()
     QVERIFY2(m.openStores(&error), qPrintable(error));
     Connection& dat = *m.DatDB;
     std::optional<QString> stored;
-    for (const auto& [asked, found] : {std::pair{kEmile, kEmile},
-                                       std::pair{kEmileLower, kEmileLower},
-                                       std::pair{QString::fromUtf8("\u00c9MILE"), kEmile}}) {
+    for (const auto& [asked, found] :
+         {std::pair{kEmile, kEmile}, std::pair{kEmileLower, kEmileLower},
+          std::pair{QString::fromUtf8("\u00c9MILE"), kEmile}}) {
         QVERIFY(config::storedName(dat, asked, &stored, &error));
         QCOMPARE(stored.value_or(QStringLiteral("<none>")), found);
     }
@@ -332,8 +333,9 @@ void TestVersions::idsAreNeverGivenAgain()
     const qint64 gone = q.lastInsertId().toLongLong();
     QVERIFY(q.exec(QStringLiteral("delete from %1 where id = %2").arg(table).arg(gone)));
     QVERIFY(q.exec(insert.arg(2)));
-    QVERIFY2(q.lastInsertId().toLongLong() > gone,
-             qPrintable(QStringLiteral("%1 after %2").arg(q.lastInsertId().toLongLong()).arg(gone)));
+    QVERIFY2(
+        q.lastInsertId().toLongLong() > gone,
+        qPrintable(QStringLiteral("%1 after %2").arg(q.lastInsertId().toLongLong()).arg(gone)));
 }
 
 void TestVersions::classIdsOfADeletedConfigurationStayUnused()
