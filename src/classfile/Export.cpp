@@ -2,6 +2,7 @@
 
 #include "app/Progress.h"
 #include "classfile/ClassFile.h"
+#include "config/ConfigCommands.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/SqliteHandle.h"
@@ -141,19 +142,16 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     const ReadSnapshot snapshot(dat);
 
     // The configuration line carries the name as stored, whatever case the caller used.
-    QSqlQuery q(dat.db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select package_name from package where package_name = ?"));
-    q.addBindValue(request.configName);
-    if (!q.exec())
-        return fail(QStringLiteral("the configurations cannot be read: ") +
-                    store::describe(q.lastError()));
-    if (!q.next()) {
+    std::optional<QString> stored;
+    if (!config::storedName(dat, request.configName, &stored, error))
+        return false;
+    if (!stored) {
         *error = QStringLiteral("There is no configuration named '%1'.").arg(request.configName);
         return false;
     }
-    const QString configName = q.value(0).toString();
-    q.finish();
+    const QString configName = *stored;
+    QSqlQuery q(dat.db());
+    q.setForwardOnly(true);
 
     QList<qint64> itemIds, specialIds;
     QString why;

@@ -141,6 +141,7 @@ void tst_copy::init()
     QVERIFY(openStores());
     QVERIFY(addThreeClasses(*m->DatDB, "Alpha"));
     QVERIFY(addThreeClasses(*m->DatDB, "Team 'A' "));
+    QString error;
     QVERIFY2(config::newConfig(*m->DatDB, "Empty", &error), qPrintable(error));
 }
 

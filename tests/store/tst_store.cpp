@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -68,6 +69,8 @@ private slots:
     void connectionsUseWalAndForeignKeys();
     void fileThatIsNotAStoreIsNeverChanged_data();
     void fileThatIsNotAStoreIsNeverChanged();
+    void lookingCreatesNothing_data();
+    void lookingCreatesNothing();
     void kindsAreEnforcedOnWrite_data();
     void kindsAreEnforcedOnWrite();
     void namesAreUniqueWithoutRegardToCase();
@@ -209,6 +212,33 @@ void TestStore::fileThatIsNotAStoreIsNeverChanged()
         &error));
     QVERIFY2(error.endsWith(reason), qPrintable(error));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), listing);
+}
+
+void TestStore::lookingCreatesNothing_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("where") << QStringList{"where"} << "%1 (from --data-dir)\n";
+    QTest::newRow("reading the Mod ID") << QStringList{"modid"} << "0\n";
+}
+
+void TestStore::lookingCreatesNothing()
+{
+    // A mistyped data directory stays absent, and an empty one stays empty.
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
+    TempDataDir dir;
+    for (const QString& data : {dir.filePath(QStringLiteral("mistyped/sub")), dir.path()}) {
+        QProcess p;
+        p.start(qEnvironmentVariable("KIVO_CLI"), QStringList{"--data-dir", data} + args);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+                 out.contains(QLatin1String("%1")) ? out.arg(QDir::toNativeSeparators(data)) : out);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
 }
 
 void TestStore::kindsAreEnforcedOnWrite_data()
