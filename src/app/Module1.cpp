@@ -60,7 +60,9 @@ bool Module1::openStores(QString* error)
         for (Store& s : stores) {
             if (!ok || s.exists != existing)
                 continue;
-            ok = (existing || store::createIfMissing(s.path, s.which, error)) &&
+            // The data directory too is made only once the stores there are have opened.
+            ok = (existing || (datadir::create(DataDir, error) &&
+                               store::createIfMissing(s.path, s.which, error))) &&
                  (s.db = Connection::open(s.path, s.which, error)) != nullptr;
         }
     }
@@ -93,6 +95,8 @@ bool Module1::WriteModID(QString* error)
                      .arg(bad);
         return false;
     }
+    if (!datadir::create(DataDir, error))
+        return false;
     QSaveFile f(iniPath());
     const QString shown = QDir::toNativeSeparators(iniPath());
     if (!f.open(QIODevice::WriteOnly)) {
