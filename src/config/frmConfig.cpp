@@ -131,7 +131,9 @@ frmConfig::~frmConfig() = default;
 bool frmConfig::Form_Load()
 {
     m.ModID = QStringLiteral("0");
-    m.ReadModID();
+    QString settingsError;
+    if (!m.ReadModID(&settingsError))
+        m.ui->message(settingsError); // the program goes on with "0"
     m.CurrentConfig.clear();
     if (!m.DatDB || !m.RefDB) {
         QString error;

@@ -44,6 +44,7 @@ private slots:
     void menuExportMatchesDirectExport();
     void cancelWritesNothing();
     void refusedExportLeavesWindow();
+    void saveAsNeverReplacesTheStore();
 };
 
 void TestClassEditorExport::menuExportMatchesDirectExport_data()
@@ -138,6 +139,24 @@ void TestClassEditorExport::refusedExportLeavesWindow()
     QVERIFY(!QFile::exists(path));
     QVERIFY(f.editor->isVisible());
     QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("2"));
+    QCOMPARE(f.d.busyDepth, 0);
+}
+
+void TestClassEditorExport::saveAsNeverReplacesTheStore()
+{
+    EditorFixture f;
+    QVERIFY(f.open());
+    QVERIFY(realisticConfig(f));
+    QVERIFY(f.openEditor(QStringLiteral("Squad")));
+    const QString store = f.m->datPath();
+    const QByteArray before = readAll(store);
+    f.d.answerFile(store);
+    f.editor->mnuSaveAs_Click();
+    QCOMPARE(f.d.messages.size(), 1);
+    QVERIFY2(f.d.messages.first().contains(QStringLiteral("it is the configuration store")),
+             qPrintable(f.d.messages.first()));
+    QCOMPARE(readAll(store), before);
+    QVERIFY(f.editor->isVisible());
     QCOMPARE(f.d.busyDepth, 0);
 }
 
