@@ -1,4 +1,5 @@
 #include "app/DataDir.h"
+#include "app/MessageText.h"
 #include "store/Schema.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ Choice choose(const QString& option)
 
 bool prepare(const Choice& choice, QString* error)
 {
-    const QString shown = QDir::toNativeSeparators(choice.path);
+    const QString shown = msgtext::shown(QDir::toNativeSeparators(choice.path));
     const QString hint =
         QStringLiteral("choose another with --data-dir DIR or the KIVO_DATA_DIR variable");
     if (!QDir().mkpath(choice.path)) {

@@ -1,5 +1,6 @@
 #include "editor/frmClasses.h"
 #include "app/Dialogs.h"
+#include "app/MessageText.h"
 #include "app/Module1.h"
 #include "classfile/Export.h"
 #include "editor/ClassCommands.h"
@@ -251,10 +252,11 @@ void frmClasses::DoSave()
     int written = 0;
     QString error;
     Hourglass busy(*m.ui);
-    auto progress = m.ui->startProgress(QStringLiteral("Exporting '%1'...").arg(m.CurrentConfig));
-    const bool ok = classfile::exportConfiguration(*m.DatDB, *m.RefDB,
-                                                   {m.CurrentConfig, m.ModID, m.ProtectOutput, path},
-                                                   progress.get(), &written, &error);
+    auto progress = m.ui->startProgress(
+        QStringLiteral("Exporting '%1'...").arg(msgtext::shown(m.CurrentConfig)));
+    const bool ok = classfile::exportConfiguration(
+        *m.DatDB, *m.RefDB, {m.CurrentConfig, m.ModID, m.ProtectOutput, path}, progress.get(),
+        &written, &error);
     progress.reset();
     busy.release();
     if (!ok) {
@@ -264,5 +266,3 @@ void frmClasses::DoSave()
     dbClassDef->setRecordSource(classes::classSource(), {m.CurrentConfig});
     dbClassDef->Refresh();
 }
-
-
