@@ -114,6 +114,13 @@ bool sameFile(const QString& a, const QString& b)
     return !ca.isEmpty() && ca == canonicalName(b);
 }
 
+bool sameFile(int fd, const QString& path)
+{
+    struct stat open = {}, named = {};
+    return ::fstat(fd, &open) == 0 && statOf(path, &named) && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
 Commit commit(QSaveFile& file, QString* why)
 {
     if (!file.flush()) {

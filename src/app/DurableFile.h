@@ -33,6 +33,8 @@ QString resolvedTarget(const QString& path);
 // same canonical folder and file name (links followed). Names that differ may be one file
 // (a link, "..", a second name); names alike are one file.
 bool sameFile(const QString& a, const QString& b);
+// True when the open file fd is the file at path.
+bool sameFile(int fd, const QString& path);
 
 // Finishes a QSaveFile: flushes it, syncs the new file to the disk, moves it over the old
 // one and syncs the folder, so that after a crash the name holds the old file or the whole

@@ -67,14 +67,18 @@ bool ExportTarget::openDirect(bool* regular, QString* why)
 
 bool ExportTarget::open(QString* why)
 {
-    if (m_given)
-        return m_buffer.open(QIODevice::WriteOnly);
+    // A device already open (standard output) may still be a store: kivo-cli ... >> store.
+    const auto* givenFile = qobject_cast<QFileDevice*>(m_given);
+    const int givenHandle = givenFile ? givenFile->handle() : -1;
     for (const auto& [path, what] : m_protected) {
-        if (durable::sameFile(m_path, path)) {
+        if (m_given ? givenHandle >= 0 && durable::sameFile(givenHandle, path)
+                    : durable::sameFile(m_path, path)) {
             *why = QStringLiteral("it is %1, which an export never replaces.").arg(what);
             return false;
         }
     }
+    if (m_given)
+        return m_buffer.open(QIODevice::WriteOnly);
     const durable::Kind kind = durable::kindOf(m_path);
     switch (kind) {
     case durable::Kind::Pipe:

@@ -324,8 +324,12 @@ void TestCli::help()
     for (const char* text :
          {"list", "export NAME FILE [--plain]", "import FILE NAME", "show FILE", "check FILE",
           "modid [NEW]", "copy SOURCE NEW", "delete NAME", "where", "--data-dir DIR",
-          "KIVO_DATA_DIR", "program's own directory", "per-user data directory"})
+          "KIVO_DATA_DIR", "program's own directory", "per-user data directory", "-v, --version",
+          "kivo-cli delete -- -old-", "A FILE of - is standard input"})
         QVERIFY2(r.out.contains(QLatin1String(text)), text);
+    // The usage is built from the commands: each synopsis starts a line, in one column.
+    for (const char* synopsis : {"  list ", "  export NAME FILE [--plain] ", "  where "})
+        QVERIFY2(r.out.contains(QLatin1Char('\n') + QLatin1String(synopsis)), synopsis);
 }
 
 void TestCli::wrongCommandLine_data()
@@ -695,6 +699,9 @@ void TestCli::edges_data()
     row("to standard output", nothing(), exportAlpha + QStringList{"-"}, 0, "", "@EXPORT");
     row("to a full standard output", nothing(), exportAlpha + QStringList{"-"}, 1,
         exportTo.arg("(standard output)") + "No space left on device", {}, {}, {}, true);
+    row("to standard output appended to the store", nothing(), exportAlpha + QStringList{"-"}, 1,
+        exportTo.arg("(standard output)") + "it is the configuration store" + never, {}, {}, {},
+        false, {"@APPEND=@DIR/kivo_dat.mdb"});
     row("to a file named -", nothing(), exportAlpha + QStringList{"./-"}, 0, "",
         "Exported 1 class from 'Alpha' to ./-.\n", {"out/-=@EXPORT"});
     row("import from standard input", nothing(), {"import", "-", "Piped"}, 0, "",
@@ -843,11 +850,16 @@ void TestCli::edges()
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& e : env)
-        environment.insert(e.section('=', 0, 0), p.expand(e.section('=', 1)));
+        if (!e.startsWith("@APPEND="))
+            environment.insert(e.section('=', 0, 0), p.expand(e.section('=', 1)));
     run.setProcessEnvironment(environment);
     run.setWorkingDirectory(p.out);
     if (fullOutput)
         run.setStandardOutputFile("/dev/full");
+    // As the shell's >> does.
+    for (const QString& e : env)
+        if (e.startsWith("@APPEND="))
+            run.setStandardOutputFile(p.expand(e.section('=', 1)), QIODevice::Append);
     QStringList arguments = {"--data-dir", p.dir};
     for (const QString& a : args)
         arguments << p.expand(a);

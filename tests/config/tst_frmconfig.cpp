@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList names(Connection& c)
@@ -64,6 +66,7 @@ private slots:
     void cancelledImportLeavesTheStoreAsItWas();
     void aboutWindow();
     void storeThatCannotBeOpenedEndsTheLoadCleanly();
+    void settingsFileThatIsNoFileIsReported();
 
 private:
     void click(const char* button);
@@ -384,6 +387,29 @@ void TestFrmConfig::storeThatCannotBeOpenedEndsTheLoadCleanly()
     QVERIFY2(d->messages.first().contains(QStringLiteral("kivo_dat.mdb")),
              qPrintable(d->messages.first()));
     QCOMPARE(other.readFile(QStringLiteral("kivo_dat.mdb")), QByteArray("not a store at all"));
+}
+
+void TestFrmConfig::settingsFileThatIsNoFileIsReported()
+{
+    // A named pipe would hold the load up for good; the window says so and goes on with "0".
+    TempDataDir other;
+    const QString ini = other.filePath(QStringLiteral("kivo.ini"));
+    QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    Module1 piped(other.path());
+    piped.ui = d.get();
+    frmConfig win(piped);
+    QVERIFY(win.Form_Load());
+    QCOMPARE(d->messages.size(), 1);
+    QVERIFY2(d->messages.first().startsWith(ini + QStringLiteral(" is a named pipe")),
+             qPrintable(d->messages.first()));
+    QCOMPARE(piped.ModID, QStringLiteral("0"));
+    // Set Mod ID does not put a file in its place.
+    d->answerInput(QStringLiteral("New"));
+    win.mnuSetModID_Click();
+    QCOMPARE(d->messages.size(), 2);
+    QVERIFY2(d->messages.last().contains(QStringLiteral("it is a named pipe")),
+             qPrintable(d->messages.last()));
+    QVERIFY(!QFileInfo(ini).isFile());
 }
 
 KIVO_TEST_MAIN_GUI(TestFrmConfig)
