@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 
@@ -72,7 +73,6 @@ void TestClassEditorExport::menuExportMatchesDirectExport()
 
     const QString viaMenu = f.dir.filePath(QStringLiteral("menu.class"));
     f.d.answerFile(viaMenu);
-    f.d.failOnMessage(true);
     QAction* a = f.child<QAction>(action);
     QVERIFY(a);
     a->trigger();
@@ -108,7 +108,6 @@ void TestClassEditorExport::cancelWritesNothing()
     QVERIFY(realisticConfig(f));
     QVERIFY(f.openEditor(QStringLiteral("Squad")));
     const QString path = f.dir.filePath(QStringLiteral("first.class"));
-    f.d.failOnMessage(true);
     f.d.answerFile(path);
     f.editor->mnuSaveUnprotected_Click();
     const QByteArray first = readAll(path);
@@ -132,10 +131,9 @@ void TestClassEditorExport::refusedExportLeavesWindow()
     f.click("btnNext");
     const QString path = f.dir.filePath(QStringLiteral("no-such-folder/out.class"));
     f.d.answerFile(path);
+    f.d.expectMessageContaining({QDir::toNativeSeparators(path), "cannot be written"});
     f.editor->mnuSaveAs_Click();
-    QCOMPARE(f.d.messages.size(), 1);
-    QVERIFY2(f.d.messages.first().contains(QStringLiteral("out.class")),
-             qPrintable(f.d.messages.first()));
+    QVERIFY(f.d.allUsed());
     QVERIFY(!QFile::exists(path));
     QVERIFY(f.editor->isVisible());
     QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("2"));
@@ -151,10 +149,11 @@ void TestClassEditorExport::saveAsNeverReplacesTheStore()
     const QString store = f.m->datPath();
     const QByteArray before = readAll(store);
     f.d.answerFile(store);
+    f.d.expectMessage(QStringLiteral("The class file %1 cannot be written: it is the "
+                                     "configuration store, which an export never replaces.")
+                          .arg(QDir::toNativeSeparators(store)));
     f.editor->mnuSaveAs_Click();
-    QCOMPARE(f.d.messages.size(), 1);
-    QVERIFY2(f.d.messages.first().contains(QStringLiteral("it is the configuration store")),
-             qPrintable(f.d.messages.first()));
+    QVERIFY(f.d.allUsed());
     QCOMPARE(readAll(store), before);
     QVERIFY(f.editor->isVisible());
     QCOMPARE(f.d.busyDepth, 0);
