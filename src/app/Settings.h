@@ -26,9 +26,10 @@ Read readFile(const QString& path, QByteArray* bytes, QString* error);
 // file would grow past kMaxFileBytes); an empty text when it can. *bytes receives the bytes.
 QString refusal(const QString& modId, QByteArray* bytes);
 
-// The first field of the file as the program reads it: blanks before it skipped, a quoted
-// field up to the next quote, any other field up to the first comma or the end of the
-// line; then trimmed. Returns false for a file with no data at all.
+// The first field of the file's first line as the program reads it: blanks before it
+// skipped, a quoted field up to the next quote (or the end of the line when the quote is
+// never closed), any other field up to the first comma or the end of the line; then
+// trimmed. Returns false for a file with no data at all.
 bool parseModId(const QByteArray& bytes, QString* modId);
 
 // The bytes the program writes: quote, the identifier, quote, CR LF.
