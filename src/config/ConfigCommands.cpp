@@ -1,4 +1,5 @@
 #include "config/ConfigCommands.h"
+#include "app/MessageText.h"
 #include "app/Progress.h"
 #include "config/ConfigName.h"
 #include "store/Database.h"
@@ -14,6 +15,7 @@ namespace {
 
 bool fail(QString* error, const QString& what, const QSqlQuery& q)
 {
+    Q_ASSERT(error);
     *error = what + store::describe(q.lastError());
     return false;
 }
@@ -22,7 +24,12 @@ bool fail(QString* error, const QString& what, const QSqlQuery& q)
 
 QString nameInUse(const QString& name)
 {
-    return QStringLiteral("A configuration named '%1' already exists.").arg(name);
+    return QStringLiteral("A configuration named '%1' already exists.").arg(msgtext::shown(name));
+}
+
+QString noSuchConfig(const QString& name)
+{
+    return QStringLiteral("There is no configuration named '%1'.").arg(msgtext::shown(name));
 }
 
 bool configNames(Connection& dat, QStringList* names, QString* error)
@@ -114,7 +121,8 @@ bool newConfig(Connection& dat, const QString& name, QString* error)
     WriteTransaction tx(dat);
     QString why;
     if (!tx.begin(&why)) {
-        *error = QStringLiteral("The configuration '%1' cannot be added: %2").arg(name, why);
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+                     .arg(msgtext::shown(name), why);
         return false;
     }
     bool found = false;
@@ -125,7 +133,8 @@ bool newConfig(Connection& dat, const QString& name, QString* error)
         return false;
     }
     if (!addConfigRow(dat, name, &why) || !tx.commit(&why)) {
-        *error = QStringLiteral("The configuration '%1' cannot be added: %2").arg(name, why);
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+                     .arg(msgtext::shown(name), why);
         return false;
     }
     return true;
@@ -135,7 +144,8 @@ bool deleteConfig(Connection& dat, const QString& name, QString* error)
 {
     Q_ASSERT(error);
     const auto failed = [&](const QString& why) {
-        *error = QStringLiteral("The configuration '%1' cannot be deleted: %2").arg(name, why);
+        *error = QStringLiteral("The configuration '%1' cannot be deleted: %2")
+                     .arg(msgtext::shown(name), why);
         return false;
     };
     WriteTransaction tx(dat);
@@ -146,7 +156,7 @@ bool deleteConfig(Connection& dat, const QString& name, QString* error)
     if (!storedName(dat, name, &stored, error))
         return false;
     if (!stored) {
-        *error = QStringLiteral("There is no configuration named '%1'.").arg(name);
+        *error = noSuchConfig(name);
         return false;
     }
     {

@@ -26,6 +26,8 @@ bool exists(Connection& dat, const QString& name, bool* found, QString* error);
 
 // The message for a name already in use.
 QString nameInUse(const QString& name);
+// The message for a name that no configuration has.
+QString noSuchConfig(const QString& name);
 
 // Adds the package row of a configuration, its key beside its name, within the caller's
 // transaction; *error receives the store's reason when it refuses. Every configuration
@@ -35,7 +37,8 @@ bool addConfigRow(Connection& dat, const QString& name, QString* error);
 // Adds an empty configuration; the name is stored exactly as typed.
 bool newConfig(Connection& dat, const QString& name, QString* error);
 
-// Removes the configuration and all its classes in one transaction.
+// Removes the configuration and all its classes in one transaction; a name that no
+// configuration has is refused.
 bool deleteConfig(Connection& dat, const QString& name, QString* error);
 
 // Copies a configuration with all its classes under a new name, every column as stored.

@@ -1,3 +1,4 @@
+#include "app/MessageText.h"
 #include "app/Progress.h"
 #include "config/ConfigCommands.h"
 #include "config/ConfigName.h"
@@ -28,15 +29,16 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
     const auto failed = [&](const QString& why) {
         *error = QStringLiteral("The configuration '%1' cannot be copied to '%2': %3. Nothing "
                                 "was stored.")
-                     .arg(source, target, why);
+                     .arg(msgtext::shown(source), msgtext::shown(target), why);
         return false;
     };
     const auto cancelled = [&]() {
-        *error = QStringLiteral("The copy of '%1' was cancelled. Nothing was stored.").arg(source);
+        *error = QStringLiteral("The copy of '%1' was cancelled. Nothing was stored.")
+                     .arg(msgtext::shown(source));
         return false;
     };
     if (target.isEmpty()) {
-        *error = QStringLiteral("The copy of '%1' needs a name.").arg(source);
+        *error = QStringLiteral("The copy of '%1' needs a name.").arg(msgtext::shown(source));
         return false;
     }
     if (!checkName(target, error))
@@ -53,7 +55,7 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
     if (!storedName(dat, source, &from, error))
         return false;
     if (!from) {
-        *error = QStringLiteral("There is no configuration named '%1'.").arg(source);
+        *error = noSuchConfig(source);
         return false;
     }
     bool found = false;

@@ -1,4 +1,5 @@
 #include "store/Database.h"
+#include "app/MessageText.h"
 
 #include "store/Migrations.h"
 
@@ -56,12 +57,12 @@ QString explained(const QString& why, const QString& path)
         return why;
     return QStringLiteral("%1 (the folder %2 cannot be written, and a store keeps its journal "
                           "files beside it)")
-        .arg(why, QDir::toNativeSeparators(dir));
+        .arg(why, msgtext::shown(QDir::toNativeSeparators(dir)));
 }
 
 QString shownPath(const QString& path)
 {
-    return QDir::toNativeSeparators(path);
+    return msgtext::shown(QDir::toNativeSeparators(path));
 }
 
 // Flushes a file (or a folder, for the names in it) to the disk, so that a copy kept for
@@ -327,13 +328,12 @@ bool createIfMissing(const QString& path, schema::Store which, QString* error)
         if (turn.error() == QLockFile::LockFailedError && QFileInfo::exists(path))
             return true;
         if (turn.error() != QLockFile::LockFailedError || waited.elapsed() > 10000) {
-            *error =
-                QStringLiteral("The store %1 could not be created: %2")
-                    .arg(QDir::toNativeSeparators(path),
-                         turn.error() == QLockFile::LockFailedError
-                             ? QStringLiteral("another program kept creating it")
-                             : QStringLiteral("the folder %1 cannot be written")
-                                   .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+            *error = QStringLiteral("The store %1 could not be created: %2")
+                         .arg(shownPath(path),
+                              turn.error() == QLockFile::LockFailedError
+                                  ? QStringLiteral("another program kept creating it")
+                                  : QStringLiteral("the folder %1 cannot be written")
+                                        .arg(shownPath(QFileInfo(path).absolutePath())));
             return false;
         }
         QThread::msleep(5);
@@ -379,7 +379,7 @@ bool createIfMissing(const QString& path, schema::Store which, QString* error)
     if (!ok) {
         QFile::remove(temp);
         *error = QStringLiteral("The store %1 could not be created: %2")
-                     .arg(QDir::toNativeSeparators(path), explained(why, path));
+                     .arg(shownPath(path), explained(why, path));
     }
     return ok;
 }
