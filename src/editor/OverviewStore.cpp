@@ -303,7 +303,8 @@ bool readClass(Connection& dat, qint64 id, ClassRows* rows, int row, bool* found
 
 bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* error)
 {
-    if (!dat.transaction(error))
+    WriteTransaction transaction(dat);
+    if (!transaction.begin(error))
         return false;
     QHash<QString, QSqlQuery> prepared; // one statement per set of changed fields
     const bool several = updates.size() > 1;
@@ -344,16 +345,11 @@ bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* e
             why = conflict(dat, u);
         }
         if (!why.isEmpty()) {
-            dat.rollback();
             *error = why;
             return false;
         }
     }
-    if (!dat.commit(error)) {
-        dat.rollback();
-        return false;
-    }
-    return true;
+    return transaction.commit(error);
 }
 
 } // namespace overview

@@ -965,7 +965,7 @@ void TestOverview::manyClassesReadInSlices()
     OverviewFixture f;
     QVERIFY(f.open());
     const int count = 20000;
-    QVERIFY(f.dat(QStringLiteral("insert into package (package_name) values ('Alpha')")));
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {}));
     QVERIFY(f.dat(QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n "
                                  "where k < ?) insert into classdef (package_name, class_num, "
                                  "class_name, max_health) select 'Alpha', k, 'C' || k, "
