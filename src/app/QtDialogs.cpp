@@ -5,7 +5,18 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+
+namespace {
+// Names, Mod IDs and lines of class files reach these texts: they are shown as they
+// stand, never read as markup.
+void showPlain(QWidget* dialog)
+{
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+}
+} // namespace
 
 QWidget* QtDialogs::parent() const
 {
@@ -24,6 +35,7 @@ void QtDialogs::message(const QString& text, const QString& title)
         setBusy(false);
     QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? programTitle() : title, text,
                     QMessageBox::Ok, parent());
+    box.setTextFormat(Qt::PlainText);
     box.exec();
     while (m_busy < busy)
         setBusy(true);
@@ -33,6 +45,7 @@ bool QtDialogs::askYesNo(const QString& text, const QString& title)
 {
     QMessageBox box(QMessageBox::Critical, title.isEmpty() ? programTitle() : title, text,
                     QMessageBox::Yes | QMessageBox::No, parent());
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -40,10 +53,12 @@ bool QtDialogs::askYesNo(const QString& text, const QString& title)
 QString QtDialogs::inputBox(const QString& prompt, const QString& title,
                             const QString& defaultAnswer)
 {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(parent(), title.isEmpty() ? programTitle() : title,
-                                                 prompt, QLineEdit::Normal, defaultAnswer, &ok);
-    return ok ? answer : QString();
+    QInputDialog box(parent());
+    box.setWindowTitle(title.isEmpty() ? programTitle() : title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultAnswer);
+    showPlain(&box);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 QString QtDialogs::openFileName(const QString& filter)

@@ -127,6 +127,8 @@ void DataControl::bind(QCheckBox* box, const QString& column)
 
 void DataControl::bind(QLabel* label, const QString& column)
 {
+    // A stored text is shown as it stands, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     m_bindings.append({label, column, kindOf(column), Binding::Label});
 }
 

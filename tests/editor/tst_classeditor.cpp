@@ -45,6 +45,7 @@ private slots:
     void numbering();
     void noNumberAfterTheLargest();
     void deleteMiddleAndLast();
+    void nameWithApostrophe_data();
     void nameWithApostrophe();
     void refusedValueKeepsClassShown_data();
     void refusedValueKeepsClassShown();
@@ -504,15 +505,25 @@ void TestClassEditor::deleteMiddleAndLast()
     QCOMPARE(numbers(), QStringLiteral("1"));
 }
 
+void TestClassEditor::nameWithApostrophe_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("apostrophe and quotes") << QStringLiteral("Jack's \"Best\" Mod");
+    QTest::newRow("markup") << QStringLiteral("Jack's <b>Best</b> <img src=\"x.png\">");
+}
+
 void TestClassEditor::nameWithApostrophe()
 {
+    QFETCH(QString, name);
     EditorFixture f;
     QVERIFY(f.open());
-    const QString name = QStringLiteral("Jack's \"Best\" Mod");
     QVERIFY(f.addConfig(name, {1, 2}));
     QVERIFY(f.addConfig(QStringLiteral("Jack"), {1, 2, 3, 4}));
     QVERIFY(f.openEditor(name));
-    QCOMPARE(f.child<QLabel>(QStringLiteral("Label31"))->text(), name);
+    // The name is shown as it stands, never read as markup.
+    auto* configName = f.child<QLabel>(QStringLiteral("Label31"));
+    QCOMPARE(configName->text(), name);
+    QCOMPARE(configName->textFormat(), Qt::PlainText);
     f.click("btnLast");
     QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("2"));
     QTest::mouseClick(f.child<QPushButton>(QStringLiteral("AddClass")), Qt::LeftButton);
