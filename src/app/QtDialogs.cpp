@@ -16,6 +16,17 @@ void showPlain(QWidget* dialog)
     for (QLabel* label : dialog->findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
 }
+
+// A line of a class file can be megabytes long, and a message box lays out all it is
+// given before it appears: the window would hang. What is shown is cut short, and says so.
+constexpr qsizetype kShownChars = 1000;
+QString shown(const QString& text)
+{
+    if (text.size() <= kShownChars)
+        return text;
+    return text.left(kShownChars) +
+           QStringLiteral("... (%1 more characters)").arg(text.size() - kShownChars);
+}
 } // namespace
 
 QWidget* QtDialogs::parent() const
@@ -33,7 +44,7 @@ void QtDialogs::message(const QString& text, const QString& title)
     const int busy = m_busy;
     while (m_busy > 0)
         setBusy(false);
-    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? programTitle() : title, text,
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? programTitle() : title, shown(text),
                     QMessageBox::Ok, parent());
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -43,7 +54,7 @@ void QtDialogs::message(const QString& text, const QString& title)
 
 bool QtDialogs::askYesNo(const QString& text, const QString& title)
 {
-    QMessageBox box(QMessageBox::Critical, title.isEmpty() ? programTitle() : title, text,
+    QMessageBox box(QMessageBox::Critical, title.isEmpty() ? programTitle() : title, shown(text),
                     QMessageBox::Yes | QMessageBox::No, parent());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
@@ -55,7 +66,7 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title,
 {
     QInputDialog box(parent());
     box.setWindowTitle(title.isEmpty() ? programTitle() : title);
-    box.setLabelText(prompt);
+    box.setLabelText(shown(prompt));
     box.setTextValue(defaultAnswer);
     showPlain(&box);
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();

@@ -15,6 +15,49 @@ namespace {
 // A configuration name as a user may type it, or a line of a broken class file.
 const QString kMarkup = QStringLiteral("<b>Bold</b> <img src=\"/etc/hostname\"> Team");
 
+// Opens the dialog of this kind with the text, and calls `look` on it before closing it.
+// False when no dialog appeared.
+bool runDialog(int kind, const QString& text, const std::function<void(QDialog*)>& look)
+{
+    QtDialogs dialogs;
+    bool seen = false;
+    // The dialog runs its own loop: look at it from inside, then close it.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        seen = true;
+        look(dialog);
+        dialog->reject();
+    });
+    poll.start();
+    switch (kind) {
+    case 0:
+        dialogs.message(text);
+        break;
+    case 1:
+        if (dialogs.askYesNo(text, QStringLiteral("Delete Confirmation")))
+            return false;
+        break;
+    case 2:
+        if (!dialogs.inputBox(text, QStringLiteral("Mod ID")).isEmpty())
+            return false;
+        break;
+    }
+    return seen;
+}
+
+void dialogKinds()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("message") << 0;
+    QTest::newRow("question") << 1;
+    QTest::newRow("input box") << 2;
+}
+
 // The labels of a dialog that carry the text: each must show it as plain text.
 QStringList labelsReadAsMarkup(QWidget* dialog)
 {
@@ -41,49 +84,22 @@ private slots:
     void textsShowAsTheyStand_data();
     void textsShowAsTheyStand();
     void progressLabelShowsAsItStands();
+    void longTextIsCutShort_data();
+    void longTextIsCutShort();
 };
 
 void TestQtDialogs::textsShowAsTheyStand_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("message") << 0;
-    QTest::newRow("question") << 1;
-    QTest::newRow("input box") << 2;
+    dialogKinds();
 }
 
 void TestQtDialogs::textsShowAsTheyStand()
 {
     QFETCH(int, kind);
-    QtDialogs dialogs;
-    QStringList wrong;
-    bool seen = false;
-    // The dialog runs its own loop: look at it from inside, then close it.
-    QTimer poll;
-    poll.setInterval(10);
-    connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll.stop();
-        seen = true;
-        wrong = labelsReadAsMarkup(dialog);
-        dialog->reject();
-    });
-    poll.start();
     const QString text = QStringLiteral("Are you sure you want to delete the '") + kMarkup +
                          QStringLiteral("' Config?");
-    switch (kind) {
-    case 0:
-        dialogs.message(text);
-        break;
-    case 1:
-        QCOMPARE(dialogs.askYesNo(text, QStringLiteral("Delete Confirmation")), false);
-        break;
-    case 2:
-        QCOMPARE(dialogs.inputBox(text, QStringLiteral("Mod ID")), QString());
-        break;
-    }
-    QVERIFY(seen);
+    QStringList wrong;
+    QVERIFY(runDialog(kind, text, [&](QDialog* dialog) { wrong = labelsReadAsMarkup(dialog); }));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 
@@ -94,6 +110,29 @@ void TestQtDialogs::progressLabelShowsAsItStands()
     QVERIFY(p.dialog());
     const QStringList wrong = labelsReadAsMarkup(p.dialog());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+void TestQtDialogs::longTextIsCutShort_data()
+{
+    dialogKinds();
+}
+
+void TestQtDialogs::longTextIsCutShort()
+{
+    // A class file line of megabytes in "Bad Class Record: ": the window must not hang
+    // laying it out, and the start of the line is what tells the user where to look.
+    QFETCH(int, kind);
+    const QString line = QStringLiteral("[") + QString(2'000'000, QLatin1Char('x'));
+    const QString text = QStringLiteral("Bad Class Record: ") + line;
+    QString shown;
+    QVERIFY(runDialog(kind, text, [&](QDialog* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Bad Class Record: [x")))
+                shown = label->text();
+    }));
+    QVERIFY(shown.size() < 2000);
+    QVERIFY2(shown.endsWith(QStringLiteral("(%1 more characters)").arg(text.size() - 1000)),
+             qPrintable(shown.right(80)));
 }
 
 KIVO_TEST_MAIN_GUI(TestQtDialogs)
