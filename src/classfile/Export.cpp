@@ -8,6 +8,7 @@
 #include "store/ValueText.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -122,6 +123,23 @@ private:
     QList<schema::Kind> m_kinds;
 };
 
+// The name of the store file (or journal of one) that `target` is, by any spelling or
+// link; empty when it is none. A class file written there would replace the store whole.
+QString storeFileAt(const QString& target, std::initializer_list<const Connection*> stores)
+{
+    const QFileInfo t(target);
+    const QString absolute = QDir::cleanPath(t.absoluteFilePath());
+    const QString canonical = t.canonicalFilePath(); // empty when the target does not exist
+    for (const Connection* store : stores)
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            const QFileInfo f(store->path() + QLatin1String(suffix));
+            if (QDir::cleanPath(f.absoluteFilePath()) == absolute ||
+                (!canonical.isEmpty() && f.canonicalFilePath() == canonical))
+                return f.fileName();
+        }
+    return {};
+}
+
 } // namespace
 
 bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& request,
@@ -135,6 +153,10 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
             *error = QStringLiteral("The class file %1 cannot be written: %2").arg(shown, why);
         return false;
     };
+    const QString storeFile = storeFileAt(request.path, {&dat, &ref});
+    if (!storeFile.isEmpty())
+        return fail(
+            QStringLiteral("it is %1, a file of the stores; choose another file.").arg(storeFile));
 
     // The name, the count and the rows are read from one snapshot: a configuration deleted
     // by another program meanwhile is either all there or not found.

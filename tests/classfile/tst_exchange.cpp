@@ -241,6 +241,8 @@ private slots:
     void storeRefusesARow();
     void refusedExport_data();
     void refusedExport();
+    void exportNeverReplacesAStore_data();
+    void exportNeverReplacesAStore();
 };
 
 void TestExchange::workedExample_data()
@@ -675,6 +677,50 @@ void TestExchange::refusedExport()
     // Nothing of the refused file stays behind.
     QCOMPARE(QDir(s.dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
              QStringList{"team.class"});
+}
+
+void TestExchange::exportNeverReplacesAStore_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the data directory
+    QTest::addColumn<QString>("store");
+    QTest::newRow("configuration store") << "kivo_dat.mdb"
+                                         << "kivo_dat.mdb";
+    QTest::newRow("its journal") << "kivo_dat.mdb-wal"
+                                 << "kivo_dat.mdb";
+    QTest::newRow("reference store") << "kivo_ref.mdb"
+                                     << "kivo_ref.mdb";
+    QTest::newRow("another spelling") << "out/../kivo_dat.mdb"
+                                      << "kivo_dat.mdb";
+    QTest::newRow("a link to it") << "out/link.class"
+                                  << "kivo_ref.mdb";
+}
+
+void TestExchange::exportNeverReplacesAStore()
+{
+    // A file name picked by mistake in the save dialog must not wipe out every
+    // configuration: the class file would replace the store whole.
+    QFETCH(QString, target);
+    QFETCH(QString, store);
+    Stores s;
+    QVERIFY(s.addConfig("Team"));
+    QVERIFY(s.addClass("Team", 1, {{"class_name", "Heavy"}}));
+    QVERIFY(QDir(s.dir.path()).mkdir("out"));
+    QVERIFY(QFile::link(s.dir.filePath(store), s.dir.filePath("out/link.class")));
+    const QString path = s.dir.filePath(target);
+    const QStringList before = s.snapshot();
+    const QByteArray storeBefore = s.dir.readFile(store);
+
+    for (bool protect : {true, false}) {
+        QString error;
+        QVERIFY(!s.exportTo("Team", path, protect, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("The class file %1 cannot be written: ")
+                                      .arg(QDir::toNativeSeparators(path))),
+                 qPrintable(error));
+        QVERIFY2(error.contains(store), qPrintable(error));
+    }
+    QCOMPARE(s.dir.readFile(store), storeBefore);
+    QVERIFY(QFileInfo(s.dir.filePath("out/link.class")).isSymLink());
+    QCOMPARE(s.snapshot(), before);
 }
 
 KIVO_TEST_MAIN_CORE(TestExchange)
