@@ -126,12 +126,15 @@ void TestQtDialogs::longTextIsCutShort()
     const QString text = QStringLiteral("Bad Class Record: ") + line;
     QString shown;
     QVERIFY(runDialog(kind, text, [&](QDialog* dialog) {
-        for (QLabel* label : dialog->findChildren<QLabel*>())
-            if (label->text().startsWith(QStringLiteral("Bad Class Record: [x")))
-                shown = label->text();
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            // Without the invisible places where a long run may wrap.
+            const QString t = label->text().remove(QChar(0x200B));
+            if (t.startsWith(QStringLiteral("Bad Class Record: [x")))
+                shown = t;
+        }
     }));
-    QVERIFY(shown.size() < 2000);
-    QVERIFY2(shown.endsWith(QStringLiteral("(%1 more characters)").arg(text.size() - 1000)),
+    QVERIFY2(shown.size() > 1000 && shown.size() < 5000, qPrintable(QString::number(shown.size())));
+    QVERIFY2(shown.endsWith(QStringLiteral("(%1 more characters)").arg(text.size() - 4000)),
              qPrintable(shown.right(80)));
 }
 
