@@ -45,6 +45,7 @@ private slots:
     void numbering();
     void noNumberAfterTheLargest();
     void deleteMiddleAndLast();
+    void addToAConfigurationDeletedMeanwhile();
     void nameWithApostrophe_data();
     void nameWithApostrophe();
     void refusedValueKeepsClassShown_data();
@@ -503,6 +504,24 @@ void TestClassEditor::deleteMiddleAndLast()
     f.editor->close();
     QVERIFY(!f.editor->isVisible());
     QCOMPARE(numbers(), QStringLiteral("1"));
+}
+
+void TestClassEditor::addToAConfigurationDeletedMeanwhile()
+{
+    // Another program deletes the configuration while the editor shows it: Add Class says
+    // so in the user's words, not the store's key, and adds nothing.
+    EditorFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1}));
+    QVERIFY(f.openEditor(QStringLiteral("Alpha")));
+    QVERIFY(f.dat(QStringLiteral("delete from classdef where package_name = 'Alpha'")));
+    QVERIFY(f.dat(QStringLiteral("delete from package where package_name = 'Alpha'")));
+    f.d.expectMessageContaining({QStringLiteral("'Alpha'"), QStringLiteral("another program")});
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("AddClass")), Qt::LeftButton);
+    QVERIFY2(!f.d.messages.isEmpty() && !f.d.messages.last().contains(QStringLiteral("KEY")),
+             qPrintable(f.d.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(f.datValue(QStringLiteral("select count(*) from classdef")).toInt(), 0);
+    QCOMPARE(f.d.busyDepth, 0);
 }
 
 void TestClassEditor::nameWithApostrophe_data()
