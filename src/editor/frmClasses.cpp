@@ -220,7 +220,9 @@ void frmClasses::showNewClass()
     // The recordset stands on the new row, the last one, while the fields still show the
     // class before it: show the new row as it is, storing nothing over it.
     Recordset* rs = dbClassDef->recordset();
-    rs->moveLast();
+    QString error;
+    if (!rs->moveLast(&error))
+        m.ui->message(error);
     dbClassDef->showRecordsetRow();
 }
 

@@ -9,6 +9,7 @@
 #include "classfile/Export.h"
 #include "classfile/Import.h"
 #include "classfile/Scramble.h"
+#include "config/ConfigCommands.h"
 #include "store/Schema.h"
 
 #include <QBuffer>
@@ -106,7 +107,8 @@ public:
 
     bool addConfig(const QString& name)
     {
-        return exec(dat(), "insert into package (package_name) values (?)", {name});
+        QString error;
+        return config::newConfig(dat(), name, &error);
     }
 
     bool addClass(const QString& config, int classNum, const Values& values)
