@@ -73,7 +73,6 @@ void TestSlotPickers::pickerShowsWhatTheSlotHolds()
                                  "g3 = 2")));
     QVERIFY(f.dat(QStringLiteral("update classdef set w4 = ?, g2 = ? where class_num = 1"),
                   {stored, stored}));
-    f.d.failOnMessage(true);
     QVERIFY(f.openEditor(QStringLiteral("Alpha")));
     QComboBox* w4 = f.picker(QStringLiteral("w4"));
     QComboBox* g2 = f.picker(QStringLiteral("g2"));
@@ -104,7 +103,6 @@ void TestSlotPickers::lookingChangesNothing()
     QVERIFY(f.dat(QStringLiteral("update classdef set w1 = 5, w2 = null, i9 = 1, "
                                  "max_health = null, class_name = null where class_num = 3")));
     const QStringList before = f.classRows();
-    f.d.failOnMessage(true);
     QVERIFY(f.openEditor(QStringLiteral("Alpha")));
     for (const char* nav : {"btnNext", "btnNext", "btnPrevious", "btnLast", "btnFirst", "btnNext"})
         f.click(nav);
@@ -124,7 +122,6 @@ void TestSlotPickers::newClassShowsWhatItStores()
     EditorFixture f;
     QVERIFY(f.open());
     QVERIFY(f.addConfig(QStringLiteral("Empty"), {}));
-    f.d.failOnMessage(true);
     QVERIFY(f.openEditor(QStringLiteral("Empty")));
     // What every slot and field shows is what the new class row holds.
     QSqlQuery q(f.m->DatDB->db());
@@ -163,7 +160,6 @@ void TestSlotPickers::wheelOverAClosedPicker()
     QVERIFY(f.open());
     QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2}));
     QVERIFY(f.dat(QStringLiteral("update classdef set w6 = 2 where class_num = 1")));
-    f.d.failOnMessage(true);
     QVERIFY(f.openEditor(QStringLiteral("Alpha")));
     f.editor->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.editor.get()));

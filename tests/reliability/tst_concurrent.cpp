@@ -3,11 +3,9 @@
 // either lands or is reported, every command either lands whole or fails with a message, and
 // the store stays consistent.
 #include "Faults.h"
-#include "ScriptedDialogs.h"
-#include "TempDataDir.h"
+#include "GuiFixture.h"
 #include "TestMain.h"
 #include "WindowDriver.h"
-#include "app/Module1.h"
 #include "classfile/Import.h"
 #include "config/frmConfig.h"
 #include "editor/frmClasses.h"
@@ -122,8 +120,11 @@ private slots:
 void TestConcurrent::editorWhileImportAndCopyRun()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
-    TempDataDir dir, files;
-    ScriptedDialogs d;
+    GuiFixture f;
+    TempDataDir& dir = *f.dir;
+    ScriptedDialogs& d = *f.d;
+    Module1& m = *f.m;
+    TempDataDir files;
     constexpr int kEdited = 20, kSource = 5000, kImported = 5000;
     g_importFile = files.filePath(QStringLiteral("import.class"));
     QVERIFY(faults::writeBytes(g_importFile, faults::classFile(QStringLiteral("Imp"), kImported)));
@@ -132,10 +133,8 @@ void TestConcurrent::editorWhileImportAndCopyRun()
     QVERIFY(faults::writeBytes(files.filePath(QStringLiteral("source.class")),
                                faults::classFile(QStringLiteral("Source"), kSource)));
 
-    Module1 m(dir.path());
-    m.ui = &d;
+    QVERIFY(f.openStores());
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
     int n = 0;
     for (const char* name : {"Edit", "Source"})
         QVERIFY2(classfile::importClassFile(
@@ -153,6 +152,8 @@ void TestConcurrent::editorWhileImportAndCopyRun()
     std::map<int, Edit> landed; // class number -> the last edit that was stored
     int reported = 0, moves = 0, waited = 0;
     QStringList reports;
+    // A refused edit is counted and its window checked below; at the end none may have been.
+    d.allowMessages();
 
     d.onWindow([&](QWidget* editor) {
         auto* item = editor->findChild<QCheckBox*>(QStringLiteral("Check1_0"));
@@ -304,14 +305,15 @@ void TestConcurrent::editOfAClassThatAnotherProgramDeleted()
 {
     // kivo-cli deletes the configuration while its class is being edited: the edit cannot
     // land, so the user must be told, and the window must still let the user go on.
-    TempDataDir dir, files;
-    ScriptedDialogs d;
+    GuiFixture f;
+    TempDataDir& dir = *f.dir;
+    ScriptedDialogs& d = *f.d;
+    Module1& m = *f.m;
+    TempDataDir files;
     const QString file = files.filePath(QStringLiteral("edit.class"));
     QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Edit"), 3)));
-    Module1 m(dir.path());
-    m.ui = &d;
+    QVERIFY(f.openStores());
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
     int n = 0;
     QVERIFY2(
         classfile::importClassFile(*m.DatDB, file, QStringLiteral("Edit"), nullptr, &n, &error),
@@ -326,12 +328,12 @@ void TestConcurrent::editOfAClassThatAnotherProgramDeleted()
                                              QStringLiteral("delete"), QStringLiteral("Edit")});
         QVERIFY2(del.code == 0, qPrintable(del.err));
         const qsizetype shown = d.messages.size();
+        d.expectMessageContaining({"another program"});
         drive::next(editor);
-        QCOMPARE(d.messages.size(), shown + 1);
-        QVERIFY2(d.messages.last().contains(QLatin1String("another program")),
-                 qPrintable(d.messages.last()));
+        QVERIFY(d.allUsed());
         // Nothing is left to store into, so the window closes without holding the user; what
         // the display of the next (also deleted) class may still write is reported alike.
+        d.allowMessages();
         QVERIFY(editor->close());
         for (qsizetype i = shown; i < d.messages.size(); ++i)
             QVERIFY2(d.messages[i].contains(QLatin1String("another program")),
@@ -380,20 +382,17 @@ void TestConcurrent::editorAfterDeleteAndImport()
         }
         afterImport = faults::dumpStore(store);
 
+        d.expectMessageContaining({"(Config Name \"Edit\", Class Num \"1\") is no longer in "
+                                   "the store: another program deleted it"});
         drive::next(editor);
-        QCOMPARE(d.messages.size(), 1);
-        QVERIFY2(d.messages.last().contains(
-                     QLatin1String("(Config Name \"Edit\", Class Num \"1\") is no longer in "
-                                   "the store: another program deleted it")),
-                 qPrintable(d.messages.last()));
+        QVERIFY(d.allUsed());
         // The typed values stay on screen, on the class they were typed into.
         QCOMPARE(drive::text(editor, "fldClassName"), QStringLiteral("Typed in Edit"));
         QCOMPARE(drive::text(editor, "fldArmor"), QStringLiteral("7"));
         QCOMPARE(drive::text(editor, "Text1"), QStringLiteral("1"));
+        d.expectMessageContaining({"Nothing was deleted", "Class Num \"1\""});
         QVERIFY(drive::click(editor, "Command1"));
-        QCOMPARE(d.messages.size(), 2);
-        QVERIFY2(d.messages.last().startsWith(QLatin1String("Nothing was deleted")),
-                 qPrintable(d.messages.last()));
+        QVERIFY(d.allUsed());
         QCOMPARE(faults::dumpStore(store), afterImport);
         // Moving on, Edit's other classes are gone too: nothing of Other is shown in their place.
         drive::next(editor);
@@ -403,7 +402,6 @@ void TestConcurrent::editorAfterDeleteAndImport()
     });
     drive::click(&w, "btEdit");
     QVERIFY(!d.closeRefused);
-    QCOMPARE(d.messages.size(), 2);
     QCOMPARE(faults::dumpStore(store), afterImport);
     QCOMPARE(value(*m.DatDB, QStringLiteral("select count(*) from classdef where package_name = "
                                             "'Other'"))
@@ -439,15 +437,13 @@ void TestConcurrent::twoEditorsOnTheSameClass()
     QVERIFY(drive::type(&a, "fldClassName", QStringLiteral("Name from A")));
     QVERIFY(drive::type(&a, "fldArmor", QStringLiteral("150")));
     QVERIFY(drive::next(&a));
-    QVERIFY(da.messages.isEmpty());
 
     QVERIFY(drive::type(&b, "fldClassName", QStringLiteral("Name from B")));
     QVERIFY(drive::type(&b, "fldHealth", QStringLiteral("80")));
+    db.expectMessageContaining(
+        {"\"Class Name\" now holds \"Name from A\"; you typed \"Name from B\"."});
     QVERIFY(drive::next(&b));
-    QCOMPARE(db.messages.size(), 1);
-    QVERIFY2(db.messages.last().contains(QLatin1String(
-                 "\"Class Name\" now holds \"Name from A\"; you typed \"Name from B\".")),
-             qPrintable(db.messages.last()));
+    QVERIFY(db.allUsed());
     // Nothing of B's row was stored; B still shows what it typed, and A's armor beside it.
     const auto row = [&] {
         QSqlQuery q(ma.DatDB->db());
@@ -465,7 +461,6 @@ void TestConcurrent::twoEditorsOnTheSameClass()
 
     // Told of both, B stores its own over A's name; A's armor stays.
     QVERIFY(drive::next(&b));
-    QCOMPARE(db.messages.size(), 1);
     QCOMPARE(row(), QStringLiteral("Name from B|150|80"));
     QVERIFY(a.close() && b.close());
 }

@@ -1,7 +1,5 @@
-#include "ScriptedDialogs.h"
-#include "TempDataDir.h"
+#include "GuiFixture.h"
 #include "TestMain.h"
-#include "app/Module1.h"
 #include "store/DataControl.h"
 
 #include <QApplication>
@@ -59,7 +57,7 @@ QVariant scalar(Connection& c, const QString& sql)
 
 } // namespace
 
-class TestDataControl : public QObject
+class TestDataControl : public QObject, public GuiFixture
 {
     Q_OBJECT
 private slots:
@@ -78,32 +76,22 @@ private slots:
     void rowGoneWhileShown_data();
     void rowGoneWhileShown();
     void newRowShowsItsDefaults();
-
-private:
-    std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<Module1> m;
-    ScriptedDialogs d;
 };
 
 void TestDataControl::init()
 {
-    dir = std::make_unique<TempDataDir>();
-    m = std::make_unique<Module1>(dir->path());
-    m->ui = &d;
-    d.clear();
-    QString error;
-    QVERIFY2(m->openStores(&error), qPrintable(error));
+    setUp();
+    QVERIFY(openStores());
 }
 
 void TestDataControl::cleanup()
 {
-    m.reset();
-    dir.reset();
+    tearDown();
 }
 
 void TestDataControl::showsRowsAndRaisesReposition()
 {
-    Window w(d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
@@ -122,12 +110,11 @@ void TestDataControl::showsRowsAndRaisesReposition()
     QTest::mouseClick(w.dc->findChild<QWidget*>(QStringLiteral("btnFirst")), Qt::LeftButton);
     QCOMPARE(w.id->text(), QStringLiteral("1"));
     QCOMPARE(spy.count(), 4);
-    QVERIFY(d.messages.isEmpty());
 }
 
 void TestDataControl::storesOnMoveOnlyWhatChanged()
 {
-    Window w(d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
@@ -149,7 +136,7 @@ void TestDataControl::storesOnMoveOnlyWhatChanged()
 
 void TestDataControl::valueSetByTheProgramCountsAsEdit()
 {
-    Window w(d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.speed, QStringLiteral("g_speed"));
@@ -163,7 +150,7 @@ void TestDataControl::valueSetByTheProgramCountsAsEdit()
 
 void TestDataControl::storesBeforeAddNewAndTheNewRowOnClose()
 {
-    Window w(d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
@@ -186,7 +173,6 @@ void TestDataControl::storesBeforeAddNewAndTheNewRowOnClose()
     QVERIFY(w.dc->addNew());
     QVERIFY(w.dc->moveFirst());
     QCOMPARE(scalar(*m->RefDB, QStringLiteral("select count(*) from grenade")).toInt(), rows);
-    QVERIFY(d.messages.isEmpty());
 }
 
 void TestDataControl::refusedValueKeepsTheTypedRow_data()
@@ -213,7 +199,7 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
     QFETCH(QString, id);
     QFETCH(QString, speed);
     QFETCH(QString, mentions);
-    Window w(d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
@@ -226,9 +212,9 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
     w.id->setText(id);
     w.name->setText(QStringLiteral("Changed"));
     w.speed->setText(speed);
+    d->expectMessageContaining({mentions});
     QVERIFY(!w.dc->moveNext());
-    QCOMPARE(d.messages.size(), 1);
-    QVERIFY2(d.messages.first().contains(mentions), qPrintable(d.messages.first()));
+    QVERIFY(d->allUsed());
     // The row stays shown as typed, and the store is as it was.
     QCOMPARE(w.id->text(), id);
     QCOMPARE(w.name->text(), QStringLiteral("Changed"));
@@ -238,8 +224,10 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
                  .toString(),
              before);
     // Closing in that state keeps the window open and says why.
+    d->expectMessageContaining({mentions});
+    d->expectMessageContaining({"stays open"});
     QVERIFY(!w.dc->canClose());
-    QCOMPARE(d.messages.size(), 3);
+    QVERIFY(d->allUsed());
     // Corrected, it goes through.
     w.id->setText(QStringLiteral("1"));
     w.speed->setText(QStringLiteral("5"));
@@ -255,7 +243,7 @@ void TestDataControl::flagBinding()
     QVERIFY(q.exec(QStringLiteral("insert into package (package_name) values ('A')")));
     QVERIFY(q.exec(QStringLiteral(
         "insert into classdef (package_name, class_num, i1, i2) values ('A', 1, 1, null)")));
-    Window w(d, m->datPath(), schema::Store::Config,
+    Window w(*d, m->datPath(), schema::Store::Config,
              QStringLiteral("select * from classdef where package_name = ? order by class_num"));
     w.dc->setRecordSource(
         QStringLiteral("select * from classdef where package_name = ? order by class_num"),
@@ -278,7 +266,7 @@ void TestDataControl::flagBinding()
 
 void TestDataControl::noRowDisablesTheFields()
 {
-    Window w(d, m->datPath(), schema::Store::Config, QStringLiteral("select * from package"));
+    Window w(*d, m->datPath(), schema::Store::Config, QStringLiteral("select * from package"));
     w.dc->bind(w.name, QStringLiteral("package_name"));
     QVERIFY(w.dc->Refresh());
     QVERIFY(!w.dc->hasRow());
@@ -374,7 +362,7 @@ void TestDataControl::twoControlsOnTheSameRow()
     QFETCH(QString, message);
     QFETCH(QString, afterSecond);
     QFETCH(QString, afterRetry);
-    TwoWindows w(d, m->refPath());
+    TwoWindows w(*d, m->refPath());
     QVERIFY(w.a.dc->Refresh());
     QVERIFY(w.b.dc->Refresh());
     QCOMPARE(w.b.name->text(), QStringLiteral("Hand Grenade"));
@@ -386,24 +374,21 @@ void TestDataControl::twoControlsOnTheSameRow()
     };
     typeInto(w.a, firstName, firstSpeed);
     QVERIFY(w.a.dc->moveNext());
-    QVERIFY(d.messages.isEmpty());
 
     typeInto(w.b, secondName, secondSpeed);
+    if (!message.isEmpty())
+        d->expectMessageContaining({"Another program changed this row", message});
     QCOMPARE(w.b.dc->moveNext(), message.isEmpty());
+    QVERIFY(d->allUsed());
     QCOMPARE(grenadeRow(*m->RefDB, 1), afterSecond);
-    if (message.isEmpty()) {
-        QVERIFY(d.messages.isEmpty());
+    if (message.isEmpty())
         return;
-    }
-    QCOMPARE(d.messages.size(), 1);
-    QVERIFY2(d.messages.first().contains(message), qPrintable(d.messages.first()));
     // The typed values stay on screen, the fields left alone show what is stored now.
     QCOMPARE(w.b.id->text(), QStringLiteral("1"));
     QCOMPARE(w.b.name->text(), secondName.isEmpty() ? firstName : secondName);
     QCOMPARE(w.b.speed->text(), secondSpeed.isEmpty() ? QStringLiteral("400") : secondSpeed);
     // The user has seen both values; moving again stores the typed ones.
     QVERIFY(w.b.dc->moveNext());
-    QCOMPARE(d.messages.size(), 1);
     QCOMPARE(grenadeRow(*m->RefDB, 1), afterRetry);
 }
 
@@ -420,7 +405,7 @@ void TestDataControl::rowGoneWhileShown_data()
 void TestDataControl::rowGoneWhileShown()
 {
     QFETCH(QString, meanwhile);
-    TwoWindows w(d, m->refPath());
+    TwoWindows w(*d, m->refPath());
     QVERIFY(w.a.dc->Refresh());
     QVERIFY(w.a.dc->moveLast());
     QCOMPARE(w.a.id->text(), QStringLiteral("4"));
@@ -432,22 +417,19 @@ void TestDataControl::rowGoneWhileShown()
             .toString();
 
     w.a.name->setText(QStringLiteral("Renamed"));
+    d->expectMessageContaining(
+        {"(Grenade ID \"4\") is no longer in the store: another program deleted it"});
     QVERIFY(!w.a.dc->movePrevious());
-    QCOMPARE(d.messages.size(), 1);
-    QVERIFY2(d.messages.last().contains(QLatin1String("(Grenade ID \"4\") is no longer in the "
-                                                      "store: another program deleted it")),
-             qPrintable(d.messages.last()));
+    QVERIFY(d->allUsed());
     QCOMPARE(w.a.name->text(), QStringLiteral("Renamed"));
     QCOMPARE(w.a.id->text(), QStringLiteral("4"));
     // Neither a delete nor a close goes past it unnoticed; told once, the user may leave.
+    d->expectMessageContaining({"Nothing was deleted", "(Grenade ID \"4\")"});
     QVERIFY(!w.a.dc->deleteCurrent());
-    QCOMPARE(d.messages.size(), 2);
-    QVERIFY2(d.messages.last().startsWith(QLatin1String("Nothing was deleted")),
-             qPrintable(d.messages.last()));
+    QVERIFY(d->allUsed());
     QVERIFY(w.a.dc->canClose());
     QVERIFY(w.a.dc->movePrevious());
     QCOMPARE(w.a.id->text(), QStringLiteral("3"));
-    QCOMPARE(d.messages.size(), 2);
     QCOMPARE(scalar(*m->RefDB, QStringLiteral("select group_concat(quote(g_id) || quote(g_name) "
                                               "|| quote(g_speed), ',') from grenade"))
                  .toString(),
@@ -456,7 +438,7 @@ void TestDataControl::rowGoneWhileShown()
 
 void TestDataControl::newRowShowsItsDefaults()
 {
-    Window w(d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     auto* enabled = new QLineEdit(&w.dlg);
     w.dc->bind(w.id, QStringLiteral("g_id"));
@@ -481,7 +463,6 @@ void TestDataControl::newRowShowsItsDefaults()
                                               "= 31"))
                  .toString(),
              QStringLiteral("NULL"));
-    QVERIFY(d.messages.isEmpty());
 }
 
 KIVO_TEST_MAIN_GUI(TestDataControl)
