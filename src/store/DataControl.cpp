@@ -1,5 +1,6 @@
 #include "store/DataControl.h"
 #include "app/Dialogs.h"
+#include "app/MessageText.h"
 #include "store/ValueText.h"
 
 #include <QCheckBox>
@@ -268,7 +269,7 @@ QString DataControl::refusal(const QString& storeError) const
                 if (b.type == Binding::Label || b.column.compare(col, Qt::CaseInsensitive) != 0)
                     continue;
                 const QString field = fieldCaption(b);
-                const QString typed = widgetText(b);
+                const QString typed = msgtext::shown(widgetText(b));
                 if (what == QLatin1String("UNIQUE"))
                     return QStringLiteral("\"%1\" cannot take \"%2\": another row already has "
                                           "this value.")
@@ -300,7 +301,7 @@ QString DataControl::rowName() const
             if (b.column.compare(id.first, Qt::CaseInsensitive) == 0)
                 caption = fieldCaption(b);
         parts << QStringLiteral("%1 \"%2\"")
-                     .arg(caption, valuetext::toText(kindOf(id.first), id.second));
+                     .arg(caption, msgtext::shown(valuetext::toText(kindOf(id.first), id.second)));
     }
     return parts.isEmpty() ? QStringLiteral("The row shown")
                            : QStringLiteral("The row shown (%1)").arg(parts.join(", "));
@@ -319,7 +320,8 @@ QString DataControl::conflictMessage(const store::RowResult& r,
             const QString typed =
                 b.type == Binding::Check ? shownText(b, change.second.value) : widgetText(b);
             lines << QStringLiteral("\"%1\" now holds \"%2\"; you typed \"%3\".")
-                         .arg(fieldCaption(b), shownText(b, c.stored), typed);
+                         .arg(fieldCaption(b), msgtext::shown(shownText(b, c.stored)),
+                              msgtext::shown(typed));
         }
     lines << QStringLiteral("What you typed stays on screen: move on or close the window again "
                             "to store it over the other program's value, or change it.");
@@ -350,7 +352,7 @@ DataControl::Stored DataControl::storeShown()
             QString reason;
             if (!valuetext::fromText(b.kind, text, &value, &reason)) {
                 m_dialogs.message(QStringLiteral("\"%1\" cannot take \"%2\": %3.")
-                                      .arg(fieldCaption(b), text, reason));
+                                      .arg(fieldCaption(b), msgtext::shown(text), reason));
                 b.widget->setFocus();
                 return Stored::Refused;
             }

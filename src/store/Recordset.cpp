@@ -56,8 +56,8 @@ QVariant defaultOf(const schema::Column& c)
 
 void setError(QString* error, const QString& text)
 {
-    if (error)
-        *error = text;
+    Q_ASSERT(error);
+    *error = text;
 }
 
 } // namespace

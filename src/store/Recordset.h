@@ -49,11 +49,11 @@ public:
     bool isMissing() const { return onKey() && m_values.isEmpty(); }
     qint64 currentKey() const;
 
-    bool moveFirst(QString* error = nullptr);
-    bool moveLast(QString* error = nullptr);
-    bool moveNext(QString* error = nullptr);
-    bool movePrevious(QString* error = nullptr);
-    bool moveTo(int position, QString* error = nullptr);
+    bool moveFirst(QString* error);
+    bool moveLast(QString* error);
+    bool moveNext(QString* error);
+    bool movePrevious(QString* error);
+    bool moveTo(int position, QString* error);
 
     // Values of the current row (or of the row being added); a missing value is null.
     // By name (without regard to case), or by the position fieldIndex gives once: the

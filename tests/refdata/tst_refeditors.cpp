@@ -670,11 +670,14 @@ void tst_refeditors::rowGoneMeanwhile()
         click(db, "btnLast");
         QCOMPARE(field(w, "Text1")->text(), QStringLiteral("9"));
         // Another program deletes the shown row and adds one, which a store that reuses keys
-        // gives the same key.
+        // (one of the first version, another backend) gives the same key.
         QSqlQuery q(m->RefDB->db());
+        QVERIFY(q.exec(QStringLiteral("select id from %1 where %2 = 9").arg(e.table, e.id)) &&
+                q.next());
+        const QString key = q.value(0).toString();
         QVERIFY(q.exec(QStringLiteral("delete from %1 where %2 = 9").arg(e.table, e.id)));
-        QVERIFY(q.exec(QStringLiteral("insert into %1 (%2, %3) values (11, 'Newcomer')")
-                           .arg(e.table, e.id, e.name)));
+        QVERIFY(q.exec(QStringLiteral("insert into %1 (id, %2, %3) values (%4, 11, 'Newcomer')")
+                           .arg(e.table, e.id, e.name, key)));
         left = rows(e);
 
         type(field(w, "Text2"), "Renamed");

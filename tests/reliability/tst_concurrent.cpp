@@ -373,12 +373,31 @@ void TestConcurrent::editorAfterDeleteAndImport()
     d.onWindow([&](QWidget* editor) {
         QVERIFY(drive::type(editor, "fldClassName", QStringLiteral("Typed in Edit")));
         QVERIFY(drive::type(editor, "fldArmor", QStringLiteral("7")));
+        QList<qint64> editKeys;
+        QSqlQuery keys(m.DatDB->db());
+        QVERIFY(keys.exec(QStringLiteral("select id from classdef order by id")));
+        while (keys.next())
+            editKeys << keys.value(0).toLongLong();
         for (const QStringList& args :
              {QStringList{QStringLiteral("delete"), QStringLiteral("Edit")},
               QStringList{QStringLiteral("import"), otherFile, QStringLiteral("Other")}}) {
             const faults::Run run =
                 faults::cli(QStringList{QStringLiteral("--data-dir"), dir.path()} + args);
             QVERIFY2(run.code == 0, qPrintable(run.err));
+        }
+        // This store never gives a key twice; one that does (a store of the first version,
+        // another backend) would have given Edit's keys to Other's classes, as here.
+        QVERIFY(keys.exec(QStringLiteral("select id from classdef order by id")));
+        QList<qint64> otherKeys;
+        while (keys.next())
+            otherKeys << keys.value(0).toLongLong();
+        QCOMPARE(otherKeys.size(), editKeys.size());
+        for (int i = 0; i < editKeys.size(); ++i) {
+            QSqlQuery move(m.DatDB->db());
+            move.prepare(QStringLiteral("update classdef set id = ? where id = ?"));
+            move.addBindValue(editKeys[i]);
+            move.addBindValue(otherKeys[i]);
+            QVERIFY(move.exec());
         }
         afterImport = faults::dumpStore(store);
 

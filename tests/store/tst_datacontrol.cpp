@@ -1,5 +1,6 @@
 #include "GuiFixture.h"
 #include "TestMain.h"
+#include "config/ConfigCommands.h"
 #include "store/DataControl.h"
 
 #include <QApplication>
@@ -239,8 +240,9 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
 
 void TestDataControl::flagBinding()
 {
+    QString error;
+    QVERIFY(config::newConfig(*m->DatDB, QStringLiteral("A"), &error));
     QSqlQuery q(m->DatDB->db());
-    QVERIFY(q.exec(QStringLiteral("insert into package (package_name) values ('A')")));
     QVERIFY(q.exec(QStringLiteral(
         "insert into classdef (package_name, class_num, i1, i2) values ('A', 1, 1, null)")));
     Window w(*d, m->datPath(), schema::Store::Config,
@@ -268,12 +270,14 @@ void TestDataControl::noRowDisablesTheFields()
 {
     Window w(*d, m->datPath(), schema::Store::Config, QStringLiteral("select * from package"));
     w.dc->bind(w.name, QStringLiteral("package_name"));
+    w.dc->bind(w.speed, QStringLiteral("package_key")); // a configuration's row needs its key
     QVERIFY(w.dc->Refresh());
     QVERIFY(!w.dc->hasRow());
     QVERIFY(!w.name->isEnabled());
     QVERIFY(w.dc->addNew());
     QVERIFY(w.name->isEnabled());
     w.name->setText(QStringLiteral("Fresh"));
+    w.speed->setText(QStringLiteral("fresh"));
     QVERIFY(w.dc->moveFirst());
     QCOMPARE(scalar(*m->DatDB, QStringLiteral("select package_name from package")).toString(),
              QStringLiteral("Fresh"));
@@ -394,12 +398,13 @@ void TestDataControl::twoControlsOnTheSameRow()
 
 void TestDataControl::rowGoneWhileShown_data()
 {
-    QTest::addColumn<QString>("meanwhile");
-    // The last grenade has the highest key: a store that reuses keys gives it to the next row.
+    QTest::addColumn<QString>("meanwhile"); // KEY: the shown row's key
     QTest::newRow("deleted") << "delete from grenade where g_id = 4";
+    // A store that reuses keys (one of the first version, another backend) gives the key to
+    // the next row.
     QTest::newRow("its key given to another row")
-        << "delete from grenade where g_id = 4; insert into grenade (g_id, g_name) values (9, "
-           "'Decoy')";
+        << "delete from grenade where g_id = 4; insert into grenade (id, g_id, g_name) values "
+           "(KEY, 9, 'Decoy')";
 }
 
 void TestDataControl::rowGoneWhileShown()
@@ -409,8 +414,11 @@ void TestDataControl::rowGoneWhileShown()
     QVERIFY(w.a.dc->Refresh());
     QVERIFY(w.a.dc->moveLast());
     QCOMPARE(w.a.id->text(), QStringLiteral("4"));
+    const QString key =
+        scalar(*m->RefDB, QStringLiteral("select id from grenade where g_id = 4")).toString();
     for (const QString& sql : meanwhile.split(QLatin1Char(';')))
-        QVERIFY(QSqlQuery(m->RefDB->db()).exec(sql.trimmed()));
+        QVERIFY(QSqlQuery(m->RefDB->db())
+                    .exec(QString(sql).replace(QLatin1String("KEY"), key).trimmed()));
     const QString before =
         scalar(*m->RefDB, QStringLiteral("select group_concat(quote(g_id) || quote(g_name) || "
                                          "quote(g_speed), ',') from grenade"))

@@ -3,6 +3,7 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "app/Module1.h"
+#include "config/ConfigCommands.h"
 #include "store/RowUpdate.h"
 
 #include <QSqlQuery>
@@ -68,12 +69,9 @@ void TestRowUpdate::init()
     m = std::make_unique<Module1>(dir->path());
     QString error;
     QVERIFY2(m->openStores(&error), qPrintable(error));
-    // The row with the highest key, so that a store which reuses keys gives its key again
-    // once it is deleted.
     QVERIFY(exec(*m->RefDB, QStringLiteral("insert into grenade (g_id, g_name, g_damage, g_speed) "
                                            "values (70, 'Frag', 125, null)")));
     key = valueOf(*m->RefDB, QStringLiteral("select id from grenade where g_id = 70")).toLongLong();
-    QCOMPARE(valueOf(*m->RefDB, QStringLiteral("select max(id) from grenade")).toLongLong(), key);
     shown = {key, {{QStringLiteral("g_id"), qint64(70)}}};
 }
 
@@ -131,10 +129,11 @@ void TestRowUpdate::updateWhileAnotherProgramWorks_data()
         << Changes{name} << R::Stored << QStringList() << "70|'Pineapple'|125|NULL|1";
     QTest::newRow("deleted meanwhile") << "delete from grenade where g_id = 70" << Changes{name}
                                        << R::Gone << QStringList() << "<none>";
-    // A store whose keys are reused gives the deleted row's key to the next new row.
+    // A store whose keys are reused (a store of the first version, another backend) gives
+    // the deleted row's key (KEY) to another row.
     QTest::newRow("its key given to another row")
-        << "delete from grenade where g_id = 70; insert into grenade (g_id, g_name, g_damage) "
-           "values (71, 'Frag', 125)"
+        << "delete from grenade where g_id = 70; insert into grenade (id, g_id, g_name, "
+           "g_damage) values (KEY, 71, 'Frag', 125)"
         << Changes{name} << R::Gone << QStringList() << "71|'Frag'|125|NULL|1";
     QTest::newRow("renumbered meanwhile")
         << "update grenade set g_id = 72 where g_id = 70" << Changes{name} << R::Gone
@@ -160,7 +159,7 @@ void TestRowUpdate::updateWhileAnotherProgramWorks()
     auto other = Connection::open(m->refPath(), schema::Store::Reference, &error);
     QVERIFY2(other, qPrintable(error));
     for (const QString& sql : meanwhile.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        QVERIFY(exec(*other, sql.trimmed()));
+        QVERIFY(exec(*other, QString(sql).replace(QLatin1String("KEY"), QString::number(key))));
 
     const store::RowResult r = store::updateRow(m->RefDB->db(), schema::grenade(), shown, changes);
     QCOMPARE(r.outcome, outcome);
@@ -188,8 +187,8 @@ void TestRowUpdate::deleteWhileAnotherProgramWorks_data()
     QTest::newRow("deleted meanwhile")
         << "delete from grenade where g_id = 70" << R::Gone << "<none>";
     QTest::newRow("its key given to another row")
-        << "delete from grenade where g_id = 70; insert into grenade (g_id, g_name) values (71, "
-           "'Smoke')"
+        << "delete from grenade where g_id = 70; insert into grenade (id, g_id, g_name) values "
+           "(KEY, 71, 'Smoke')"
         << R::Gone << "71|'Smoke'|NULL|NULL|1";
 }
 
@@ -199,7 +198,7 @@ void TestRowUpdate::deleteWhileAnotherProgramWorks()
     QFETCH(store::RowResult::Outcome, outcome);
     QFETCH(QString, row);
     for (const QString& sql : meanwhile.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        QVERIFY(exec(*m->RefDB, sql.trimmed()));
+        QVERIFY(exec(*m->RefDB, QString(sql).replace(QLatin1String("KEY"), QString::number(key))));
     const store::RowResult r = store::deleteRow(m->RefDB->db(), schema::grenade(), shown);
     QCOMPARE(r.outcome, outcome);
     QCOMPARE(rowText(*m->RefDB, QStringLiteral("grenade"), key), row);
@@ -213,7 +212,8 @@ void TestRowUpdate::classOfAnotherConfigurationUnderTheKey()
     // A class shown, then its configuration deleted and another one added, whose first class
     // takes the freed key in a store that reuses keys.
     Connection& dat = *m->DatDB;
-    QVERIFY(exec(dat, QStringLiteral("insert into package (package_name) values ('Edit')")));
+    QString error;
+    QVERIFY2(config::newConfig(dat, QStringLiteral("Edit"), &error), qPrintable(error));
     QVERIFY(exec(dat, QStringLiteral("insert into classdef (package_name, class_num, class_name) "
                                      "values ('Edit', 1, 'Sniper')")));
     const qint64 classKey = valueOf(dat, QStringLiteral("select id from classdef")).toLongLong();
@@ -221,9 +221,11 @@ void TestRowUpdate::classOfAnotherConfigurationUnderTheKey()
                                {{QStringLiteral("package_name"), QStringLiteral("Edit")},
                                 {QStringLiteral("class_num"), qint64(1)}}};
     QVERIFY(exec(dat, QStringLiteral("delete from package where package_name = 'Edit'")));
-    QVERIFY(exec(dat, QStringLiteral("insert into package (package_name) values ('Other')")));
-    QVERIFY(exec(dat, QStringLiteral("insert into classdef (package_name, class_num, class_name) "
-                                     "values ('Other', 1, 'Sniper')")));
+    QVERIFY2(config::newConfig(dat, QStringLiteral("Other"), &error), qPrintable(error));
+    QVERIFY(exec(dat,
+                 QStringLiteral("insert into classdef (id, package_name, class_num, class_name) "
+                                "values (?, 'Other', 1, 'Sniper')"),
+                 {classKey}));
     const QString before = rowText(dat, QStringLiteral("classdef"), classKey);
     QVERIFY2(before.startsWith(QLatin1String("'Other'|1|")), qPrintable(before));
 
