@@ -3,6 +3,7 @@
 #include "app/MessageText.h"
 #include "app/Module1.h"
 #include "classfile/Export.h"
+#include "config/ConfigCommands.h"
 #include "editor/ClassCommands.h"
 #include "editor/ReferenceLists.h"
 #include "editor/SlotPicker.h"
@@ -199,6 +200,14 @@ void frmClasses::AddClass_Click()
         return;
     if (!classes::addClass(*rs, m.CurrentConfig, n, &error)) {
         busy.release();
+        // A class of a configuration that another program deleted meanwhile breaks the
+        // store's key; the user is told what happened, not which key.
+        bool found = true;
+        QString unread;
+        if (config::exists(*m.DatDB, m.CurrentConfig, &found, &unread) && !found)
+            error = QStringLiteral("No class was added: the configuration '%1' no longer exists; "
+                                   "another program deleted it.")
+                        .arg(msgtext::shown(m.CurrentConfig));
         m.ui->message(error);
         return;
     }

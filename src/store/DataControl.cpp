@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -123,6 +124,9 @@ bool DataControl::Refresh()
 
 void DataControl::bind(QLineEdit* field, const QString& column)
 {
+    // A line edit holds 32,767 characters unless told otherwise, and would cut a longer
+    // stored text, which the next store then writes back cut.
+    field->setMaxLength(std::numeric_limits<int>::max());
     addBinding(field, column, Binding::Text);
 }
 
@@ -133,6 +137,8 @@ void DataControl::bind(QCheckBox* box, const QString& column)
 
 void DataControl::bind(QLabel* label, const QString& column)
 {
+    // A stored text is shown as it stands, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     addBinding(label, column, Binding::Label);
 }
 

@@ -77,6 +77,7 @@ private slots:
     void rowGoneWhileShown_data();
     void rowGoneWhileShown();
     void newRowShowsItsDefaults();
+    void longTextIsShownAndKeptWhole();
 };
 
 void TestDataControl::init()
@@ -471,6 +472,34 @@ void TestDataControl::newRowShowsItsDefaults()
                                               "= 31"))
                  .toString(),
              QStringLiteral("NULL"));
+}
+
+void TestDataControl::longTextIsShownAndKeptWhole()
+{
+    // A class file line may carry a name far longer than a line edit holds by default
+    // (32,767 characters); looking at the row and moving on must not cut it.
+    const QString longName = QString(40000, QLatin1Char('n')) + QStringLiteral("end");
+    QSqlQuery q(m->RefDB->db());
+    q.prepare(QStringLiteral("update grenade set g_name = ? where g_id = 1"));
+    q.addBindValue(longName);
+    QVERIFY(q.exec());
+    Window w(*d, m->refPath(), schema::Store::Reference,
+             QStringLiteral("select * from grenade order by g_id"));
+    w.dc->bind(w.id, QStringLiteral("g_id"));
+    w.dc->bind(w.name, QStringLiteral("g_name"));
+    QVERIFY(w.dc->Refresh());
+    QCOMPARE(w.name->text(), longName);
+    QVERIFY(w.dc->moveNext());
+    QVERIFY(w.dc->moveFirst());
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 1")),
+             QVariant(longName));
+    // Typing on at its end keeps it whole too.
+    w.name->setFocus();
+    w.name->end(false);
+    QTest::keyClicks(w.name, QStringLiteral("!"));
+    QVERIFY(w.dc->moveNext());
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 1")),
+             QVariant(longName + QStringLiteral("!")));
 }
 
 KIVO_TEST_MAIN_GUI(TestDataControl)
