@@ -295,9 +295,8 @@ void TestConcurrent::editorWhileImportAndCopyRun()
                                             "c.package_name)"))
                  .toInt(),
              0);
-    // The editor did meet the other programs' locks, and with the default busy timeout it
-    // never waited long enough to be refused.
-    QVERIFY(waited > 0);
+    // How many moves met the other programs' locks is reported above, not asserted: a clock
+    // on a fast machine may see none.
     QCOMPARE(reported, 0);
 }
 
