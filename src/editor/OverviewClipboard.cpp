@@ -1,4 +1,5 @@
 #include "editor/OverviewClipboard.h"
+#include "app/MessageText.h"
 #include "editor/OverviewText.h"
 #include "store/ValueText.h"
 
@@ -56,7 +57,7 @@ bool pasteCells(const OverviewModel& model, const QString& text, const QList<int
             *error = QStringLiteral("The pasted text must begin with a line naming its columns, "
                                     "as Copy writes it: \"%1\" (cell %2 of its first line) is "
                                     "not a column of the overview.")
-                         .arg(header[i])
+                         .arg(msgtext::shown(header[i]))
                          .arg(i + 1);
             return false;
         }
@@ -89,7 +90,9 @@ bool pasteCells(const OverviewModel& model, const QString& text, const QList<int
         const QString who =
             QStringLiteral("class %1%2")
                 .arg(valuetext::toText(schema::Kind::Int16, model.classNumber(target)),
-                     className.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(className));
+                     className.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" \"%1\"").arg(msgtext::shown(className)));
         if (cellsOfLine.size() != header.size()) {
             *error = QStringLiteral("Row %1 of the pasted text (for %2) has %3 cells, and its "
                                     "line of columns names %4.")
@@ -109,7 +112,8 @@ bool pasteCells(const OverviewModel& model, const QString& text, const QList<int
                 *error = QStringLiteral("Row %1 of the pasted text (for %2), column \"%3\": "
                                         "\"%4\" cannot be stored: %5.")
                              .arg(line)
-                             .arg(who, columns()[columnOf[i]].caption, cellsOfLine[i], why);
+                             .arg(who, columns()[columnOf[i]].caption,
+                                  msgtext::shown(cellsOfLine[i]), why);
                 return false;
             }
             // The value in the form of EditRole: a slot's identifier, a set's bits. Texts stay

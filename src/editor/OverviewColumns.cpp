@@ -1,4 +1,5 @@
 #include "editor/OverviewColumns.h"
+#include "app/MessageText.h"
 #include "store/ClassRecord.h"
 #include "store/ValueText.h"
 
@@ -92,7 +93,7 @@ bool parseSet(const QList<classes::BoxRow>& boxes, bool items, const QString& te
             if (end < 0)
                 end = n;
             *reason = QStringLiteral("\"%1\" is not one of the %2")
-                          .arg(text.mid(p, end - p).trimmed(), setNoun(items));
+                          .arg(msgtext::shown(text.mid(p, end - p).trimmed()), setNoun(items));
             return false;
         }
         *bits |= qint64(1) << best;
@@ -200,15 +201,13 @@ bool readReferences(Connection& ref, References* out, QString* error)
 
 QString slotText(const QList<classes::PickerEntry>& entries, const QVariant& id)
 {
-    if (id.isNull() || !id.isValid())
-        return QStringLiteral("(none)");
-    const qint64 v = id.toLongLong();
-    for (const classes::PickerEntry& e : entries)
-        if (e.id == v)
-            return e.name;
-    if (v == 0)
-        return QStringLiteral("(none: 0)");
-    return QStringLiteral("(not in the list: %1)").arg(v);
+    const bool none = id.isNull() || !id.isValid();
+    const qint64 v = none ? 0 : id.toLongLong();
+    if (!none)
+        for (const classes::PickerEntry& e : entries)
+            if (e.id == v)
+                return e.name;
+    return classes::missingSlotText(none ? QString() : QString::number(v));
 }
 
 QString setText(const QList<classes::BoxRow>& boxes, qint64 bits)
@@ -234,7 +233,7 @@ bool mergeSet(const QList<classes::BoxRow>& boxes, qint64 stored, qint64 wanted,
             continue;
         if (!boxes[k].enabled) {
             *reason = QStringLiteral("\"%1\" is disabled, so its box keeps what is stored")
-                          .arg(boxes[k].name);
+                          .arg(msgtext::shown(boxes[k].name));
             return false;
         }
         out ^= bit;
@@ -267,7 +266,8 @@ bool parseText(const Column& c, const References& refs, const QString& text, QVa
 
 QString refusedValue(const QString& caption, const QString& typed, const QString& reason)
 {
-    return QStringLiteral("\"%1\" cannot take \"%2\": %3.").arg(caption, typed, reason);
+    return QStringLiteral("\"%1\" cannot take \"%2\": %3.")
+        .arg(caption, msgtext::shown(typed), reason);
 }
 
 } // namespace overview

@@ -55,9 +55,8 @@ struct References
 };
 bool readReferences(Connection& ref, References* out, QString* error);
 
-// The text of a slot: the name of its enabled entry, or, when it has none, what it holds:
-// "(none)" for no value, "(none: 0)" and "(not in the list: 99)" for an identifier without
-// an enabled entry.
+// The text of a slot: the name of its enabled entry, or, when it has none, what it holds as
+// the class editor's pickers show it ("(none: 0)", "(not in the list: 99)", "(empty)").
 QString slotText(const QList<classes::PickerEntry>& entries, const QVariant& id);
 // A set's value is its flags as bits in box order: bit k is the flag of box k (i1 is bit 0).
 // Its text: the names of the ticked boxes that have a reference row, separated by ", ".

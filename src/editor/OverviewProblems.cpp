@@ -1,4 +1,5 @@
 #include "editor/OverviewProblems.h"
+#include "app/MessageText.h"
 #include "editor/OverviewColumns.h"
 #include "store/Database.h"
 
@@ -89,9 +90,10 @@ QString problemText(const Problem& p)
 {
     if (p.classNum == 0 && p.className.isEmpty() && p.field.isEmpty())
         return QStringLiteral("Configuration: %1").arg(p.text);
-    const QString who = p.className.isEmpty()
-                            ? QStringLiteral("Class %1").arg(p.classNum)
-                            : QStringLiteral("Class %1 \"%2\"").arg(p.classNum).arg(p.className);
+    const QString who =
+        p.className.isEmpty()
+            ? QStringLiteral("Class %1").arg(p.classNum)
+            : QStringLiteral("Class %1 \"%2\"").arg(p.classNum).arg(msgtext::shown(p.className));
     return QStringLiteral("%1, %2: %3").arg(who, p.field, p.text);
 }
 

@@ -1,11 +1,12 @@
 #include "editor/OverviewStore.h"
+#include "app/MessageText.h"
 #include "editor/OverviewColumns.h"
 #include "store/ClassRecord.h"
 #include "store/Database.h"
+#include "store/RowUpdate.h"
 #include "store/SqliteHandle.h"
 #include "store/ValueText.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,8 +48,9 @@ QString classLabel(const ClassUpdate& u, bool first)
 {
     const QString number = valuetext::toText(schema::Kind::Int16, u.classNum);
     const QString word = first ? QStringLiteral("Class") : QStringLiteral("class");
-    return u.className.isEmpty() ? QStringLiteral("%1 %2").arg(word, number)
-                                 : QStringLiteral("%1 %2 (\"%3\")").arg(word, number, u.className);
+    return u.className.isEmpty()
+               ? QStringLiteral("%1 %2").arg(word, number)
+               : QStringLiteral("%1 %2 (\"%3\")").arg(word, number, msgtext::shown(u.className));
 }
 
 // The class editor's words for a value the store's constraints refuse.
@@ -67,45 +69,35 @@ QString constraintRefusal(const ClassUpdate& u, const QString& storeError)
                 if (m.captured(1) == QLatin1String("UNIQUE"))
                     return QStringLiteral("\"%1\" cannot take \"%2\": another row already has "
                                           "this value.")
-                        .arg(caption(c.field), c.typed);
+                        .arg(caption(c.field), msgtext::shown(c.typed));
                 if (m.captured(1) == QLatin1String("NOT NULL"))
                     return QStringLiteral("\"%1\" needs a value.").arg(caption(c.field));
-                return QStringLiteral("\"%1\" cannot take \"%2\".").arg(caption(c.field), c.typed);
+                return QStringLiteral("\"%1\" cannot take \"%2\".")
+                    .arg(caption(c.field), msgtext::shown(c.typed));
             }
         }
     }
     return QStringLiteral("The row cannot be stored: %1").arg(storeError);
 }
 
-// Why an update matched no row: the class is gone, or a field no longer holds what was shown.
-QString conflict(Connection& dat, const ClassUpdate& u)
+// Why the store took nothing of the class: another program deleted or renumbered it, or
+// changed a field the user changed too.
+QString notStored(const ClassUpdate& u, const store::RowResult& r)
 {
-    QStringList names{QStringLiteral("package_name"), QStringLiteral("class_num")};
-    for (const FieldChange& c : u.changes)
-        names.append(classrecord::fields()[c.field].name);
-    QSqlQuery q(dat.db());
-    q.prepare(QStringLiteral("SELECT %1 FROM classdef WHERE id = ?")
-                  .arg(names.join(QStringLiteral(", "))));
-    q.addBindValue(u.id);
-    const QString typed = u.changes.isEmpty() ? QString() : u.changes.first().typed;
-    if (!q.exec() || !q.next() || q.value(0).toString().compare(u.config, Qt::CaseInsensitive) != 0)
-        return QStringLiteral("%1 is no longer in the configuration: another program deleted "
-                              "it. \"%2\" was not stored.")
+    const QString typed = u.changes.isEmpty() ? QString() : msgtext::shown(u.changes.first().typed);
+    if (r.outcome == store::RowResult::Gone)
+        return QStringLiteral("%1 is no longer in the configuration as it was shown: another "
+                              "program deleted it or gave it another number. \"%2\" was not "
+                              "stored.")
             .arg(classLabel(u, true), typed);
-    const int classNumField = classrecord::indexOf(u"class_num");
-    if (!valuetext::sameValue(schema::Kind::Int16, q.value(1), u.classNum))
-        return QStringLiteral("\"%1\" of %2 has changed since it was shown: it now holds "
-                              "\"%3\". \"%4\" was not stored.")
-            .arg(caption(classNumField), classLabel(u, false),
-                 storedText(classNumField, q.value(1)), typed);
-    for (int i = 0; i < u.changes.size(); ++i) {
-        const FieldChange& c = u.changes[i];
-        const QVariant now = q.value(i + 2);
-        if (!valuetext::sameValue(classrecord::fields()[c.field].kind, now, c.shown))
-            return QStringLiteral("\"%1\" of %2 has changed since it was shown: it now holds "
-                                  "\"%3\". \"%4\" was not stored.")
-                .arg(caption(c.field), classLabel(u, false), storedText(c.field, now), c.typed);
-    }
+    for (const store::ColumnConflict& conflict : r.conflicts)
+        for (const FieldChange& c : u.changes)
+            if (classrecord::fields()[c.field].name == conflict.column)
+                return QStringLiteral("\"%1\" of %2 has changed since it was shown: it now holds "
+                                      "\"%3\". \"%4\" was not stored.")
+                    .arg(caption(c.field), classLabel(u, false),
+                         msgtext::shown(storedText(c.field, conflict.stored)),
+                         msgtext::shown(c.typed));
     return QStringLiteral("%1 has changed since it was shown. \"%2\" was not stored.")
         .arg(classLabel(u, true), typed);
 }
@@ -306,48 +298,29 @@ bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* e
     WriteTransaction transaction(dat);
     if (!transaction.begin(error))
         return false;
-    QHash<QString, QSqlQuery> prepared; // one statement per set of changed fields
     const bool several = updates.size() > 1;
+    const QString configColumn = QStringLiteral("package_name");
+    const QString numberColumn = QStringLiteral("class_num");
     for (const ClassUpdate& u : updates) {
         if (u.changes.isEmpty())
             continue;
-        QStringList set, where;
-        for (const FieldChange& c : u.changes) {
-            const QString& name = classrecord::fields()[c.field].name;
-            set.append(name + QStringLiteral(" = ?"));
-            where.append(name + QStringLiteral(" IS ?"));
-        }
-        const QString sql =
-            QStringLiteral("UPDATE classdef SET %1 WHERE id = ? AND package_name = ? AND "
-                           "class_num IS ? AND %2")
-                .arg(set.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
-        auto it = prepared.find(sql);
-        if (it == prepared.end()) {
-            it = prepared.insert(sql, QSqlQuery(dat.db()));
-            it->prepare(sql);
-        }
-        QSqlQuery& q = *it;
+        QList<store::ColumnChange> changes;
         for (const FieldChange& c : u.changes)
-            q.addBindValue(c.value);
-        q.addBindValue(u.id);
-        q.addBindValue(u.config);
-        q.addBindValue(u.classNum);
-        for (const FieldChange& c : u.changes)
-            q.addBindValue(c.shown);
-        QString why;
-        if (!q.exec()) {
+            changes.append({classrecord::fields()[c.field].name, c.shown, c.value});
+        const store::ShownRow row{u.id, {{configColumn, u.config}, {numberColumn, u.classNum}}};
+        const store::RowResult r = store::updateRow(dat.db(), schema::classdef(), row, changes);
+        if (r.outcome == store::RowResult::Stored)
+            continue;
+        if (r.outcome == store::RowResult::Failed) {
             // The class editor's words name the field alone; among several classes the
             // class is named too.
-            why = constraintRefusal(u, store::describe(q.lastError()));
+            *error = constraintRefusal(u, r.error);
             if (several)
-                why = classLabel(u, true) + QStringLiteral(": ") + why;
-        } else if (q.numRowsAffected() != 1) {
-            why = conflict(dat, u);
+                *error = classLabel(u, true) + QStringLiteral(": ") + *error;
+        } else {
+            *error = notStored(u, r);
         }
-        if (!why.isEmpty()) {
-            *error = why;
-            return false;
-        }
+        return false;
     }
     return transaction.commit(error);
 }

@@ -141,7 +141,7 @@ bool frmClasses::showClass(int classNum)
     if (rs)
         dbClassDef->moveFirst();
     m.ui->message(QStringLiteral("The configuration '%1' has no class %2.")
-                      .arg(m.CurrentConfig)
+                      .arg(msgtext::shown(m.CurrentConfig))
                       .arg(classNum));
     return false;
 }

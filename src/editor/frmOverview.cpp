@@ -1,5 +1,6 @@
 #include "editor/frmOverview.h"
 #include "app/Dialogs.h"
+#include "app/MessageText.h"
 #include "app/Module1.h"
 #include "editor/OverviewClipboard.h"
 #include "editor/OverviewDelegate.h"
@@ -349,7 +350,7 @@ void frmOverview::btExportCsv_Click()
     busy.release();
     if (!ok)
         m.ui->message(QStringLiteral("The CSV file %1 could not be written: %2")
-                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+                          .arg(msgtext::shown(QDir::toNativeSeparators(path)), file.errorString()));
 }
 
 void frmOverview::fldFilter_Change()

@@ -279,7 +279,7 @@ void TestOverview::cellsShowStoredValues_data()
                                << "(none: 0)" << QVariant(qint64(0));
     QTest::newRow("empty slot") << "g2 = null"
                                 << "g2"
-                                << "(none)" << QVariant();
+                                << "(empty)" << QVariant();
     QTest::newRow("grenade") << "g3 = 4"
                              << "g3"
                              << "Cluster Grenade" << QVariant(qint64(4));
@@ -538,8 +538,9 @@ void TestOverview::editOfAChangedClassIsRefused()
     QCOMPARE(f.stored(2, QStringLiteral("max_speed")).toInt(), 410);
     QCOMPARE(f.stored(2, QStringLiteral("max_armor")).toInt(), 5);
 
-    f.d.expectMessage(QStringLiteral("Class 5 (\"Medic\") is no longer in the configuration: "
-                                     "another program deleted it. \"Doctor\" was not stored."));
+    f.d.expectMessage(QStringLiteral("Class 5 (\"Medic\") is no longer in the configuration as "
+                                     "it was shown: another program deleted it or gave it another "
+                                     "number. \"Doctor\" was not stored."));
     f.type(5, QStringLiteral("class_name"), QStringLiteral("Doctor"));
     QVERIFY(f.d.allUsed());
     QCOMPARE(f.datValue(QStringLiteral("select count(*) from classdef where class_name = 'Doctor'"))
