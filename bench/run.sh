@@ -36,7 +36,7 @@ build_programs() {
   "$repo/scripts/install-deps"
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DKIVO_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target kivo-cli kivo-bench-gen kivo-floor-insert \
+  cmake --build "$build" -j "${KIVO_BENCH_JOBS:-8}" --target kivo-cli kivo-bench-gen kivo-floor-insert \
     kivo-floor-select kivo-floor-copy kivo-bench-windows >/dev/null
 }
 

@@ -1,4 +1,5 @@
 #include "classfile/ClassFile.h"
+#include "classfile/ClassFileLayout.h"
 #include "classfile/ClassFileText.h"
 
 #include "app/Cp1252.h"
@@ -6,6 +7,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -26,36 +28,50 @@ public:
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
 
-    // A 16-bit signed column: nearest whole number, ties to even.
-    QVariant whole16(const QByteArray& word, const FieldName& field)
+    // A whole-number column of the kind: nearest whole number, ties to even. Empty is no
+    // value.
+    void whole(QByteArrayView word, schema::Kind kind, const QString& field,
+               classrecord::Value& out)
     {
         const std::optional<double> v = parse(word, field);
-        if (!v)
-            return {};
+        if (!v) {
+            out.setNull();
+            return;
+        }
         const double r = std::nearbyint(*v);
-        if (!(r >= std::numeric_limits<qint16>::min() && r <= std::numeric_limits<qint16>::max()))
-            return outOfRange(word, field, std::numeric_limits<qint16>::min(),
-                              std::numeric_limits<qint16>::max());
-        return int(r);
+        const bool narrow = kind == schema::Kind::Int16;
+        const qint64 low =
+            narrow ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint32>::min();
+        const qint64 high =
+            narrow ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
+        if (!(r >= double(low) && r <= double(high))) {
+            outOfRange(word, field, low, high);
+            out.setNull();
+            return;
+        }
+        out.setNumber(qint64(r));
     }
 
-    // A mask: the largest integer not above the number, as a 32-bit signed value.
-    QVariant mask32(const QByteArray& word, const FieldName& field)
+    // A mask: the largest integer not above the number, as a 32-bit signed value; 0 when the
+    // word is empty.
+    qint32 mask32(QByteArrayView word, const QString& field)
     {
         const std::optional<double> v = parse(word, field);
         if (!v)
-            return {};
+            return 0;
         const double r = std::floor(*v);
-        if (!(r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max()))
-            return outOfRange(word, field, std::numeric_limits<qint32>::min(),
-                              std::numeric_limits<qint32>::max());
+        if (!(r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max())) {
+            outOfRange(word, field, std::numeric_limits<qint32>::min(),
+                       std::numeric_limits<qint32>::max());
+            return 0;
+        }
         return qint32(r);
     }
 
 private:
     // An optional sign, digits and an optional fraction; empty is no value. Overflow gives an
     // infinity, which the range checks reject.
-    std::optional<double> parse(const QByteArray& word, const FieldName& field)
+    std::optional<double> parse(QByteArrayView word, const QString& field)
     {
         if (!ok() || word.isEmpty())
             return std::nullopt;
@@ -73,7 +89,7 @@ private:
         if (digits == 0 || i != word.size()) {
             m_error = QStringLiteral("Line %1: \"%2\" is not a number (%3).")
                           .arg(m_line)
-                          .arg(cp1252::decode(word), field.text());
+                          .arg(cp1252::decode(word.toByteArray()), field);
             return std::nullopt;
         }
         // Whole numbers of up to nine digits, what class files hold, are exact without the
@@ -85,34 +101,50 @@ private:
             return double(word[0] == '-' ? -v : v);
         }
         bool converted = false;
-        const double v = word.toDouble(&converted);
+        const double v = word.toByteArray().toDouble(&converted);
         return converted ? v : std::numeric_limits<double>::infinity();
     }
 
-    QVariant outOfRange(const QByteArray& word, const FieldName& field, qint64 low, qint64 high)
+    void outOfRange(QByteArrayView word, const QString& field, qint64 low, qint64 high)
     {
         m_error = QStringLiteral("Line %1: %2 is out of range for %3 (%4 to %5).")
                       .arg(m_line)
-                      .arg(cp1252::decode(word), field.text())
+                      .arg(cp1252::decode(word.toByteArray()), field)
                       .arg(low)
                       .arg(high);
-        return {};
     }
 
     int m_line;
     QString m_error;
 };
 
-template <std::size_t N> void decodeBits(const QVariant& mask, std::array<bool, N>& flags)
+QString decodeText(QByteArrayView bytes)
 {
-    const auto bits = mask.isNull() ? 0u : quint32(mask.toInt());
-    for (std::size_t n = 0; n < N; ++n)
-        flags[n] = (bits >> n) & 1u;
+    return cp1252::decode(QByteArray::fromRawData(bytes.data(), bytes.size()));
 }
 
 } // namespace
 
-ClassFileReader::ClassFileReader(QIODevice* device) : m_device(device) {}
+ClassFileReader::ClassFileReader(QIODevice* device)
+    : m_device(device), m_words(std::size_t(layout().widestLine))
+{
+}
+
+QList<int> ClassFileReader::columns()
+{
+    const Layout& l = layout();
+    QList<int> out = {l.className};
+    for (const std::vector<Word>& line : l.valueLines)
+        for (const Word& w : line)
+            if (w.column >= 0)
+                out.append(w.column);
+    for (const MaskWord& m : l.masks)
+        for (int c : m.readBits)
+            if (c >= 0)
+                out.append(c);
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 bool ClassFileReader::refill()
 {
@@ -170,6 +202,13 @@ ClassFileReader::Read ClassFileReader::readLine(QByteArray* line)
     }
 }
 
+void ClassFileReader::takeCandidate()
+{
+    // The buffers change places, so neither line allocates anew.
+    m_candidate.swap(m_line);
+    UnscrambleInPlace(m_candidate);
+}
+
 ClassFileReader::Step ClassFileReader::fail(const QString& message, QString* error)
 {
     m_state = State::Failed;
@@ -201,7 +240,7 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
             if (r != Read::Line)
                 return finish(error);
         }
-        m_candidate = UnscrambleLine(m_line);
+        takeCandidate();
         m_candidateLine = m_lineNumber;
         m_state = State::Running;
         break;
@@ -216,7 +255,7 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
                 return finish(error);
             if (readLine(&m_line) != Read::Line)
                 return finish(error);
-            m_candidate = UnscrambleLine(m_line);
+            takeCandidate();
             m_candidateLine = m_lineNumber;
             m_needCandidate = false;
         }
@@ -234,16 +273,18 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
 
 ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* error)
 {
-    // Filled in place: every member is set below, and the values of the last record are
-    // overwritten rather than built anew and moved.
+    // Filled in place: every column the file carries is set below, and the values of the
+    // last record are overwritten rather than built anew and moved.
     ClassRecord& rec = out ? *out : m_record;
+    classrecord::Values& values = rec.values;
+    const Layout& l = layout();
+    const QList<classrecord::Field>& fields = classrecord::fields();
     rec.line = m_candidateLine;
     // The last character is dropped unseen, as the closing bracket.
-    rec.className = cp1252::decode(QByteArray::fromRawData(
-        m_candidate.constData() + 1, qMax<qsizetype>(0, m_candidate.size() - 2)));
+    values[l.className].setText(decodeText(
+        QByteArrayView(m_candidate.constData() + 1, qMax<qsizetype>(0, m_candidate.size() - 2))));
 
-    LineWords& words = m_words;
-    for (int k = 0; k < 5; ++k) {
+    for (const std::vector<Word>& line : l.valueLines) {
         const Read r = readLine(&m_line);
         if (r == Read::Error)
             return finish(error);
@@ -251,37 +292,27 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
             return fail(QStringLiteral("Line %1: the file ends inside the record of class "
                                        "\"%2\"; a class line is followed by five lines.")
                             .arg(rec.line)
-                            .arg(rec.className),
+                            .arg(values[l.className].text()),
                         error);
-        SplitWords(m_line, words);
+        UnscrambleInPlace(m_line);
+        SplitPlainWords(m_line, m_words.data(), int(line.size()));
         NumberReader num(m_lineNumber);
-        switch (k) {
-        case 0: // model line
-            rec.modelName = cp1252::decode(words[1]);
-            rec.skinName1 = cp1252::decode(words[2]);
-            rec.skinName2 = cp1252::decode(words[3]);
-            rec.decoySkin = num.whole16(words[4], "Decoy Skin #");
-            break;
-        case 1: // weapon line
-            for (int w = 0; w < 10; ++w)
-                rec.weapons[w] = num.whole16(words[w + 1], FieldName("Weapon", w + 1));
-            break;
-        case 2: // grenade line
-            for (int g = 0; g < 3; ++g)
-                rec.grenades[g] = num.whole16(words[g + 1], FieldName("Grenade", g + 1));
-            break;
-        case 3: { // limits line
-            rec.maxArmor = num.whole16(words[1], "Max Armor");
-            rec.maxSpeed = num.whole16(words[2], "Max Speed");
-            rec.maxHealth = num.whole16(words[3], "Max Health");
-            decodeBits(num.mask32(words[4], "Special Mask"), rec.specials);
-            decodeBits(num.mask32(words[5], "Item Mask"), rec.items);
-            break;
-        }
-        case 4: // ammunition line
-            for (int a = 0; a < 6; ++a)
-                rec.ammo[a] = num.whole16(words[a + 1], kAmmoFields[a]);
-            break;
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            const Word& w = line[k];
+            const QByteArrayView word = m_words[k];
+            if (w.mask >= 0) {
+                const MaskWord& m = l.masks[std::size_t(w.mask)];
+                const auto bits = quint32(num.mask32(word, m.mask->caption));
+                for (std::size_t b = 0; b < m.readBits.size(); ++b)
+                    if (m.readBits[b] >= 0)
+                        values[m.readBits[b]].setNumber((bits >> b) & 1u);
+            } else if (w.column >= 0) {
+                const classrecord::Field& f = fields[w.column];
+                if (f.kind == schema::Kind::Text)
+                    values[w.column].setText(decodeText(word));
+                else
+                    num.whole(word, f.kind, f.caption, values[w.column]);
+            }
         }
         if (!num.ok())
             return fail(num.error(), error);

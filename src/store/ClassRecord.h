@@ -102,7 +102,8 @@ struct Mask
     };
     Line line = Line::None;
     int word = 0;
-    QString caption; // "Item Mask"
+    QString caption;   // "Item Mask"
+    QString flagsName; // what its flags stand for, in messages: "items"
     Reference reference;
     QString table; // "item"
     QString key;   // "i_id"
