@@ -84,9 +84,16 @@ private:
         Error
     };
 
-    Read readLine(QByteArray* line);
+    // A line's bytes, which the reader may change in place; valid until the next read.
+    struct Bytes
+    {
+        char* data = nullptr;
+        qsizetype size = 0;
+    };
+
+    Read readLine(Bytes* line);
     bool moreLines();
-    void takeCandidate();
+    void takeCandidate(Bytes line);
     bool refill();
     Step finish(QString* error);
     Step fail(const QString& message, QString* error);
@@ -100,8 +107,8 @@ private:
     bool m_deviceFailed = false;
 
     // Kept from line to line, so reading a line allocates nothing new.
-    QByteArray m_line;
-    std::vector<QByteArrayView> m_words; // views into m_line
+    QByteArray m_line;                   // a line that runs over the end of a chunk
+    std::vector<QByteArrayView> m_words; // views into the line at hand
     ClassRecord m_record;                // where records go when the caller takes none
 
     enum class State

@@ -33,6 +33,25 @@ public:
     void whole(QByteArrayView word, schema::Kind kind, const QString& field,
                classrecord::Value& out)
     {
+        // Nearly every word is a few digits, perhaps after a minus: read at once.
+        if (ok() && !word.isEmpty() && word.size() <= 10) {
+            const bool minus = word[0] == '-';
+            qsizetype i = minus ? 1 : 0;
+            qint64 v = 0;
+            for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i)
+                v = v * 10 + (word[i] - '0');
+            if (i == word.size() && i > (minus ? 1 : 0)) {
+                v = minus ? -v : v;
+                const bool narrow = kind == schema::Kind::Int16;
+                if (v >= (narrow ? std::numeric_limits<qint16>::min()
+                                 : std::numeric_limits<qint32>::min()) &&
+                    v <= (narrow ? std::numeric_limits<qint16>::max()
+                                 : std::numeric_limits<qint32>::max())) {
+                    out.setNumber(v);
+                    return;
+                }
+            }
+        }
         const std::optional<double> v = parse(word, field);
         if (!v) {
             out.setNull();
@@ -118,9 +137,13 @@ private:
     QString m_error;
 };
 
-QString decodeText(QByteArrayView bytes)
+void setText(classrecord::Value& value, QByteArrayView bytes)
 {
-    return cp1252::decode(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    // Seven-bit text, nearly every name, reads the same in Latin-1.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; }))
+        value.setText(QLatin1StringView(bytes.data(), bytes.size()));
+    else
+        value.setText(cp1252::decode(QByteArray::fromRawData(bytes.data(), bytes.size())));
 }
 
 } // namespace
@@ -170,43 +193,63 @@ bool ClassFileReader::moreLines()
     return m_pos < m_end || refill();
 }
 
-ClassFileReader::Read ClassFileReader::readLine(QByteArray* line)
+ClassFileReader::Read ClassFileReader::readLine(Bytes* line)
 {
-    line->resize(0); // keeps the buffer for the next line, where clear() would free it
+    // A line that lies wholly within the chunk at hand is handed out where it lies; only one
+    // that runs over the chunk's end is gathered in m_line.
+    bool gathered = false;
     for (;;) {
         if (m_pos == m_end && !refill()) {
             if (m_deviceFailed)
                 return Read::Error;
-            if (line->isEmpty())
+            if (!gathered)
                 return Read::End;
             ++m_lineNumber; // a last line without a line end
+            *line = {m_line.data(), m_line.size()};
             return Read::Line;
         }
-        const char* begin = m_buffer.constData() + m_pos;
-        const char* end = m_buffer.constData() + m_end;
-        const char* stop = begin;
+        char* const begin = m_buffer.data() + m_pos;
+        char* const end = m_buffer.data() + m_end;
+        char* stop = begin;
         // Most bytes lie above both line end codes, so one comparison settles them.
         while (stop != end &&
                (static_cast<unsigned char>(*stop) > '\r' || (*stop != '\r' && *stop != '\n')))
             ++stop;
-        line->append(begin, stop - begin);
-        m_pos += stop - begin;
-        if (stop == end)
+        if (stop == end) {
+            if (!gathered)
+                m_line.resize(0);
+            gathered = true;
+            m_line.append(begin, stop - begin);
+            m_pos = m_end;
             continue;
-        ++m_pos;
+        }
+        const char lineEnd = *stop;
+        m_pos += stop - begin + 1;
         ++m_lineNumber;
-        // CR LF is one line end, also when the LF arrives with the next chunk.
-        if (*stop == '\r' && (m_pos < m_end || refill()) && m_buffer[m_pos] == '\n')
+        // CR LF is one line end, also when the LF arrives with the next chunk; reading that
+        // chunk replaces this one, so the line is gathered first.
+        if (lineEnd == '\r' && m_pos == m_end && !gathered) {
+            m_line.resize(0);
+            gathered = true;
+        }
+        if (gathered) {
+            m_line.append(begin, stop - begin);
+            *line = {m_line.data(), m_line.size()};
+        } else {
+            *line = {begin, stop - begin};
+        }
+        if (lineEnd == '\r' && (m_pos < m_end || refill()) && m_buffer[m_pos] == '\n')
             ++m_pos;
         return m_deviceFailed ? Read::Error : Read::Line;
     }
 }
 
-void ClassFileReader::takeCandidate()
+void ClassFileReader::takeCandidate(Bytes line)
 {
-    // The buffers change places, so neither line allocates anew.
-    m_candidate.swap(m_line);
-    UnscrambleInPlace(m_candidate);
+    // Kept while the lines after it are read, in a buffer kept from record to record.
+    m_candidate.resize(line.size);
+    std::copy(line.data, line.data + line.size, m_candidate.data());
+    UnscrambleInPlace(m_candidate.data(), m_candidate.size());
 }
 
 ClassFileReader::Step ClassFileReader::fail(const QString& message, QString* error)
@@ -235,12 +278,13 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
         return Step::Error;
     case State::Start: {
         // Lines 1 and 2 (version and mod identifier, configuration name) are not used.
+        Bytes line;
         for (int k = 0; k < 3; ++k) {
-            const Read r = readLine(&m_line);
+            const Read r = readLine(&line);
             if (r != Read::Line)
                 return finish(error);
         }
-        takeCandidate();
+        takeCandidate(line);
         m_candidateLine = m_lineNumber;
         m_state = State::Running;
         break;
@@ -253,9 +297,10 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
         if (m_needCandidate) {
             if (!moreLines())
                 return finish(error);
-            if (readLine(&m_line) != Read::Line)
+            Bytes line;
+            if (readLine(&line) != Read::Line)
                 return finish(error);
-            takeCandidate();
+            takeCandidate(line);
             m_candidateLine = m_lineNumber;
             m_needCandidate = false;
         }
@@ -281,11 +326,12 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
     const QList<classrecord::Field>& fields = classrecord::fields();
     rec.line = m_candidateLine;
     // The last character is dropped unseen, as the closing bracket.
-    values[l.className].setText(decodeText(
-        QByteArrayView(m_candidate.constData() + 1, qMax<qsizetype>(0, m_candidate.size() - 2))));
+    setText(values[l.className], QByteArrayView(m_candidate.constData() + 1,
+                                                qMax<qsizetype>(0, m_candidate.size() - 2)));
 
     for (const std::vector<Word>& line : l.valueLines) {
-        const Read r = readLine(&m_line);
+        Bytes bytes;
+        const Read r = readLine(&bytes);
         if (r == Read::Error)
             return finish(error);
         if (r == Read::End)
@@ -294,8 +340,8 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
                             .arg(rec.line)
                             .arg(values[l.className].text()),
                         error);
-        UnscrambleInPlace(m_line);
-        SplitPlainWords(m_line, m_words.data(), int(line.size()));
+        UnscrambleInPlace(bytes.data, bytes.size);
+        SplitPlainWords(QByteArrayView(bytes.data, bytes.size), m_words.data(), int(line.size()));
         NumberReader num(m_lineNumber);
         for (std::size_t k = 0; k < line.size(); ++k) {
             const Word& w = line[k];
@@ -309,7 +355,7 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
             } else if (w.column >= 0) {
                 const classrecord::Field& f = fields[w.column];
                 if (f.kind == schema::Kind::Text)
-                    values[w.column].setText(decodeText(word));
+                    setText(values[w.column], word);
                 else
                     num.whole(word, f.kind, f.caption, values[w.column]);
             }

@@ -26,17 +26,21 @@ bool isBlank(char c)
 template <class Blank, class Word>
 void forEachWord(const char* p, const char* const end, int last, Blank blank, Word word)
 {
+    // Plain loops: the words are short, and std::find_if's unrolling costs more than it
+    // saves on them.
     int index = 1;
     while (p != end) {
         if (blank(*p)) {
             ++index;
-            p = std::find_if_not(p, end, blank);
+            while (++p != end && blank(*p)) {
+            }
             continue;
         }
         if (index > last)
             break;
         const char* const start = p;
-        p = std::find_if(p, end, blank);
+        while (++p != end && !blank(*p)) {
+        }
         word(index, start, p);
     }
 }
@@ -63,18 +67,9 @@ QByteArray UnscrambleLine(const QByteArray& line)
     return out;
 }
 
-void UnscrambleInPlace(QByteArray& line)
+void UnscrambleInPlace(char* data, qsizetype size)
 {
-    // Plain lines, the common case, are left alone without detaching the buffer.
-    const auto shifted = [](char c) {
-        return static_cast<unsigned char>(c) > kUnscrambleThreshold;
-    };
-    const char* first = std::find_if(line.cbegin(), line.cend(), shifted);
-    if (first == line.cend())
-        return;
-    const qsizetype at = first - line.cbegin();
-    char* d = line.data();
-    std::transform(d + at, d + line.size(), d + at, unscrambled);
+    std::transform(data, data + size, data, unscrambled);
 }
 
 bool canScramble(const QByteArray& line, int* badIndex)

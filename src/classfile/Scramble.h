@@ -25,8 +25,8 @@ static_assert(0x7F + kScrambleOffset <= 0xFF, "every seven-bit code must shift w
 QByteArray ScrambleLine(const QByteArray& line, bool protectOutput);
 
 QByteArray UnscrambleLine(const QByteArray& line);
-// The same step on the line's own bytes, for a reader that keeps one line buffer.
-void UnscrambleInPlace(QByteArray& line);
+// The same step on bytes in place, for a reader that keeps its lines where it read them.
+void UnscrambleInPlace(char* data, qsizetype size);
 
 // True when ScrambleLine can shift every byte of line (every byte is seven-bit). Otherwise
 // *badIndex receives the position of the first byte that cannot be shifted.

@@ -155,6 +155,14 @@ public:
         m_number = 0;
         m_text = std::move(t);
     }
+    // Latin-1 text into the buffer the value already holds: a reader that fills the same
+    // values record after record allocates nothing for them.
+    void setText(QLatin1StringView t)
+    {
+        m_type = Type::Text;
+        m_number = 0;
+        m_text = t;
+    }
 
     friend bool operator==(const Value& a, const Value& b)
     {

@@ -273,6 +273,7 @@ private slots:
 
     void roundTrip_data();
     void roundTrip();
+    void everyColumnInItsWord();
     void recordStarts_data();
     void recordStarts();
     void lineEnds_data();
@@ -665,6 +666,82 @@ void TestClassFile::roundTrip()
     QCOMPARE(describe(read.records[1]), oddExpected);
     gunner[0] = "class=";
     QCOMPARE(describe(read.records[2]), gunner);
+}
+
+// Every value the file carries differs from the others, so a column written into or read
+// from another's word shows.
+void TestClassFile::everyColumnInItsWord()
+{
+    Values r;
+    set(r, {{"package_name", "Not written"},
+            {"class_num", 99},
+            {"class_name", "Distinct"},
+            {"model_name", "m1"},
+            {"skin_name1", "r2"},
+            {"skin_name2", "b3"},
+            {"decoyskin", 4},
+            {"w1", 11}, // the file always says 1
+            {"max_armor", 31},
+            {"max_speed", 32},
+            {"max_health", 33}});
+    for (int s = 2; s <= 10; ++s)
+        set(r, {{QStringLiteral("w%1").arg(s), 10 + s}});
+    for (int s = 1; s <= 3; ++s)
+        set(r, {{QStringLiteral("g%1").arg(s), 20 + s}});
+    for (int a = 0; a < 6; ++a)
+        set(r, {{kAmmo[a], 41 + a}});
+    setFlags(r, "s", 21, {2, 5, 21});
+    setFlags(r, "i", 9, {1, 4, 8, 9}); // the ninth is never written
+    const QByteArrayList lines = {"V3 0",
+                                  "Team Alpha",
+                                  "",
+                                  "[Distinct]",
+                                  "m1 r2 b3 4",
+                                  "1 12 13 14 15 16 17 18 19 20",
+                                  "21 22 23",
+                                  "31 32 33  1048594  137",
+                                  "41 42 43 44 45 46"};
+    const QByteArray file = withEnds(lines);
+    QCOMPARE(writeFile({r}, false), file);
+
+    // Bit 8 of the item mask, which the writer never sets, comes back as i9.
+    QByteArrayList withNinth = lines;
+    withNinth[7] = "31 32 33  1048594  393";
+    const ReadResult read = readBytes(withEnds(withNinth));
+    QVERIFY2(!read.failed, qPrintable(read.error));
+    QCOMPARE(read.records.size(), 1);
+    QCOMPARE(describe(read.records[0]), QStringList({"class=Distinct",
+                                                     "model=m1",
+                                                     "skin1=r2",
+                                                     "skin2=b3",
+                                                     "decoy=4",
+                                                     "w1=1",
+                                                     "w2=12",
+                                                     "w3=13",
+                                                     "w4=14",
+                                                     "w5=15",
+                                                     "w6=16",
+                                                     "w7=17",
+                                                     "w8=18",
+                                                     "w9=19",
+                                                     "w10=20",
+                                                     "g1=21",
+                                                     "g2=22",
+                                                     "g3=23",
+                                                     "armor=31",
+                                                     "speed=32",
+                                                     "health=33",
+                                                     "ammo1=41",
+                                                     "ammo2=42",
+                                                     "ammo3=43",
+                                                     "ammo4=44",
+                                                     "ammo5=45",
+                                                     "ammo6=46",
+                                                     "items=100100011",
+                                                     "specials=010010000000000000001"}));
+    // The columns the file does not carry are left alone.
+    QVERIFY(read.records[0].values.named(u"package_name").isNull());
+    QVERIFY(read.records[0].values.named(u"class_num").isNull());
 }
 
 void TestClassFile::recordStarts_data()
