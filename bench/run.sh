@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
-#   bench/run.sh [all | import | export | copy | memory | windows] ...
+#   bench/run.sh [all | import | export | list | copy | memory | windows] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
 # (generated stores and files, default <build>/bench-work), KIVO_BENCH_RUNS (timed runs
@@ -94,13 +94,15 @@ EOF
   done
   loop="for k in $(seq -s ' ' 1 $c); do"
   hf --prepare "rm -rf '$d/s' && cp -r '$d/empty' '$d/s'" --export-json "$work/import.json" \
+    -n "floor: insert, no foreign keys (C API)" \
+    "'$bin/kivo-floor-insert' '$d/s/kivo_dat.mdb' Generated $c $n --no-foreign-keys" \
     -n "floor: insert (C API)" "'$bin/kivo-floor-insert' '$d/s/kivo_dat.mdb' Generated $c $n" \
     -n "kivo-cli import, plain" \
     "$loop '$bin/kivo-cli' --data-dir '$d/s' import '$d'/plain-\$k.class \"Generated \$k\" >/dev/null; done" \
     -n "kivo-cli import, scrambled" \
     "$loop '$bin/kivo-cli' --data-dir '$d/s' import '$d'/scrambled-\$k.class \"Generated \$k\" >/dev/null; done" \
     -n "sqlite3 shell, from CSV" "$loop sqlite3 '$d/s/kivo_dat.mdb' < '$d'/import-\$k.sql; done"
-  ratios "$work/import.json" "Import 4 x 25,000 classes" --goal 1.5
+  ratios "$work/import.json" "Import 4 x 25,000 classes" --goal 1.25
 
   # The comparison is fair only when every way stores the same rows.
   new_store "$d/a" && "$bin/kivo-floor-insert" "$d/a/kivo_dat.mdb" Generated $c $n
@@ -126,7 +128,7 @@ bench_export() {
     "$loop '$bin/kivo-cli' --data-dir '$d/s' export \"Generated \$k\" '$d/out'/scrambled-\$k.class >/dev/null; done" \
     -n "sqlite3 shell, to CSV" \
     "$loop sqlite3 -csv '$d/s/kivo_dat.mdb' \"SELECT * FROM classdef WHERE package_name = 'Generated \$k' ORDER BY class_num\" > '$d/out'/classes-\$k.csv; done"
-  ratios "$work/export.json" "Export 4 x 25,000 classes" --goal 1.5
+  ratios "$work/export.json" "Export 4 x 25,000 classes" --goal 1.1
 
   # The export of a generated store is the generated file, byte for byte.
   for k in $(seq 1 $c); do
@@ -134,6 +136,21 @@ bench_export() {
     cmp -s "$d/expected.class" "$d/out/scrambled-$k.class" ||
       { echo "export of Generated $k differs from the generated file"; exit 1; }
   done
+}
+
+# The configuration list of a store with 10,000 configurations, against the sqlite3 shell's
+# select of the same names in the same order: both whole processes, output discarded.
+bench_list() {
+  local d=$work/list
+  if [ ! -f "$d/s/kivo_dat.mdb" ]; then
+    new_store "$d/s"
+    "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Config 10000 20000
+  fi
+  hf_runs=$((runs * 10)) hf -N --export-json "$work/list.json" \
+    -n "sqlite3 shell, select" \
+    "sqlite3 '$d/s/kivo_dat.mdb' 'select package_name from package order by package_name'" \
+    -n "kivo-cli list" "'$bin/kivo-cli' --data-dir '$d/s' list"
+  ratios "$work/list.json" "List 10,000 configurations" --goal 1.5
 }
 
 # Copy of a 10,000-class configuration.
@@ -244,7 +261,7 @@ bench_windows() {
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export copy memory windows)
+  [ "${what[0]}" = all ] && what=(import export list copy memory windows)
   ensure_tools
   build_programs
   mkdir -p "$work"

@@ -8,6 +8,7 @@
 #include "classfile/Export.h"
 #include "classfile/Import.h"
 #include "classfile/Scramble.h"
+#include "store/ClassRecord.h"
 #include "store/Schema.h"
 
 #include <QDir>
@@ -464,6 +465,11 @@ void TestExchange::everyColumnComesBackToItself()
         v["class_num"] = c;
         v["w1"] = 1; // the file always says 1
         v["i9"] = 0; // and never carries it
+        // A column the file does not carry takes its default (an SQL literal).
+        for (const classrecord::Field& f : classrecord::fields())
+            if (f.file.line == classrecord::Line::None && f.name != "package_name" &&
+                f.name != "class_num")
+                v[f.name] = QString(f.defaultValue).remove('\'');
         expected << v;
     }
 
@@ -474,7 +480,7 @@ void TestExchange::everyColumnComesBackToItself()
     QCOMPARE(back.size(), expected.size());
     for (int k = 0; k < back.size(); ++k)
         for (const QString& c : columns)
-            QVERIFY2(back[k][c] == expected[k][c],
+            QVERIFY2(back[k][c].toString() == expected[k][c].toString(),
                      qPrintable(QStringLiteral("class %1, %2: %3, expected %4")
                                     .arg(k + 1)
                                     .arg(c, back[k][c].toString(), expected[k][c].toString())));
