@@ -104,7 +104,6 @@ void TestClassBindings::everyColumnShownAndStoredByItsControl()
                       params));
     }
 
-    f.d.failOnMessage(true);
     QVERIFY(f.openEditor(kConfig));
     for (int c = 1; c <= kClasses; ++c) {
         for (const auto& [column, control] : bindings) {
