@@ -52,8 +52,71 @@ private:
     QByteArray m_record; // the record at hand; its buffer serves the next one
 };
 
+// The longest line, without its line end, that class files carry: far more than any real
+// class file holds, small enough that a file without line ends (a link to /dev/zero) ends
+// in a message instead of memory running out. The writer refuses longer lines too.
+inline constexpr qsizetype kMaxLineBytes = 1024 * 1024;
+
+// The lines of a class file: CR LF, CR and LF each end a line; a line longer than the limit
+// is refused with its number.
+class ClassFileLines
+{
+public:
+    enum class Read
+    {
+        Line,
+        End,
+        Error
+    };
+
+    explicit ClassFileLines(QIODevice* device, qsizetype maxLine = kMaxLineBytes);
+
+    // A line's bytes where they lie, which the caller may change in place; valid until the
+    // next read.
+    struct Bytes
+    {
+        char* data = nullptr;
+        qsizetype size = 0;
+    };
+
+    // Line: *line holds the next line without its line end (lineEnded() says whether it had
+    // one). End: no more lines. Error: error() says why; every later call gives Error.
+    Read readLine(Bytes* line);
+    // The same, the line copied into *line.
+    Read readLine(QByteArray* line);
+    // True when another line follows: a final line end opens no further line.
+    bool moreLines();
+
+    // Number of the last line read (1-based; 0 before the first).
+    int lineNumber() const { return m_lineNumber; }
+    // False when the last line read ended with the input instead of a line end.
+    bool lineEnded() const { return m_lineEnded; }
+    bool failed() const { return !m_error.isEmpty(); }
+    // The device's reason, or the line that was too long.
+    const QString& error() const { return m_error; }
+    // True when the device, not the text, failed.
+    bool deviceFailed() const { return m_deviceFailed; }
+
+private:
+    bool refill();
+
+    QIODevice* m_device;
+    qsizetype m_maxLine;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+    QByteArray m_gathered; // a line that runs over the end of a chunk
+    bool m_deviceEnd = false;
+    bool m_deviceFailed = false;
+    bool m_lineEnded = true;
+    int m_lineNumber = 0;
+    QString m_error;
+};
+
 // Reads the records of a class file, plain or scrambled, one at a time and without holding
-// more than the line at hand.
+// more than the line at hand. A file whose last line has no line end, or that ends inside a
+// record, may have been cut short and is refused, as is a line longer than maxLine and a
+// byte that unscrambles to a control character.
 class ClassFileReader
 {
 public:
@@ -64,7 +127,7 @@ public:
         Error
     };
 
-    explicit ClassFileReader(QIODevice* device);
+    explicit ClassFileReader(QIODevice* device, qsizetype maxLine = kMaxLineBytes);
 
     // The columns a record read sets, in table order.
     static QList<int> columns();
@@ -74,40 +137,26 @@ public:
     Step next(ClassRecord* out, QString* error);
 
     // Number of the last line read (1-based; 0 before the first).
-    int lineNumber() const { return m_lineNumber; }
+    int lineNumber() const { return m_lines.lineNumber(); }
+
+    // True when the device failed, rather than the file's text.
+    bool deviceFailed() const { return m_lines.deviceFailed(); }
 
 private:
-    enum class Read
-    {
-        Line,
-        End,
-        Error
-    };
-
-    // A line's bytes, which the reader may change in place; valid until the next read.
-    struct Bytes
-    {
-        char* data = nullptr;
-        qsizetype size = 0;
-    };
+    using Read = ClassFileLines::Read;
+    using Bytes = ClassFileLines::Bytes;
 
     Read readLine(Bytes* line);
-    bool moreLines();
+    bool moreLines() { return m_lines.moreLines(); }
     void takeCandidate(Bytes line);
-    bool refill();
     Step finish(QString* error);
     Step fail(const QString& message, QString* error);
     Step readRecord(ClassRecord* out, QString* error);
 
-    QIODevice* m_device;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
-    qsizetype m_end = 0;
-    bool m_deviceEnd = false;
-    bool m_deviceFailed = false;
+    ClassFileLines m_lines;
+    QString m_readError; // why readLine gave Error
 
     // Kept from line to line, so reading a line allocates nothing new.
-    QByteArray m_line;                   // a line that runs over the end of a chunk
     std::vector<QByteArrayView> m_words; // views into the line at hand
     ClassRecord m_record;                // where records go when the caller takes none
 
@@ -123,5 +172,4 @@ private:
     int m_candidateLine = 0;
     bool m_needCandidate = false;
     QString m_error;
-    int m_lineNumber = 0;
 };

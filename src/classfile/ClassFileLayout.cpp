@@ -9,6 +9,27 @@ using classrecord::Line;
 
 constexpr Line kValueLines[] = {Line::Model, Line::Weapon, Line::Grenade, Line::Limits, Line::Ammo};
 
+const char* lineName(Line line)
+{
+    switch (line) {
+    case Line::None:
+        break;
+    case Line::Class:
+        return "class line";
+    case Line::Model:
+        return "model line";
+    case Line::Weapon:
+        return "weapon line";
+    case Line::Grenade:
+        return "grenade line";
+    case Line::Limits:
+        return "limits line";
+    case Line::Ammo:
+        return "ammunition line";
+    }
+    return "";
+}
+
 std::vector<Word>& wordAt(std::vector<Word>& line, int word)
 {
     if (int(line.size()) < word)
@@ -67,6 +88,9 @@ Layout makeLayout()
     }
     for (const std::vector<Word>& line : l.valueLines)
         l.widestLine = std::max(l.widestLine, int(line.size()));
+    l.recordLineNames = {"separator line", lineName(Line::Class)};
+    for (Line line : kValueLines)
+        l.recordLineNames.push_back(lineName(line));
     return l;
 }
 

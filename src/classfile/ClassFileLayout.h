@@ -37,6 +37,8 @@ struct Layout
     std::vector<std::vector<Word>> valueLines;
     std::vector<MaskWord> masks; // in the order of classrecord::masks()
     int widestLine = 0;          // the most words a value line has
+    // The names of a record's lines in messages, in file order ("separator line", ...).
+    std::vector<const char*> recordLineNames;
 };
 
 const Layout& layout();

@@ -3,6 +3,7 @@
 #include "classfile/ClassFileText.h"
 
 #include "app/Cp1252.h"
+#include "app/MessageText.h"
 #include "classfile/Scramble.h"
 
 #include <QIODevice>
@@ -108,7 +109,7 @@ private:
         if (digits == 0 || i != word.size()) {
             m_error = QStringLiteral("Line %1: \"%2\" is not a number (%3).")
                           .arg(m_line)
-                          .arg(cp1252::decode(word.toByteArray()), field);
+                          .arg(msgtext::shown(word.toByteArray()), field);
             return std::nullopt;
         }
         // Whole numbers of up to nine digits, what class files hold, are exact without the
@@ -128,7 +129,7 @@ private:
     {
         m_error = QStringLiteral("Line %1: %2 is out of range for %3 (%4 to %5).")
                       .arg(m_line)
-                      .arg(cp1252::decode(word.toByteArray()), field)
+                      .arg(msgtext::shown(word.toByteArray()), field)
                       .arg(low)
                       .arg(high);
     }
@@ -146,10 +147,129 @@ void setText(classrecord::Value& value, QByteArrayView bytes)
         value.setText(cp1252::decode(QByteArray::fromRawData(bytes.data(), bytes.size())));
 }
 
+// The class name of a class line: the last character is dropped unseen, as the closing
+// bracket.
+QByteArrayView classNameBytes(const QByteArray& classLine)
+{
+    return QByteArrayView(classLine.constData() + 1, qMax<qsizetype>(0, classLine.size() - 2));
+}
+
+QString endsInsideRecord(int line, const QString& className)
+{
+    return QStringLiteral("Line %1: the file ends inside the record of class \"%2\"; a class "
+                          "line is followed by five lines.")
+        .arg(line)
+        .arg(msgtext::shown(className));
+}
+
 } // namespace
 
-ClassFileReader::ClassFileReader(QIODevice* device)
-    : m_device(device), m_words(std::size_t(layout().widestLine))
+ClassFileLines::ClassFileLines(QIODevice* device, qsizetype maxLine)
+    : m_device(device), m_maxLine(maxLine)
+{
+}
+
+bool ClassFileLines::refill()
+{
+    if (m_deviceEnd)
+        return false;
+    if (m_buffer.size() != kReadChunk)
+        m_buffer.resize(kReadChunk);
+    const qint64 n = m_device->read(m_buffer.data(), kReadChunk);
+    if (n <= 0) {
+        m_deviceEnd = true;
+        m_pos = m_end = 0;
+        if (n < 0) {
+            m_deviceFailed = true;
+            m_error = m_device->errorString();
+        }
+        return false;
+    }
+    m_pos = 0;
+    m_end = n;
+    return true;
+}
+
+bool ClassFileLines::moreLines()
+{
+    // A final line end does not open another line, so any byte left means another line.
+    return !failed() && (m_pos < m_end || refill());
+}
+
+ClassFileLines::Read ClassFileLines::readLine(Bytes* line)
+{
+    if (failed())
+        return Read::Error;
+    // A line that lies wholly within the chunk at hand is handed out where it lies; only one
+    // that runs over the chunk's end is gathered.
+    bool gathered = false;
+    for (;;) {
+        if (m_pos == m_end && !refill()) {
+            if (m_deviceFailed)
+                return Read::Error;
+            if (!gathered)
+                return Read::End;
+            ++m_lineNumber; // a last line without a line end
+            m_lineEnded = false;
+            *line = {m_gathered.data(), m_gathered.size()};
+            return Read::Line;
+        }
+        char* const begin = m_buffer.data() + m_pos;
+        char* const end = m_buffer.data() + m_end;
+        char* stop = begin;
+        // Most bytes lie above both line end codes, so one comparison settles them.
+        while (stop != end &&
+               (static_cast<unsigned char>(*stop) > '\r' || (*stop != '\r' && *stop != '\n')))
+            ++stop;
+        if ((gathered ? m_gathered.size() : 0) + (stop - begin) > m_maxLine) {
+            m_error = QStringLiteral("Line %1 is longer than %2 bytes, more than a class file "
+                                     "holds.")
+                          .arg(m_lineNumber + 1)
+                          .arg(m_maxLine);
+            return Read::Error;
+        }
+        if (stop == end) {
+            if (!gathered)
+                m_gathered.resize(0);
+            gathered = true;
+            m_gathered.append(begin, stop - begin);
+            m_pos = m_end;
+            continue;
+        }
+        const char lineEnd = *stop;
+        m_pos += stop - begin + 1;
+        ++m_lineNumber;
+        m_lineEnded = true;
+        // CR LF is one line end, also when the LF arrives with the next chunk; reading that
+        // chunk replaces this one, so the line is gathered first.
+        if (lineEnd == '\r' && m_pos == m_end && !gathered) {
+            m_gathered.resize(0);
+            gathered = true;
+        }
+        if (gathered) {
+            m_gathered.append(begin, stop - begin);
+            *line = {m_gathered.data(), m_gathered.size()};
+        } else {
+            *line = {begin, stop - begin};
+        }
+        if (lineEnd == '\r' && (m_pos < m_end || refill()) && m_buffer[m_pos] == '\n')
+            ++m_pos;
+        return m_deviceFailed ? Read::Error : Read::Line;
+    }
+}
+
+ClassFileLines::Read ClassFileLines::readLine(QByteArray* line)
+{
+    Bytes bytes;
+    const Read r = readLine(&bytes);
+    line->resize(0); // keeps the buffer for the next line, where clear() would free it
+    if (r == Read::Line)
+        line->append(bytes.data, bytes.size);
+    return r;
+}
+
+ClassFileReader::ClassFileReader(QIODevice* device, qsizetype maxLine)
+    : m_lines(device, maxLine), m_words(std::size_t(layout().widestLine))
 {
 }
 
@@ -169,79 +289,40 @@ QList<int> ClassFileReader::columns()
     return out;
 }
 
-bool ClassFileReader::refill()
-{
-    if (m_deviceEnd)
-        return false;
-    if (m_buffer.size() != kReadChunk)
-        m_buffer.resize(kReadChunk);
-    const qint64 n = m_device->read(m_buffer.data(), kReadChunk);
-    if (n <= 0) {
-        m_deviceEnd = true;
-        m_deviceFailed = n < 0;
-        m_pos = m_end = 0;
-        return false;
-    }
-    m_pos = 0;
-    m_end = n;
-    return true;
-}
-
-bool ClassFileReader::moreLines()
-{
-    // A final line end does not open another line, so any byte left means another line.
-    return m_pos < m_end || refill();
-}
-
 ClassFileReader::Read ClassFileReader::readLine(Bytes* line)
 {
-    // A line that lies wholly within the chunk at hand is handed out where it lies; only one
-    // that runs over the chunk's end is gathered in m_line.
-    bool gathered = false;
-    for (;;) {
-        if (m_pos == m_end && !refill()) {
-            if (m_deviceFailed)
-                return Read::Error;
-            if (!gathered)
-                return Read::End;
-            ++m_lineNumber; // a last line without a line end
-            *line = {m_line.data(), m_line.size()};
-            return Read::Line;
-        }
-        char* const begin = m_buffer.data() + m_pos;
-        char* const end = m_buffer.data() + m_end;
-        char* stop = begin;
-        // Most bytes lie above both line end codes, so one comparison settles them.
-        while (stop != end &&
-               (static_cast<unsigned char>(*stop) > '\r' || (*stop != '\r' && *stop != '\n')))
-            ++stop;
-        if (stop == end) {
-            if (!gathered)
-                m_line.resize(0);
-            gathered = true;
-            m_line.append(begin, stop - begin);
-            m_pos = m_end;
-            continue;
-        }
-        const char lineEnd = *stop;
-        m_pos += stop - begin + 1;
-        ++m_lineNumber;
-        // CR LF is one line end, also when the LF arrives with the next chunk; reading that
-        // chunk replaces this one, so the line is gathered first.
-        if (lineEnd == '\r' && m_pos == m_end && !gathered) {
-            m_line.resize(0);
-            gathered = true;
-        }
-        if (gathered) {
-            m_line.append(begin, stop - begin);
-            *line = {m_line.data(), m_line.size()};
-        } else {
-            *line = {begin, stop - begin};
-        }
-        if (lineEnd == '\r' && (m_pos < m_end || refill()) && m_buffer[m_pos] == '\n')
-            ++m_pos;
-        return m_deviceFailed ? Read::Error : Read::Line;
+    const Read r = m_lines.readLine(line);
+    if (r == Read::Error) {
+        m_readError = m_lines.error();
+        return r;
     }
+    if (r == Read::End)
+        return r;
+    // A file cut inside its last line ("50" become "5", a word gone) would otherwise read
+    // as a whole one.
+    if (!m_lines.lineEnded()) {
+        m_readError = QStringLiteral("Line %1: the file ends without a line end after its last "
+                                     "line, so it may be cut short. If it is complete, add a "
+                                     "line end at its end.")
+                          .arg(m_lines.lineNumber());
+        return Read::Error;
+    }
+    // 0x80 to 0x9F unscramble to control characters, which neither form of a class file
+    // carries: such a byte is not of a class file.
+    const char* const begin = line->data;
+    const char* const end = begin + line->size;
+    const char* bad = std::find_if(
+        begin, end, [](char c) { return (static_cast<unsigned char>(c) & 0xE0) == 0x80; });
+    if (bad != end) {
+        const auto b = static_cast<unsigned char>(*bad);
+        m_readError = QStringLiteral("Line %1: the byte 0x%2 unscrambles to the control "
+                                     "character 0x%3, which a class file does not carry.")
+                          .arg(m_lines.lineNumber())
+                          .arg(uint(b), 2, 16, QLatin1Char('0'))
+                          .arg(uint(b - kScrambleOffset), 2, 16, QLatin1Char('0'));
+        return Read::Error;
+    }
+    return r;
 }
 
 void ClassFileReader::takeCandidate(Bytes line)
@@ -250,6 +331,7 @@ void ClassFileReader::takeCandidate(Bytes line)
     m_candidate.resize(line.size);
     std::copy(line.data, line.data + line.size, m_candidate.data());
     UnscrambleInPlace(m_candidate.data(), m_candidate.size());
+    m_candidateLine = lineNumber();
 }
 
 ClassFileReader::Step ClassFileReader::fail(const QString& message, QString* error)
@@ -262,8 +344,10 @@ ClassFileReader::Step ClassFileReader::fail(const QString& message, QString* err
 
 ClassFileReader::Step ClassFileReader::finish(QString* error)
 {
-    if (m_deviceFailed)
-        return fail(m_device->errorString(), error);
+    if (!m_readError.isEmpty())
+        return fail(m_readError, error);
+    if (m_lines.failed())
+        return fail(m_lines.error(), error);
     m_state = State::Done;
     return Step::End;
 }
@@ -285,7 +369,6 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
                 return finish(error);
         }
         takeCandidate(line);
-        m_candidateLine = m_lineNumber;
         m_state = State::Running;
         break;
     }
@@ -301,17 +384,22 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
             if (readLine(&line) != Read::Line)
                 return finish(error);
             takeCandidate(line);
-            m_candidateLine = m_lineNumber;
             m_needCandidate = false;
         }
-        // The last line of the file is never examined as the start of a record.
-        if (!moreLines())
-            return finish(error);
+        // The last line of the file is never examined as the start of a record; a class
+        // line there, though, opens a record that the file does not hold.
+        if (!moreLines()) {
+            if (m_lines.failed() || m_candidate.isEmpty() || m_candidate.front() != '[')
+                return finish(error);
+            return fail(endsInsideRecord(m_candidateLine,
+                                         cp1252::decode(classNameBytes(m_candidate).toByteArray())),
+                        error);
+        }
         m_needCandidate = true;
         if (m_candidate.isEmpty())
             continue;
         if (m_candidate.front() != '[')
-            return fail(QStringLiteral("Bad Class Record: ") + cp1252::decode(m_candidate), error);
+            return fail(QStringLiteral("Bad Class Record: ") + msgtext::shown(m_candidate), error);
         return readRecord(out, error);
     }
 }
@@ -326,8 +414,7 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
     const QList<classrecord::Field>& fields = classrecord::fields();
     rec.line = m_candidateLine;
     // The last character is dropped unseen, as the closing bracket.
-    setText(values[l.className], QByteArrayView(m_candidate.constData() + 1,
-                                                qMax<qsizetype>(0, m_candidate.size() - 2)));
+    setText(values[l.className], classNameBytes(m_candidate));
 
     for (const std::vector<Word>& line : l.valueLines) {
         Bytes bytes;
@@ -335,14 +422,10 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
         if (r == Read::Error)
             return finish(error);
         if (r == Read::End)
-            return fail(QStringLiteral("Line %1: the file ends inside the record of class "
-                                       "\"%2\"; a class line is followed by five lines.")
-                            .arg(rec.line)
-                            .arg(values[l.className].text()),
-                        error);
+            return fail(endsInsideRecord(rec.line, values[l.className].text()), error);
         UnscrambleInPlace(bytes.data, bytes.size);
         SplitPlainWords(QByteArrayView(bytes.data, bytes.size), m_words.data(), int(line.size()));
-        NumberReader num(m_lineNumber);
+        NumberReader num(lineNumber());
         for (std::size_t k = 0; k < line.size(); ++k) {
             const Word& w = line[k];
             const QByteArrayView word = m_words[k];

@@ -12,8 +12,14 @@ inline const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
 inline void setError(QString* error, const QString& message)
 {
-    if (error)
-        *error = message;
+    Q_ASSERT(error);
+    *error = message;
+}
+
+// The message for a class file name left empty.
+inline QString noFileName()
+{
+    return QStringLiteral("No class file was named: the file name is empty.");
 }
 
 } // namespace classfile::detail

@@ -1,13 +1,14 @@
 #include "classfile/Import.h"
 
+#include "app/MessageText.h"
 #include "app/Progress.h"
 #include "classfile/ClassFile.h"
+#include "classfile/ClassFileInput.h"
 #include "config/ConfigCommands.h"
+#include "config/ConfigName.h"
 #include "store/Database.h"
 #include "store/SqliteHandle.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -25,20 +26,20 @@ using StoreRecord = std::function<bool(const ClassRecord&, int classNum, QString
 
 // Reads every record of the file and hands each to append with its class number; the first
 // failure (of the file, of append, or a cancel) ends the reading.
-bool readRecords(const QString& path, Progress* progress, const StoreRecord& append, int* classes,
+bool readRecords(ClassFileInput& in, Progress* progress, const StoreRecord& append, int* classes,
                  QString* error)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error =
-            QStringLiteral("The class file %1 cannot be read: %2").arg(shown, file.errorString());
+    if (!in.open(error))
         return false;
-    }
-    const qint64 total = file.size();
-    ClassFileReader reader(&file);
+    QIODevice* device = in.device();
+    const qint64 total = in.size();
+    ClassFileReader reader(device);
     ClassRecord rec;
     int count = 0;
+    const auto cancelled = [&] {
+        *error = QStringLiteral("The import of %1 was cancelled.").arg(in.name());
+        return false;
+    };
     for (;;) {
         QString why;
         const ClassFileReader::Step step = reader.next(&rec, &why);
@@ -47,31 +48,26 @@ bool readRecords(const QString& path, Progress* progress, const StoreRecord& app
         if (step == ClassFileReader::Step::Error) {
             // The reader names the line for what is wrong in the file; a failing device only
             // has its own reason, so say which file it is.
-            *error = file.error() == QFileDevice::NoError
-                         ? why
-                         : QStringLiteral("The class file %1 cannot be read: %2").arg(shown, why);
+            *error = reader.deviceFailed() ? in.cannotRead(why) : why;
             return false;
         }
         if (count == kMaxClasses) {
             *error = QStringLiteral("Line %1: the class file %2 holds more than %3 classes, "
                                     "more than a configuration can number.")
                          .arg(rec.line)
-                         .arg(shown)
+                         .arg(in.name())
                          .arg(kMaxClasses);
             return false;
         }
         ++count;
         if (append && !append(rec, count, error))
             return false;
-        if (progress && count % kProgressStep == 0 && !progress->advance(file.pos(), total)) {
-            *error = QStringLiteral("The import of %1 was cancelled.").arg(shown);
-            return false;
-        }
+        if (progress && count % kProgressStep == 0 &&
+            !progress->advance(device->pos(), qMax(total, device->pos())))
+            return cancelled();
     }
-    if (progress && !progress->advance(total, total)) {
-        *error = QStringLiteral("The import of %1 was cancelled.").arg(shown);
-        return false;
-    }
+    if (progress && !progress->advance(total, total))
+        return cancelled();
     *classes = count;
     return true;
 }
@@ -130,11 +126,12 @@ private:
 
 // Reads the file's records into class rows of the configuration, within the caller's
 // transaction.
-bool insertClasses(Connection& dat, const QString& path, const QString& configName,
+bool insertClasses(Connection& dat, ClassFileInput& in, const QString& configName,
                    Progress* progress, int* count, QString* error)
 {
     const auto cannotAdd = [&](const QString& why) {
-        *error = QStringLiteral("The configuration '%1' cannot be added: %2").arg(configName, why);
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+                     .arg(msgtext::shown(configName), why);
         return false;
     };
     QString why;
@@ -149,10 +146,10 @@ bool insertClasses(Connection& dat, const QString& path, const QString& configNa
             return true;
         *err = QStringLiteral("Line %1: the class \"%2\" cannot be stored: %3")
                    .arg(r.line)
-                   .arg(r.values.named(u"class_name").text(), insert.error());
+                   .arg(msgtext::shown(r.values.named(u"class_name").text()), insert.error());
         return false;
     };
-    return readRecords(path, progress, append, count, error);
+    return readRecords(in, progress, append, count, error);
 }
 
 } // namespace
@@ -160,60 +157,61 @@ bool insertClasses(Connection& dat, const QString& path, const QString& configNa
 bool importClassFile(Connection& dat, const QString& path, const QString& configName,
                      Progress* progress, int* classes, QString* error)
 {
-    QString why;
+    ClassFileInput in(path);
+    return importClassFile(dat, in, configName, progress, classes, error);
+}
+
+bool importClassFile(Connection& dat, ClassFileInput& in, const QString& configName,
+                     Progress* progress, int* classes, QString* error)
+{
+    Q_ASSERT(error);
     if (classes)
         *classes = 0;
     if (configName.isEmpty()) {
         *error = QStringLiteral("The configuration to import into needs a name.");
         return false;
     }
+    if (!config::checkName(configName, error))
+        return false;
+    const auto cannotAdd = [&](const QString& why) {
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+                     .arg(msgtext::shown(configName), why);
+        return false;
+    };
     // The write lock is taken first, so the name cannot be taken by another program between
     // the check and the insert.
-    if (!dat.transaction(&why)) {
-        *error = QStringLiteral("The configuration '%1' cannot be added: %2").arg(configName, why);
+    WriteTransaction tx(dat);
+    QString why;
+    if (!tx.begin(&why))
+        return cannotAdd(why);
+    bool found = false;
+    if (!config::exists(dat, configName, &found, error))
+        return false;
+    if (found) {
+        *error = config::nameInUse(configName);
         return false;
     }
-    bool ok = true;
-    {
-        bool found = false;
-        ok = config::exists(dat, configName, &found, error);
-        if (ok && found) {
-            *error = config::nameInUse(configName);
-            ok = false;
-        }
-
-        int count = 0;
-        ok = ok && insertClasses(dat, path, configName, progress, &count, error);
-
-        if (ok) {
-            QSqlQuery package(dat.db());
-            package.prepare(QStringLiteral("insert into package (package_name) values (?)"));
-            package.addBindValue(configName);
-            if (!package.exec()) {
-                *error = QStringLiteral("The configuration '%1' cannot be added: %2")
-                             .arg(configName, store::describe(package.lastError()));
-                ok = false;
-            }
-        }
-        if (ok && classes)
-            *classes = count;
-    }
-    if (ok && !dat.commit(&why)) {
-        *error = QStringLiteral("The configuration '%1' cannot be added: %2").arg(configName, why);
-        ok = false;
-    }
-    if (!ok) {
-        dat.rollback();
-        if (classes)
-            *classes = 0;
-    }
-    return ok;
+    int count = 0;
+    if (!insertClasses(dat, in, configName, progress, &count, error))
+        return false;
+    if (!config::addConfigRow(dat, configName, &why) || !tx.commit(&why))
+        return cannotAdd(why);
+    if (classes)
+        *classes = count;
+    return true;
 }
 
 bool checkClassFile(const QString& path, int* classes, QString* error)
 {
+    ClassFileInput in(path);
+    return checkClassFile(in, classes, error);
+}
+
+bool checkClassFile(ClassFileInput& in, int* classes, QString* error)
+{
+    Q_ASSERT(error);
     int count = 0;
-    if (!readRecords(path, nullptr, {}, &count, error))
+    if (!readRecords(in, nullptr, {}, &count, error))
         return false;
     if (classes)
         *classes = count;

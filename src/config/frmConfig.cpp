@@ -1,9 +1,12 @@
 #include "config/frmConfig.h"
 #include "app/Dialogs.h"
+#include "app/MenuKeys.h"
+#include "app/MessageText.h"
 #include "app/Module1.h"
 #include "app/frmAbout.h"
 #include "classfile/Import.h"
 #include "config/ConfigCommands.h"
+#include "config/ConfigName.h"
 #include "editor/frmClasses.h"
 #include "refdata/RefEditors.h"
 #include "store/DataControl.h"
@@ -30,7 +33,7 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
-    Label1 = new QLabel(QStringLiteral("Class Configurations"), central);
+    Label1 = new QLabel(QStringLiteral("C&lass Configurations"), central);
     Label1->setObjectName(QStringLiteral("Label1"));
     // A view on a list of names rather than an item widget: with thousands of
     // configurations, one item object per name costs more than reading the names.
@@ -48,11 +51,11 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
         b->setObjectName(QLatin1String(name));
         return b;
     };
-    btNew = makeButton("btNew", QStringLiteral("New"));
-    btDelete = makeButton("btDelete", QStringLiteral("Delete"));
-    btEdit = makeButton("btEdit", QStringLiteral("Edit..."));
-    btCopy = makeButton("btCopy", QStringLiteral("Make Copy"));
-    btImport = makeButton("btImport", QStringLiteral("Import from Class File..."));
+    btNew = makeButton("btNew", QStringLiteral("&New"));
+    btDelete = makeButton("btDelete", QStringLiteral("&Delete"));
+    btEdit = makeButton("btEdit", QStringLiteral("&Edit..."));
+    btCopy = makeButton("btCopy", QStringLiteral("Make &Copy"));
+    btImport = makeButton("btImport", QStringLiteral("&Import from Class File..."));
     btImport->setMinimumHeight(btNew->sizeHint().height() * 2);
 
     // The data controls of the window's design; the user does not operate them.
@@ -83,7 +86,8 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     grid->addLayout(buttons, 1, 1);
     grid->setColumnStretch(0, 1);
 
-    // Menus, without access keys.
+    // Menus. Each caption carries an access key (the letter after "&"), so Alt with it
+    // opens the menu or runs the entry; the shown words are the documented ones.
     auto addMenu = [&](const char* name, const QString& title) {
         QMenu* menu = menuBar()->addMenu(title);
         menu->setObjectName(QLatin1String(name));
@@ -95,20 +99,22 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    QMenu* mnuFile = addMenu("mnuFile", QStringLiteral("File"));
-    addEntry(mnuFile, "mnuSetModID", QStringLiteral("Set Mod ID..."),
+    QMenu* mnuFile = addMenu("mnuFile", QStringLiteral("&File"));
+    addEntry(mnuFile, "mnuSetModID", QStringLiteral("Set &Mod ID..."),
              &frmConfig::mnuSetModID_Click);
-    addEntry(mnuFile, "mnuExit", QStringLiteral("Exit"), &frmConfig::mnuExit_Click);
-    QMenu* mnuUpdate = addMenu("mnuUpdate", QStringLiteral("Update"));
-    addEntry(mnuUpdate, "mnuUpdateWeapons", QStringLiteral("Weapons..."),
+    addEntry(mnuFile, "mnuExit", QStringLiteral("E&xit"), &frmConfig::mnuExit_Click);
+    QMenu* mnuUpdate = addMenu("mnuUpdate", QStringLiteral("&Update"));
+    addEntry(mnuUpdate, "mnuUpdateWeapons", QStringLiteral("&Weapons..."),
              &frmConfig::mnuUpdateWeapons_Click);
-    addEntry(mnuUpdate, "mnuUpdateGrenades", QStringLiteral("Grenades..."),
+    addEntry(mnuUpdate, "mnuUpdateGrenades", QStringLiteral("&Grenades..."),
              &frmConfig::mnuUpdateGrenades_Click);
-    addEntry(mnuUpdate, "mnuEditSpecial", QStringLiteral("Special Abilities..."),
+    addEntry(mnuUpdate, "mnuEditSpecial", QStringLiteral("&Special Abilities..."),
              &frmConfig::mnuEditSpecial_Click);
-    addEntry(mnuUpdate, "mnuEditItems", QStringLiteral("Items..."), &frmConfig::mnuEditItems_Click);
-    QMenu* mnuHelp = addMenu("mnuHelp", QStringLiteral("Help"));
-    addEntry(mnuHelp, "mnuAbout", QStringLiteral("About KIVO1..."), &frmConfig::mnuAbout_Click);
+    addEntry(mnuUpdate, "mnuEditItems", QStringLiteral("&Items..."),
+             &frmConfig::mnuEditItems_Click);
+    QMenu* mnuHelp = addMenu("mnuHelp", QStringLiteral("&Help"));
+    addEntry(mnuHelp, "mnuAbout", QStringLiteral("&About KIVO1..."), &frmConfig::mnuAbout_Click);
+    openMenusWithF10(menuBar());
 
     connect(classlist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmConfig::classlist_Click);
@@ -131,7 +137,9 @@ frmConfig::~frmConfig() = default;
 bool frmConfig::Form_Load()
 {
     m.ModID = QStringLiteral("0");
-    m.ReadModID();
+    QString settingsError;
+    if (!m.ReadModID(&settingsError))
+        m.ui->message(settingsError); // the program goes on with "0"
     m.CurrentConfig.clear();
     if (!m.DatDB || !m.RefDB) {
         QString error;
@@ -167,10 +175,13 @@ void frmConfig::RefreshList()
 
 void frmConfig::classlist_Click()
 {
+    // The selected configuration is always the highlighted one: a highlight cleared (a
+    // click below the entries, Ctrl with a click or Space on the entry) clears it too, so
+    // Delete never asks about an entry the user no longer sees selected.
     const QModelIndexList selected = classlist->selectionModel()->selectedIndexes();
-    if (selected.isEmpty())
-        return;
-    m.CurrentConfig = ConfigNames->index(selected.first().row()).data().toString();
+    m.CurrentConfig = selected.isEmpty()
+                          ? QString()
+                          : ConfigNames->index(selected.first().row()).data().toString();
 }
 
 bool frmConfig::requireSelection()
@@ -199,9 +210,10 @@ void frmConfig::btDelete_Click()
 {
     if (!requireSelection())
         return;
-    const bool yes = m.ui->askYesNo(QStringLiteral("Are you sure you want to delete the '") +
-                                        m.CurrentConfig + QStringLiteral("' Config?"),
-                                    QStringLiteral("Delete Confirmation"));
+    const bool yes =
+        m.ui->askYesNo(QStringLiteral("Are you sure you want to delete the '") +
+                           msgtext::shown(m.CurrentConfig) + QStringLiteral("' Config?"),
+                       QStringLiteral("Delete Confirmation"));
     if (!yes)
         return;
     QString error;
@@ -236,7 +248,8 @@ void frmConfig::btCopy_Click()
     Hourglass busy(*m.ui);
     QString error;
     auto progress =
-        m.ui->startProgress(QStringLiteral("Copying '%1' to '%2'...").arg(m.CurrentConfig, name));
+        m.ui->startProgress(QStringLiteral("Copying '%1' to '%2'...")
+                                .arg(msgtext::shown(m.CurrentConfig), msgtext::shown(name)));
     const bool copied = config::copyConfig(*m.DatDB, m.CurrentConfig, name, progress.get(), &error);
     progress.reset();
     if (!copied) {
@@ -256,6 +269,10 @@ void frmConfig::btImport_Click()
         return;
     QString error;
     bool found = false;
+    if (!config::checkName(name, &error)) {
+        showError(error);
+        return;
+    }
     if (!config::exists(*m.DatDB, name, &found, &error)) {
         showError(error);
         return;
@@ -269,7 +286,8 @@ void frmConfig::btImport_Click()
         return;
     Hourglass busy(*m.ui);
     int classes = 0;
-    auto progress = m.ui->startProgress(QStringLiteral("Importing '%1'...").arg(name));
+    auto progress =
+        m.ui->startProgress(QStringLiteral("Importing '%1'...").arg(msgtext::shown(name)));
     const bool imported =
         classfile::importClassFile(*m.DatDB, path, name, progress.get(), &classes, &error);
     progress.reset();

@@ -1,4 +1,5 @@
 #include "editor/ClassCommands.h"
+#include "app/MessageText.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 
@@ -15,14 +16,14 @@ QString classSource()
 
 bool nextClassNumber(Connection& dat, const QString& config, int* next, QString* error)
 {
+    Q_ASSERT(error);
     QSqlQuery q(dat.db());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("select max(class_num) from classdef where package_name = ?"));
     q.addBindValue(config);
     if (!q.exec() || !q.next()) {
-        if (error)
-            *error = QStringLiteral("The class numbers of '%1' cannot be read: %2")
-                         .arg(config, store::describe(q.lastError()));
+        *error = QStringLiteral("The class numbers of '%1' cannot be read: %2")
+                     .arg(msgtext::shown(config), store::describe(q.lastError()));
         return false;
     }
     const QVariant highest = q.value(0);
@@ -40,15 +41,15 @@ QString noNumberLeft(const QString& config)
 {
     return QStringLiteral("No class was added: the classes of '%1' already reach the highest "
                           "class number, %2.")
-        .arg(config)
+        .arg(msgtext::shown(config))
         .arg(kMaxClassNumber);
 }
 
 bool addClass(Recordset& rs, const QString& config, int number, QString* error)
 {
+    Q_ASSERT(error);
     if (number < -32768 || number > kMaxClassNumber) {
-        if (error)
-            *error = noNumberLeft(config);
+        *error = noNumberLeft(config);
         return false;
     }
     rs.addNew();
@@ -58,10 +59,9 @@ bool addClass(Recordset& rs, const QString& config, int number, QString* error)
     QString why;
     if (!rs.update(&why)) {
         rs.cancelUpdate();
-        if (error)
-            *error = QStringLiteral("The class %1 of '%2' cannot be added: %3")
-                         .arg(number)
-                         .arg(config, why);
+        *error = QStringLiteral("The class %1 of '%2' cannot be added: %3")
+                     .arg(number)
+                     .arg(msgtext::shown(config), why);
         return false;
     }
     return true;

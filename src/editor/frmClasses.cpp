@@ -1,5 +1,6 @@
 #include "editor/frmClasses.h"
 #include "app/Dialogs.h"
+#include "app/MessageText.h"
 #include "app/Module1.h"
 #include "classfile/Export.h"
 #include "editor/ClassCommands.h"
@@ -210,7 +211,9 @@ void frmClasses::showNewClass()
     // The recordset stands on the new row, the last one, while the fields still show the
     // class before it: show the new row as it is, storing nothing over it.
     Recordset* rs = dbClassDef->recordset();
-    rs->moveLast();
+    QString error;
+    if (!rs->moveLast(&error))
+        m.ui->message(error);
     dbClassDef->showRecordsetRow();
 }
 
@@ -251,7 +254,8 @@ void frmClasses::DoSave()
     int written = 0;
     QString error;
     Hourglass busy(*m.ui);
-    auto progress = m.ui->startProgress(QStringLiteral("Exporting '%1'...").arg(m.CurrentConfig));
+    auto progress = m.ui->startProgress(
+        QStringLiteral("Exporting '%1'...").arg(msgtext::shown(m.CurrentConfig)));
     const bool ok = classfile::exportConfiguration(
         *m.DatDB, *m.RefDB, {m.CurrentConfig, m.ModID, m.ProtectOutput, path}, progress.get(),
         &written, &error);

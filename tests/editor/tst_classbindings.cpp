@@ -90,7 +90,7 @@ void TestClassBindings::everyColumnShownAndStoredByItsControl()
     }
     QVERIFY(f.setBoxRows("item", 8));
     QVERIFY(f.setBoxRows("special", 21));
-    QVERIFY(f.dat("insert into package (package_name) values (?)", {kConfig}));
+    QVERIFY(f.addConfig(kConfig, {}));
     const QStringList columns = schema::classColumns();
     for (int c = 1; c <= kClasses; ++c) {
         QStringList marks;

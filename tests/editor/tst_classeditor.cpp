@@ -657,15 +657,18 @@ void TestClassEditor::manyClassesStayQuick()
     QVERIFY(f.open());
     QVERIFY(f.addConfig(QStringLiteral("Big"), {}));
     QString error;
-    QVERIFY(f.m->DatDB->transaction(&error));
-    QSqlQuery q(f.m->DatDB->db());
-    q.prepare(QStringLiteral("insert into classdef (package_name, class_num, class_name) values "
-                             "('Big', ?, 'x')"));
-    for (int n = 1; n <= 5000; ++n) {
-        q.addBindValue(n);
-        QVERIFY(q.exec());
+    {
+        WriteTransaction tx(*f.m->DatDB);
+        QVERIFY(tx.begin(&error));
+        QSqlQuery q(f.m->DatDB->db());
+        q.prepare(QStringLiteral("insert into classdef (package_name, class_num, class_name) "
+                                 "values ('Big', ?, 'x')"));
+        for (int n = 1; n <= 5000; ++n) {
+            q.addBindValue(n);
+            QVERIFY(q.exec());
+        }
+        QVERIFY(tx.commit(&error));
     }
-    QVERIFY(f.m->DatDB->commit(&error));
     QElapsedTimer t;
     t.start();
     QVERIFY(f.openEditor(QStringLiteral("Big")));

@@ -39,9 +39,10 @@ sources=(
     "$root/src/store/ClassRecord.cpp"
     "$root/src/classfile/Scramble.cpp"
     "$root/src/app/Cp1252.cpp"
+    "$root/src/app/MessageText.cpp"
 )
 headers=("$root"/src/classfile/*.h "$root"/src/store/ClassRecord.h "$root"/src/store/Schema.h
-    "$root"/src/app/Cp1252.h "$here/run.sh")
+    "$root"/src/app/Cp1252.h "$root"/src/app/MessageText.h "$here/run.sh")
 bin="$out/fuzz_classfile"
 mkdir -p "$out/corpus" "$out/artifacts"
 

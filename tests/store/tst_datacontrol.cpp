@@ -1,5 +1,6 @@
 #include "GuiFixture.h"
 #include "TestMain.h"
+#include "config/ConfigCommands.h"
 #include "store/DataControl.h"
 
 #include <QApplication>
@@ -234,8 +235,9 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
 
 void TestDataControl::flagBinding()
 {
+    QString error;
+    QVERIFY(config::newConfig(*m->DatDB, QStringLiteral("A"), &error));
     QSqlQuery q(m->DatDB->db());
-    QVERIFY(q.exec(QStringLiteral("insert into package (package_name) values ('A')")));
     QVERIFY(q.exec(QStringLiteral(
         "insert into classdef (package_name, class_num, i1, i2) values ('A', 1, 1, null)")));
     Window w(*d, m->datPath(), schema::Store::Config,
@@ -263,12 +265,14 @@ void TestDataControl::noRowDisablesTheFields()
 {
     Window w(*d, m->datPath(), schema::Store::Config, QStringLiteral("select * from package"));
     w.dc->bind(w.name, QStringLiteral("package_name"));
+    w.dc->bind(w.speed, QStringLiteral("package_key")); // a configuration's row needs its key
     QVERIFY(w.dc->Refresh());
     QVERIFY(!w.dc->hasRow());
     QVERIFY(!w.name->isEnabled());
     QVERIFY(w.dc->addNew());
     QVERIFY(w.name->isEnabled());
     w.name->setText(QStringLiteral("Fresh"));
+    w.speed->setText(QStringLiteral("fresh"));
     QVERIFY(w.dc->moveFirst());
     QCOMPARE(scalar(*m->DatDB, QStringLiteral("select package_name from package")).toString(),
              QStringLiteral("Fresh"));
