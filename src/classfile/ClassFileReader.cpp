@@ -308,13 +308,16 @@ ClassFileReader::Read ClassFileReader::readLine(Bytes* line)
         return Read::Error;
     }
     // 0x80 to 0x9F unscramble to control characters, which neither form of a class file
-    // carries: such a byte is not of a class file.
+    // carries: such a byte is not of a class file. Looked for in one pass without a branch
+    // per byte, as nearly every line has none.
+    const auto isControl = [](char c) { return (static_cast<unsigned char>(c) & 0xE0) == 0x80; };
     const char* const begin = line->data;
     const char* const end = begin + line->size;
-    const char* bad = std::find_if(
-        begin, end, [](char c) { return (static_cast<unsigned char>(c) & 0xE0) == 0x80; });
-    if (bad != end) {
-        const auto b = static_cast<unsigned char>(*bad);
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < line->size; ++i)
+        any |= static_cast<unsigned char>((static_cast<unsigned char>(begin[i]) & 0xE0) == 0x80);
+    if (any) {
+        const auto b = static_cast<unsigned char>(*std::find_if(begin, end, isControl));
         m_readError = QStringLiteral("Line %1: the byte 0x%2 unscrambles to the control "
                                      "character 0x%3, which a class file does not carry.")
                           .arg(m_lines.lineNumber())
