@@ -604,6 +604,9 @@ void TestExchange::exportNeverReplacesAStore_data()
     QTest::newRow("rollback journal") << "kivo_dat.mdb-journal"
                                       << ""
                                       << "a journal file of the configuration store";
+    QTest::newRow("configuration store by another spelling") << "out/../kivo_dat.mdb"
+                                                             << ""
+                                                             << "the configuration store";
     QTest::newRow("settings file") << "kivo.ini"
                                    << ""
                                    << "the settings file kivo.ini";

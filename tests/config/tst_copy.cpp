@@ -9,7 +9,6 @@
 #include "store/Database.h"
 #include "store/Schema.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -319,7 +318,7 @@ void tst_copy::progressAndCancel()
 
 void tst_copy::manyClasses()
 {
-    // A large configuration copies in one go, not row by row with a store write each.
+    // A large configuration copies whole (its speed is measured in bench/).
     Connection& dat = *m->DatDB;
     QString error;
     QVERIFY(config::newConfig(dat, "Big", &error));
@@ -337,10 +336,7 @@ void tst_copy::manyClasses()
         QVERIFY(tx.commit(&error));
     }
 
-    QElapsedTimer t;
-    t.start();
     QVERIFY2(config::copyConfig(dat, "Big", "Big copy", nullptr, &error), qPrintable(error));
-    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(classesOf(dat, "Big copy"), classesOf(dat, "Big"));
 }
 
