@@ -368,8 +368,8 @@ bench_overview() {
     verdict=ok
     if ! awk "BEGIN { exit !($median < 100) }"; then verdict=MISSED; misses=$((misses + 1)); fi
     case $what in
-    sort) echo "| Overview, sort | by Max Health, 20 times, each way in turn | $median ms | | < 100 ms | $verdict |" >>"$summary" ;;
-    scroll) echo "| Overview, scroll | to the last row and back, 20 times | $median ms | | < 100 ms | $verdict |" >>"$summary" ;;
+    sort) echo "| Overview, sort | by Max Health, 20 times, each way in turn | $median ms | | < 100 ms | $verdict | | |" >>"$summary" ;;
+    scroll) echo "| Overview, scroll | to the last row and back, 20 times | $median ms | | < 100 ms | $verdict | | |" >>"$summary" ;;
     esac
   done
   floor_rss=$(max_rss ":" "$o" show floor --data-dir "$d/s" --config "Overview 1")
@@ -379,7 +379,7 @@ bench_overview() {
   verdict=ok
   if [ $((rss - floor_rss)) -gt 65536 ]; then verdict=MISSED; misses=$((misses + 1)); fi
   awk -v f="$floor_rss" -v o="$rss" -v v="$verdict" 'BEGIN {
-    printf "| Overview, peak memory | every class read, vs the floor shown | %.1f / %.1f MiB | %+.1f MiB | <= +64 MiB | %s |\n", o / 1024, f / 1024, (o - f) / 1024, v }' >>"$summary"
+    printf "| Overview, peak memory | every class read, vs the floor shown | %.1f / %.1f MiB | %+.1f MiB | <= +64 MiB | %s | | |\n", o / 1024, f / 1024, (o - f) / 1024, v }' >>"$summary"
 }
 
 main() {
