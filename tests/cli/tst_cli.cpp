@@ -745,6 +745,11 @@ void TestCli::edges_data()
         {"modid"}, 1, "@DIR/kivo.ini is a character device, not a settings file");
     row("modid with kivo.ini past 64 KiB", fileAt("@DIR/kivo.ini", QByteArray(65537, 'x')),
         {"modid"}, 1, "@DIR/kivo.ini is larger than 64 KiB");
+    row("set modid with kivo.ini past 64 KiB", fileAt("@DIR/kivo.ini", QByteArray(65537, 'x')),
+        {"modid", "New"}, 1,
+        "The Mod ID \"New\" holds for this run, but it could not be saved. @DIR/kivo.ini cannot "
+        "be written: it is larger than 64 KiB, more than a settings file holds, so it is not "
+        "replaced.");
 
     // Outside text in a message is escaped and cut.
     row("bad line with terminal escapes",
