@@ -962,11 +962,19 @@ void TestCli::editorTextWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("outStart");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("err");
     QTest::newRow("version") << QStringList{"--version"}
-                             << QByteArray("kivo " KIVO_VERSION_TESTED "\n");
-    QTest::newRow("help") << QStringList{"--help"} << QByteArray("Usage: ");
-    QTest::newRow("help after the data directory")
-        << QStringList{"--data-dir", "somewhere", "-h"} << QByteArray("Usage: ");
+                             << QByteArray("kivo " KIVO_VERSION_TESTED "\n") << 0 << QByteArray();
+    QTest::newRow("help") << QStringList{"--help"} << QByteArray("Usage: ") << 0 << QByteArray();
+    QTest::newRow("help after the data directory") << QStringList{"--data-dir", "somewhere", "-h"}
+                                                   << QByteArray("Usage: ") << 0 << QByteArray();
+    // A wrong command line is told before a window system is asked for, too.
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << QByteArray() << 1
+                                    << QByteArray("kivo: Unknown option 'bogus'.\n");
+    QTest::newRow("data directory without its value")
+        << QStringList{"--data-dir"} << QByteArray() << 1
+        << QByteArray("kivo: Missing value after '--data-dir'.\n");
 }
 
 void TestCli::editorTextWithoutDisplay()
@@ -986,10 +994,12 @@ void TestCli::editorTextWithoutDisplay()
     run.start(editor, args);
     QVERIFY2(run.waitForFinished(30000), "the editor did not finish");
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 0);
+    QFETCH(int, code);
+    QFETCH(QByteArray, err);
+    QCOMPARE(run.exitCode(), code);
     const QByteArray out = run.readAllStandardOutput();
     QVERIFY2(out.startsWith(outStart), out.constData());
-    QCOMPARE(run.readAllStandardError(), QByteArray());
+    QCOMPARE(run.readAllStandardError(), err);
 }
 
 KIVO_TEST_MAIN_CORE(TestCli)
