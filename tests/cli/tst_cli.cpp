@@ -789,7 +789,8 @@ void TestCli::edges_data()
         {"import", "@OUT/cut.class", "Cut"}, 1, cut);
     row("file ending in a class line", fileAt("@OUT/open.class", "V3 0\r\nT\r\n\r\n[B]\r\n"),
         {"check", "@OUT/open.class"}, 1,
-        "Line 4: the file ends inside the record of class \"B\"; a class line is followed by "
+        "Line 4: the file ends inside the record of class \"B\", so it may be cut short; a class "
+        "line is followed by "
         "five lines.");
 
     // A failed sync keeps the old file, or says that the new one may not survive a crash.
