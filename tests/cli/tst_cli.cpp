@@ -723,6 +723,19 @@ void TestCli::edges_data()
                                                 {"help to a full output", {"--help"}},
                                                 {"version to a full output", {"--version"}}})
         row(name, nothing(), args, 1, noSpace, {}, {}, {}, true);
+    // A command that changed something says so, as a retry would fail or do it twice.
+    const QString doneAnyway = noSpace + "; the command was carried out all the same: ";
+    row("import to a full output", nothing(), {"import", alphaFile, "Full"}, 1,
+        doneAnyway + "Imported 1 class into 'Full'.\n", {}, {"kivo_dat.mdb"}, {}, true);
+    row("copy to a full output", nothing(), {"copy", "Alpha", "Beta"}, 1,
+        doneAnyway + "Copied 'Alpha' to 'Beta'.\n", {}, {"kivo_dat.mdb"}, {}, true);
+    row("delete to a full output", nothing(), {"delete", "Alpha"}, 1,
+        doneAnyway + "Deleted 'Alpha'.\n", {}, {"kivo_dat.mdb"}, {}, true);
+    row("set modid to a full output", nothing(), {"modid", "New"}, 1,
+        doneAnyway + "Mod ID set to New.\n", {}, {"kivo.ini=\"New\"\r\n"}, {}, true);
+    row("export to a file, full output", nothing(), exportAlpha + QStringList{"@OUT/new.class"}, 1,
+        doneAnyway + "Exported 1 class from 'Alpha' to @OUT/new.class.\n", {},
+        {"out/new.class=@EXPORT"}, {}, true);
 
     // Endless input ends with a message.
     const QString tooLong = "Line 1 is longer than 1048576 bytes, more than a class file holds.";
