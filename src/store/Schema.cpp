@@ -1,5 +1,7 @@
 #include "store/Schema.h"
 
+#include "store/ClassRecord.h"
+
 namespace schema {
 namespace {
 
@@ -14,10 +16,6 @@ Column int16(const QString& n, const QString& def = {}, bool notNull = false)
 Column int32(const QString& n, bool notNull = false)
 {
     return {n, Kind::Int32, {}, notNull};
-}
-Column flag(const QString& n)
-{
-    return {n, Kind::Flag, QStringLiteral("0")};
 }
 Column number(const QString& n, const QString& def = {})
 {
@@ -43,34 +41,8 @@ Table makeClassdef()
 {
     Table t;
     t.name = QStringLiteral("classdef");
-    // New classes start as a plain soldier with Quake2's own limits.
-    t.columns = {
-        text(QStringLiteral("package_name"), {}, true),
-        int16(QStringLiteral("class_num"), {}, true),
-        text(QStringLiteral("class_name")),
-        text(QStringLiteral("model_name"), QStringLiteral("'male'")),
-        text(QStringLiteral("skin_name1"), QStringLiteral("'grunt'")),
-        text(QStringLiteral("skin_name2"), QStringLiteral("'grunt'")),
-        int16(QStringLiteral("decoyskin"), QStringLiteral("0")),
-        int16(QStringLiteral("max_health"), QStringLiteral("100")),
-        int16(QStringLiteral("max_armor"), QStringLiteral("100")),
-        int16(QStringLiteral("max_speed"), QStringLiteral("300")),
-        int16(QStringLiteral("maxbullets"), QStringLiteral("200")),
-        int16(QStringLiteral("maxshells"), QStringLiteral("100")),
-        int16(QStringLiteral("maxrockets"), QStringLiteral("50")),
-        int16(QStringLiteral("maxgrenades"), QStringLiteral("50")),
-        int16(QStringLiteral("maxcells"), QStringLiteral("200")),
-        int16(QStringLiteral("maxslugs"), QStringLiteral("50")),
-    };
-    t.columns.append(int16(QStringLiteral("w1"), QStringLiteral("1")));
-    for (int i = 2; i <= 10; ++i)
-        t.columns.append(int16(QStringLiteral("w%1").arg(i), QStringLiteral("0")));
-    for (int i = 1; i <= 3; ++i)
-        t.columns.append(int16(QStringLiteral("g%1").arg(i), QStringLiteral("0")));
-    for (int i = 1; i <= 9; ++i)
-        t.columns.append(flag(QStringLiteral("i%1").arg(i)));
-    for (int i = 1; i <= 21; ++i)
-        t.columns.append(flag(QStringLiteral("s%1").arg(i)));
+    for (const classrecord::Field& f : classrecord::fields())
+        t.columns.append({f.name, f.kind, f.defaultValue, f.notNull});
     // A class belongs to an existing configuration and goes with it; its number is unique
     // within the configuration. The key is checked at commit, so an import may add its
     // classes before the configuration row, as the class file is read.
