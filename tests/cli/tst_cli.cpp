@@ -16,6 +16,7 @@
 #include <QSqlRecord>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -259,7 +260,7 @@ class PipeReader
 {
 public:
     explicit PipeReader(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK))
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
     {
     }
     ~PipeReader()
@@ -268,6 +269,18 @@ public:
             ::close(m_fd);
     }
     bool ok() const { return m_fd >= 0; }
+    // True once the pipe holds all it can, so that its writer waits in the middle of a write.
+    bool full() const
+    {
+        int held = 0;
+        return ::ioctl(m_fd, FIONREAD, &held) == 0 && held >= ::fcntl(m_fd, F_GETPIPE_SZ);
+    }
+    // The reader goes away without reading on.
+    void close()
+    {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     // Reads what is there now; false when nothing was.
     bool drain()
     {
@@ -312,6 +325,8 @@ private slots:
     void edges_data();
     void edges();
     void exportIntoANamedPipe();
+    void exportIntoAPipeClosedEarly_data();
+    void exportIntoAPipeClosedEarly();
     void editorTextWithoutDisplay_data();
     void editorTextWithoutDisplay();
 };
@@ -934,16 +949,22 @@ void TestCli::edges()
                  qPrintable(c + " did not change"));
 }
 
-void TestCli::exportIntoANamedPipe()
+// Configuration Big, whose class file is more than a pipe holds at once, so that its writer
+// waits for the reader on the way.
+bool withBig(const TempDataDir& dir)
 {
-    // More than a pipe holds at once, so the writer waits for the reader on the way.
-    TempDataDir dir;
     QByteArray big = scrambledFile({"V3 0", "Big"});
     for (int k = 0; k < 2000; ++k)
         big += scrambledFile({"", "[Class " + QByteArray::number(k) + "]", "male a b 0",
                               "1 2 3 4 5 6 7 8 9 10", "1 2 3", "100 300 100  0  0", "1 2 3 4 5 6"});
-    QVERIFY(dir.writeFile("big.class", big));
-    QCOMPARE(cli({"--data-dir", dir.path(), "import", dir.filePath("big.class"), "Big"}).code, 0);
+    return dir.writeFile("big.class", big) &&
+           cli({"--data-dir", dir.path(), "import", dir.filePath("big.class"), "Big"}).code == 0;
+}
+
+void TestCli::exportIntoANamedPipe()
+{
+    TempDataDir dir;
+    QVERIFY(withBig(dir));
     const QByteArray exported = cli({"--data-dir", dir.path(), "export", "Big", "-"}).outBytes;
     QVERIFY(exported.size() > 128 * 1024);
     const QString pipe = dir.filePath("pipe");
@@ -970,6 +991,51 @@ void TestCli::exportIntoANamedPipe()
     struct stat st = {};
     QCOMPARE(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
     QVERIFY(S_ISFIFO(st.st_mode));
+}
+
+void TestCli::exportIntoAPipeClosedEarly_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("named pipe") << "@PIPE"
+                                << "@PIPE";
+    QTest::newRow("standard output") << "-"
+                                     << "(standard output)";
+}
+
+void TestCli::exportIntoAPipeClosedEarly()
+{
+    // The reader goes away while the export waits in the middle of its write: the message
+    // gives the cause, not a count of bytes or an unknown error.
+    QFETCH(QString, file);
+    QFETCH(QString, shown);
+    TempDataDir dir;
+    QVERIFY(withBig(dir));
+    const QString pipe = dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    PipeReader reader(pipe);
+    QVERIFY(reader.ok());
+    QProcess run;
+    if (file == "-")
+        run.setStandardOutputFile(pipe);
+    run.start(cliProgram(),
+              {"--data-dir", dir.path(), "export", "Big", QString(file).replace("@PIPE", pipe)});
+    QVERIFY(run.waitForStarted());
+    for (int spins = 0; run.state() != QProcess::NotRunning && !reader.full() && spins < 6000;
+         ++spins)
+        run.waitForFinished(10);
+    QVERIFY2(reader.full(), "the export did not fill the pipe");
+    reader.close();
+    if (!run.waitForFinished(60000)) {
+        run.kill();
+        run.waitForFinished();
+        QFAIL("kivo-cli did not finish after its reader went away");
+    }
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(run.readAllStandardError()),
+             "kivo-cli: The class file " + QString(shown).replace("@PIPE", pipe) +
+                 " cannot be written: Broken pipe\n");
 }
 
 void TestCli::editorTextWithoutDisplay_data()
