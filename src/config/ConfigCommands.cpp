@@ -1,7 +1,7 @@
 #include "config/ConfigCommands.h"
 #include "app/DataDir.h"
-#include "app/Module1.h"
 #include "app/MessageText.h"
+#include "app/Module1.h"
 #include "app/Progress.h"
 #include "config/ConfigName.h"
 #include "store/Database.h"
@@ -44,8 +44,7 @@ namespace {
 const QString kCannotList = QStringLiteral("The configurations cannot be listed: ");
 
 // Steps through the names on a handle in list order, handing each row's statement to take.
-template <typename Take>
-bool eachName(sqlite3* handle, Take take, QString* error)
+template <typename Take> bool eachName(sqlite3* handle, Take take, QString* error)
 {
     store::SqliteStatement list(
         handle, QStringLiteral("select package_name from package order by package_key"));
@@ -77,8 +76,9 @@ bool configNames(Connection& dat, QStringList* names, QString* error)
         *error = kCannotList + why;
         return false;
     }
-    if (!eachName(handle, [&](const store::SqliteStatement& row) { names->append(row.text(0)); },
-                  error)) {
+    if (!eachName(
+            handle, [&](const store::SqliteStatement& row) { names->append(row.text(0)); },
+            error)) {
         names->clear();
         return false;
     }

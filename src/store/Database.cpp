@@ -236,14 +236,16 @@ Shape readShape(const QString& uri, schema::Store which)
                            : QStringLiteral("out of memory");
     };
     [&] {
-        if (sqlite3_open_v2(uri.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+        // The handle is this function's alone: SQLite need not lock it on every call.
+        if (sqlite3_open_v2(uri.toUtf8().constData(), &db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK)
             return failed();
         sqlite3_busy_timeout(db, store::busyTimeoutMs());
         QStringList present;
         {
-            store::SqliteStatement q(db,
-                                     QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+            store::SqliteStatement q(
+                db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
             if (!q.isValid())
                 return failed();
             store::SqliteStatement::Step step;
@@ -272,7 +274,8 @@ Shape readShape(const QString& uri, schema::Store which)
         if (shape.version > store::currentVersion())
             return;
 
-        store::SqliteStatement q(db, QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"));
+        store::SqliteStatement q(db,
+                                 QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"));
         if (!q.isValid())
             return failed();
         for (const schema::Table* t : schema::tables(which)) {

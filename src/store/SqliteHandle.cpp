@@ -53,8 +53,9 @@ SqliteFile::~SqliteFile()
 bool SqliteFile::open(const QString& path, QString* error)
 {
     Q_ASSERT(error && !m_db);
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE,
-                        nullptr) != SQLITE_OK) {
+    // One thread uses the handle: SQLite's locking of it on every call would be wasted.
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         *error = m_db ? messageOf(m_db) : QStringLiteral("out of memory");
         sqlite3_close(m_db);
         m_db = nullptr;
