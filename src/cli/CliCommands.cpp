@@ -42,6 +42,15 @@ struct Env
     bool plain = false;
     datadir::Choice dir;
     Module1* m = nullptr;
+    // What a command that changed a store or a file reports, kept for the message when
+    // standard output fails afterwards: the change stands, and a retry would not find it so.
+    QString done;
+
+    void report(const QString& line)
+    {
+        done = line.trimmed();
+        out.print(line);
+    }
 };
 
 // A command: its arguments, the options it takes, what it needs opened first, what it does
@@ -123,9 +132,9 @@ bool cmdExport(Env& e, QString* error)
         return false;
     // On standard output the file is all there is to read.
     if (!toOutput)
-        e.out.print(QStringLiteral("Exported %1 from '%2' to %3.\n")
-                        .arg(classCount(classes), msgtext::shown(request.configName),
-                             msgtext::shown(QDir::toNativeSeparators(request.path))));
+        e.report(QStringLiteral("Exported %1 from '%2' to %3.\n")
+                     .arg(classCount(classes), msgtext::shown(request.configName),
+                          msgtext::shown(QDir::toNativeSeparators(request.path))));
     return true;
 }
 
@@ -135,8 +144,8 @@ bool cmdImport(Env& e, QString* error)
     const auto in = input(e, e.args[0]);
     if (!classfile::importClassFile(*e.m->DatDB, *in, e.args[1], nullptr, &classes, error))
         return false;
-    e.out.print(QStringLiteral("Imported %1 into '%2'.\n")
-                    .arg(classCount(classes), msgtext::shown(e.args[1])));
+    e.report(QStringLiteral("Imported %1 into '%2'.\n")
+                 .arg(classCount(classes), msgtext::shown(e.args[1])));
     return true;
 }
 
@@ -178,7 +187,7 @@ bool cmdModId(Env& e, QString* error)
     }
     if (m.SetModID(e.args[0], error) != Module1::SetResult::Saved)
         return false;
-    e.out.print(QStringLiteral("Mod ID set to %1.\n").arg(msgtext::shown(m.ModID)));
+    e.report(QStringLiteral("Mod ID set to %1.\n").arg(msgtext::shown(m.ModID)));
     return true;
 }
 
@@ -186,8 +195,8 @@ bool cmdCopy(Env& e, QString* error)
 {
     if (!config::copyConfig(*e.m->DatDB, e.args[0], e.args[1], nullptr, error))
         return false;
-    e.out.print(QStringLiteral("Copied '%1' to '%2'.\n")
-                    .arg(msgtext::shown(e.args[0]), msgtext::shown(e.args[1])));
+    e.report(QStringLiteral("Copied '%1' to '%2'.\n")
+                 .arg(msgtext::shown(e.args[0]), msgtext::shown(e.args[1])));
     return true;
 }
 
@@ -195,7 +204,7 @@ bool cmdDelete(Env& e, QString* error)
 {
     if (!config::deleteConfig(*e.m->DatDB, e.args[0], error))
         return false;
-    e.out.print(QStringLiteral("Deleted '%1'.\n").arg(msgtext::shown(e.args[0])));
+    e.report(QStringLiteral("Deleted '%1'.\n").arg(msgtext::shown(e.args[0])));
     return true;
 }
 
@@ -310,7 +319,8 @@ const QString kDetails = QStringLiteral(
     "directory cannot be written and holds no stores. Missing stores are created there.\n"
     "\n"
     "Exit status: 0 done; 1 failed, with one line on standard error saying why, and nothing\n"
-    "changed (also when standard output cannot be written); 2 a wrong command line.\n");
+    "changed; 1 also when standard output cannot be written, and then the line says whether\n"
+    "the command was carried out all the same; 2 a wrong command line.\n");
 
 // A message is one line on standard error, whatever the store, the system or a file put
 // in it: line breaks and other control characters are escaped.
@@ -326,7 +336,7 @@ int wrongUsage(Output& err, const QString& reason)
     return 2;
 }
 
-int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err)
+int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, QString* done)
 {
     QCommandLineParser parser;
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Data directory."),
@@ -399,6 +409,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err)
             failed(err, error.isEmpty() ? QStringLiteral("the command failed.") : error);
         return 1;
     }
+    *done = env.done;
     return 0;
 }
 
@@ -413,9 +424,14 @@ int runCli(const QStringList& arguments, QIODevice& in, QIODevice& out, QIODevic
 {
     Output output(out);
     Output errors(err);
-    int code = run(arguments, in, output, errors);
+    QString done;
+    int code = run(arguments, in, output, errors, &done);
     if (!output.flush()) {
-        failed(errors, QStringLiteral("standard output cannot be written: ") + output.error());
+        failed(errors, QStringLiteral("standard output cannot be written: ") + output.error() +
+                           (done.isEmpty() ? QString()
+                                           : QStringLiteral("; the command was carried out all "
+                                                            "the same: ") +
+                                                 done));
         code = 1;
     }
     if (!errors.flush())
