@@ -95,7 +95,11 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error)
         if (!store::inspect(path, schema::Store::Config, &version, error))
             return false;
     }
-    if (version != store::currentVersion()) {
+    // Every start creates the stores that are missing, the reference store too, which the
+    // list itself does not read.
+    const bool bothThere =
+        version != 0 && QFileInfo::exists(datadir::filePath(dataDir, schema::kReferenceStoreFile));
+    if (!bothThere || version != store::currentVersion()) {
         // A missing store is created and an older one upgraded, as every command opens them.
         Module1 m(dataDir);
         QStringList names;

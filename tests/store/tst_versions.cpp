@@ -400,6 +400,16 @@ void TestVersions::listReadsEveryVersion()
     QVERIFY(m.openStores(&error) && config::configNames(*m.DatDB, &names, &error));
     QVERIFY(names.size() > 1);
     QCOMPARE(QString::fromUtf8(lines), names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    m.DatDB.reset();
+    m.RefDB.reset();
+
+    // The reference store, which the list does not read, is made again when it is missing.
+    const QString ref = dir.filePath(storeFile(schema::Store::Reference));
+    QVERIFY(QFile::remove(ref));
+    QByteArray again;
+    QVERIFY2(config::configNameLines(dir.path(), &again, &error), qPrintable(error));
+    QCOMPARE(again, lines);
+    QVERIFY2(store::inspect(ref, schema::Store::Reference, &stored, &error), qPrintable(error));
 }
 
 void TestVersions::newerStoreIsRefusedUnchanged_data()
