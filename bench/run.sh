@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
-#   bench/run.sh [all | import | export | list | copy | memory | windows | instructions] ...
+#   bench/run.sh [all | import | export | list | copy | memory | windows | instructions | overview] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
 # (generated stores and files, default <build>/bench-work), KIVO_BENCH_RUNS (timed runs
@@ -40,7 +40,7 @@ build_programs() {
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DKIVO_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" -j "${KIVO_BENCH_JOBS:-8}" --target kivo-cli kivo-bench-gen kivo-floor-insert \
-    kivo-floor-select kivo-floor-copy kivo-bench-windows >/dev/null
+    kivo-floor-select kivo-floor-copy kivo-bench-windows kivo-bench-overview >/dev/null
 }
 
 cli() { "$bin/kivo-cli" "$@" >/dev/null; }
@@ -346,10 +346,46 @@ bench_windows() {
   } >>"$summary"
 }
 
+# The class overview on one configuration of 32,767 classes, the most one can hold: the window
+# shown, against the floor of a bare QTableView over a QSqlQueryModel of the same rows and
+# columns; once every class is read, a sort by a number column and a scroll to the last row;
+# the peak memory with every class read, against the floor's as shown.
+bench_overview() {
+  local d=$work/overview o=$bin/kivo-bench-overview ops median what verdict floor_rss rss
+  if [ ! -f "$d/s/kivo_dat.mdb" ]; then
+    new_store "$d/s"
+    "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Overview 1 32767
+  fi
+  hf_runs=$((runs * 10)) hf -N --export-json "$work/overview.json" \
+    -n "floor: QTableView on QSqlQueryModel" "$o show floor --data-dir $d/s --config 'Overview 1'" \
+    -n "kivo frmOverview, 32,767 classes" "$o show overview --data-dir $d/s --config 'Overview 1'"
+  ratios "$work/overview.json" "Overview shown (process)" --goal 1.5
+  echo
+  ops=$("$o" ops --data-dir "$d/s" --config 'Overview 1' --count 20)
+  echo "  $ops"
+  for what in sort scroll; do
+    median=$(echo "$ops" | sed -n "s/.*$what median \([0-9.]*\) ms.*/\1/p")
+    verdict=ok
+    if ! awk "BEGIN { exit !($median < 100) }"; then verdict=MISSED; misses=$((misses + 1)); fi
+    case $what in
+    sort) echo "| Overview, sort | by Max Health, 20 times, each way in turn | $median ms | | < 100 ms | $verdict | | |" >>"$summary" ;;
+    scroll) echo "| Overview, scroll | to the last row and back, 20 times | $median ms | | < 100 ms | $verdict | | |" >>"$summary" ;;
+    esac
+  done
+  floor_rss=$(max_rss ":" "$o" show floor --data-dir "$d/s" --config "Overview 1")
+  rss=$(max_rss ":" "$o" loaded overview --data-dir "$d/s" --config "Overview 1")
+  printf '  peak memory: floor shown %.1f MiB, overview with every class read %.1f MiB\n' \
+    "$(awk "BEGIN { print $floor_rss / 1024 }")" "$(awk "BEGIN { print $rss / 1024 }")"
+  verdict=ok
+  if [ $((rss - floor_rss)) -gt 65536 ]; then verdict=MISSED; misses=$((misses + 1)); fi
+  awk -v f="$floor_rss" -v o="$rss" -v v="$verdict" 'BEGIN {
+    printf "| Overview, peak memory | every class read, vs the floor shown | %.1f / %.1f MiB | %+.1f MiB | <= +64 MiB | %s | | |\n", o / 1024, f / 1024, (o - f) / 1024, v }' >>"$summary"
+}
+
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export list copy memory windows instructions)
+  [ "${what[0]}" = all ] && what=(import export list copy memory windows instructions overview)
   ensure_tools
   build_programs
   mkdir -p "$work"

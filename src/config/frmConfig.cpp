@@ -8,6 +8,7 @@
 #include "config/ConfigCommands.h"
 #include "config/ConfigName.h"
 #include "editor/frmClasses.h"
+#include "editor/frmOverview.h"
 #include "refdata/RefEditors.h"
 #include "store/DataControl.h"
 
@@ -54,6 +55,7 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     btNew = makeButton("btNew", QStringLiteral("&New"));
     btDelete = makeButton("btDelete", QStringLiteral("&Delete"));
     btEdit = makeButton("btEdit", QStringLiteral("&Edit..."));
+    btOverview = makeButton("btOverview", QStringLiteral("&Overview..."));
     btCopy = makeButton("btCopy", QStringLiteral("Make &Copy"));
     btImport = makeButton("btImport", QStringLiteral("&Import from Class File..."));
     btImport->setMinimumHeight(btNew->sizeHint().height() * 2);
@@ -75,6 +77,7 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     buttons->addWidget(btNew);
     buttons->addWidget(btDelete);
     buttons->addWidget(btEdit);
+    buttons->addWidget(btOverview);
     buttons->addSpacing(24);
     buttons->addWidget(btCopy);
     buttons->addWidget(btImport);
@@ -121,13 +124,15 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     connect(btNew, &QPushButton::clicked, this, &frmConfig::btNew_Click);
     connect(btDelete, &QPushButton::clicked, this, &frmConfig::btDelete_Click);
     connect(btEdit, &QPushButton::clicked, this, &frmConfig::btEdit_Click);
+    connect(btOverview, &QPushButton::clicked, this, &frmConfig::btOverview_Click);
     connect(btCopy, &QPushButton::clicked, this, &frmConfig::btCopy_Click);
     connect(btImport, &QPushButton::clicked, this, &frmConfig::btImport_Click);
 
     setTabOrder(classlist, btNew);
     setTabOrder(btNew, btDelete);
     setTabOrder(btDelete, btEdit);
-    setTabOrder(btEdit, btCopy);
+    setTabOrder(btEdit, btOverview);
+    setTabOrder(btOverview, btCopy);
     setTabOrder(btCopy, btImport);
     resize(460, 320);
 }
@@ -228,12 +233,40 @@ void frmConfig::btEdit_Click()
 {
     if (!requireSelection())
         return;
+    openClassEditor(std::nullopt);
+}
+
+void frmConfig::openClassEditor(std::optional<int> classNum)
+{
     Hourglass busy(*m.ui);
     frmClasses editor(m, this);
     const bool loaded = editor.Form_Load();
+    // A class gone meanwhile is told, and the editor shows the first class.
+    if (loaded && classNum)
+        editor.showClass(*classNum);
     busy.release();
     if (loaded)
         m.ui->showModal(&editor);
+}
+
+void frmConfig::btOverview_Click()
+{
+    if (!requireSelection())
+        return;
+    std::optional<int> edit;
+    {
+        Hourglass busy(*m.ui);
+        frmOverview overview(m, this);
+        const bool loaded = overview.Form_Load();
+        busy.release();
+        if (!loaded)
+            return;
+        m.ui->showModal(&overview);
+        edit = overview.classToEdit();
+    }
+    // "Edit Class" closed the overview: the class editor opens on that class.
+    if (edit)
+        openClassEditor(edit);
 }
 
 void frmConfig::btCopy_Click()

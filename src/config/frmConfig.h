@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <optional>
+
 class DataControl;
 class Module1;
 class QAction;
@@ -29,6 +31,7 @@ public:
     void btNew_Click();
     void btDelete_Click();
     void btEdit_Click();
+    void btOverview_Click();
     void btCopy_Click();
     void btImport_Click();
     void mnuSetModID_Click();
@@ -41,6 +44,8 @@ public:
 
 private:
     bool requireSelection();
+    // Opens the class editor on the selected configuration, on the given class when named.
+    void openClassEditor(std::optional<int> classNum);
     void showError(const QString& text);
 
     Module1& m;
@@ -50,6 +55,7 @@ private:
     QPushButton* btNew = nullptr;
     QPushButton* btDelete = nullptr;
     QPushButton* btEdit = nullptr;
+    QPushButton* btOverview = nullptr;
     QPushButton* btCopy = nullptr;
     QPushButton* btImport = nullptr;
     DataControl* dbConfig = nullptr;

@@ -56,6 +56,16 @@ bool boxRows(Connection& ref, const QString& sql, const QString& prefix, const Q
 
 } // namespace
 
+QString missingSlotText(const QString& idText)
+{
+    const QString text = idText.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("(empty)");
+    if (text == QLatin1String("0"))
+        return QStringLiteral("(none: 0)");
+    return QStringLiteral("(not in the list: %1)").arg(text);
+}
+
 bool enabledWeapons(Connection& ref, QList<PickerEntry>* entries, QString* error)
 {
     return pickerEntries(ref,

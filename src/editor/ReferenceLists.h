@@ -23,6 +23,11 @@ struct BoxRow
     bool enabled = true; // zn_enabled is null or 1
 };
 
+// What a slot shows when no entry carries its identifier: "(none: 0)", "(not in the list:
+// 99)", "(empty)" for a slot without a value. The class editor's pickers and the overview
+// show it alike.
+QString missingSlotText(const QString& idText);
+
 // The enabled weapons (grenades) in identifier order.
 bool enabledWeapons(Connection& ref, QList<PickerEntry>* entries, QString* error);
 bool enabledGrenades(Connection& ref, QList<PickerEntry>* entries, QString* error);

@@ -80,12 +80,7 @@ qint16 findPos(const QComboBox* picker, const QString& idText)
 
 QString missingText(const QString& idText)
 {
-    const QString text = idText.trimmed();
-    if (text.isEmpty())
-        return QStringLiteral("(empty)");
-    if (text == QLatin1String("0"))
-        return QStringLiteral("(none: 0)");
-    return QStringLiteral("(not in the list: %1)").arg(text);
+    return classes::missingSlotText(idText);
 }
 
 namespace {

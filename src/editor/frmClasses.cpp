@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 
 namespace {
 
@@ -119,6 +120,30 @@ bool frmClasses::Form_Load()
     if (dbClassDef->recordset()->recordCount() == 0)
         AddClass_Click();
     return true;
+}
+
+bool frmClasses::showClass(int classNum)
+{
+    // The classes are in class number order, so the class's place is the number of classes
+    // before it.
+    Recordset* rs = dbClassDef->recordset();
+    QSqlQuery q(m.DatDB->db());
+    q.prepare(QStringLiteral("SELECT count(*) FROM classdef WHERE package_name = ? AND "
+                             "class_num < ?"));
+    q.addBindValue(m.CurrentConfig);
+    q.addBindValue(classNum);
+    QString error;
+    if (rs && q.exec() && q.next() && rs->moveTo(q.value(0).toInt(), &error) &&
+        rs->field(QStringLiteral("class_num")).toInt() == classNum) {
+        dbClassDef->showRecordsetRow();
+        return true;
+    }
+    if (rs)
+        dbClassDef->moveFirst();
+    m.ui->message(QStringLiteral("The configuration '%1' has no class %2.")
+                      .arg(msgtext::shown(m.CurrentConfig))
+                      .arg(classNum));
+    return false;
 }
 
 qint16 frmClasses::FindWeaponPos(const QString& wno_text) const

@@ -26,6 +26,9 @@ public:
 
     // The load sequence; false (with a message shown) when the window cannot open.
     bool Form_Load();
+    // After the load: shows the class of that number instead of the first, storing nothing.
+    // False (with a message shown, and the first class shown) when there is no such class.
+    bool showClass(int classNum);
 
     // Slot pickers: the position of the entry for a hidden field's identifier text; -1 when
     // no entry carries it (the picker then shows the identifier itself).

@@ -90,6 +90,7 @@ public:
     QString text(int column) const;
     // A text column's UTF-8 bytes as the store holds them, valid until the next step.
     QByteArrayView utf8(int column) const;
+    bool isNull(int column) const;
 
     // The store's message for the last failure.
     const QString& error() const { return m_error; }

@@ -12,6 +12,7 @@
 #include "app/Module1.h"
 #include "app/QtDialogs.h"
 #include "config/frmConfig.h"
+#include "editor/frmOverview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -222,6 +223,15 @@ int main(int argc, char** argv)
     });
     main.btEdit_Click();
 
+    // The class overview of the same configuration, a class selected.
+    whenUp(nullptr, [&](QWidget* w) {
+        if (auto* overview = qobject_cast<frmOverview*>(w))
+            overview->selectClassRow(2);
+        camera.shoot(QStringLiteral("overview"), {w});
+        w->close();
+    });
+    main.btOverview_Click();
+
     // The reference editors, each as it opens over the main window.
     const QList<std::pair<void (frmConfig::*)(), QString>> editors = {
         {&frmConfig::mnuUpdateWeapons_Click, QStringLiteral("weapons")},
@@ -269,7 +279,7 @@ int main(int argc, char** argv)
                                 QStringLiteral("grenades"),       QStringLiteral("items"),
                                 QStringLiteral("special"),        QStringLiteral("about"),
                                 QStringLiteral("import-name"),    QStringLiteral("import-file"),
-                                QStringLiteral("import-done")};
+                                QStringLiteral("import-done"),    QStringLiteral("overview")};
     QStringList missing;
     for (const QString& w : wanted)
         if (!camera.written.contains(w))

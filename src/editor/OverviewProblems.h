@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+
+class Connection;
+
+// The problems of a configuration's classes that the overview lists under its table: the
+// one place the window asks for them.
+namespace overview {
+
+struct Problem
+{
+    int classNum = 0; // 0 with an empty className: the configuration as a whole
+    QString className;
+    QString field;  // the class editor's caption ("Weapon 3")
+    QString text;   // what is wrong
+    QString column; // the store's name of the column, to select its cell
+};
+
+bool problems(Connection& dat, Connection& ref, const QString& config, QList<Problem>* out,
+              QString* error);
+
+// One line of the list: "Class 3 "Gunner", Weapon 3: ...".
+QString problemText(const Problem& p);
+
+// The problems as a list for a view: a fresh configuration of thousands of classes has a
+// problem for every empty slot, more than a widget per line can carry. DisplayRole is the
+// line, ClassRole the class number, ColumnRole the store's name of the column.
+class ProblemList : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    static constexpr int ClassRole = Qt::UserRole;
+    static constexpr int ColumnRole = Qt::UserRole + 1;
+
+    using QAbstractListModel::QAbstractListModel;
+    void setProblems(QList<Problem> problems);
+    // Instead of the problems, one line saying why they could not be listed.
+    void setError(const QString& text);
+    const QList<Problem>& problems() const { return m_problems; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<Problem> m_problems;
+    QString m_error;
+};
+
+} // namespace overview

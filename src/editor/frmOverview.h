@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QSortFilterProxyModel>
+
+#include <optional>
+
+class Module1;
+class OverviewDelegate;
+class OverviewModel;
+class QLabel;
+class QLineEdit;
+class QListView;
+namespace overview {
+class ProblemList;
+}
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTimer;
+
+// Sorts and filters the overview's rows straight from the model's values.
+class OverviewProxy : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    explicit OverviewProxy(OverviewModel* model, QObject* parent = nullptr);
+    void setNameFilter(const QString& text);
+    const QString& nameFilter() const { return m_filter; }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    OverviewModel* m_model;
+    QString m_filter;
+};
+
+// The class overview: every class of the configuration in CurrentConfig side by side, edited
+// in place by the class editor's rules, with the problems of the classes below the table.
+class frmOverview : public QDialog
+{
+    Q_OBJECT
+public:
+    frmOverview(Module1& m, QWidget* parent = nullptr);
+    ~frmOverview() override;
+
+    // The load: the reference lists and the first classes; the others are read while the
+    // window is shown. False (with a message shown) when the window cannot open.
+    bool Form_Load();
+
+    OverviewModel* model() const { return m_model; }
+    QSortFilterProxyModel* proxy() const { return m_proxy; }
+    // The class "Edit Class" chose: the class editor opens on it once the overview is closed.
+    std::optional<int> classToEdit() const { return m_editClass; }
+
+    void btEditClass_Click();
+    void btSetSelected_Click();
+    void btCopy_Click();
+    void btPaste_Click();
+    void btExportCsv_Click();
+    void fldFilter_Change();
+    void lstProblems_Click();
+    void tblClasses_DblClick(const QModelIndex& index);
+
+public slots:
+    // Selects the class of that model row (a row of model(), not of the proxy) and shows it.
+    void selectClassRow(int sourceRow);
+
+protected:
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildLayout();
+    void readSlice();
+    void refreshProblems();
+    void updateCount();
+    void showRefusal(const QModelIndex& sourceIndex, const QString& message);
+    bool requireSelection();
+    QList<int> selectedRows() const; // model rows, in the order the table shows them
+    QList<int> visualColumns() const;
+    void selectCell(int sourceRow, int column);
+    bool applyToSelected(const QList<int>& rows, int column, const QVariant& value);
+    QString pasteText(const QString& text, const QList<int>& rows);
+    void restoreColumns();
+    void saveColumns() const;
+
+    Module1& m;
+    OverviewModel* m_model = nullptr;
+    OverviewProxy* m_proxy = nullptr;
+    OverviewDelegate* m_delegate = nullptr;
+    QTimer* m_reading = nullptr;
+    std::optional<int> m_editClass;
+
+    QLabel* Label1 = nullptr;
+    QLabel* lblConfig = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* fldFilter = nullptr;
+    QLabel* lblCount = nullptr;
+    QTabWidget* tabOverview = nullptr;
+    QTableView* tblClasses = nullptr;
+    QLabel* Label3 = nullptr;
+    QListView* lstProblems = nullptr;
+    overview::ProblemList* m_problems = nullptr;
+    QPushButton* btEditClass = nullptr;
+    QPushButton* btSetSelected = nullptr;
+    QPushButton* btCopy = nullptr;
+    QPushButton* btPaste = nullptr;
+    QPushButton* btExportCsv = nullptr;
+};

@@ -1,0 +1,1051 @@
+#include "ConfigList.h"
+#include "EditorFixture.h"
+#include "TestMain.h"
+#include "config/frmConfig.h"
+#include "editor/OverviewModel.h"
+#include "editor/OverviewText.h"
+#include "editor/frmOverview.h"
+#include "editor/frmOverviewSet.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+
+namespace {
+
+// Lets queued commits, queued messages and deferred deletes run.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The overview's columns as the model names them, in model order.
+QStringList storeNames(const QAbstractItemModel* model)
+{
+    QStringList out;
+    for (int c = 0; c < model->columnCount(); ++c)
+        out << model->headerData(c, Qt::Horizontal, Qt::UserRole).toString();
+    return out;
+}
+
+// Every column of every class of a configuration but its key, for comparing stores.
+QStringList dump(EditorFixture& f, const QString& config)
+{
+    QStringList cols = schema::classColumns();
+    cols.removeAll(QStringLiteral("package_name"));
+    QStringList quoted;
+    for (const QString& c : cols)
+        quoted << QStringLiteral("quote(%1)").arg(c);
+    QSqlQuery q(f.m->DatDB->db());
+    q.prepare(QStringLiteral("select %1 from classdef where package_name = ? order by class_num")
+                  .arg(quoted.join(QStringLiteral(" || ',' || "))));
+    q.addBindValue(config);
+    QStringList out;
+    if (q.exec())
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+struct OverviewFixture : EditorFixture
+{
+    std::unique_ptr<frmOverview> overview;
+
+    bool openOverview(const QString& config)
+    {
+        m->CurrentConfig = config;
+        overview = std::make_unique<frmOverview>(*m);
+        if (!overview->Form_Load())
+            return false;
+        overview->show();
+        settle();
+        return true;
+    }
+    QTableView* table() const
+    {
+        return overview->findChild<QTableView*>(QStringLiteral("tblClasses"));
+    }
+    QSortFilterProxyModel* proxy() const { return overview->proxy(); }
+    OverviewModel* model() const { return overview->model(); }
+    int column(const QString& name) const { return storeNames(model()).indexOf(name); }
+    // The shown cell of the class of that number.
+    QModelIndex cell(int classNum, const QString& name) const
+    {
+        const int row = model()->rowOfClass(classNum);
+        return proxy()->mapFromSource(model()->index(row, column(name)));
+    }
+    QString shown(int classNum, const QString& name) const
+    {
+        return cell(classNum, name).data().toString();
+    }
+    QPushButton* button(const char* name) const
+    {
+        return overview->findChild<QPushButton*>(QLatin1String(name));
+    }
+    // Selects the classes of these numbers, the first one's cell in the column current.
+    void select(const QList<int>& classes, const QString& name = QStringLiteral("class_num"))
+    {
+        QItemSelection sel;
+        for (int n : classes) {
+            const QModelIndex at = cell(n, name);
+            sel.select(at, at);
+        }
+        table()->setCurrentIndex(cell(classes.first(), name));
+        table()->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
+    }
+    QWidget* openEditorOn(const QModelIndex& at) const
+    {
+        table()->setCurrentIndex(at);
+        table()->edit(at);
+        return table()->indexWidget(at);
+    }
+    // Types into a text cell and presses Enter, as a user does.
+    void type(int classNum, const QString& name, const QString& text) const
+    {
+        auto* field = qobject_cast<QLineEdit*>(openEditorOn(cell(classNum, name)));
+        QVERIFY(field);
+        field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    }
+    QVariant stored(int classNum, const QString& column, const QString& config = "Alpha") const
+    {
+        return datValue(QStringLiteral("select %1 from classdef where package_name = ? and "
+                                       "class_num = ?")
+                            .arg(column),
+                        {config, classNum});
+    }
+    QStringList problems() const
+    {
+        QStringList out;
+        auto* list = overview->findChild<QListView*>(QStringLiteral("lstProblems"));
+        const QAbstractItemModel* problems = list ? list->model() : nullptr;
+        for (int i = 0; problems && i < problems->rowCount(); ++i)
+            out << QStringLiteral("%1 %2")
+                       .arg(problems->index(i, 0).data(Qt::UserRole).toInt())
+                       .arg(problems->index(i, 0).data(Qt::UserRole + 1).toString());
+        return out;
+    }
+};
+
+// Five classes of "Alpha" with values worth sorting and filtering.
+bool squad(OverviewFixture& f)
+{
+    if (!f.addConfig(QStringLiteral("Alpha"), {1, 2, 3, 4, 5}))
+        return false;
+    const struct
+    {
+        int num;
+        const char* name;
+        const char* model;
+        int health;
+        int w3;
+    } rows[] = {{1, "Grunt", "male", 100, 2},
+                {2, "Scout", "female", 9, 4},
+                {3, "Heavy Gunner", "cyborg", 250, 9},
+                {4, "Sniper", "male", 10, 9},
+                {5, "Medic", "medusa", 120, 3}};
+    for (const auto& r : rows)
+        if (!f.dat(QStringLiteral("update classdef set class_name = ?, model_name = ?, "
+                                  "max_health = ?, w2 = 2, w3 = ?, w4 = 5, w5 = 6, w6 = 7, w7 = 8, "
+                                  "w8 = 9, w9 = 10, w10 = 2, g1 = 1, g2 = 2, g3 = 3 where "
+                                  "class_num = ?"),
+                   {QLatin1String(r.name), QLatin1String(r.model), r.health, r.w3, r.num}))
+            return false;
+    return true;
+}
+
+QStringList columnTexts(const QAbstractItemModel* model, int column)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, column).data().toString();
+    return out;
+}
+
+} // namespace
+
+class TestOverview : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void columnsFollowTheClassRecord();
+    void cellsShowStoredValues_data();
+    void cellsShowStoredValues();
+    void opensFromTheMainWindowAndEditsAClass();
+    void sortAndFilter();
+    void cellEdit_data();
+    void cellEdit();
+    void editOfAChangedClassIsRefused();
+    void pickerCell();
+    void setCell();
+    void setForSelected();
+    void setForSelectedIsAllOrNothing();
+    void copyThenPasteGivesIdenticalRows();
+    void pasteRefusedWhole_data();
+    void pasteRefusedWhole();
+    void tabText_data();
+    void tabText();
+    void exportCsv();
+    void problemsList();
+    void manyClassesReadInSlices();
+    void columnsKeptPerUser();
+    void everyButtonHasAnAccessKey();
+
+private:
+    QTemporaryDir m_settings;
+};
+
+void TestOverview::initTestCase()
+{
+    // Column widths and order are kept per user: in a folder of the test's own.
+    QVERIFY(m_settings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("KIVO"));
+    QCoreApplication::setApplicationName(QStringLiteral("kivo-test"));
+}
+
+void TestOverview::columnsFollowTheClassRecord()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1}));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    QStringList expected = {
+        QStringLiteral("class_num"),   QStringLiteral("class_name"), QStringLiteral("model_name"),
+        QStringLiteral("skin_name1"),  QStringLiteral("skin_name2"), QStringLiteral("decoyskin"),
+        QStringLiteral("max_health"),  QStringLiteral("max_armor"),  QStringLiteral("max_speed"),
+        QStringLiteral("maxbullets"),  QStringLiteral("maxshells"),  QStringLiteral("maxrockets"),
+        QStringLiteral("maxgrenades"), QStringLiteral("maxcells"),   QStringLiteral("maxslugs")};
+    for (int s = 2; s <= 10; ++s)
+        expected << QStringLiteral("w%1").arg(s);
+    expected << QStringLiteral("g1") << QStringLiteral("g2") << QStringLiteral("g3")
+             << QStringLiteral("items") << QStringLiteral("specials");
+    QCOMPARE(storeNames(f.proxy()), expected);
+    // The class editor's captions.
+    const QAbstractItemModel* p = f.proxy();
+    QCOMPARE(p->headerData(f.column("max_armor"), Qt::Horizontal).toString(),
+             QStringLiteral("Max Armor"));
+    QCOMPARE(p->headerData(f.column("maxslugs"), Qt::Horizontal).toString(),
+             QStringLiteral("Slugs"));
+    QCOMPARE(p->headerData(f.column("w3"), Qt::Horizontal).toString(), QStringLiteral("Weapon 3"));
+    QCOMPARE(p->headerData(f.column("items"), Qt::Horizontal).toString(), QStringLiteral("Items"));
+}
+
+void TestOverview::cellsShowStoredValues_data()
+{
+    QTest::addColumn<QString>("update"); // what class 1 holds
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QVariant>("edit");
+    QTest::newRow("number") << "max_armor = 150"
+                            << "max_armor"
+                            << "150" << QVariant(qint64(150));
+    QTest::newRow("negative") << "max_speed = -5"
+                              << "max_speed"
+                              << "-5" << QVariant(qint64(-5));
+    QTest::newRow("no number") << "decoyskin = null"
+                               << "decoyskin"
+                               << "" << QVariant();
+    QTest::newRow("text") << "skin_name2 = 'oni911'"
+                          << "skin_name2"
+                          << "oni911" << QVariant(QStringLiteral("oni911"));
+    QTest::newRow("weapon by name") << "w3 = 9"
+                                    << "w3"
+                                    << "Railgun" << QVariant(qint64(9));
+    QTest::newRow("weapon not in the list") << "w4 = 99"
+                                            << "w4"
+                                            << "(not in the list: 99)" << QVariant(qint64(99));
+    QTest::newRow("disabled weapon") << "w5 = 7"
+                                     << "w5"
+                                     << "(not in the list: 7)" << QVariant(qint64(7));
+    QTest::newRow("no weapon") << "w6 = 0"
+                               << "w6"
+                               << "(none: 0)" << QVariant(qint64(0));
+    QTest::newRow("empty slot") << "g2 = null"
+                                << "g2"
+                                << "(empty)" << QVariant();
+    QTest::newRow("grenade") << "g3 = 4"
+                             << "g3"
+                             << "Cluster Grenade" << QVariant(qint64(4));
+    QTest::newRow("items") << "i1 = 1, i3 = 1, i2 = 0"
+                           << "items"
+                           << "Silencer, Environment Suit" << QVariant(qint64(5));
+    // Flag 8 has a box but no item row: it is kept, and has no name to show.
+    QTest::newRow("flag without a row") << "s2 = 1, s8 = 1"
+                                        << "specials"
+                                        << "Cloaking" << QVariant(qint64(2 | 128));
+}
+
+void TestOverview::cellsShowStoredValues()
+{
+    QFETCH(QString, update);
+    QFETCH(QString, column);
+    QFETCH(QString, display);
+    QFETCH(QVariant, edit);
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.ref(QStringLiteral("update weapon set zn_enabled = 0 where w_id = 7")));
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1}));
+    QVERIFY(f.dat(QStringLiteral("update classdef set %1 where class_num = 1").arg(update)));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    const QModelIndex at = f.cell(1, column);
+    QCOMPARE(at.data(Qt::DisplayRole).toString(), display);
+    const QVariant value = at.data(Qt::EditRole);
+    QCOMPARE(value.isValid(), edit.isValid());
+    if (edit.isValid()) {
+        QCOMPARE(value.typeId(), edit.typeId());
+        QCOMPARE(value, edit);
+    }
+}
+
+void TestOverview::opensFromTheMainWindowAndEditsAClass()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    frmConfig main(*f.m);
+    QVERIFY(main.Form_Load());
+    auto* btOverview = main.findChild<QPushButton*>(QStringLiteral("btOverview"));
+    QVERIFY(btOverview);
+    QCOMPARE(btOverview->text().remove(QLatin1Char('&')), QStringLiteral("Overview..."));
+
+    f.d.expectMessage(QStringLiteral("You must select a class configuration"));
+    QTest::mouseClick(btOverview, Qt::LeftButton);
+    QCOMPARE(f.d.windowsShown, 0);
+    f.d.clear();
+
+    configlist::of(&main)->setCurrentIndex(configlist::indexOf(&main, QStringLiteral("Alpha")));
+    // "Edit Class" on the Sniper: the overview closes, the class editor opens on class 4.
+    f.d.onWindow([&](QWidget* w) {
+        auto* overview = qobject_cast<frmOverview*>(w);
+        QVERIFY(overview);
+        QCOMPARE(overview->windowTitle(), QStringLiteral("ZN KIVO 1 - Class Overview"));
+        QCOMPARE(overview->findChild<QLabel*>(QStringLiteral("lblConfig"))->text(),
+                 QStringLiteral("Alpha"));
+        QCOMPARE(overview->proxy()->rowCount(), 5);
+        QCOMPARE(f.d.busyDepth, 0);
+        auto* table = overview->findChild<QTableView*>(QStringLiteral("tblClasses"));
+        const QModelIndex sniper = overview->proxy()->index(3, 1);
+        QCOMPARE(sniper.data().toString(), QStringLiteral("Sniper"));
+        table->setCurrentIndex(sniper);
+        table->selectRow(3);
+        QTest::mouseClick(overview->findChild<QPushButton*>(QStringLiteral("btEditClass")),
+                          Qt::LeftButton);
+        QVERIFY(!overview->isVisible());
+    });
+    f.d.onWindow([&](QWidget* w) {
+        auto* editor = qobject_cast<frmClasses*>(w);
+        QVERIFY(editor);
+        QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(),
+                 QStringLiteral("4"));
+        QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("fldClassName"))->text(),
+                 QStringLiteral("Sniper"));
+    });
+    QTest::mouseClick(btOverview, Qt::LeftButton);
+    QVERIFY(f.d.allUsed());
+    QCOMPARE(f.d.windowsShown, 2);
+    QCOMPARE(f.d.messages, QStringList());
+
+    // A double click does the same.
+    f.d.onWindow([&](QWidget* w) {
+        auto* overview = qobject_cast<frmOverview*>(w);
+        QVERIFY(overview);
+        auto* table = overview->findChild<QTableView*>(QStringLiteral("tblClasses"));
+        const QModelIndex medic = overview->proxy()->index(4, 2);
+        const QPoint at = table->visualRect(medic).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!overview->isVisible());
+    });
+    f.d.onWindow([&](QWidget* w) {
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("5"));
+    });
+    QTest::mouseClick(btOverview, Qt::LeftButton);
+    QVERIFY(f.d.allUsed());
+    QCOMPARE(f.d.messages, QStringList());
+    QCOMPARE(f.m->CurrentConfig, QStringLiteral("Alpha"));
+}
+
+void TestOverview::sortAndFilter()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    QHeaderView* header = f.table()->horizontalHeader();
+    const int health = f.column("max_health");
+    const int name = f.column("class_name");
+
+    // Numbers as numbers: 9 < 10 < 100, where text would put "10" and "100" before "9".
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(health) + 5, header->height() / 2));
+    QCOMPARE(columnTexts(f.proxy(), health), (QStringList{"9", "10", "100", "120", "250"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(health) + 5, header->height() / 2));
+    QCOMPARE(columnTexts(f.proxy(), health), (QStringList{"250", "120", "100", "10", "9"}));
+    f.table()->sortByColumn(name, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(f.proxy(), name),
+             (QStringList{"Grunt", "Heavy Gunner", "Medic", "Scout", "Sniper"}));
+    // Slots by the weapons' names: Machinegun (4), Railgun (9), Shotgun (2), Super Shotgun (3).
+    f.table()->sortByColumn(f.column("w3"), Qt::AscendingOrder);
+    QCOMPARE(columnTexts(f.proxy(), name),
+             (QStringList{"Scout", "Heavy Gunner", "Sniper", "Grunt", "Medic"}));
+
+    // The filter looks at names and models, without regard to case.
+    auto* filter = f.overview->findChild<QLineEdit*>(QStringLiteral("fldFilter"));
+    auto* count = f.overview->findChild<QLabel*>(QStringLiteral("lblCount"));
+    QTest::keyClicks(filter, QStringLiteral("ME"));
+    QCOMPARE(columnTexts(f.proxy(), name), (QStringList{"Medic"}));
+    filter->clear();
+    QTest::keyClicks(filter, QStringLiteral("male"));
+    QCOMPARE(columnTexts(f.proxy(), name),
+             (QStringList{"Scout", "Sniper", "Grunt"})); // female, male, male in w3 order
+    QCOMPARE(count->text(), QStringLiteral("Showing 3 of 5 classes"));
+    // An edit that takes a class out of the filter takes it out of the table.
+    f.type(1, QStringLiteral("model_name"), QStringLiteral("cyborg"));
+    QCOMPARE(columnTexts(f.proxy(), name), (QStringList{"Scout", "Sniper"}));
+    filter->clear();
+    QCOMPARE(f.proxy()->rowCount(), 5);
+    QCOMPARE(count->text(), QStringLiteral("5 classes"));
+}
+
+void TestOverview::cellEdit_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: stored
+    QTest::addColumn<QVariant>("stored");
+    const QString range = QStringLiteral("it must be a whole number from -32768 to 32767");
+    QTest::newRow("number") << "max_armor"
+                            << "250"
+                            << "" << QVariant(250);
+    QTest::newRow("blanks around a number") << "maxcells"
+                                            << " 80 "
+                                            << "" << QVariant(80);
+    QTest::newRow("text") << "class_name"
+                          << "Grunt O'Neil"
+                          << "" << QVariant("Grunt O'Neil");
+    QTest::newRow("text emptied") << "skin_name1"
+                                  << ""
+                                  << "" << QVariant();
+    QTest::newRow("letters in a number")
+        << "max_armor"
+        << "abc"
+        << "\"Max Armor\" cannot take \"abc\": " + range + "." << QVariant(100);
+    QTest::newRow("out of range") << "maxslugs"
+                                  << "40000"
+                                  << "\"Slugs\" cannot take \"40000\": " + range + "."
+                                  << QVariant(50);
+    QTest::newRow("number taken")
+        << "class_num"
+        << "2"
+        << "\"Class Num\" cannot take \"2\": another row already has this value." << QVariant(1);
+    QTest::newRow("number emptied") << "class_num"
+                                    << ""
+                                    << "\"Class Num\" needs a value." << QVariant(1);
+}
+
+void TestOverview::cellEdit()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QVariant, stored);
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2}));
+    QVERIFY(f.dat(QStringLiteral("update classdef set skin_name1 = 'nightops'")));
+    const QStringList before = dump(f, QStringLiteral("Alpha"));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+
+    if (!message.isEmpty())
+        f.d.expectMessage(message);
+    f.type(1, column, typed);
+    const QVariant now = f.stored(1, column);
+    QCOMPARE(now.isNull(), stored.isNull());
+    if (!stored.isNull())
+        QCOMPARE(now.toString(), stored.toString());
+    if (message.isEmpty()) {
+        QCOMPARE(f.d.messages, QStringList());
+        // The cell shows what the store took.
+        QCOMPARE(f.shown(1, column), stored.isNull() ? QString() : stored.toString());
+        QVERIFY(!f.table()->indexWidget(f.cell(1, column)));
+    } else {
+        QCOMPARE(f.d.messages, QStringList{message});
+        QCOMPARE(dump(f, QStringLiteral("Alpha")), before);
+        // The cell's editor is open again with what was typed.
+        auto* field = qobject_cast<QLineEdit*>(f.table()->indexWidget(f.cell(1, column)));
+        QVERIFY(field);
+        QCOMPARE(field->text(), typed);
+        QCOMPARE(f.shown(1, column), stored.toString());
+        // Closing the window with the refused value open keeps it open, as the class editor.
+        f.d.messages.clear();
+        f.d.expectMessage(message);
+        f.overview->close();
+        settle();
+        QVERIFY(f.overview->isVisible());
+        QCOMPARE(f.d.messages, QStringList{message});
+    }
+}
+
+void TestOverview::editOfAChangedClassIsRefused()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    // Another program changes the Scout's health and deletes the Medic after the overview
+    // showed them.
+    QVERIFY(f.dat(QStringLiteral("update classdef set max_health = 77 where class_num = 2")));
+    QVERIFY(f.dat(QStringLiteral("delete from classdef where class_num = 5")));
+
+    f.d.expectMessage(QStringLiteral("\"Max Health\" of class 2 (\"Scout\") has changed since it "
+                                     "was shown: it now holds \"77\". \"90\" was not stored."));
+    f.type(2, QStringLiteral("max_health"), QStringLiteral("90"));
+    QVERIFY(f.d.allUsed());
+    QCOMPARE(f.stored(2, QStringLiteral("max_health")).toInt(), 77);
+    // The cell shows what is stored now, the editor what was typed: Enter again stores it.
+    QCOMPARE(f.shown(2, QStringLiteral("max_health")), QStringLiteral("77"));
+    auto* field =
+        qobject_cast<QLineEdit*>(f.table()->indexWidget(f.cell(2, QStringLiteral("max_health"))));
+    QVERIFY(field);
+    QCOMPARE(field->text(), QStringLiteral("90"));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    QCOMPARE(f.stored(2, QStringLiteral("max_health")).toInt(), 90);
+    QCOMPARE(f.d.messages.size(), 1);
+
+    // Another field of a changed class is no conflict: only the fields changed are checked.
+    QVERIFY(f.dat(QStringLiteral("update classdef set max_armor = 5 where class_num = 2")));
+    f.type(2, QStringLiteral("max_speed"), QStringLiteral("410"));
+    QCOMPARE(f.d.messages.size(), 1);
+    QCOMPARE(f.stored(2, QStringLiteral("max_speed")).toInt(), 410);
+    QCOMPARE(f.stored(2, QStringLiteral("max_armor")).toInt(), 5);
+
+    f.d.expectMessage(QStringLiteral("Class 5 (\"Medic\") is no longer in the configuration as "
+                                     "it was shown: another program deleted it or gave it another "
+                                     "number. \"Doctor\" was not stored."));
+    f.type(5, QStringLiteral("class_name"), QStringLiteral("Doctor"));
+    QVERIFY(f.d.allUsed());
+    QCOMPARE(f.datValue(QStringLiteral("select count(*) from classdef where class_name = 'Doctor'"))
+                 .toInt(),
+             0);
+}
+
+void TestOverview::pickerCell()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.dat(QStringLiteral("update classdef set w4 = 99 where class_num = 1")));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+
+    // The picker lists the enabled weapons and stands on the slot's own.
+    auto* picker = qobject_cast<QComboBox*>(f.openEditorOn(f.cell(1, QStringLiteral("w3"))));
+    QVERIFY(picker);
+    QCOMPARE(picker->count(), 10);
+    QCOMPARE(picker->currentText(), QStringLiteral("Shotgun"));
+    QTest::keyClick(picker, Qt::Key_Down); // a choice, stored at once
+    settle();
+    QCOMPARE(f.stored(1, QStringLiteral("w3")).toInt(), 3);
+    QCOMPARE(f.shown(1, QStringLiteral("w3")), QStringLiteral("Super Shotgun"));
+    QVERIFY(!f.table()->indexWidget(f.cell(1, QStringLiteral("w3"))));
+
+    // An identifier without an entry is shown as such, and leaving the picker keeps it.
+    picker = qobject_cast<QComboBox*>(f.openEditorOn(f.cell(1, QStringLiteral("w4"))));
+    QVERIFY(picker);
+    QCOMPARE(picker->currentText(), QStringLiteral("(not in the list: 99)"));
+    QCOMPARE(picker->count(), 11);
+    QTest::keyClick(picker, Qt::Key_Return);
+    settle();
+    QCOMPARE(f.stored(1, QStringLiteral("w4")).toInt(), 99);
+
+    // A grenade picker lists the grenades.
+    picker = qobject_cast<QComboBox*>(f.openEditorOn(f.cell(3, QStringLiteral("g2"))));
+    QVERIFY(picker);
+    QCOMPARE(picker->itemText(picker->count() - 1), QStringLiteral("Cluster Grenade"));
+    QTest::keyClick(picker, Qt::Key_End);
+    settle();
+    QCOMPARE(f.stored(3, QStringLiteral("g2")).toInt(), 4);
+
+    // A name typed into a slot's text (as Paste gives it) is the same choice.
+    QVERIFY(f.model()->setData(f.proxy()->mapToSource(f.cell(2, QStringLiteral("w9"))),
+                               QStringLiteral("Railgun")));
+    QCOMPARE(f.stored(2, QStringLiteral("w9")).toInt(), 9);
+}
+
+void TestOverview::setCell()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.ref(QStringLiteral("update item set zn_enabled = 0 where i_id = 4")));
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1}));
+    QVERIFY(f.dat(QStringLiteral("update classdef set i3 = 1, i1 = 0, i2 = 1, i5 = null")));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    QCOMPARE(f.shown(1, QStringLiteral("items")), QStringLiteral("Rebreather, Environment Suit"));
+
+    auto* list = qobject_cast<QListWidget*>(f.openEditorOn(f.cell(1, QStringLiteral("items"))));
+    QVERIFY(list);
+    QCOMPARE(list->count(), 8);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Silencer"));
+    // The disabled item shows its flag and cannot change.
+    QCOMPARE(list->item(2)->checkState(), Qt::Checked);
+    QVERIFY(!(list->item(2)->flags() & Qt::ItemIsEnabled));
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+    QTest::keyClick(list, Qt::Key_Return);
+    settle();
+    QCOMPARE(f.stored(1, QStringLiteral("i1")).toInt(), 1);
+    QCOMPARE(f.stored(1, QStringLiteral("i2")).toInt(), 1);
+    QCOMPARE(f.stored(1, QStringLiteral("i3")).toInt(), 1);
+    QVERIFY(f.stored(1, QStringLiteral("i5")).isNull()); // untouched flags stay as they were
+    QCOMPARE(f.shown(1, QStringLiteral("items")),
+             QStringLiteral("Silencer, Rebreather, Environment Suit"));
+
+    // Text naming the boxes (as Paste gives it) must leave the disabled one as it is.
+    const QModelIndex items = f.proxy()->mapToSource(f.cell(1, QStringLiteral("items")));
+    f.d.expectMessage(QStringLiteral("\"Items\" cannot take \"Silencer\": \"Environment Suit\" is "
+                                     "disabled, so its box keeps what is stored."));
+    QVERIFY(!f.model()->setData(items, QStringLiteral("Silencer")));
+    settle();
+    QVERIFY(f.d.allUsed());
+    QVERIFY(f.model()->setData(items, QStringLiteral("environment suit,  Bandolier")));
+    QCOMPARE(f.shown(1, QStringLiteral("items")), QStringLiteral("Environment Suit, Bandolier"));
+    QCOMPARE(f.stored(1, QStringLiteral("i1")).toInt(), 0);
+    QCOMPARE(f.stored(1, QStringLiteral("i4")).toInt(), 1);
+    f.d.expectMessage(QStringLiteral("\"Items\" cannot take \"Bandolier, Jetpack\": \"Jetpack\" is "
+                                     "not one of the items."));
+    QVERIFY(!f.model()->setData(items, QStringLiteral("Bandolier, Jetpack")));
+    settle();
+    QVERIFY(f.d.allUsed());
+}
+
+void TestOverview::setForSelected()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    f.select({2, 3, 5}, QStringLiteral("max_speed"));
+
+    // A refused value keeps the window open with what was typed; the second try lands.
+    f.d.onWindow([&](QWidget* w) {
+        auto* dialog = qobject_cast<frmOverviewSet*>(w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label1"))->text().remove('&'),
+                 QStringLiteral("Max Speed of the 3 selected classes:"));
+        auto* value = qobject_cast<QLineEdit*>(dialog->valueEditor());
+        QVERIFY(value);
+        value->setText(QStringLiteral("fast"));
+        f.d.expectMessage(QStringLiteral("\"Max Speed\" cannot take \"fast\": it must be a whole "
+                                         "number from -32768 to 32767."));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btOK")), Qt::LeftButton);
+        QVERIFY(f.d.allUsed());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(value->text(), QStringLiteral("fast"));
+        value->setText(QStringLiteral("450"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btOK")), Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+    });
+    QTest::mouseClick(f.button("btSetSelected"), Qt::LeftButton);
+    QVERIFY(f.d.allUsed());
+    for (int n : {1, 2, 3, 4, 5})
+        QCOMPARE(f.stored(n, QStringLiteral("max_speed")).toInt(), n == 1 || n == 4 ? 300 : 450);
+    QCOMPARE(f.shown(3, QStringLiteral("max_speed")), QStringLiteral("450"));
+
+    // A slot column takes its value from a picker.
+    f.select({1, 4}, QStringLiteral("w7"));
+    f.d.onWindow([&](QWidget* w) {
+        auto* dialog = qobject_cast<frmOverviewSet*>(w);
+        auto* picker = qobject_cast<QComboBox*>(dialog->valueEditor());
+        QVERIFY(picker);
+        picker->setCurrentIndex(picker->findText(QStringLiteral("Railgun")));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(f.button("btSetSelected"), Qt::LeftButton);
+    for (int n : {1, 2, 3, 4, 5})
+        QCOMPARE(f.stored(n, QStringLiteral("w7")).toInt(), n == 1 || n == 4 ? 9 : 8);
+
+    // Cancel changes nothing.
+    const QStringList before = dump(f, QStringLiteral("Alpha"));
+    f.d.onWindow([&](QWidget* w) {
+        qobject_cast<QLineEdit*>(qobject_cast<frmOverviewSet*>(w)->valueEditor())
+            ->setText(QStringLiteral("1"));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btCancel")), Qt::LeftButton);
+    });
+    f.select({1, 2}, QStringLiteral("max_armor"));
+    QTest::mouseClick(f.button("btSetSelected"), Qt::LeftButton);
+    QCOMPARE(dump(f, QStringLiteral("Alpha")), before);
+    QVERIFY(f.d.allUsed());
+
+    // Without a selection there is nothing to set.
+    f.table()->clearSelection();
+    f.d.expectMessage(QStringLiteral("You must select a class"));
+    QTest::mouseClick(f.button("btSetSelected"), Qt::LeftButton);
+}
+
+void TestOverview::setForSelectedIsAllOrNothing()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    const QStringList before = dump(f, QStringLiteral("Alpha"));
+    // Class 7 for two classes: the first would take it, the second cannot.
+    f.select({1, 2}, QStringLiteral("class_num"));
+    f.d.onWindow([&](QWidget* w) {
+        qobject_cast<QLineEdit*>(qobject_cast<frmOverviewSet*>(w)->valueEditor())
+            ->setText(QStringLiteral("7"));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btOK")), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btCancel")), Qt::LeftButton);
+    });
+    f.d.expectMessage(
+        QStringLiteral("Class 2 (\"Scout\"): \"Class Num\" cannot take \"7\": another "
+                       "row already has this value."));
+    QTest::mouseClick(f.button("btSetSelected"), Qt::LeftButton);
+    QVERIFY(f.d.allUsed());
+    QCOMPARE(dump(f, QStringLiteral("Alpha")), before);
+    QCOMPARE(f.shown(1, QStringLiteral("class_num")), QStringLiteral("1"));
+}
+
+void TestOverview::copyThenPasteGivesIdenticalRows()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    // Texts a spreadsheet must get back whole: a tab, a quote, a line break.
+    QVERIFY(f.dat(QStringLiteral("update classdef set class_name = ?, skin_name2 = ?, i2 = 1, "
+                                 "s3 = 1, s1 = 1, decoyskin = null, w9 = 0, w10 = 99, g3 = null "
+                                 "where class_num = 3"),
+                  {QStringLiteral("Heavy\t\"Big\" Gunner"), QStringLiteral("two\nlines")}));
+    QVERIFY(f.addConfig(QStringLiteral("Beta"), {3, 4}));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    f.select({3, 4});
+    QTest::mouseClick(f.button("btCopy"), Qt::LeftButton);
+    const QString text = QGuiApplication::clipboard()->text();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QVERIFY(lines.first().startsWith(QStringLiteral("Class Num\tClass Name\tModel Name\t")));
+    QVERIFY(lines.first().endsWith(QStringLiteral("\tItems\tSpecial")));
+    QVERIFY(lines.at(1).startsWith(QStringLiteral("3\t\"Heavy\t\"\"Big\"\" Gunner\"\tcyborg\t")));
+
+    // Onto the same classes: nothing changes.
+    const QStringList alpha = dump(f, QStringLiteral("Alpha"));
+    QTest::mouseClick(f.button("btPaste"), Qt::LeftButton);
+    QCOMPARE(dump(f, QStringLiteral("Alpha")), alpha);
+
+    // Onto the classes of another configuration: they become the same classes.
+    QVERIFY(f.openOverview(QStringLiteral("Beta")));
+    f.select({3, 4});
+    QTest::mouseClick(f.button("btPaste"), Qt::LeftButton);
+    QStringList beta = dump(f, QStringLiteral("Beta"));
+    QCOMPARE(beta, alpha.mid(2, 2));
+    // Pasted by a key as well, with the columns in another order.
+    QVERIFY(
+        f.dat(QStringLiteral("update classdef set max_health = 1 where package_name = 'Beta'")));
+    QVERIFY(f.openOverview(QStringLiteral("Beta")));
+    f.table()->horizontalHeader()->moveSection(f.column("max_health"), 0);
+    f.select({3, 4});
+    QApplication::setActiveWindow(f.overview.get());
+    f.table()->setFocus();
+    QTest::keySequence(f.table(), QKeySequence::Paste);
+    QCOMPARE(dump(f, QStringLiteral("Beta")), alpha.mid(2, 2));
+
+    // Two enabled weapons of one name: a class pasted back onto itself keeps its own.
+    QVERIFY(f.ref(QStringLiteral("update weapon set w_name = 'Shotgun' where w_id = 3")));
+    QVERIFY(f.dat(QStringLiteral("update classdef set w2 = 3 where package_name = 'Alpha' and "
+                                 "class_num = 3")));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    QCOMPARE(f.shown(3, QStringLiteral("w2")), QStringLiteral("Shotgun"));
+    f.select({3, 4});
+    QTest::mouseClick(f.button("btCopy"), Qt::LeftButton);
+    const QStringList renamed = dump(f, QStringLiteral("Alpha"));
+    QTest::mouseClick(f.button("btPaste"), Qt::LeftButton);
+    QCOMPARE(dump(f, QStringLiteral("Alpha")), renamed);
+    QCOMPARE(f.d.messages, QStringList());
+}
+
+void TestOverview::pasteRefusedWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString head = QStringLiteral("Class Name\tMax Armor\tWeapon 2\n");
+    QTest::newRow("bad number in the second row")
+        << head + "Alpha\t120\tShotgun\nBravo\tlots\tShotgun\n"
+        << "Row 2 of the pasted text (for class 2 \"Scout\"), column \"Max Armor\": \"lots\" "
+           "cannot be stored: it must be a whole number from -32768 to 32767.";
+    QTest::newRow("unknown weapon")
+        << head + "Alpha\t120\tShotgun\nBravo\t120\tFlamethrower\n"
+        << "Row 2 of the pasted text (for class 2 \"Scout\"), column \"Weapon 2\": "
+           "\"Flamethrower\" cannot be stored: it must be the name of an enabled weapon or an "
+           "identifier from -32768 to 32767.";
+    QTest::newRow("no header line")
+        << QStringLiteral("Alpha\t120\tShotgun\nBravo\t130\tShotgun\n")
+        << "The pasted text must begin with a line naming its columns, as Copy writes it: "
+           "\"Alpha\" (cell 1 of its first line) is not a column of the overview.";
+    QTest::newRow("a column twice") << QStringLiteral("Max Armor\tmax_armor\n1\t2\n3\t4\n")
+                                    << "The pasted text names the column \"Max Armor\" twice.";
+    QTest::newRow("more rows than classes")
+        << head + "A\t1\tShotgun\nB\t2\tShotgun\nC\t3\tShotgun\n"
+        << "The pasted text holds 3 classes and 2 are selected: select as many classes as it "
+           "holds, or paste one class onto every selected class.";
+    QTest::newRow("a cell missing") << head + "Alpha\t120\tShotgun\nBravo\t120\n"
+                                    << "Row 2 of the pasted text (for class 2 \"Scout\") has 2 "
+                                       "cells, and its line of columns names 3.";
+    QTest::newRow("unclosed quote") << head + "\"Alpha\t120\tShotgun\n"
+                                    << "The pasted text cannot be read: the quoted cell that "
+                                       "begins on line 2 has no closing quote.";
+    QTest::newRow("only a header") << head
+                                   << "The pasted text holds no class below its line of "
+                                      "columns.";
+    QTest::newRow("nothing") << QString()
+                             << "There is nothing to paste: the clipboard holds no "
+                                "text.";
+    // The store's refusal comes after every cell was converted: still nothing lands.
+    QTest::newRow("class number taken")
+        << QStringLiteral("Max Armor\tClass Num\n7\t1\n8\t5\n")
+        << "Class 2 (\"Scout\"): \"Class Num\" cannot take \"5\": another row already has this "
+           "value.";
+}
+
+void TestOverview::pasteRefusedWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    const QStringList before = dump(f, QStringLiteral("Alpha"));
+    f.select({1, 2});
+    QGuiApplication::clipboard()->setText(text);
+    f.d.expectMessage(message);
+    QTest::mouseClick(f.button("btPaste"), Qt::LeftButton);
+    QVERIFY(f.d.allUsed());
+    QCOMPARE(dump(f, QStringLiteral("Alpha")), before);
+    QCOMPARE(f.shown(1, QStringLiteral("max_armor")), QStringLiteral("100"));
+}
+
+void TestOverview::tabText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::newRow("plain") << "a\tb\nc\td\n" << QList<QStringList>{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("CR LF, no last line end")
+        << "a\tb\r\nc\td" << QList<QStringList>{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("empty cells") << "\t\n\tx\n" << QList<QStringList>{{"", ""}, {"", "x"}};
+    QTest::newRow("quoted tab, quote and line break")
+        << "\"a\tb\"\t\"say \"\"hi\"\"\"\t\"two\r\nlines\"\n"
+        << QList<QStringList>{{"a\tb", "say \"hi\"", "two\r\nlines"}};
+    QTest::newRow("quote inside a cell is kept") << "6\" gun\tx\n"
+                                                 << QList<QStringList>{{"6\" gun", "x"}};
+    QTest::newRow("empty line inside") << "a\n\nb\n" << QList<QStringList>{{"a"}, {""}, {"b"}};
+}
+
+void TestOverview::tabText()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<QStringList>, rows);
+    QList<QStringList> read;
+    QString error;
+    QVERIFY2(overview::parseTabText(text, &read, &error), qPrintable(error));
+    QCOMPARE(read, rows);
+    // What Copy writes reads back the same.
+    QVERIFY(overview::parseTabText(overview::tabText(rows), &read, &error));
+    QCOMPARE(read, rows);
+}
+
+void TestOverview::exportCsv()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2, 3}));
+    QVERIFY(f.dat(QStringLiteral("update classdef set class_name = ? where class_num = 1"),
+                  {QStringLiteral("Gunner, \"Big\"")}));
+    QVERIFY(f.dat(QStringLiteral("update classdef set class_name = ?, i1 = 1, i2 = 1 where "
+                                 "class_num = 2"),
+                  {QStringLiteral("Émile")}));
+    QVERIFY(f.dat(QStringLiteral("update classdef set model_name = 'cyborg' where class_num = 3")));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    // Only the classes shown, in the order shown.
+    QTest::keyClicks(f.overview->findChild<QLineEdit*>(QStringLiteral("fldFilter")),
+                     QStringLiteral("e"));
+    f.table()->sortByColumn(f.column("class_name"), Qt::DescendingOrder);
+    QHeaderView* header = f.table()->horizontalHeader();
+    for (const char* hide : {"w2",          "w3",        "w4",         "w5",         "w6",
+                             "w7",          "w8",        "w9",         "w10",        "g1",
+                             "g2",          "g3",        "specials",   "decoyskin",  "max_health",
+                             "max_armor",   "max_speed", "maxbullets", "maxshells",  "maxrockets",
+                             "maxgrenades", "maxcells",  "maxslugs",   "skin_name1", "skin_name2"})
+        header->hideSection(f.column(QLatin1String(hide)));
+    header->moveSection(header->visualIndex(f.column("items")), 0);
+
+    const QString path = f.dir.filePath(QStringLiteral("classes.csv"));
+    f.d.answerFile(path);
+    QTest::mouseClick(f.button("btExportCsv"), Qt::LeftButton);
+    QCOMPARE(f.d.fileFilters, QStringList{QStringLiteral("CSV Files (*.csv);;All Files (*)")});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()),
+             QStringLiteral("Items,Class Num,Class Name,Model Name\r\n"
+                            "\"Silencer, Rebreather\",2,Émile,male\r\n"
+                            ",1,\"Gunner, \"\"Big\"\"\",male\r\n"));
+    QCOMPARE(f.d.busyDepth, 0);
+
+    // A file that cannot be written is told, and nothing appears.
+    const QString missing = f.dir.filePath(QStringLiteral("no such folder/classes.csv"));
+    f.d.answerFile(missing);
+    f.d.expectMessageContaining({QStringLiteral("The CSV file %1 could not be written: ")
+                                     .arg(QDir::toNativeSeparators(missing))});
+    QTest::mouseClick(f.button("btExportCsv"), Qt::LeftButton);
+    QVERIFY(f.d.allUsed());
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+void TestOverview::problemsList()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.dat(QStringLiteral("update classdef set w6 = 99 where class_num = 2")));
+    QVERIFY(f.dat(QStringLiteral("update classdef set maxcells = 0 where class_num = 4")));
+    QVERIFY(f.addConfig(QStringLiteral("Empty"), {}));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    QStringList problems = f.problems();
+    QVERIFY2(problems.contains(QStringLiteral("2 w6")), qPrintable(problems.join(", ")));
+    QVERIFY2(problems.contains(QStringLiteral("4 maxcells")), qPrintable(problems.join(", ")));
+
+    // Choosing a problem selects its cell, also when the filter hid the class.
+    QTest::keyClicks(f.overview->findChild<QLineEdit*>(QStringLiteral("fldFilter")),
+                     QStringLiteral("Grunt"));
+    auto* list = f.overview->findChild<QListView*>(QStringLiteral("lstProblems"));
+    list->setCurrentIndex(
+        list->model()->index(int(problems.indexOf(QStringLiteral("4 maxcells"))), 0));
+    const QModelIndex current = f.table()->currentIndex();
+    QCOMPARE(current, f.cell(4, QStringLiteral("maxcells")));
+    QVERIFY(f.table()->selectionModel()->isRowSelected(current.row()));
+    QCOMPARE(f.proxy()->rowCount(), 5);
+
+    // An edit that mends a problem takes it off the list; one that makes one adds it.
+    f.type(4, QStringLiteral("maxcells"), QStringLiteral("40"));
+    f.type(1, QStringLiteral("class_name"), QStringLiteral("Scout"));
+    problems = f.problems();
+    QVERIFY(!problems.contains(QStringLiteral("4 maxcells")));
+    QVERIFY(problems.contains(QStringLiteral("2 w6")));
+    QVERIFY(problems.contains(QStringLiteral("2 class_name")) ||
+            problems.contains(QStringLiteral("1 class_name")));
+
+    // A configuration without classes opens, empty, and says so.
+    QVERIFY(f.openOverview(QStringLiteral("Empty")));
+    QCOMPARE(f.proxy()->rowCount(), 0);
+    QCOMPARE(f.problems().size(), 1);
+    QCOMPARE(f.datValue(QStringLiteral("select count(*) from classdef where package_name = "
+                                       "'Empty'"))
+                 .toInt(),
+             0);
+}
+
+void TestOverview::manyClassesReadInSlices()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    const int count = 20000;
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {}));
+    QVERIFY(f.dat(QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n "
+                                 "where k < ?) insert into classdef (package_name, class_num, "
+                                 "class_name, max_health) select 'Alpha', k, 'C' || k, "
+                                 "(k * 7919) % 1000 from n"),
+                  {count}));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    // The window shows before every class is read; an edit meanwhile is stored.
+    QVERIFY(!f.model()->isComplete());
+    QVERIFY(f.model()->rowCount() < count);
+    f.type(2, QStringLiteral("max_armor"), QStringLiteral("7"));
+    QCOMPARE(f.stored(2, QStringLiteral("max_armor")).toInt(), 7);
+    for (int turn = 0; turn < 1000 && !f.model()->isComplete(); ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(f.model()->isComplete());
+    QCOMPARE(f.proxy()->rowCount(), count);
+    QCOMPARE(f.shown(count, QStringLiteral("class_name")), QStringLiteral("C%1").arg(count));
+    QCOMPARE(f.shown(2, QStringLiteral("max_armor")), QStringLiteral("7"));
+    f.table()->sortByColumn(f.column("max_health"), Qt::DescendingOrder);
+    QCOMPARE(f.proxy()->index(0, f.column("max_health")).data().toString(), QStringLiteral("999"));
+    QCOMPARE(f.proxy()->index(count - 1, f.column("max_health")).data().toString(),
+             QStringLiteral("0"));
+}
+
+void TestOverview::columnsKeptPerUser()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QSettings().remove(QStringLiteral("overview/columns"));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    QHeaderView* header = f.table()->horizontalHeader();
+    const int armor = f.column("max_armor");
+    const int w5 = f.column("w5");
+    header->moveSection(header->visualIndex(w5), 1);
+    header->resizeSection(armor, 173);
+    f.overview->close();
+    QVERIFY(!f.overview->isVisible());
+
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    header = f.table()->horizontalHeader();
+    QCOMPARE(header->logicalIndex(1), w5);
+    QCOMPARE(header->logicalIndex(0), f.column("class_num"));
+    QCOMPARE(header->sectionSize(armor), 173);
+    // Copy follows the columns as shown.
+    f.select({1});
+    QTest::mouseClick(f.button("btCopy"), Qt::LeftButton);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(
+        QStringLiteral("Class Num\tWeapon 5\tClass Name\t")));
+    f.overview->close();
+}
+
+void TestOverview::everyButtonHasAnAccessKey()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    f.select({1}, QStringLiteral("max_armor"));
+    f.d.onWindow([&](QWidget* w) {
+        // The windows' keys, each once in its window.
+        for (QWidget* window : {static_cast<QWidget*>(f.overview.get()), w}) {
+            QStringList keys;
+            for (QPushButton* b :
+                 window->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+                const qsizetype amp = b->text().indexOf(QLatin1Char('&'));
+                QVERIFY2(amp >= 0 && amp + 1 < b->text().size(), qPrintable(b->objectName()));
+                keys << b->text().mid(amp + 1, 1).toLower();
+            }
+            for (QLabel* l : window->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+                if (l->buddy())
+                    keys << l->text().mid(l->text().indexOf(QLatin1Char('&')) + 1, 1).toLower();
+            const QSet<QString> unique(keys.begin(), keys.end());
+            QCOMPARE(unique.size(), keys.size());
+        }
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btCancel")), Qt::LeftButton);
+    });
+    QTest::mouseClick(f.button("btSetSelected"), Qt::LeftButton);
+    QVERIFY(f.d.allUsed());
+}
+
+KIVO_TEST_MAIN_GUI(TestOverview)
+#include "tst_overview.moc"
