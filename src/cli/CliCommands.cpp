@@ -381,7 +381,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
     if (parser.isSet(dataDir) && parser.value(dataDir).isEmpty())
         return wrongUsage(err, QStringLiteral("--data-dir needs a directory."));
 
-    Env env{in, out, args, parser.isSet(plain), {}, nullptr};
+    Env env{in, out, args, parser.isSet(plain), {}, nullptr, {}};
     std::unique_ptr<Module1> m;
     QString error;
     if (command->needs != Needs::Nothing) {

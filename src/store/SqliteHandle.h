@@ -88,9 +88,9 @@ public:
     // (0 for null), and as text (a null QString for null).
     qint64 int64(int column) const;
     QString text(int column) const;
-    bool isNull(int column) const;
     // A text column's UTF-8 bytes as the store holds them, valid until the next step.
     QByteArrayView utf8(int column) const;
+    bool isNull(int column) const;
 
     // The store's message for the last failure.
     const QString& error() const { return m_error; }
