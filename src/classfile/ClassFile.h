@@ -44,6 +44,11 @@ struct ClassRecord
 // signed range.
 bool buildMask(const bool* ticked, int count, const QList<qint64>& ids, qint32* mask);
 
+// Why the writer refuses text as a field of a class file of that form ("holds a line break,
+// which a class file cannot carry."); empty when it takes it. The writer's own check, for
+// those who want to know before an export.
+QString refusedFieldText(const QString& text, bool protectOutput);
+
 // Writes class files, plain or scrambled. A refused header or record leaves the device
 // untouched, so the caller can report the message and discard the file.
 class ClassFileWriter

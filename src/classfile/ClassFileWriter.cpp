@@ -34,6 +34,8 @@ public:
 
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
+    // Why the field was refused, without the field's name ("holds a line break, ...").
+    const QString& reason() const { return m_reason; }
 
     // Appends the bytes of text to out; nothing once a field was refused.
     void append(QByteArray& out, const QString& text, const FieldName& field)
@@ -89,12 +91,14 @@ private:
         const QString subject = m_className ? QStringLiteral("Class \"%1\": the ").arg(*m_className)
                                             : QStringLiteral("The ");
         m_error = subject + field.text() + QLatin1Char(' ') + what;
+        m_reason = what;
     }
 
     bool m_protect;
     const QString* m_className;
     QByteArray m_bytes;
     QString m_error;
+    QString m_reason;
 };
 
 // A blank or "-", then the digits of the magnitude.
@@ -120,6 +124,14 @@ bool buildMask(const bool* ticked, int count, const QList<qint64>& ids, qint32* 
     }
     *mask = sum;
     return true;
+}
+
+QString refusedFieldText(const QString& text, bool protectOutput)
+{
+    FieldEncoder field(protectOutput, nullptr);
+    QByteArray scratch;
+    field.append(scratch, text, "");
+    return field.reason();
 }
 
 ClassFileWriter::ClassFileWriter(QIODevice* device, bool protectOutput)

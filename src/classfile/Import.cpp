@@ -262,4 +262,18 @@ bool checkClassFile(const QString& path, int* classes, QString* error)
     return true;
 }
 
+bool readClassFile(const QString& path, QList<ClassRecord>* records, QString* error)
+{
+    records->clear();
+    int count = 0;
+    const StoreRecord keep = [&](const ClassRecord& r, int, QString*) {
+        records->append(r);
+        return true;
+    };
+    if (readRecords(path, nullptr, keep, &count, error))
+        return true;
+    records->clear();
+    return false;
+}
+
 } // namespace classfile

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class Connection;
 class Progress;
+struct ClassRecord;
 
 namespace classfile {
 
@@ -15,5 +17,8 @@ bool importClassFile(Connection& dat, const QString& path, const QString& config
 // Reads the file as the import would, changing nothing: the number of classes or the
 // error the import would give.
 bool checkClassFile(const QString& path, int* classes, QString* error);
+
+// Reads every record of the file as the import would, changing nothing.
+bool readClassFile(const QString& path, QList<ClassRecord>* records, QString* error);
 
 } // namespace classfile

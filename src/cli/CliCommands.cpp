@@ -6,6 +6,7 @@
 #include "classfile/Export.h"
 #include "classfile/Import.h"
 #include "classfile/Scramble.h"
+#include "cli/CliReports.h"
 #include "config/ConfigCommands.h"
 
 #include <QCommandLineParser>
@@ -32,7 +33,11 @@ const QString kUsage = QStringLiteral(
     "  modid [NEW]                print the Mod ID, or set it to NEW\n"
     "  copy SOURCE NEW            copy configuration SOURCE with its classes as NEW\n"
     "  delete NAME                delete configuration NAME and its classes\n"
-    "  where                      print the data directory in use and where it came from\n");
+    "  where                      print the data directory in use and where it came from\n"
+    "  lint NAME                  print the problems of configuration NAME's classes that\n"
+    "                             an export would carry to the mod, one a line\n"
+    "  diff A B                   print what tells A and B apart as a class file carries\n"
+    "                             them; A and B are each a configuration or a class file\n");
 
 const QString kDetails = QStringLiteral(
     "\n"
@@ -45,8 +50,18 @@ const QString kDetails = QStringLiteral(
     "variable; the program's own directory; the per-user data directory when the program's\n"
     "directory cannot be written and holds no stores. Missing stores are created there.\n"
     "\n"
+    "lint prints: class number, class name, field, problem, separated by tabs (a problem of\n"
+    "the whole configuration has no class number). diff matches the classes by position in\n"
+    "class number order and prints: position, class name of A, field, value in A, value in\n"
+    "B; a class only one side has: position, class name, \"only in A\" or \"only in B\".\n"
+    "A diff argument is a class file when a file of that path exists or it ends in .class;\n"
+    "otherwise it is a configuration name. Control characters in values print escaped.\n"
+    "\n"
     "Exit status: 0 done; 1 failed, with one line on standard error saying why, and nothing\n"
-    "changed; 2 a wrong command line.\n");
+    "changed; 2 a wrong command line.\n"
+    "lint: 0 no problem, 1 problems found, 2 trouble (no such configuration, a store that\n"
+    "cannot be read, a wrong command line). diff: 0 the same, 1 different, 2 trouble (no\n"
+    "such configuration, a file that cannot be read, a wrong command line).\n");
 
 enum class Needs
 {
@@ -63,6 +78,7 @@ struct Env
     bool plain = false;
     datadir::Choice dir;
     Module1* m = nullptr;
+    int code = 0; // the exit code of a command that did its work: lint and diff tell by it
 };
 
 // A command, its arguments, what it needs opened first, and what it does; run sets
@@ -74,6 +90,7 @@ struct Command
     QStringList optional;
     Needs needs;
     std::function<bool(Env&, QString*)> run;
+    int failure = 1; // the exit code when run fails
 
     QString synopsis() const
     {
@@ -235,6 +252,26 @@ bool cmdDelete(Env& e, QString* error)
     return true;
 }
 
+bool cmdLint(Env& e, QString* error)
+{
+    bool found = false;
+    if (!clireports::lint(*e.m, e.args[0], e.out, &found, error))
+        return false;
+    e.code = found ? 1 : 0;
+    return true;
+}
+
+bool cmdDiff(Env& e, QString* error)
+{
+    // The stores are opened only for a configuration: two files need none.
+    Module1 m(e.dir.path);
+    bool found = false;
+    if (!clireports::diff(m, e.args[0], e.args[1], e.out, &found, error))
+        return false;
+    e.code = found ? 1 : 0;
+    return true;
+}
+
 bool cmdWhere(Env& e, QString*)
 {
     e.out << QDir::toNativeSeparators(e.dir.path) << " (from " << e.dir.source << ")\n";
@@ -258,6 +295,13 @@ const QList<Command>& commands()
          cmdCopy},
         {QStringLiteral("delete"), {name}, {}, Needs::Stores, cmdDelete},
         {QStringLiteral("where"), {}, {}, Needs::DataDir, cmdWhere},
+        {QStringLiteral("lint"), {name}, {}, Needs::Stores, cmdLint, 2},
+        {QStringLiteral("diff"),
+         {QStringLiteral("A"), QStringLiteral("B")},
+         {},
+         Needs::DataDir,
+         cmdDiff,
+         2},
     };
     return all;
 }
@@ -271,10 +315,10 @@ QString oneLine(QString text)
     return text;
 }
 
-int failed(QTextStream& err, const QString& message)
+int failed(QTextStream& err, const QString& message, int code = 1)
 {
     err << "kivo-cli: " << oneLine(message) << '\n';
-    return 1;
+    return code;
 }
 
 int wrongUsage(QTextStream& err, const QString& reason)
@@ -334,15 +378,15 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err)
     if (command->needs != Needs::Nothing) {
         env.dir = datadir::choose(parser.value(dataDir));
         if (!datadir::prepare(env.dir, &error))
-            return failed(err, error);
+            return failed(err, error, command->failure);
     }
     if (command->needs == Needs::Stores) {
         m = std::make_unique<Module1>(env.dir.path);
         if (!m->openStores(&error))
-            return failed(err, error);
+            return failed(err, error, command->failure);
         env.m = m.get();
     }
     if (!command->run(env, &error))
-        return failed(err, error);
-    return 0;
+        return failed(err, error, command->failure);
+    return env.code;
 }

@@ -1,0 +1,147 @@
+#include "classfile/ClassDiff.h"
+
+#include "classfile/ClassFile.h"
+#include "classfile/Export.h"
+#include "classfile/Import.h"
+#include "config/ConfigCommands.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace classfile {
+
+namespace {
+
+using classrecord::Value;
+using classrecord::Values;
+
+QString textOf(const Value& v)
+{
+    if (v.isNumber())
+        return QString::number(v.number());
+    return v.text();
+}
+
+void setNumber(Value& v, const QVariant& n)
+{
+    if (n.isNull())
+        v.setNull();
+    else
+        v.setNumber(n.toLongLong());
+}
+
+// A record as the reader gives it, in the columns of the class record.
+Values valuesOf(const ClassRecord& r)
+{
+    Values v;
+    const auto text = [&](QStringView column, const QString& t) {
+        if (t.isEmpty())
+            v.named(column).setNull();
+        else
+            v.named(column).setText(t);
+    };
+    text(u"class_name", r.className);
+    text(u"model_name", r.modelName);
+    text(u"skin_name1", r.skinName1);
+    text(u"skin_name2", r.skinName2);
+    setNumber(v.named(u"decoyskin"), r.decoySkin);
+    for (std::size_t k = 0; k < r.weapons.size(); ++k)
+        setNumber(v.named(QStringLiteral("w%1").arg(k + 1)), r.weapons[k]);
+    for (std::size_t k = 0; k < r.grenades.size(); ++k)
+        setNumber(v.named(QStringLiteral("g%1").arg(k + 1)), r.grenades[k]);
+    setNumber(v.named(u"max_armor"), r.maxArmor);
+    setNumber(v.named(u"max_speed"), r.maxSpeed);
+    setNumber(v.named(u"max_health"), r.maxHealth);
+    const char* ammo[] = {"maxbullets",  "maxshells", "maxrockets",
+                          "maxgrenades", "maxcells",  "maxslugs"};
+    for (std::size_t k = 0; k < r.ammo.size(); ++k)
+        setNumber(v.named(QString::fromLatin1(ammo[k])), r.ammo[k]);
+    for (std::size_t k = 0; k < r.items.size(); ++k)
+        v.named(QStringLiteral("i%1").arg(k + 1)).setNumber(r.items[k]);
+    for (std::size_t k = 0; k < r.specials.size(); ++k)
+        v.named(QStringLiteral("s%1").arg(k + 1)).setNumber(r.specials[k]);
+    return v;
+}
+
+QString nameOf(const Values& v)
+{
+    return v.named(u"class_name").text();
+}
+
+} // namespace
+
+QList<ClassDifference> compareClasses(const QList<Values>& before, const QList<Values>& after)
+{
+    QList<ClassDifference> out;
+    const QList<classrecord::Field>& fields = classrecord::fields();
+    const qsizetype common = qMin(before.size(), after.size());
+    for (qsizetype k = 0; k < common; ++k) {
+        ClassDifference d;
+        d.position = int(k + 1);
+        d.className = nameOf(before[k]);
+        for (int c = 0; c < fields.size(); ++c) {
+            // Only what a class file carries: the configuration and the class number are
+            // the file's place, not its content.
+            if (fields[c].file.line == classrecord::Line::None)
+                continue;
+            const Value& a = before[k][c];
+            const Value& b = after[k][c];
+            if (!(a == b))
+                d.fields.append({fields[c].caption, fields[c].name, textOf(a), textOf(b)});
+        }
+        if (!d.fields.isEmpty())
+            out.append(d);
+    }
+    for (qsizetype k = common; k < before.size(); ++k)
+        out.append({ClassDifference::Kind::OnlyBefore, int(k + 1), nameOf(before[k]), {}});
+    for (qsizetype k = common; k < after.size(); ++k)
+        out.append({ClassDifference::Kind::OnlyAfter, int(k + 1), nameOf(after[k]), {}});
+    return out;
+}
+
+bool classesOfFile(const QString& path, QList<Values>* classes, QString* error)
+{
+    classes->clear();
+    QList<ClassRecord> records;
+    if (!readClassFile(path, &records, error))
+        return false;
+    for (const ClassRecord& r : records)
+        classes->append(valuesOf(r));
+    return true;
+}
+
+bool classesOfConfiguration(Connection& dat, Connection& ref, const QString& configName,
+                            QList<Values>* classes, QString* error)
+{
+    classes->clear();
+    bool found = false;
+    if (!config::exists(dat, configName, &found, error))
+        return false;
+    if (!found) {
+        *error = QStringLiteral("There is no configuration named '%1'.").arg(configName);
+        return false;
+    }
+    const QTemporaryDir scratch(QDir::temp().filePath(QStringLiteral("kivo-XXXXXX")));
+    if (!scratch.isValid()) {
+        *error =
+            QStringLiteral("The configuration '%1' cannot be read as a class file: no "
+                           "temporary folder can be made in %2: %3")
+                .arg(configName, QDir::toNativeSeparators(QDir::tempPath()), scratch.errorString());
+        return false;
+    }
+    ExportRequest request;
+    request.configName = configName;
+    request.modId = QStringLiteral("0"); // the header is not compared
+    request.protectOutput = false;
+    request.path = scratch.filePath(QStringLiteral("export.class"));
+    int written = 0;
+    QString why;
+    if (!exportConfiguration(dat, ref, request, nullptr, &written, &why)) {
+        *error = QStringLiteral("The configuration '%1' cannot be read as a class file: %2")
+                     .arg(configName, why);
+        return false;
+    }
+    return classesOfFile(request.path, classes, error);
+}
+
+} // namespace classfile
