@@ -2,6 +2,7 @@
 
 #include "classfile/ClassFile.h"
 #include "config/ConfigCommands.h"
+#include "store/ClassGroups.h"
 #include "store/Database.h"
 
 #include <QHash>
@@ -24,18 +25,6 @@ bool isWordLine(Line line)
 {
     return line == Line::Model || line == Line::Weapon || line == Line::Grenade ||
            line == Line::Limits || line == Line::Ammo;
-}
-
-// Health, armour and speed, and the six ammunition limits.
-bool isLimit(const Field& f)
-{
-    return (f.file.line == Line::Limits && f.file.bit < 0) || f.file.line == Line::Ammo;
-}
-
-bool isSlot(const Field& f)
-{
-    return (f.file.line == Line::Weapon || f.file.line == Line::Grenade) &&
-           f.file.fixedText.isEmpty();
 }
 
 bool offers(const QList<classes::PickerEntry>& entries, qint64 id)
@@ -63,7 +52,7 @@ QString valueProblem(const Field& f, const Value& v, const References& refs)
 {
     if (!f.file.written)
         return {};
-    if (isSlot(f))
+    if (classrecord::isChosenSlot(f))
         return slotProblem(f, v, refs);
     if (f.file.line == Line::Class)
         return v.isNull() || v.text().isEmpty() ? QStringLiteral("is empty.")
@@ -85,7 +74,7 @@ QString valueProblem(const Field& f, const Value& v, const References& refs)
                                   "file.");
         return {};
     }
-    if (isLimit(f) && v.number() <= 0)
+    if (classrecord::isLimit(f) && v.number() <= 0)
         return QStringLiteral("is %1; a limit must be above zero.").arg(v.number());
     return {};
 }
