@@ -6,6 +6,7 @@
 #include "classfile/Export.h"
 #include "classfile/Import.h"
 #include "classfile/Scramble.h"
+#include "cli/CliChart.h"
 #include "cli/CliReports.h"
 #include "config/ConfigCommands.h"
 
@@ -37,13 +38,19 @@ const QString kUsage = QStringLiteral(
     "  lint NAME                  print the problems of configuration NAME's classes that\n"
     "                             an export would carry to the mod, one a line\n"
     "  diff A B                   print what tells A and B apart as a class file carries\n"
-    "                             them; A and B are each a configuration or a class file\n");
+    "                             them; A and B are each a configuration or a class file\n"
+    "  chart NAME FILE [--kind limits|ammo|weapons]\n"
+    "                             draw a balance chart of configuration NAME's classes\n"
+    "                             into FILE, an SVG or PNG picture by its suffix (.svg,\n"
+    "                             .png), as Save Chart... does; limits by default\n");
 
 const QString kDetails = QStringLiteral(
     "\n"
     "Options:\n"
     "  --data-dir DIR             use the stores and kivo.ini of DIR\n"
     "  --plain                    export: write the plain form instead of the scrambled one\n"
+    "  --kind KIND                chart: limits (health, armor, speed), ammo (the six\n"
+    "                             ammunition limits) or weapons (who carries which)\n"
     "  -h, --help                 show this text\n"
     "\n"
     "Data directory, the first that applies: --data-dir DIR; the KIVO_DATA_DIR environment\n"
@@ -76,6 +83,7 @@ struct Env
     QTextStream& err;
     QStringList args; // the command's own arguments
     bool plain = false;
+    QString kind; // chart's --kind
     datadir::Choice dir;
     Module1* m = nullptr;
     int code = 0; // the exit code of a command that did its work: lint and diff tell by it
@@ -100,6 +108,8 @@ struct Command
             parts << QLatin1Char('[') + o + QLatin1Char(']');
         if (name == QLatin1String("export"))
             parts << QStringLiteral("[--plain]");
+        if (name == QLatin1String("chart"))
+            parts << QStringLiteral("[--kind limits|ammo|weapons]");
         return parts.join(QLatin1Char(' '));
     }
 };
@@ -272,6 +282,11 @@ bool cmdDiff(Env& e, QString* error)
     return true;
 }
 
+bool cmdChart(Env& e, QString* error)
+{
+    return clichart::chart(*e.m, e.args[0], e.args[1], e.kind, e.out, error);
+}
+
 bool cmdWhere(Env& e, QString*)
 {
     e.out << QDir::toNativeSeparators(e.dir.path) << " (from " << e.dir.source << ")\n";
@@ -302,6 +317,7 @@ const QList<Command>& commands()
          Needs::DataDir,
          cmdDiff,
          2},
+        {QStringLiteral("chart"), {name, file}, {}, Needs::Stores, cmdChart},
     };
     return all;
 }
@@ -342,7 +358,9 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err)
     const QCommandLineOption plain(QStringLiteral("plain"), QStringLiteral("Plain export."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show the help."));
-    parser.addOptions({dataDir, plain, help});
+    const QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("Chart kind."),
+                                  QStringLiteral("KIND"));
+    parser.addOptions({dataDir, plain, kind, help});
     if (!parser.parse(arguments))
         return wrongUsage(err, parser.errorText());
     if (parser.isSet(help)) {
@@ -369,10 +387,12 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err)
                                         command->synopsis()));
     if (parser.isSet(plain) && name != QLatin1String("export"))
         return wrongUsage(err, QStringLiteral("--plain applies to export only."));
+    if (parser.isSet(kind) && name != QLatin1String("chart"))
+        return wrongUsage(err, QStringLiteral("--kind applies to chart only."));
     if (parser.isSet(dataDir) && parser.value(dataDir).isEmpty())
         return wrongUsage(err, QStringLiteral("--data-dir needs a directory."));
 
-    Env env{out, err, args, parser.isSet(plain), {}, nullptr};
+    Env env{out, err, args, parser.isSet(plain), parser.value(kind), {}, nullptr};
     std::unique_ptr<Module1> m;
     QString error;
     if (command->needs != Needs::Nothing) {
