@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -40,7 +41,10 @@ protected:
             if (text.isEmpty())
                 QToolTip::hideText();
             else
-                QToolTip::showText(help->globalPos(), text, viewport());
+                // Names are the user's text: shown as plain text, never as markup.
+                QToolTip::showText(help->globalPos(),
+                                   Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal),
+                                   viewport());
             return true;
         }
         return QChartView::viewportEvent(event);
@@ -81,8 +85,9 @@ BalanceCharts::BalanceCharts(Dialogs& ui, QWidget* parent) : QWidget(parent), m_
     m_view = new TipChartView([this](const QPoint& p) { return toolTipAt(p); }, this);
     m_view->setObjectName(QStringLiteral("chartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
-    delete m_view->chart();
+    QChart* placeholder = m_view->chart();
     m_view->setChart(charts::buildChart(m_data, kind(), {}));
+    delete placeholder;
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(caption);
@@ -223,8 +228,9 @@ void BalanceCharts::updatePaging()
     const int n = m_data.classCount();
     const int first = m_page * kPageSize;
     const int last = std::min(n, first + kPageSize);
-    lblPage->setText(n == 0 ? QStringLiteral("No classes")
-                            : QStringLiteral("Classes %1-%2 of %3").arg(first + 1).arg(last).arg(n));
+    lblPage->setText(n == 0
+                         ? QStringLiteral("No classes")
+                         : QStringLiteral("Classes %1-%2 of %3").arg(first + 1).arg(last).arg(n));
     btPreviousPage->setEnabled(m_page > 0);
     btNextPage->setEnabled(m_page + 1 < pageCount());
     // Paging is there only when the classes do not fit one page.

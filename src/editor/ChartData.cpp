@@ -83,9 +83,8 @@ ChartData readModel(const QAbstractItemModel& model)
     }
     std::sort(limitColumns.begin(), limitColumns.end());
     std::sort(ammoColumns.begin(), ammoColumns.end());
-    std::sort(slotColumns.begin(), slotColumns.end(), [](const SlotColumn& a, const SlotColumn& b) {
-        return a.field < b.field;
-    });
+    std::sort(slotColumns.begin(), slotColumns.end(),
+              [](const SlotColumn& a, const SlotColumn& b) { return a.field < b.field; });
 
     data.classNames.reserve(rows);
     for (int r = 0; r < rows; ++r)

@@ -14,9 +14,9 @@ namespace charts {
 
 enum class Kind
 {
-    Limits,  // health, armour and speed per class
-    Ammo,    // the six ammunition limits per class
-    Weapons  // which class carries which weapon and grenade
+    Limits, // health, armour and speed per class
+    Ammo,   // the six ammunition limits per class
+    Weapons // which class carries which weapon and grenade
 };
 
 // "limits", "ammo", "weapons"; false for any other name.
@@ -26,9 +26,9 @@ QString kindName(Kind kind);
 // One bar of every class: a limit.
 struct Measure
 {
-    QString column;        // "max_health"
-    QString caption;       // the class editor's caption ("Max Health")
-    QList<double> values;  // one per class, in row order; no value is 0
+    QString column;       // "max_health"
+    QString caption;      // the class editor's caption ("Max Health")
+    QList<double> values; // one per class, in row order; no value is 0
 };
 
 // A weapon or grenade some class carries.
@@ -50,10 +50,7 @@ struct ChartData
     QList<Arm> arms; // the weapons by identifier, then the grenades by identifier
 
     int classCount() const { return int(classNames.size()); }
-    const QList<Measure>& measures(Kind kind) const
-    {
-        return kind == Kind::Ammo ? ammo : limits;
-    }
+    const QList<Measure>& measures(Kind kind) const { return kind == Kind::Ammo ? ammo : limits; }
 };
 
 // Reads every row of the model. Columns it does not have are left out.

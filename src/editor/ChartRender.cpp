@@ -24,6 +24,17 @@ namespace charts {
 namespace {
 
 constexpr int kPictureLabelChars = 24;
+constexpr int kArmLabelChars = 28; // the weapons' names stand in a row of their own
+
+// Qt Charts draws axis labels as rich text: a name is escaped so it shows as typed, never
+// as markup.
+QStringList shownLabels(const QStringList& names, int maxChars)
+{
+    QStringList labels = axisLabels(names, maxChars);
+    for (QString& l : labels)
+        l = l.toHtmlEscaped();
+    return labels;
+}
 constexpr int kRotateAbove = 8; // more classes than this: names stand at an angle
 
 QString valueTitle(Kind kind)
@@ -62,7 +73,7 @@ void addBars(QChart* chart, const ChartData& data, Kind kind, const Range& range
 
     auto* classes = new QBarCategoryAxis;
     classes->setTitleText(QStringLiteral("Class"));
-    classes->append(axisLabels(data.classNames.mid(range.first, range.count), range.labelChars));
+    classes->append(shownLabels(data.classNames.mid(range.first, range.count), range.labelChars));
     nameAxis(classes, range);
     chart->addAxis(classes, Qt::AlignBottom);
     series->attachAxis(classes);
@@ -103,7 +114,7 @@ void addMarks(QChart* chart, const ChartData& data, const Range& range)
     classes->setTitleText(QStringLiteral("Class"));
     classes->setStartValue(-0.5);
     const QStringList labels =
-        axisLabels(data.classNames.mid(range.first, range.count), range.labelChars);
+        shownLabels(data.classNames.mid(range.first, range.count), range.labelChars);
     for (int c = 0; c < labels.size(); ++c)
         classes->append(labels[c], c + 0.5);
     classes->setRange(-0.5, std::max(range.count, 1) - 0.5);
@@ -116,7 +127,7 @@ void addMarks(QChart* chart, const ChartData& data, const Range& range)
     auto* arms = new QCategoryAxis;
     arms->setTitleText(QStringLiteral("Weapon or grenade"));
     arms->setStartValue(-0.5);
-    const QStringList armLabels = axisLabels(names, range.labelChars);
+    const QStringList armLabels = shownLabels(names, kArmLabelChars);
     for (int a = 0; a < armLabels.size(); ++a)
         arms->append(armLabels[a], a + 0.5);
     arms->setRange(-0.5, std::max<qsizetype>(names.size(), 1) - 0.5);
@@ -237,14 +248,14 @@ bool savePicture(const ChartData& data, Kind kind, const QString& path, QString*
     // Written beside the target and moved over it only when complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        *error = QStringLiteral("The chart cannot be written to %1: %2")
-                     .arg(shown, file.errorString());
+        *error =
+            QStringLiteral("The chart cannot be written to %1: %2").arg(shown, file.errorString());
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
-        *error = QStringLiteral("The chart cannot be written to %1: %2")
-                     .arg(shown, file.errorString());
+        *error =
+            QStringLiteral("The chart cannot be written to %1: %2").arg(shown, file.errorString());
         return false;
     }
     return true;
