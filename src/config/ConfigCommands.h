@@ -26,7 +26,7 @@ bool newConfig(Connection& dat, const QString& name, QString* error);
 bool deleteConfig(Connection& dat, const QString& name, QString* error);
 
 // Copies a configuration with all its classes under a new name, every column as stored.
-bool copyConfig(Connection& dat, const QString& source, const QString& target,
-                Progress* progress, QString* error);
+bool copyConfig(Connection& dat, const QString& source, const QString& target, Progress* progress,
+                QString* error);
 
 } // namespace config

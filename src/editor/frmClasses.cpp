@@ -252,9 +252,9 @@ void frmClasses::DoSave()
     QString error;
     Hourglass busy(*m.ui);
     auto progress = m.ui->startProgress(QStringLiteral("Exporting '%1'...").arg(m.CurrentConfig));
-    const bool ok = classfile::exportConfiguration(*m.DatDB, *m.RefDB,
-                                                   {m.CurrentConfig, m.ModID, m.ProtectOutput, path},
-                                                   progress.get(), &written, &error);
+    const bool ok = classfile::exportConfiguration(
+        *m.DatDB, *m.RefDB, {m.CurrentConfig, m.ModID, m.ProtectOutput, path}, progress.get(),
+        &written, &error);
     progress.reset();
     busy.release();
     if (!ok) {
@@ -264,5 +264,3 @@ void frmClasses::DoSave()
     dbClassDef->setRecordSource(classes::classSource(), {m.CurrentConfig});
     dbClassDef->Refresh();
 }
-
-

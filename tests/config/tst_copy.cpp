@@ -1,10 +1,8 @@
 #include "ConfigList.h"
 #include "TestMain.h"
 
-#include "ScriptedDialogs.h"
+#include "GuiFixture.h"
 #include "StoreSql.h"
-#include "TempDataDir.h"
-#include "app/Module1.h"
 #include "app/Progress.h"
 #include "config/ConfigCommands.h"
 #include "config/frmConfig.h"
@@ -113,7 +111,7 @@ private:
 
 } // namespace
 
-class tst_copy : public QObject
+class tst_copy : public QObject, public GuiFixture
 {
     Q_OBJECT
 private slots:
@@ -134,20 +132,12 @@ private slots:
 private:
     // The main window, loaded, with the source selected in its list.
     std::unique_ptr<frmConfig> mainWindowOn(const QString& source);
-
-    std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<Module1> m;
-    std::unique_ptr<ScriptedDialogs> d;
 };
 
 void tst_copy::init()
 {
-    dir = std::make_unique<TempDataDir>();
-    m = std::make_unique<Module1>(dir->path());
-    d = std::make_unique<ScriptedDialogs>();
-    m->ui = d.get();
-    QString error;
-    QVERIFY2(m->openStores(&error), qPrintable(error));
+    setUp();
+    QVERIFY(openStores());
     QVERIFY(addThreeClasses(*m->DatDB, "Alpha"));
     QVERIFY(addThreeClasses(*m->DatDB, "Team 'A' "));
     QVERIFY(exec(*m->DatDB, "insert into package (package_name) values ('Empty')"));
@@ -155,11 +145,8 @@ void tst_copy::init()
 
 void tst_copy::cleanup()
 {
-    QVERIFY(d->allUsed());
     QCOMPARE(d->busyDepth, 0);
-    m.reset();
-    d.reset();
-    dir.reset();
+    tearDown();
 }
 
 std::unique_ptr<frmConfig> tst_copy::mainWindowOn(const QString& source)
@@ -193,7 +180,6 @@ void tst_copy::copiesEveryColumn()
     Connection& dat = *m->DatDB;
     const QStringList sourceBefore = classesOf(dat, source);
     const QStringList others = classesOf(dat, source == "Alpha" ? "Team 'A' " : "Alpha");
-    d->failOnMessage(true);
 
     auto w = mainWindowOn(source);
     QVERIFY(w);
@@ -235,9 +221,8 @@ void tst_copy::refusesUsedName()
     auto w = mainWindowOn("Alpha");
     QVERIFY(w);
     d->answerInput(target);
+    d->expectMessage(QStringLiteral("A configuration named '%1' already exists.").arg(target));
     w->findChild<QPushButton*>("btCopy")->click();
-    QCOMPARE(d->messages,
-             QStringList{QStringLiteral("A configuration named '%1' already exists.").arg(target)});
     QCOMPARE(wholeStore(*m->DatDB), before);
 }
 
@@ -277,15 +262,11 @@ void tst_copy::storeFailureLeavesNothing()
     auto w = mainWindowOn("Alpha");
     QVERIFY(w);
     d->answerInput("Gamma");
+    d->expectMessageContaining({"'Alpha'", "'Gamma'", because, "Nothing was stored"});
     w->findChild<QPushButton*>("btCopy")->click();
     if (other)
         other->rollback();
 
-    QCOMPARE(d->messages.size(), 1);
-    const QString msg = d->messages.first();
-    QVERIFY2(msg.contains("'Alpha'") && msg.contains("'Gamma'") && msg.contains(because) &&
-                 msg.contains("Nothing was stored"),
-             qPrintable(msg));
     QCOMPARE(wholeStore(dat), before);
     // The store is usable afterwards: no transaction was left open.
     if (cause == "refuse")

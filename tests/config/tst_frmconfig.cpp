@@ -1,9 +1,7 @@
 #include "ConfigList.h"
 #include "Fixtures.h"
-#include "ScriptedDialogs.h"
-#include "TempDataDir.h"
+#include "GuiFixture.h"
 #include "TestMain.h"
-#include "app/Module1.h"
 #include "app/frmAbout.h"
 #include "config/frmConfig.h"
 
@@ -43,7 +41,7 @@ QStringList listed(frmConfig& w)
 
 } // namespace
 
-class TestFrmConfig : public QObject
+class TestFrmConfig : public QObject, public GuiFixture
 {
     Q_OBJECT
 private slots:
@@ -69,18 +67,12 @@ private:
     void click(const char* button);
     void select(int row);
 
-    std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<Module1> m;
-    std::unique_ptr<ScriptedDialogs> d;
     std::unique_ptr<frmConfig> w;
 };
 
 void TestFrmConfig::init()
 {
-    dir = std::make_unique<TempDataDir>();
-    d = std::make_unique<ScriptedDialogs>();
-    m = std::make_unique<Module1>(dir->path());
-    m->ui = d.get();
+    setUp();
     w = std::make_unique<frmConfig>(*m);
     QVERIFY(w->Form_Load());
     w->show();
@@ -88,11 +80,8 @@ void TestFrmConfig::init()
 
 void TestFrmConfig::cleanup()
 {
-    QVERIFY2(d->allUsed(), "a prepared answer was not asked for");
     w.reset();
-    m.reset();
-    d.reset();
-    dir.reset();
+    tearDown();
 }
 
 void TestFrmConfig::click(const char* button)
@@ -154,7 +143,6 @@ void TestFrmConfig::newAddsNamesExactlyAsTyped()
     // The new name is listed, not selected.
     QVERIFY(m->CurrentConfig.isEmpty());
     QVERIFY(!configlist::hasSelection(w.get()));
-    QVERIFY(d->messages.isEmpty());
 }
 
 void TestFrmConfig::newRefusesANameInUse()
@@ -162,8 +150,8 @@ void TestFrmConfig::newRefusesANameInUse()
     d->answerInput(QStringLiteral("Team Alpha"));
     click("btNew");
     d->answerInput(QStringLiteral("TEAM alpha"));
+    d->expectMessage("A configuration named 'TEAM alpha' already exists.");
     click("btNew");
-    QCOMPARE(d->messages, QStringList{"A configuration named 'TEAM alpha' already exists."});
     QCOMPARE(names(*m->DatDB), QStringList{"Team Alpha"});
 }
 
@@ -176,7 +164,6 @@ void TestFrmConfig::cancelledOrEmptyAnswersChangeNothing()
     w->findChild<QAction*>(QStringLiteral("mnuSetModID"))->trigger();
     QCOMPARE(m->ModID, QStringLiteral("0"));
     QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("kivo.ini"))));
-    QVERIFY(d->messages.isEmpty());
 }
 
 void TestFrmConfig::selectionByMouseAndKeyboard()
@@ -217,8 +204,8 @@ void TestFrmConfig::commandsNeedASelection()
     d->answerInput(QStringLiteral("A"));
     click("btNew");
     // Right after New (as after every refresh of the list) nothing is selected.
+    d->expectMessage("You must select a class configuration");
     click(button.toLatin1().constData());
-    QCOMPARE(d->messages, QStringList{"You must select a class configuration"});
     QCOMPARE(d->messageTitles, QStringList{QString()});
     QCOMPARE(d->windowsShown, 0);
     QCOMPARE(names(*m->DatDB), QStringList{"A"});
@@ -265,7 +252,6 @@ void TestFrmConfig::setModId()
     QCOMPARE(d->promptTitles.last(), QStringLiteral("Mod ID"));
     QCOMPARE(m->ModID, QStringLiteral("  Rocket Mod "));
     QCOMPARE(dir->readFile(QStringLiteral("kivo.ini")), QByteArray("\"  Rocket Mod \"\r\n"));
-    QVERIFY(d->messages.isEmpty());
 
     // After a restart the prompt shows the stored value, trimmed.
     frmConfig again(*m);
@@ -280,11 +266,11 @@ void TestFrmConfig::importThroughTheWindow()
 {
     d->answerInput(QStringLiteral("  Imported 'One' "));
     d->answerFile(fixturePath(QStringLiteral("team_alpha.class")));
+    d->expectMessage("Import Complete");
     click("btImport");
     QCOMPARE(d->prompts, QStringList{"Enter the name of the config you wish to copy to"});
     QCOMPARE(d->promptTitles, QStringList{"Copy Config"});
     QCOMPARE(d->fileFilters, QStringList{classFileFilter()});
-    QCOMPARE(d->messages, QStringList{"Import Complete"});
     QCOMPARE(listed(*w), QStringList{"  Imported 'One' "});
     QCOMPARE(classRows(*m->DatDB, QStringLiteral("  Imported 'One' ")), 1);
     QVERIFY(m->CurrentConfig.isEmpty());
@@ -319,9 +305,8 @@ void TestFrmConfig::importRefusalsChangeNothing()
             QVERIFY(dir->writeFile(QStringLiteral("in.class"), file));
         d->answerFile(path);
     }
+    d->expectMessageContaining({message});
     click("btImport");
-    QCOMPARE(d->messages.size(), 1);
-    QVERIFY2(d->messages.first().contains(message), qPrintable(d->messages.first()));
     QCOMPARE(names(*m->DatDB), QStringList{"Keep"});
     QSqlQuery q(m->DatDB->db());
     QVERIFY(q.exec(QStringLiteral("select count(*) from classdef")) && q.next());
@@ -340,12 +325,10 @@ void TestFrmConfig::cancelledImportLeavesTheStoreAsItWas()
     d->answerInput(QStringLiteral("Big"));
     d->answerFile(dir->filePath(QStringLiteral("big.class")));
     d->cancelProgressAt(2);
+    d->expectMessageContaining({"cancel"});
     click("btImport");
     QCOMPARE(d->progressLabels.size(), 1);
     QCOMPARE(d->progressReports, 2);
-    QCOMPARE(d->messages.size(), 1);
-    QVERIFY2(d->messages.first().contains(QStringLiteral("cancel")),
-             qPrintable(d->messages.first()));
     QVERIFY(names(*m->DatDB).isEmpty());
     QSqlQuery q(m->DatDB->db());
     QVERIFY(q.exec(QStringLiteral("select count(*) from classdef")) && q.next());
@@ -379,10 +362,8 @@ void TestFrmConfig::storeThatCannotBeOpenedEndsTheLoadCleanly()
     Module1 broken(other.path());
     broken.ui = d.get();
     frmConfig win(broken);
+    d->expectMessageContaining({other.filePath("kivo_dat.mdb"), "cannot be opened"});
     QVERIFY(!win.Form_Load());
-    QCOMPARE(d->messages.size(), 1);
-    QVERIFY2(d->messages.first().contains(QStringLiteral("kivo_dat.mdb")),
-             qPrintable(d->messages.first()));
     QCOMPARE(other.readFile(QStringLiteral("kivo_dat.mdb")), QByteArray("not a store at all"));
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "ScriptedDialogs.h"
+#include "GuiFixture.h"
 #include "StoreSql.h"
-#include "TempDataDir.h"
-#include "app/Module1.h"
 #include "editor/frmClasses.h"
 
 #include <QCheckBox>
@@ -15,26 +13,17 @@
 #include <QToolButton>
 #include <memory>
 
-// A fresh data directory with both stores open, and helpers to shape their rows and to
+// The window tests' fixture with both stores open, and helpers to shape their rows and to
 // drive the class editor the way a user does.
 struct EditorFixture
 {
-    TempDataDir dir;
-    ScriptedDialogs d;
-    std::unique_ptr<Module1> m;
-    std::unique_ptr<frmClasses> editor;
+    GuiFixture fixture;
+    TempDataDir& dir = *fixture.dir;
+    ScriptedDialogs& d = *fixture.d;
+    std::unique_ptr<Module1>& m = fixture.m;
+    std::unique_ptr<frmClasses> editor; // goes before the fixture's Module1
 
-    bool open()
-    {
-        m = std::make_unique<Module1>(dir.path());
-        m->ui = &d;
-        QString error;
-        if (!m->openStores(&error)) {
-            qWarning("%s", qPrintable(error));
-            return false;
-        }
-        return true;
-    }
+    bool open() { return fixture.openStores(); }
 
     bool dat(const QString& sql, const QVariantList& params = {})
     {

@@ -65,8 +65,8 @@ void TestClassEditor::opensFromTheMainWindow()
     auto* btEdit = main.findChild<QPushButton*>(QStringLiteral("btEdit"));
     QVERIFY(list && btEdit);
 
+    f.d.expectMessage(QStringLiteral("You must select a class configuration"));
     QTest::mouseClick(btEdit, Qt::LeftButton);
-    QCOMPARE(f.d.messages, QStringList{QStringLiteral("You must select a class configuration")});
     QCOMPARE(f.d.windowsShown, 0);
 
     list->setCurrentIndex(list->model()->index(1, 0));
@@ -95,7 +95,6 @@ void TestClassEditor::emptyConfigurationGetsClassOne()
     EditorFixture f;
     QVERIFY(f.open());
     QVERIFY(f.addConfig(QStringLiteral("Empty"), {}));
-    f.d.failOnMessage(true);
     QVERIFY(f.openEditor(QStringLiteral("Empty")));
     QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("1"));
     QCOMPARE(f.text(QStringLiteral("fldClassName")), QStringLiteral("Class # 1"));
@@ -220,9 +219,10 @@ void TestClassEditor::disabledReferenceRowShowsItsFlag()
     QVERIFY(!greyItem->isChecked());
 
     // With no class shown nothing can be changed; the greyed boxes stay greyed afterwards.
+    f.d.expectMessage(QStringLiteral("You should add a new class before changing any fields"));
     f.editor->Command1_Click();
     f.editor->Command1_Click();
-    QCOMPARE(f.d.messages.size(), 1);
+    QVERIFY(f.d.allUsed());
     for (const char* name : {"fldClassName", "fldHealth", "maxslugs"})
         QVERIFY2(!f.field(QLatin1String(name))->isEnabled(), name);
     for (const char* name : {"w2", "w10", "g3"})
@@ -293,7 +293,6 @@ void TestClassEditor::syncOnEveryMoveAndClickStores()
         f.dat(QStringLiteral("update classdef set w4 = 4, w5 = 3, g2 = 2 where class_num = 1")));
     QVERIFY(
         f.dat(QStringLiteral("update classdef set w4 = 10, w5 = 5, g2 = 1 where class_num = 2")));
-    f.d.failOnMessage(true);
     QVERIFY(f.openEditor(QStringLiteral("Alpha")));
     QComboBox* w4 = f.picker(QStringLiteral("w4"));
     QComboBox* w5 = f.picker(QStringLiteral("w5"));
@@ -368,7 +367,6 @@ void TestClassEditor::emptyReferenceListsLoseNothing()
     QVERIFY(f.ref(QStringLiteral("delete from special")));
     QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2}));
     QVERIFY(f.dat(QStringLiteral("update classdef set w2 = 3, g1 = 2, i1 = 1, s1 = 1")));
-    f.d.failOnMessage(true);
     QVERIFY(f.openEditor(QStringLiteral("Alpha")));
     for (const char* name : {"w2", "w10", "g1", "g3"}) {
         QComboBox* p = f.picker(QLatin1String(name));
@@ -418,7 +416,6 @@ void TestClassEditor::numbering()
     QVERIFY(f.dat(QStringLiteral("update classdef set model_name = 'cyborg', skin_name1 = "
                                  "'oni911', max_health = 250, w2 = 5, i1 = 1")));
     QVERIFY(f.addConfig(QStringLiteral("Other"), {40}));
-    f.d.failOnMessage(true);
     QVERIFY(f.openEditor(QStringLiteral("Alpha")));
     if (deleteNumber) {
         while (f.text(QStringLiteral("Text1")) != QString::number(deleteNumber))
@@ -461,10 +458,9 @@ void TestClassEditor::noNumberAfterTheLargest()
     QVERIFY(f.open());
     QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 32767}));
     QVERIFY(f.openEditor(QStringLiteral("Alpha")));
+    f.d.expectMessageContaining({"No class was added", "'Alpha'", "32767"});
     QTest::mouseClick(f.child<QPushButton>(QStringLiteral("AddClass")), Qt::LeftButton);
-    QCOMPARE(f.d.messages.size(), 1);
-    QVERIFY2(f.d.messages.first().contains(QStringLiteral("32767")),
-             qPrintable(f.d.messages.first()));
+    QVERIFY(f.d.allUsed());
     QCOMPARE(f.datValue(QStringLiteral("select count(*) from classdef")).toInt(), 2);
     QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("1"));
     QCOMPARE(f.d.busyDepth, 0);
@@ -492,16 +488,13 @@ void TestClassEditor::deleteMiddleAndLast()
     QTest::mouseClick(del, Qt::LeftButton);
     QCOMPARE(numbers(), QStringLiteral("1"));
     QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("1"));
-    QVERIFY(f.d.messages.isEmpty());
-    QVERIFY(f.d.questions.isEmpty());
 
+    f.d.expectMessage(QStringLiteral("You should add a new class before changing any fields"));
     QTest::mouseClick(del, Qt::LeftButton);
-    QCOMPARE(f.d.messages,
-             QStringList{QStringLiteral("You should add a new class before changing any fields")});
+    QVERIFY(f.d.allUsed());
     QCOMPARE(f.datValue(QStringLiteral("select count(*) from classdef")).toInt(), 0);
     QCOMPARE(f.text(QStringLiteral("Text1")), QString());
-    f.editor->Command1_Click(); // nothing to delete: nothing happens
-    QCOMPARE(f.d.messages.size(), 1);
+    f.editor->Command1_Click(); // nothing to delete: nothing happens, and nothing is said
 
     QTest::mouseClick(f.child<QPushButton>(QStringLiteral("AddClass")), Qt::LeftButton);
     QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("1"));
@@ -519,7 +512,6 @@ void TestClassEditor::nameWithApostrophe()
     const QString name = QStringLiteral("Jack's \"Best\" Mod");
     QVERIFY(f.addConfig(name, {1, 2}));
     QVERIFY(f.addConfig(QStringLiteral("Jack"), {1, 2, 3, 4}));
-    f.d.failOnMessage(true);
     QVERIFY(f.openEditor(name));
     QCOMPARE(f.child<QLabel>(QStringLiteral("Label31"))->text(), name);
     f.click("btnLast");
@@ -562,25 +554,33 @@ void TestClassEditor::refusedValueKeepsClassShown()
     f.field(QStringLiteral("fldClassName"))->setText(QStringLiteral("Sniper"));
     f.field(field)->setText(typed);
 
+    // Every step past the refused value is refused again with the same message.
+    const auto expectRefusal = [&] { f.d.expectMessageContaining({mentions}); };
+    expectRefusal();
     f.click("btnNext");
-    QCOMPARE(f.d.messages.size(), 1);
-    QVERIFY2(f.d.messages.first().contains(mentions), qPrintable(f.d.messages.first()));
+    QVERIFY(f.d.allUsed());
     QCOMPARE(f.text(field), typed);
     QCOMPARE(f.text(QStringLiteral("fldClassName")), QStringLiteral("Sniper"));
 
     // Neither an add nor an export goes past the refused value (no file dialog appears).
+    expectRefusal();
     QTest::mouseClick(f.child<QPushButton>(QStringLiteral("AddClass")), Qt::LeftButton);
+    expectRefusal();
+    f.d.expectMessageContaining({"No class file was written"});
     f.editor->mnuSaveAs_Click();
     QVERIFY(f.d.fileFilters.isEmpty());
     QCOMPARE(f.datValue(QStringLiteral("select group_concat(class_num || class_name || "
                                        "max_health || maxcells) from classdef")),
              before);
 
-    f.d.clear();
+    // Leaving by the close box or by Escape: the refusal, then why the window stays.
+    expectRefusal();
+    f.d.expectMessageContaining({"stays open"});
     f.editor->close();
     QVERIFY(f.editor->isVisible());
-    QCOMPARE(f.d.messages.size(), 2);
-    QVERIFY(f.d.messages.last().contains(QStringLiteral("stays open")));
+    QVERIFY(f.d.allUsed());
+    expectRefusal();
+    f.d.expectMessageContaining({"stays open"});
     QTest::keyClick(f.editor.get(), Qt::Key_Escape);
     QVERIFY(f.editor->isVisible());
 

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 
@@ -71,7 +72,6 @@ void TestClassEditorExport::menuExportMatchesDirectExport()
 
     const QString viaMenu = f.dir.filePath(QStringLiteral("menu.class"));
     f.d.answerFile(viaMenu);
-    f.d.failOnMessage(true);
     QAction* a = f.child<QAction>(action);
     QVERIFY(a);
     a->trigger();
@@ -107,7 +107,6 @@ void TestClassEditorExport::cancelWritesNothing()
     QVERIFY(realisticConfig(f));
     QVERIFY(f.openEditor(QStringLiteral("Squad")));
     const QString path = f.dir.filePath(QStringLiteral("first.class"));
-    f.d.failOnMessage(true);
     f.d.answerFile(path);
     f.editor->mnuSaveUnprotected_Click();
     const QByteArray first = readAll(path);
@@ -131,10 +130,9 @@ void TestClassEditorExport::refusedExportLeavesWindow()
     f.click("btnNext");
     const QString path = f.dir.filePath(QStringLiteral("no-such-folder/out.class"));
     f.d.answerFile(path);
+    f.d.expectMessageContaining({QDir::toNativeSeparators(path), "cannot be written"});
     f.editor->mnuSaveAs_Click();
-    QCOMPARE(f.d.messages.size(), 1);
-    QVERIFY2(f.d.messages.first().contains(QStringLiteral("out.class")),
-             qPrintable(f.d.messages.first()));
+    QVERIFY(f.d.allUsed());
     QVERIFY(!QFile::exists(path));
     QVERIFY(f.editor->isVisible());
     QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("2"));

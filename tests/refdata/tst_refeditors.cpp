@@ -1,9 +1,7 @@
 #include "ConfigList.h"
 #include "TestMain.h"
 
-#include "ScriptedDialogs.h"
-#include "TempDataDir.h"
-#include "app/Module1.h"
+#include "GuiFixture.h"
 #include "config/ConfigCommands.h"
 #include "config/frmConfig.h"
 #include "refdata/RefEditors.h"
@@ -84,7 +82,7 @@ void type(QLineEdit* f, const QString& text)
 
 } // namespace
 
-class tst_refeditors : public QObject
+class tst_refeditors : public QObject, public GuiFixture
 {
     Q_OBJECT
 private slots:
@@ -116,28 +114,17 @@ private:
     QStringList rows(const Editor& e);
     // Opens the editor and runs the handler on its window; the window is closed after.
     void run(const Editor& e, const std::function<void(QWidget*)>& handler);
-
-    std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<Module1> m;
-    std::unique_ptr<ScriptedDialogs> d;
 };
 
 void tst_refeditors::init()
 {
-    dir = std::make_unique<TempDataDir>();
-    m = std::make_unique<Module1>(dir->path());
-    d = std::make_unique<ScriptedDialogs>();
-    m->ui = d.get();
-    QString error;
-    QVERIFY2(m->openStores(&error), qPrintable(error));
+    setUp();
+    QVERIFY(openStores());
 }
 
 void tst_refeditors::cleanup()
 {
-    QVERIFY(d->allUsed());
-    m.reset();
-    d.reset();
-    dir.reset();
+    tearDown();
 }
 
 void tst_refeditors::editorColumn()
@@ -204,7 +191,6 @@ void tst_refeditors::opensOnLowestRow()
 {
     QFETCH(Editor, e);
     seed(e, {16, 4, 8});
-    d->failOnMessage(true);
     for (int opening = 0; opening < 2; ++opening) {
         run(e, [&](QWidget* w) {
             QCOMPARE(w->objectName(), e.window);
@@ -235,7 +221,6 @@ void tst_refeditors::addedRowTakesItsPlace()
     const bool weaponLike =
         e.table == QLatin1String("weapon") || e.table == QLatin1String("grenade");
     seed(e, {5, 9});
-    d->failOnMessage(true);
     run(e, [&](QWidget* w) {
         click(w, "Command1");
         for (const char* f : {"Text1", "Text2", "Text5"})
@@ -302,7 +287,6 @@ void tst_refeditors::deleteRecord()
     QFETCH(QList<int>, left);
     QFETCH(QString, shown);
     seed(e, ids);
-    d->failOnMessage(true);
     const bool adding = !addTyping.isNull();
     run(e, [&](QWidget* w) {
         auto* db = w->findChild<DataControl*>(e.data);
@@ -361,19 +345,19 @@ void tst_refeditors::refusedValueStaysShown()
     run(e, [&](QWidget* w) {
         type(field(w, "Text1"), typed);
         type(field(w, "Text2"), "Renamed");
+        d->expectMessageContaining({idCaption, because});
         click(w->findChild<DataControl*>(e.data), "btnNext");
         QCOMPARE(d->messages.size(), 1);
-        QVERIFY2(d->messages.last().contains(idCaption), qPrintable(d->messages.last()));
-        QVERIFY2(d->messages.last().contains(because), qPrintable(d->messages.last()));
         // The row stays shown as typed, so the user can correct it.
         QCOMPARE(field(w, "Text1")->text(), typed);
         QCOMPARE(field(w, "Text2")->text(), QStringLiteral("Renamed"));
         QCOMPARE(rows(e), before);
+        // Closing cannot lose what was typed: the refusal again, then why the window stays.
+        d->expectMessageContaining({idCaption, because});
+        d->expectMessageContaining({"stays open"});
     });
-    // Closing cannot lose what was typed: the window stays open and says why.
     QVERIFY(d->closeRefused);
-    QCOMPARE(d->messages.size(), 3); // the refusal again, then why the window stays
-    QVERIFY2(d->messages.last().contains("stays open"), qPrintable(d->messages.last()));
+    QVERIFY(d->allUsed());
     QCOMPARE(rows(e), before);
 }
 
@@ -392,7 +376,6 @@ void tst_refeditors::editsStoredOnClose()
     QFETCH(Editor, e);
     QFETCH(bool, escape);
     seed(e, {5, 9});
-    d->failOnMessage(true);
     run(e, [&](QWidget* w) {
         click(w->findChild<DataControl*>(e.data), "btnLast");
         type(field(w, "Text2"), "Renamed");
@@ -429,7 +412,6 @@ void tst_refeditors::tabOrder()
     QFETCH(Editor, e);
     QFETCH(QStringList, order);
     seed(e, {1});
-    d->failOnMessage(true);
     run(e, [&](QWidget* w) {
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -454,7 +436,6 @@ void tst_refeditors::bitNumberFollowsRow()
 {
     QFETCH(Editor, e);
     seed(e, {1073741824, 3, 1024, 1});
-    d->failOnMessage(true);
     run(e, [&](QWidget* w) {
         auto* db = w->findChild<DataControl*>(e.data);
         QLineEdit* bit = field(w, "fldCalcBit");
@@ -497,16 +478,15 @@ void tst_refeditors::calculator()
         type(bitNum, "10");
         click(w, "btnCalc");
         QCOMPARE(result->text(), QStringLiteral("1024"));
-        QVERIFY(d->messages.isEmpty());
         // A refused number says so and leaves the last answer.
         for (const char* bad : {"31", "-1", "", "x"}) {
             type(bitNum, bad);
+            d->expectMessage(rangeMessage);
             click(w, "btnCalc");
-            QCOMPARE(d->messages.last(), rangeMessage);
+            QVERIFY2(d->allUsed(), bad);
             QCOMPARE(d->messageTitles.last(), QString()); // the program's title
             QCOMPARE(result->text(), QStringLiteral("1024"));
         }
-        QCOMPARE(d->messages.size(), 4);
         type(bitNum, "30");
         click(w, "btnCalc");
         QCOMPARE(result->text(), QStringLiteral("1073741824"));
@@ -542,7 +522,6 @@ void tst_refeditors::classEditorFollows()
                    "values ('Alpha', 1, 'Grunt')"));
     frmConfig main(*m);
     QVERIFY(main.Form_Load());
-    d->failOnMessage(true);
 
     // The second row disabled with 0, the third with no value at all.
     const auto disableTwoAndClearThree = [&](QWidget* w) {

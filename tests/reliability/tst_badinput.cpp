@@ -2,11 +2,9 @@
 // numbers. Each gets its message (naming the field or the name and why), the typed value
 // stays on screen, and nothing is stored.
 #include "Faults.h"
-#include "ScriptedDialogs.h"
-#include "TempDataDir.h"
+#include "GuiFixture.h"
 #include "TestMain.h"
 #include "WindowDriver.h"
-#include "app/Module1.h"
 #include "classfile/Import.h"
 #include "config/frmConfig.h"
 #include "refdata/RefEditors.h"
@@ -25,7 +23,7 @@ struct Stores
 
 } // namespace
 
-class TestBadInput : public QObject
+class TestBadInput : public QObject, public GuiFixture
 {
     Q_OBJECT
 private slots:
@@ -43,22 +41,15 @@ private:
     Stores stores() const;
     // Opens the window the way its menu or button does and runs the handler in it.
     void inWindow(const QString& window, const std::function<void(QWidget*)>& handler);
-    void expectOneMessage(qsizetype before, const QStringList& parts);
 
-    std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<ScriptedDialogs> d;
-    std::unique_ptr<Module1> m;
     std::unique_ptr<frmConfig> w;
 };
 
 void TestBadInput::init()
 {
-    dir = std::make_unique<TempDataDir>();
-    d = std::make_unique<ScriptedDialogs>();
-    m = std::make_unique<Module1>(dir->path());
-    m->ui = d.get();
+    setUp();
+    QVERIFY(openStores());
     QString error;
-    QVERIFY2(m->openStores(&error), qPrintable(error));
     const QString file = dir->filePath(QStringLiteral("other.class"));
     QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Other"), 3)));
     int n = 0;
@@ -73,11 +64,8 @@ void TestBadInput::init()
 
 void TestBadInput::cleanup()
 {
-    QVERIFY2(d->allUsed(), "a prepared answer was not asked for");
     w.reset();
-    m.reset();
-    d.reset();
-    dir.reset();
+    tearDown();
 }
 
 Stores TestBadInput::stores() const
@@ -103,15 +91,6 @@ void TestBadInput::inWindow(const QString& window, const std::function<void(QWid
         refdata::showSpecial(*m, w.get());
     }
     QCOMPARE(d->windowsShown, shown + 1);
-}
-
-void TestBadInput::expectOneMessage(qsizetype before, const QStringList& parts)
-{
-    QCOMPARE(d->messages.size(), before + 1);
-    for (const QString& p : parts)
-        QVERIFY2(
-            d->messages.last().contains(p),
-            qPrintable(QStringLiteral("\"%1\" does not say \"%2\"").arg(d->messages.last(), p)));
 }
 
 void TestBadInput::boundFieldRefusesAValue_data()
@@ -184,12 +163,11 @@ void TestBadInput::boundFieldRefusesAValue()
         }
         const QString original = drive::text(win, fieldName.constData());
         QVERIFY(drive::type(win, fieldName.constData(), typed));
-        const qsizetype shown = d->messages.size();
-        QVERIFY(newRow ? drive::click(win, "Command1") : drive::next(win));
         // The message quotes what was typed, when there is something to quote.
-        expectOneMessage(shown, typed.isEmpty()
-                                    ? parts
-                                    : parts + QStringList{QStringLiteral("\"%1\"").arg(typed)});
+        d->expectMessageContaining(
+            typed.isEmpty() ? parts : parts + QStringList{QStringLiteral("\"%1\"").arg(typed)});
+        QVERIFY(newRow ? drive::click(win, "Command1") : drive::next(win));
+        QVERIFY(d->allUsed());
         // The row stays shown with what was typed.
         QCOMPARE(drive::text(win, fieldName.constData()), typed);
         // The user takes the mistake back, and the window closes as usual.
@@ -207,12 +185,11 @@ void TestBadInput::windowKeepsARefusedValueOpen()
     const Stores before = stores();
     inWindow(QStringLiteral("frmClasses"), [&](QWidget* win) {
         QVERIFY(drive::type(win, "fldArmor", QStringLiteral("plenty")));
-        const qsizetype shown = d->messages.size();
+        d->expectMessageContaining({"Max Armor", "\"plenty\""});
+        d->expectMessageContaining({"stays open"});
         QVERIFY(!win->close());
         QVERIFY(win->isVisible());
-        QCOMPARE(d->messages.size(), shown + 2);
-        QVERIFY(d->messages[shown].contains(QLatin1String("Max Armor")));
-        QVERIFY(d->messages.last().contains(QLatin1String("stays open")));
+        QVERIFY(d->allUsed());
         QCOMPARE(drive::text(win, "fldArmor"), QStringLiteral("plenty"));
         QVERIFY(drive::type(win, "fldArmor", QStringLiteral("77")));
     });
@@ -274,11 +251,11 @@ void TestBadInput::commandRefusesAnAnswer()
     }
     if (command == QLatin1String("btCopy"))
         QVERIFY(drive::select(w.get(), QStringLiteral("Other")));
-    const qsizetype shown = d->messages.size();
+    d->expectMessageContaining(parts);
     const QByteArray name = command.toLatin1();
     QVERIFY(command.startsWith(QLatin1String("mnu")) ? drive::trigger(w.get(), name.constData())
                                                      : drive::click(w.get(), name.constData()));
-    expectOneMessage(shown, parts);
+    QVERIFY(d->allUsed());
     QCOMPARE(d->busyDepth, 0);
     QCOMPARE(drive::listed(w.get()), QStringList{QStringLiteral("Other")});
     QCOMPARE(m->ModID, QStringLiteral("before"));
@@ -306,9 +283,9 @@ void TestBadInput::bitCalculatorRefusesABitNumber()
         QVERIFY(drive::click(win, "btnCalc"));
         QCOMPARE(drive::text(win, "fldResult"), QStringLiteral("32"));
         QVERIFY(drive::type(win, "fldBitNum", typed));
-        const qsizetype shown = d->messages.size();
+        d->expectMessage(QStringLiteral("Number must be between 0 and 30"));
         QVERIFY(drive::click(win, "btnCalc"));
-        expectOneMessage(shown, {QStringLiteral("Number must be between 0 and 30")});
+        QVERIFY(d->allUsed());
         QCOMPARE(drive::text(win, "fldResult"), QStringLiteral("32"));
     });
     QVERIFY(stores() == before);

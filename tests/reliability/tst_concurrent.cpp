@@ -3,11 +3,9 @@
 // either lands or is reported, every command either lands whole or fails with a message, and
 // the store stays consistent.
 #include "Faults.h"
-#include "ScriptedDialogs.h"
-#include "TempDataDir.h"
+#include "GuiFixture.h"
 #include "TestMain.h"
 #include "WindowDriver.h"
-#include "app/Module1.h"
 #include "classfile/Import.h"
 #include "config/frmConfig.h"
 
@@ -118,8 +116,11 @@ private slots:
 void TestConcurrent::editorWhileImportAndCopyRun()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
-    TempDataDir dir, files;
-    ScriptedDialogs d;
+    GuiFixture f;
+    TempDataDir& dir = *f.dir;
+    ScriptedDialogs& d = *f.d;
+    Module1& m = *f.m;
+    TempDataDir files;
     constexpr int kEdited = 20, kSource = 5000, kImported = 5000;
     g_importFile = files.filePath(QStringLiteral("import.class"));
     QVERIFY(faults::writeBytes(g_importFile, faults::classFile(QStringLiteral("Imp"), kImported)));
@@ -128,10 +129,8 @@ void TestConcurrent::editorWhileImportAndCopyRun()
     QVERIFY(faults::writeBytes(files.filePath(QStringLiteral("source.class")),
                                faults::classFile(QStringLiteral("Source"), kSource)));
 
-    Module1 m(dir.path());
-    m.ui = &d;
+    QVERIFY(f.openStores());
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
     int n = 0;
     for (const char* name : {"Edit", "Source"})
         QVERIFY2(classfile::importClassFile(
@@ -149,6 +148,8 @@ void TestConcurrent::editorWhileImportAndCopyRun()
     std::map<int, Edit> landed; // class number -> the last edit that was stored
     int reported = 0, moves = 0, waited = 0;
     QStringList reports;
+    // A refused edit is counted and its window checked below; at the end none may have been.
+    d.allowMessages();
 
     d.onWindow([&](QWidget* editor) {
         auto* item = editor->findChild<QCheckBox*>(QStringLiteral("Check1_0"));
@@ -300,14 +301,15 @@ void TestConcurrent::editOfAClassThatAnotherProgramDeleted()
 {
     // kivo-cli deletes the configuration while its class is being edited: the edit cannot
     // land, so the user must be told, and the window must still let the user go on.
-    TempDataDir dir, files;
-    ScriptedDialogs d;
+    GuiFixture f;
+    TempDataDir& dir = *f.dir;
+    ScriptedDialogs& d = *f.d;
+    Module1& m = *f.m;
+    TempDataDir files;
     const QString file = files.filePath(QStringLiteral("edit.class"));
     QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Edit"), 3)));
-    Module1 m(dir.path());
-    m.ui = &d;
+    QVERIFY(f.openStores());
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
     int n = 0;
     QVERIFY2(
         classfile::importClassFile(*m.DatDB, file, QStringLiteral("Edit"), nullptr, &n, &error),
@@ -322,12 +324,12 @@ void TestConcurrent::editOfAClassThatAnotherProgramDeleted()
                                              QStringLiteral("delete"), QStringLiteral("Edit")});
         QVERIFY2(del.code == 0, qPrintable(del.err));
         const qsizetype shown = d.messages.size();
+        d.expectMessageContaining({"another program"});
         drive::next(editor);
-        QCOMPARE(d.messages.size(), shown + 1);
-        QVERIFY2(d.messages.last().contains(QLatin1String("another program")),
-                 qPrintable(d.messages.last()));
+        QVERIFY(d.allUsed());
         // Nothing is left to store into, so the window closes without holding the user; what
         // the display of the next (also deleted) class may still write is reported alike.
+        d.allowMessages();
         QVERIFY(editor->close());
         for (qsizetype i = shown; i < d.messages.size(); ++i)
             QVERIFY2(d.messages[i].contains(QLatin1String("another program")),

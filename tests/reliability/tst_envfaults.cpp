@@ -4,11 +4,9 @@
 // a class file path in a folder that does not exist. Each must say what failed and change
 // nothing.
 #include "Faults.h"
-#include "ScriptedDialogs.h"
-#include "TempDataDir.h"
+#include "GuiFixture.h"
 #include "TestMain.h"
 #include "WindowDriver.h"
-#include "app/Module1.h"
 #include "classfile/Export.h"
 #include "classfile/Import.h"
 #include "config/frmConfig.h"
@@ -95,7 +93,7 @@ private:
 
 } // namespace
 
-class TestEnvFaults : public QObject
+class TestEnvFaults : public QObject, public GuiFixture
 {
     Q_OBJECT
 private slots:
@@ -123,10 +121,7 @@ private:
     void expectCliFailure(const QStringList& args, const QStringList& parts,
                           const QProcessEnvironment& env = {});
 
-    std::unique_ptr<TempDataDir> dir;
     std::unique_ptr<TempDataDir> outside; // class files that the faults do not touch
-    std::unique_ptr<ScriptedDialogs> d;
-    std::unique_ptr<Module1> m;
     std::unique_ptr<frmConfig> w;
     QString bigFile;
 };
@@ -139,40 +134,35 @@ void TestEnvFaults::initTestCase()
 
 void TestEnvFaults::init()
 {
-    dir = std::make_unique<TempDataDir>();
+    setUp();
     outside = std::make_unique<TempDataDir>();
-    d = std::make_unique<ScriptedDialogs>();
     bigFile = outside->filePath(QStringLiteral("big.class"));
     QVERIFY(faults::writeBytes(bigFile, faults::classFile(QStringLiteral("Big"), 20000)));
     QVERIFY(faults::writeBytes(outside->filePath(QStringLiteral("other.class")),
                                faults::classFile(QStringLiteral("Other"), 3)));
-    // The stores with one configuration and a Mod ID, made as a user would.
-    Module1 setup(path());
-    setup.ui = d.get();
+    // The stores with one configuration and a Mod ID, made as a user would; that program
+    // has ended when the test begins.
+    QVERIFY(openStores());
     QString error;
-    QVERIFY2(setup.openStores(&error), qPrintable(error));
     int n = 0;
-    QVERIFY2(classfile::importClassFile(*setup.DatDB,
-                                        outside->filePath(QStringLiteral("other.class")),
+    QVERIFY2(classfile::importClassFile(*m->DatDB, outside->filePath(QStringLiteral("other.class")),
                                         QStringLiteral("Other"), nullptr, &n, &error),
              qPrintable(error));
-    QCOMPARE(setup.SetModID(QStringLiteral("before"), &error), Module1::SetResult::Saved);
+    QCOMPARE(m->SetModID(QStringLiteral("before"), &error), Module1::SetResult::Saved);
+    closeWindow();
 }
 
 void TestEnvFaults::cleanup()
 {
     closeWindow();
-    QVERIFY2(d->allUsed(), "a prepared answer was not asked for");
     qunsetenv("KIVO_BUSY_TIMEOUT_MS");
-    d.reset();
+    tearDown();
     outside.reset();
-    dir.reset();
 }
 
 bool TestEnvFaults::openWindow()
 {
-    m = std::make_unique<Module1>(path());
-    m->ui = d.get();
+    restart();
     w = std::make_unique<frmConfig>(*m);
     const bool loaded = w->Form_Load();
     if (loaded)
@@ -189,12 +179,9 @@ void TestEnvFaults::closeWindow()
 void TestEnvFaults::expectMessage(const std::function<void()>& command, const QStringList& parts)
 {
     const qsizetype before = d->messages.size();
+    d->expectMessageContaining(parts, Qt::CaseInsensitive);
     command();
     QCOMPARE(d->messages.size(), before + 1);
-    const QString shown = d->messages.last();
-    for (const QString& part : parts)
-        QVERIFY2(shown.contains(part, Qt::CaseInsensitive),
-                 qPrintable(QStringLiteral("\"%1\" does not say \"%2\"").arg(shown, part)));
     QCOMPARE(d->busyDepth, 0);
 }
 
@@ -239,11 +226,9 @@ void TestEnvFaults::dataDirectoryCannotBeWritten()
         const QString shown = QDir::toNativeSeparators(path());
 
         // The window's load names the folder and why, and the program ends cleanly.
+        d->expectMessageContaining({shown, "cannot be written"});
         QVERIFY(!openWindow());
         QCOMPARE(d->messages.size(), 1);
-        QVERIFY2(d->messages.last().contains(shown) &&
-                     d->messages.last().contains(QLatin1String("cannot be written")),
-                 qPrintable(d->messages.last()));
         closeWindow();
 
         // kivo-cli also names the option that changes the folder.
@@ -405,8 +390,7 @@ void TestEnvFaults::fullDisk()
     const QString earlier = QDir(diskDir).filePath(QStringLiteral("earlier.class"));
     QVERIFY(faults::writeBytes(earlier, faults::classFile(QStringLiteral("Earlier"), 2)));
 
-    m = std::make_unique<Module1>(diskDir);
-    m->ui = d.get();
+    restart(diskDir);
     w = std::make_unique<frmConfig>(*m);
     QVERIFY(w->Form_Load());
     w->show();

@@ -1,7 +1,5 @@
-#include "ScriptedDialogs.h"
-#include "TempDataDir.h"
+#include "GuiFixture.h"
 #include "TestMain.h"
-#include "app/Module1.h"
 #include "store/DataControl.h"
 
 #include <QApplication>
@@ -59,7 +57,7 @@ QVariant scalar(Connection& c, const QString& sql)
 
 } // namespace
 
-class TestDataControl : public QObject
+class TestDataControl : public QObject, public GuiFixture
 {
     Q_OBJECT
 private slots:
@@ -73,32 +71,22 @@ private slots:
     void refusedValueKeepsTheTypedRow();
     void flagBinding();
     void noRowDisablesTheFields();
-
-private:
-    std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<Module1> m;
-    ScriptedDialogs d;
 };
 
 void TestDataControl::init()
 {
-    dir = std::make_unique<TempDataDir>();
-    m = std::make_unique<Module1>(dir->path());
-    m->ui = &d;
-    d.clear();
-    QString error;
-    QVERIFY2(m->openStores(&error), qPrintable(error));
+    setUp();
+    QVERIFY(openStores());
 }
 
 void TestDataControl::cleanup()
 {
-    m.reset();
-    dir.reset();
+    tearDown();
 }
 
 void TestDataControl::showsRowsAndRaisesReposition()
 {
-    Window w(d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
@@ -117,12 +105,11 @@ void TestDataControl::showsRowsAndRaisesReposition()
     QTest::mouseClick(w.dc->findChild<QWidget*>(QStringLiteral("btnFirst")), Qt::LeftButton);
     QCOMPARE(w.id->text(), QStringLiteral("1"));
     QCOMPARE(spy.count(), 4);
-    QVERIFY(d.messages.isEmpty());
 }
 
 void TestDataControl::storesOnMoveOnlyWhatChanged()
 {
-    Window w(d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
@@ -144,7 +131,7 @@ void TestDataControl::storesOnMoveOnlyWhatChanged()
 
 void TestDataControl::valueSetByTheProgramCountsAsEdit()
 {
-    Window w(d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.speed, QStringLiteral("g_speed"));
@@ -158,7 +145,7 @@ void TestDataControl::valueSetByTheProgramCountsAsEdit()
 
 void TestDataControl::storesBeforeAddNewAndTheNewRowOnClose()
 {
-    Window w(d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
@@ -181,7 +168,6 @@ void TestDataControl::storesBeforeAddNewAndTheNewRowOnClose()
     QVERIFY(w.dc->addNew());
     QVERIFY(w.dc->moveFirst());
     QCOMPARE(scalar(*m->RefDB, QStringLiteral("select count(*) from grenade")).toInt(), rows);
-    QVERIFY(d.messages.isEmpty());
 }
 
 void TestDataControl::refusedValueKeepsTheTypedRow_data()
@@ -208,7 +194,7 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
     QFETCH(QString, id);
     QFETCH(QString, speed);
     QFETCH(QString, mentions);
-    Window w(d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
@@ -221,9 +207,9 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
     w.id->setText(id);
     w.name->setText(QStringLiteral("Changed"));
     w.speed->setText(speed);
+    d->expectMessageContaining({mentions});
     QVERIFY(!w.dc->moveNext());
-    QCOMPARE(d.messages.size(), 1);
-    QVERIFY2(d.messages.first().contains(mentions), qPrintable(d.messages.first()));
+    QVERIFY(d->allUsed());
     // The row stays shown as typed, and the store is as it was.
     QCOMPARE(w.id->text(), id);
     QCOMPARE(w.name->text(), QStringLiteral("Changed"));
@@ -233,8 +219,10 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
                  .toString(),
              before);
     // Closing in that state keeps the window open and says why.
+    d->expectMessageContaining({mentions});
+    d->expectMessageContaining({"stays open"});
     QVERIFY(!w.dc->canClose());
-    QCOMPARE(d.messages.size(), 3);
+    QVERIFY(d->allUsed());
     // Corrected, it goes through.
     w.id->setText(QStringLiteral("1"));
     w.speed->setText(QStringLiteral("5"));
@@ -250,7 +238,7 @@ void TestDataControl::flagBinding()
     QVERIFY(q.exec(QStringLiteral("insert into package (package_name) values ('A')")));
     QVERIFY(q.exec(QStringLiteral(
         "insert into classdef (package_name, class_num, i1, i2) values ('A', 1, 1, null)")));
-    Window w(d, m->datPath(), schema::Store::Config,
+    Window w(*d, m->datPath(), schema::Store::Config,
              QStringLiteral("select * from classdef where package_name = ? order by class_num"));
     w.dc->setRecordSource(
         QStringLiteral("select * from classdef where package_name = ? order by class_num"),
@@ -273,7 +261,7 @@ void TestDataControl::flagBinding()
 
 void TestDataControl::noRowDisablesTheFields()
 {
-    Window w(d, m->datPath(), schema::Store::Config, QStringLiteral("select * from package"));
+    Window w(*d, m->datPath(), schema::Store::Config, QStringLiteral("select * from package"));
     w.dc->bind(w.name, QStringLiteral("package_name"));
     QVERIFY(w.dc->Refresh());
     QVERIFY(!w.dc->hasRow());

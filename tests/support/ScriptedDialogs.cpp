@@ -4,11 +4,84 @@
 #include <QDialog>
 #include <QtTest>
 
+namespace {
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Records a failure of the running test; outside a test there is nothing to fail.
+void fail(const QString& why)
+{
+    if (QTest::currentTestFunction())
+        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+    else
+        qWarning("%s", qPrintable(why));
+}
+} // namespace
+
 ScriptedDialogs::~ScriptedDialogs() = default;
+
+bool ScriptedDialogs::ExpectedMessage::matches(const QString& text) const
+{
+    if (exact)
+        return text == parts.value(0);
+    for (const QString& p : parts)
+        if (!text.contains(p, cs))
+            return false;
+    return true;
+}
+
+QString ScriptedDialogs::ExpectedMessage::describe() const
+{
+    if (exact)
+        return QStringLiteral("message ") + quoted(parts.value(0));
+    QStringList each;
+    for (const QString& p : parts)
+        each << quoted(p);
+    return QStringLiteral("message containing ") + each.join(QStringLiteral(", "));
+}
+
+void ScriptedDialogs::expectMessage(const QString& text)
+{
+    m_expected.append({{text}, true, Qt::CaseSensitive});
+}
+
+void ScriptedDialogs::expectMessageContaining(const QStringList& parts, Qt::CaseSensitivity cs)
+{
+    m_expected.append({parts, false, cs});
+}
 
 bool ScriptedDialogs::allUsed() const
 {
-    return m_inputs.isEmpty() && m_yesNo.isEmpty() && m_files.isEmpty() && m_windows.isEmpty();
+    return unused().isEmpty();
+}
+
+QStringList ScriptedDialogs::unused() const
+{
+    QStringList out;
+    for (const QString& text : m_inputs)
+        out << QStringLiteral("input box answer ") + quoted(text);
+    for (bool yes : m_yesNo)
+        out << QStringLiteral("question answer ") + QLatin1String(yes ? "Yes" : "No");
+    for (const QString& path : m_files)
+        out << QStringLiteral("file dialog answer ") + quoted(path);
+    if (!m_windows.isEmpty())
+        out << QStringLiteral("%1 window(s) to handle").arg(m_windows.size());
+    for (const ExpectedMessage& e : m_expected)
+        out << e.describe();
+    if (m_cancelAt != 0)
+        out << QStringLiteral("cancel of a long command at report %1").arg(m_cancelAt);
+    return out;
+}
+
+void ScriptedDialogs::verifyAllUsed() const
+{
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList left = unused();
+    if (!left.isEmpty())
+        fail(QStringLiteral("prepared but never asked for: ") + left.join(QStringLiteral("; ")));
 }
 
 void ScriptedDialogs::clear()
@@ -31,8 +104,14 @@ void ScriptedDialogs::message(const QString& text, const QString& title)
 {
     messages.append(text);
     messageTitles.append(title);
-    if (m_failOnMessage)
-        QTest::qFail(qPrintable(QStringLiteral("unexpected message: ") + text), __FILE__, __LINE__);
+    if (!m_expected.isEmpty()) {
+        const ExpectedMessage e = m_expected.takeFirst();
+        if (!e.matches(text))
+            fail(QStringLiteral("message %1 shown where a %2 was expected")
+                     .arg(quoted(text), e.describe()));
+    } else if (!m_allowMessages) {
+        fail(QStringLiteral("unexpected message: ") + quoted(text));
+    }
 }
 
 bool ScriptedDialogs::askYesNo(const QString& text, const QString& title)
@@ -40,8 +119,7 @@ bool ScriptedDialogs::askYesNo(const QString& text, const QString& title)
     questions.append(text);
     questionTitles.append(title);
     if (m_yesNo.isEmpty()) {
-        QTest::qFail(qPrintable(QStringLiteral("unexpected question: ") + text), __FILE__,
-                     __LINE__);
+        fail(QStringLiteral("unexpected question: ") + quoted(text));
         return false;
     }
     return m_yesNo.takeFirst();
@@ -52,8 +130,7 @@ QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title, c
     prompts.append(prompt);
     promptTitles.append(title);
     if (m_inputs.isEmpty()) {
-        QTest::qFail(qPrintable(QStringLiteral("unexpected input box: ") + prompt), __FILE__,
-                     __LINE__);
+        fail(QStringLiteral("unexpected input box: ") + quoted(prompt));
         return {};
     }
     return m_inputs.takeFirst();
@@ -63,7 +140,7 @@ QString ScriptedDialogs::openFileName(const QString& filter)
 {
     fileFilters.append(filter);
     if (m_files.isEmpty()) {
-        QTest::qFail("unexpected open file dialog", __FILE__, __LINE__);
+        fail(QStringLiteral("unexpected open file dialog for ") + quoted(filter));
         return {};
     }
     return m_files.takeFirst();
@@ -73,7 +150,7 @@ QString ScriptedDialogs::saveFileName(const QString& filter)
 {
     fileFilters.append(filter);
     if (m_files.isEmpty()) {
-        QTest::qFail("unexpected save file dialog", __FILE__, __LINE__);
+        fail(QStringLiteral("unexpected save file dialog for ") + quoted(filter));
         return {};
     }
     return m_files.takeFirst();
@@ -85,8 +162,7 @@ void ScriptedDialogs::showModal(QWidget* window)
     window->show();
     QCoreApplication::processEvents();
     if (m_windows.isEmpty()) {
-        QTest::qFail(qPrintable(QStringLiteral("unexpected window: ") + window->objectName()),
-                     __FILE__, __LINE__);
+        fail(QStringLiteral("unexpected window: ") + window->objectName());
     } else {
         auto handler = m_windows.takeFirst();
         handler(window);

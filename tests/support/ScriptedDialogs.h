@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <functional>
 
-// Dialogs for tests: a queue of answers, a record of everything shown. A dialog the test
-// did not prepare an answer for fails the test.
+// Dialogs for tests: a queue of answers, a record of everything shown. Nothing reaches the
+// user unannounced: a message the test did not expect (or allow), or an input box, question,
+// file dialog or window it prepared no answer for, fails the test where it appears. What
+// was prepared and never came fails it at the end (verifyAllUsed, which GuiFixture calls).
 class ScriptedDialogs : public Dialogs
 {
 public:
@@ -21,10 +23,17 @@ public:
     // What to do with the next window shown modally; the window is closed afterwards
     // (through its close handling) unless the handler closed it.
     void onWindow(std::function<void(QWidget*)> handler) { m_windows.append(std::move(handler)); }
-    // Messages are expected by default; call this to make any message fail the test.
-    void failOnMessage(bool fail) { m_failOnMessage = fail; }
     // The next long command is cancelled at its n-th progress report.
     void cancelProgressAt(int n) { m_cancelAt = n; }
+
+    // Messages, in the order they are to come: the next one is exactly this text, or holds
+    // every one of these parts.
+    void expectMessage(const QString& text);
+    void expectMessageContaining(const QStringList& parts,
+                                 Qt::CaseSensitivity cs = Qt::CaseSensitive);
+    // Any message beyond the expected ones is accepted (and recorded in messages), for a
+    // test that checks them itself.
+    void allowMessages(bool allow = true) { m_allowMessages = allow; }
 
     // What the user saw.
     QStringList messages;      // texts of message boxes, in order
@@ -41,8 +50,14 @@ public:
     QStringList progressLabels; // long commands that reported progress
     int progressReports = 0;
 
-    // True when every prepared answer was used.
+    // True when every prepared answer was used and every expected message came.
     bool allUsed() const;
+    // What was prepared or expected and has not come yet, one line each.
+    QStringList unused() const;
+    // Fails the running test when something of unused() is left; a test that has failed
+    // already is left with its first failure.
+    void verifyAllUsed() const;
+    // Forgets what the user saw; prepared answers and expected messages stay.
     void clear();
 
     void message(const QString& text, const QString& title = QString()) override;
@@ -56,10 +71,20 @@ public:
     std::unique_ptr<Progress> startProgress(const QString& label) override;
 
 private:
+    struct ExpectedMessage
+    {
+        QStringList parts; // the whole text when exact
+        bool exact = true;
+        Qt::CaseSensitivity cs = Qt::CaseSensitive;
+        bool matches(const QString& text) const;
+        QString describe() const;
+    };
+
     QStringList m_inputs;
     QList<bool> m_yesNo;
     QStringList m_files;
     QList<std::function<void(QWidget*)>> m_windows;
-    bool m_failOnMessage = false;
+    QList<ExpectedMessage> m_expected;
+    bool m_allowMessages = false;
     int m_cancelAt = 0;
 };

@@ -1,0 +1,47 @@
+#include "GuiFixture.h"
+
+#include <QtGlobal>
+
+GuiFixture::GuiFixture()
+{
+    setUp();
+}
+
+GuiFixture::~GuiFixture()
+{
+    tearDown();
+}
+
+void GuiFixture::setUp()
+{
+    m.reset();
+    d = std::make_unique<ScriptedDialogs>();
+    dir = std::make_unique<TempDataDir>();
+    restart();
+}
+
+void GuiFixture::tearDown()
+{
+    if (d)
+        d->verifyAllUsed();
+    m.reset();
+    d.reset();
+    dir.reset();
+}
+
+bool GuiFixture::openStores()
+{
+    QString error;
+    if (!m->openStores(&error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+void GuiFixture::restart(const QString& dataDir)
+{
+    m.reset();
+    m = std::make_unique<Module1>(dataDir.isEmpty() ? dir->path() : dataDir);
+    m->ui = d.get();
+}
