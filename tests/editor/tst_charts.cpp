@@ -529,7 +529,9 @@ void TestCharts::saveRefusals()
     charts.setModel(table.get());
     const QString path = dir->filePath(name);
     d.answerFile(path);
+    d.expectMessageContaining({messageStart + QDir::toNativeSeparators(path) + ": "});
     charts.btSaveChart_Click();
+    QVERIFY2(d.allUsed(), qPrintable(d.unused().join('\n')));
     QCOMPARE(d.messages.size(), 1);
     QVERIFY2(d.messages.first().startsWith(messageStart + QDir::toNativeSeparators(path) + ": "),
              qPrintable(d.messages.first()));
