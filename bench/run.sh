@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
-#   bench/run.sh [all | import | export | copy | memory | windows] ...
+#   bench/run.sh [all | import | export | copy | memory | windows | charts] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
 # (generated stores and files, default <build>/bench-work), KIVO_BENCH_RUNS (timed runs
@@ -37,7 +37,7 @@ build_programs() {
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DKIVO_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" -j "$(nproc)" --target kivo-cli kivo-bench-gen kivo-floor-insert \
-    kivo-floor-select kivo-floor-copy kivo-bench-windows >/dev/null
+    kivo-floor-select kivo-floor-copy kivo-bench-windows kivo-bench-charts >/dev/null
 }
 
 cli() { "$bin/kivo-cli" "$@" >/dev/null; }
@@ -241,10 +241,23 @@ bench_windows() {
   echo "| Class editor, next class | dbClassDef moveNext, 1,000 moves | $median ms | | < 5 ms | $verdict |" >>"$summary"
 }
 
+# The balance charts, in one process: a chart of 1,000 classes against a bare QChartView
+# with the same series (runs alternating), the window's first page against the bare view
+# of that page, and the window's redraw after one edit on 200 classes.
+bench_charts() {
+  local out
+  out=$("$bin/kivo-bench-charts" --runs $((runs * 2 + 1)) --classes 1000 --edits 100) ||
+    misses=$((misses + 1))
+  echo
+  echo "Charts"
+  echo "$out" | sed -n '3,$p' | sed 's/^/  /'
+  echo "$out" | sed -n '3,$p' >>"$summary"
+}
+
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export copy memory windows)
+  [ "${what[0]}" = all ] && what=(import export copy memory windows charts)
   ensure_tools
   build_programs
   mkdir -p "$work"

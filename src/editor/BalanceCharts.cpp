@@ -82,12 +82,10 @@ BalanceCharts::BalanceCharts(Dialogs& ui, QWidget* parent) : QWidget(parent), m_
     btSaveChart = new QPushButton(QStringLiteral("Sa&ve Chart..."), this);
     btSaveChart->setObjectName(QStringLiteral("btSaveChart"));
 
+    // The view's own empty chart stands until the first model is set.
     m_view = new TipChartView([this](const QPoint& p) { return toolTipAt(p); }, this);
     m_view->setObjectName(QStringLiteral("chartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
-    QChart* placeholder = m_view->chart();
-    m_view->setChart(charts::buildChart(m_data, kind(), {}));
-    delete placeholder;
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(caption);
@@ -104,7 +102,7 @@ BalanceCharts::BalanceCharts(Dialogs& ui, QWidget* parent) : QWidget(parent), m_
 
     connect(cbChartKind, &QComboBox::currentIndexChanged, this, [this] {
         m_page = 0;
-        rebuild();
+        invalidate(true);
     });
     connect(btPreviousPage, &QPushButton::clicked, this, &BalanceCharts::btPreviousPage_Click);
     connect(btNextPage, &QPushButton::clicked, this, &BalanceCharts::btNextPage_Click);
@@ -136,7 +134,7 @@ void BalanceCharts::setModel(QAbstractItemModel* model)
         connect(model, &QAbstractItemModel::columnsMoved, this, changed);
         connect(model, &QObject::destroyed, this, changed);
     }
-    rebuild();
+    invalidate(true);
 }
 
 charts::Kind BalanceCharts::kind() const
@@ -149,39 +147,69 @@ void BalanceCharts::setKind(charts::Kind kind)
     cbChartKind->setCurrentIndex(cbChartKind->findData(int(kind)));
 }
 
-int BalanceCharts::pageCount() const
+int BalanceCharts::page()
 {
-    return std::max(1, (m_data.classCount() + kPageSize - 1) / kPageSize);
+    ensureCurrent();
+    return m_page;
+}
+
+int BalanceCharts::pageCount()
+{
+    ensureCurrent();
+    return pagesOf(m_rows);
+}
+
+int BalanceCharts::pagesOf(int rows)
+{
+    return std::max(1, (rows + kPageSize - 1) / kPageSize);
 }
 
 void BalanceCharts::setPage(int page)
 {
-    if (m_dirty)
-        rebuild();
-    page = std::clamp(page, 0, pageCount() - 1);
+    ensureCurrent();
+    page = std::clamp(page, 0, pagesOf(m_rows) - 1);
     if (page == m_page)
         return;
     m_page = page;
-    rebuild();
-}
-
-const charts::ChartData& BalanceCharts::chartData()
-{
-    if (m_dirty)
-        rebuild();
-    return m_data;
+    invalidate(true);
 }
 
 QChart* BalanceCharts::chart()
 {
-    if (m_dirty)
-        rebuild();
+    ensureCurrent();
     return m_view->chart();
+}
+
+void BalanceCharts::ensureCurrent()
+{
+    if (m_dirty)
+        refresh();
+}
+
+void BalanceCharts::showEvent(QShowEvent* event)
+{
+    // A chart is laid out for the size of its view: a hidden window builds none, and
+    // builds the one it shows here, once, at its size.
+    ensureCurrent();
+    QWidget::showEvent(event);
 }
 
 void BalanceCharts::modelChanged()
 {
+    invalidate(false);
+}
+
+void BalanceCharts::invalidate(bool anew)
+{
     m_dirty = true;
+    if (!isVisible())
+        return;
+    if (anew) {
+        // A choice of the user's (another kind, another page) shows at once.
+        m_built = false;
+        refresh();
+        return;
+    }
     if (m_rebuildPosted)
         return;
     m_rebuildPosted = true;
@@ -190,20 +218,47 @@ void BalanceCharts::modelChanged()
         [this] {
             m_rebuildPosted = false;
             if (m_dirty)
-                rebuild();
+                refresh();
         },
         Qt::QueuedConnection);
 }
 
-void BalanceCharts::rebuild()
+charts::ChartData BalanceCharts::readPage()
 {
+    // Only the shown page is read: an edit costs the same on forty classes as on thirty
+    // thousand.
+    m_rows = m_model ? m_model->rowCount() : 0;
+    m_page = std::clamp(m_page, 0, pagesOf(m_rows) - 1);
+    return m_model ? charts::readModel(*m_model, firstRow(), kPageSize) : charts::ChartData{};
+}
+
+charts::Range BalanceCharts::shownRange() const
+{
+    return {0, m_data.classCount(), 16};
+}
+
+void BalanceCharts::refresh()
+{
+    // An edit of a value is the common change: its bar takes the new value in place,
+    // which costs a fraction of a chart built and laid out anew.
+    const int shownPage = m_page;
+    charts::ChartData fresh = readPage();
     m_dirty = false;
-    m_data = m_model ? charts::readModel(*m_model) : charts::ChartData{};
-    m_page = std::clamp(m_page, 0, pageCount() - 1);
-    const int first = m_page * kPageSize;
-    const charts::Range range{first, std::min(kPageSize, m_data.classCount() - first), 16};
+    if (m_built && m_page == shownPage && fresh.classCount() == m_data.classCount() &&
+        charts::updateValues(m_view->chart(), m_data, fresh, kind(), shownRange())) {
+        m_data = std::move(fresh);
+        updatePaging();
+        return;
+    }
+    m_data = std::move(fresh);
+    rebuildChart();
+}
+
+void BalanceCharts::rebuildChart()
+{
+    m_built = true;
     QChart* old = m_view->chart();
-    m_view->setChart(charts::buildChart(m_data, kind(), range));
+    m_view->setChart(charts::buildChart(m_data, kind(), shownRange()));
     delete old;
     connectClicks();
     updatePaging();
@@ -211,30 +266,29 @@ void BalanceCharts::rebuild()
 
 void BalanceCharts::connectClicks()
 {
-    const int first = m_page * kPageSize;
     for (QAbstractSeries* s : m_view->chart()->series()) {
         if (auto* bars = qobject_cast<QBarSeries*>(s))
             connect(bars, &QBarSeries::clicked, this,
-                    [this, first](int index, QBarSet*) { emit classClicked(first + index); });
+                    [this](int index, QBarSet*) { emit classClicked(firstRow() + index); });
         else if (auto* marks = qobject_cast<QScatterSeries*>(s))
-            connect(marks, &QScatterSeries::clicked, this, [this, first](const QPointF& p) {
-                emit classClicked(first + int(std::lround(p.x())));
+            connect(marks, &QScatterSeries::clicked, this, [this](const QPointF& p) {
+                emit classClicked(firstRow() + int(std::lround(p.x())));
             });
     }
 }
 
 void BalanceCharts::updatePaging()
 {
-    const int n = m_data.classCount();
-    const int first = m_page * kPageSize;
-    const int last = std::min(n, first + kPageSize);
-    lblPage->setText(n == 0
-                         ? QStringLiteral("No classes")
-                         : QStringLiteral("Classes %1-%2 of %3").arg(first + 1).arg(last).arg(n));
+    const int first = firstRow();
+    lblPage->setText(m_rows == 0 ? QStringLiteral("No classes")
+                                 : QStringLiteral("Classes %1-%2 of %3")
+                                       .arg(first + 1)
+                                       .arg(first + m_data.classCount())
+                                       .arg(m_rows));
     btPreviousPage->setEnabled(m_page > 0);
-    btNextPage->setEnabled(m_page + 1 < pageCount());
+    btNextPage->setEnabled(m_page + 1 < pagesOf(m_rows));
     // Paging is there only when the classes do not fit one page.
-    const bool paged = pageCount() > 1;
+    const bool paged = pagesOf(m_rows) > 1;
     btPreviousPage->setVisible(paged);
     btNextPage->setVisible(paged);
 }
@@ -251,42 +305,43 @@ int BalanceCharts::classAt(const QPoint& viewPos, int* armIndex)
     if (at.x() < plot.left() || at.x() > plot.right() || at.y() < plot.top())
         return -1;
     const QPointF value = c->mapToValue(at, c->series().first());
-    const int first = m_page * kPageSize;
     const int index = int(std::floor(value.x() + 0.5));
-    if (index < 0 || first + index >= std::min(m_data.classCount(), first + kPageSize))
+    if (index < 0 || index >= m_data.classCount())
         return -1;
     if (kind() == charts::Kind::Weapons && at.y() <= plot.bottom()) {
         const int arm = int(std::floor(value.y() + 0.5));
         if (arm >= 0 && arm < m_data.arms.size())
             *armIndex = arm;
     }
-    return first + index;
+    return index;
 }
 
 QString BalanceCharts::toolTipAt(const QPoint& viewPos)
 {
     int arm = -1;
-    const int row = classAt(viewPos, &arm);
-    if (row < 0)
+    const int index = classAt(viewPos, &arm);
+    if (index < 0)
         return {};
-    QStringList lines{m_data.classNames[row]};
+    QStringList lines{m_data.classNames[index]};
     if (kind() == charts::Kind::Weapons) {
         if (arm >= 0) {
             const charts::Arm& a = m_data.arms[arm];
-            lines << (a.inSlots[row].isEmpty()
+            lines << (a.inSlots[index].isEmpty()
                           ? QStringLiteral("%1: not carried").arg(a.name)
-                          : QStringLiteral("%1: %2").arg(a.name, a.inSlots[row].join(", ")));
+                          : QStringLiteral("%1: %2").arg(a.name, a.inSlots[index].join(", ")));
         }
     } else {
         for (const charts::Measure& m : m_data.measures(kind()))
-            lines << QStringLiteral("%1: %2").arg(m.caption, number(m.values[row]));
+            lines << QStringLiteral("%1: %2").arg(m.caption, number(m.values[index]));
     }
     return lines.join(QLatin1Char('\n'));
 }
 
 bool BalanceCharts::saveChart(const QString& path, QString* error)
 {
-    return charts::savePicture(chartData(), kind(), path, error);
+    // The picture holds every class of the table, not only the shown page.
+    const charts::ChartData all = m_model ? charts::readModel(*m_model) : charts::ChartData{};
+    return charts::savePicture(all, kind(), path, error);
 }
 
 void BalanceCharts::btSaveChart_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ChartData.h"
+#include "editor/ChartRender.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -36,12 +37,11 @@ public:
 
     charts::Kind kind() const;
     void setKind(charts::Kind kind);
-    int page() const { return m_page; }
-    int pageCount() const;
+    int page();
+    int pageCount();
     void setPage(int page);
 
     // What is drawn, brought up to date with the model first.
-    const charts::ChartData& chartData();
     QChart* chart();
     QChartView* view() const { return m_view; }
 
@@ -56,21 +56,35 @@ public:
     void btPreviousPage_Click() { setPage(m_page - 1); }
     void btNextPage_Click() { setPage(m_page + 1); }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 signals:
     // A bar or mark was clicked: row is the model's row of its class.
     void classClicked(int row);
 
 private:
     void modelChanged();
-    void rebuild();
+    // The chart is brought up to date when it is asked for or shown, or, while shown, once
+    // the burst of signals of a change has passed.
+    void invalidate(bool anew); // anew: built anew (not updated in place), at once if shown
+    void ensureCurrent();
+    void refresh();      // the page read again; the chart updated in place or built anew
+    void rebuildChart(); // the chart built anew from what was read
+    static int pagesOf(int rows);
+    charts::ChartData readPage();
+    charts::Range shownRange() const;
+    int firstRow() const { return m_page * kPageSize; }
     void connectClicks();
     int classAt(const QPoint& viewPos, int* armIndex);
     void updatePaging();
 
     Dialogs& m_ui;
     QPointer<QAbstractItemModel> m_model;
-    charts::ChartData m_data;
+    charts::ChartData m_data; // the shown page's classes
+    int m_rows = 0;           // the model's rows
     bool m_dirty = true;
+    bool m_built = false; // the view shows a chart of m_data
     bool m_rebuildPosted = false;
     int m_page = 0;
 

@@ -51,10 +51,12 @@ QString kindName(Kind kind)
     return {};
 }
 
-ChartData readModel(const QAbstractItemModel& model)
+ChartData readModel(const QAbstractItemModel& model, int first, int count)
 {
     ChartData data;
-    const int rows = model.rowCount();
+    const int total = model.rowCount();
+    first = std::clamp(first, 0, total);
+    const int rows = count < 0 ? total - first : std::min(count, total - first);
     int nameColumn = -1;
     struct SlotColumn
     {
@@ -89,15 +91,17 @@ ChartData readModel(const QAbstractItemModel& model)
     data.classNames.reserve(rows);
     for (int r = 0; r < rows; ++r)
         data.classNames.append(
-            nameColumn < 0 ? QString::number(r + 1)
-                           : model.data(model.index(r, nameColumn), Qt::DisplayRole).toString());
+            nameColumn < 0
+                ? QString::number(first + r + 1)
+                : model.data(model.index(first + r, nameColumn), Qt::DisplayRole).toString());
 
     const auto readMeasures = [&](const QList<std::pair<int, int>>& columns, QList<Measure>* out) {
         for (const auto& [index, section] : columns) {
             Measure m{fields[index].name, fields[index].caption, {}};
             m.values.reserve(rows);
             for (int r = 0; r < rows; ++r)
-                m.values.append(model.data(model.index(r, section), Qt::EditRole).toDouble());
+                m.values.append(
+                    model.data(model.index(first + r, section), Qt::EditRole).toDouble());
             out->append(std::move(m));
         }
     };
@@ -108,7 +112,7 @@ ChartData readModel(const QAbstractItemModel& model)
     for (const SlotColumn& column : slotColumns) {
         const bool grenade = classrecord::isGrenadeSlot(*column.field);
         for (int r = 0; r < rows; ++r) {
-            const QModelIndex cell = model.index(r, column.section);
+            const QModelIndex cell = model.index(first + r, column.section);
             const QVariant id = model.data(cell, Qt::EditRole);
             if (id.isNull() || !id.isValid())
                 continue;

@@ -44,7 +44,7 @@ struct Arm
 
 struct ChartData
 {
-    QStringList classNames; // full names, one per model row, in row order
+    QStringList classNames; // full names, one per row read, in row order
     QList<Measure> limits;
     QList<Measure> ammo;
     QList<Arm> arms; // the weapons by identifier, then the grenades by identifier
@@ -53,8 +53,9 @@ struct ChartData
     const QList<Measure>& measures(Kind kind) const { return kind == Kind::Ammo ? ammo : limits; }
 };
 
-// Reads every row of the model. Columns it does not have are left out.
-ChartData readModel(const QAbstractItemModel& model);
+// Reads count rows of the model from first (every row from first when count is -1).
+// Columns it does not have are left out.
+ChartData readModel(const QAbstractItemModel& model, int first = 0, int count = -1);
 
 // Category labels for the classes: long names cut with an ellipsis, and every label unique
 // (two classes of one name would otherwise share one place on the axis).

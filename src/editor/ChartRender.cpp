@@ -52,21 +52,26 @@ void nameAxis(QAbstractAxis* axis, const Range& range)
         axis->setLabelsAngle(-90);
 }
 
+// The value axis from zero (or the lowest value below it) to the highest value.
+void setValueRange(QValueAxis* axis, const ChartData& data, Kind kind, const Range& range)
+{
+    double low = 0, high = 0;
+    for (const Measure& m : data.measures(kind))
+        for (int r = range.first; r < range.first + range.count; ++r) {
+            low = std::min(low, m.values[r]);
+            high = std::max(high, m.values[r]);
+        }
+    axis->setRange(low, high > low ? high : low + 1);
+    axis->applyNiceNumbers();
+}
+
 // Bars of every measure, grouped by class.
 void addBars(QChart* chart, const ChartData& data, Kind kind, const Range& range)
 {
     auto* series = new QBarSeries;
-    double low = 0, high = 0;
     for (const Measure& m : data.measures(kind)) {
         auto* set = new QBarSet(m.caption);
-        QList<qreal> values;
-        values.reserve(range.count);
-        for (int r = range.first; r < range.first + range.count; ++r) {
-            values.append(m.values[r]);
-            low = std::min(low, m.values[r]);
-            high = std::max(high, m.values[r]);
-        }
-        set->append(values);
+        set->append(m.values.mid(range.first, range.count));
         series->append(set);
     }
     chart->addSeries(series);
@@ -81,8 +86,7 @@ void addBars(QChart* chart, const ChartData& data, Kind kind, const Range& range
     auto* values = new QValueAxis;
     values->setTitleText(valueTitle(kind));
     values->setLabelFormat(QStringLiteral("%d"));
-    values->setRange(low, high > low ? high : low + 1);
-    values->applyNiceNumbers();
+    setValueRange(values, data, kind, range);
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
 }
@@ -178,6 +182,52 @@ QChart* buildChart(const ChartData& data, Kind kind, const Range& range)
     else
         addBars(chart, data, kind, range);
     return chart;
+}
+
+bool updateValues(QChart* chart, const ChartData& before, const ChartData& after, Kind kind,
+                  const Range& range)
+{
+    // Only values of the bars may differ: anything that moves a label or a mark is drawn
+    // anew.
+    if (before.classNames != after.classNames)
+        return false;
+    if (kind == Kind::Weapons) {
+        if (before.arms.size() != after.arms.size())
+            return false;
+        for (qsizetype a = 0; a < before.arms.size(); ++a) {
+            const Arm &x = before.arms[a], &y = after.arms[a];
+            if (x.id != y.id || x.grenade != y.grenade || x.name != y.name ||
+                x.inSlots != y.inSlots)
+                return false;
+        }
+        return true;
+    }
+    const QList<Measure>& measures = after.measures(kind);
+    QBarSeries* series = nullptr;
+    for (QAbstractSeries* s : chart->series())
+        series = series ? series : qobject_cast<QBarSeries*>(s);
+    if (!series || series->count() != measures.size())
+        return false;
+    const QList<QBarSet*> sets = series->barSets();
+    for (qsizetype k = 0; k < measures.size(); ++k) {
+        if (sets[k]->label() != measures[k].caption || sets[k]->count() != range.count)
+            return false;
+    }
+    for (qsizetype k = 0; k < measures.size(); ++k)
+        for (int i = 0; i < range.count; ++i) {
+            const double v = measures[k].values[range.first + i];
+            if (sets[k]->at(i) != v)
+                sets[k]->replace(i, v);
+        }
+    for (QAbstractAxis* axis : chart->axes(Qt::Vertical))
+        if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+            // Set only when it moves: an axis set anew lays the whole chart out again.
+            QValueAxis fresh;
+            setValueRange(&fresh, after, kind, range);
+            if (fresh.min() != values->min() || fresh.max() != values->max())
+                values->setRange(fresh.min(), fresh.max());
+        }
+    return true;
 }
 
 QSize pictureSize(const ChartData& data, Kind kind)

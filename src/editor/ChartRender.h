@@ -26,6 +26,11 @@ struct Range
 // animation. The caller owns it.
 QChart* buildChart(const ChartData& data, Kind kind, const Range& range);
 
+// Brings a chart built by buildChart from before up to the values of after, when only the
+// values of its bars differ; false, with the chart unchanged, when it must be built anew.
+bool updateValues(QChart* chart, const ChartData& before, const ChartData& after, Kind kind,
+                  const Range& range);
+
 // The chart's title ("Health, Armor and Speed").
 QString chartTitle(Kind kind);
 

@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QSqlQuery>
+#include <QValueAxis>
 #include <QXmlStreamReader>
 
 // The balance charts on the real widget, offscreen: what the series hold is read back and
@@ -316,6 +317,14 @@ void TestCharts::followsFilterSortAndEdits()
     QVERIFY(proxy.setData(proxy.index(2, health), 999));
     QTRY_COMPARE(barsOf(charts.chart()).value("Max Health"), (QList<qreal>{999, 105, 103}));
     QCOMPARE(categoriesOf(charts.chart()), (QStringList{"Class 1", "Class 5", "Class 3"}));
+    // A value that moves no class: the bar and the value axis follow it.
+    QVERIFY(proxy.setData(proxy.index(1, column("max_speed")), 4321));
+    QTRY_COMPARE(barsOf(charts.chart()).value("Max Speed"), (QList<qreal>{301, 4321, 303}));
+    auto* values = qobject_cast<QValueAxis*>(charts.chart()->axes(Qt::Vertical).first());
+    QVERIFY(values && values->max() >= 4321);
+    QVERIFY(proxy.setData(proxy.index(1, column("max_speed")), 305));
+    QTRY_COMPARE(barsOf(charts.chart()).value("Max Speed"), (QList<qreal>{301, 305, 303}));
+    QVERIFY(values->max() < 4321);
     QVERIFY(proxy.setData(proxy.index(1, column("class_name")), "Renamed 5"));
     QTRY_COMPARE(categoriesOf(charts.chart()), (QStringList{"Class 1", "Renamed 5", "Class 3"}));
 
@@ -337,6 +346,8 @@ void TestCharts::pagesPastFortyClasses()
     BalanceCharts charts(d);
     charts.resize(1366, 700);
     charts.setModel(table.get());
+    charts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&charts));
     auto* next = charts.findChild<QPushButton*>("btNextPage");
     auto* previous = charts.findChild<QPushButton*>("btPreviousPage");
     auto* page = charts.findChild<QLabel*>("lblPage");
