@@ -22,8 +22,12 @@ test: build
 clean:
 	rm -rf $(BUILD)
 
-# make install PREFIX=<dir>: the programs, desktop entry, icons and manual page.
+# make install PREFIX=<dir>: the programs, desktop entry, icons and manual pages.
 PREFIX ?= /usr/local
-.PHONY: install
+.PHONY: install package
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# make package: $(BUILD)/kivo_<version>_<arch>.deb, for `apt install ./kivo_*.deb`.
+package: build
+	cmake --build $(BUILD) --target package

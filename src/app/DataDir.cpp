@@ -5,16 +5,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 namespace datadir {
 
 namespace {
 
+const QString kHint =
+    QStringLiteral("choose another with --data-dir DIR or the KIVO_DATA_DIR variable");
+
+// The system's own answer for this user (the permission bits, a read-only mount, an
+// immutable folder), asked without putting a file there.
 bool writable(const QString& dir)
 {
-    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".kivo-write-test-XXXXXX")));
-    return probe.open();
+    const QFileInfo info(dir);
+    return info.isDir() && info.isWritable();
 }
 
 bool holdsStores(const QString& dir)
@@ -22,6 +26,11 @@ bool holdsStores(const QString& dir)
     const QDir d(dir);
     return QFileInfo::exists(d.filePath(schema::kConfigStoreFile)) ||
            QFileInfo::exists(d.filePath(schema::kReferenceStoreFile));
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
 }
 
 } // namespace
@@ -36,33 +45,61 @@ Choice choose(const QString& option)
         return {QDir::cleanPath(QDir::current().absoluteFilePath(env)),
                 QStringLiteral("KIVO_DATA_DIR")};
     const QString program = QCoreApplication::applicationDirPath();
-    if (holdsStores(program) || writable(program))
-        return {program, QStringLiteral("program directory")};
+    if (holdsStores(program))
+        return {program, QStringLiteral("program directory, which holds the stores")};
+    if (QFileInfo::exists(QDir(program).filePath(kPortableMark)))
+        return {program, QStringLiteral("program directory, marked as a portable folder by %1")
+                             .arg(kPortableMark)};
     return {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-            QStringLiteral("per-user directory")};
+            QStringLiteral("per-user directory, since the program's directory %1 holds no "
+                           "stores and no %2")
+                .arg(shown(program), kPortableMark)};
 }
 
 bool prepare(const Choice& choice, QString* error)
 {
-    const QString shown = QDir::toNativeSeparators(choice.path);
-    const QString hint =
-        QStringLiteral("choose another with --data-dir DIR or the KIVO_DATA_DIR variable");
-    if (!QDir().mkpath(choice.path)) {
-        *error = QStringLiteral("The data directory %1 cannot be created; %2.").arg(shown, hint);
-        return false;
+    const QFileInfo info(choice.path);
+    if (info.exists()) {
+        if (!info.isDir()) {
+            *error = QStringLiteral("The data directory %1 cannot be created: a file of that "
+                                    "name is in the way; %2.")
+                         .arg(shown(choice.path), kHint);
+            return false;
+        }
+        // Stores keep their journal files beside them, so even existing stores cannot be
+        // opened in a directory that cannot be written.
+        if (!writable(choice.path)) {
+            *error = QStringLiteral("The data directory %1 cannot be written, so its stores "
+                                    "cannot be %2; %3.")
+                         .arg(shown(choice.path),
+                              holdsStores(choice.path) ? QStringLiteral("opened")
+                                                       : QStringLiteral("created"),
+                              kHint);
+            return false;
+        }
+        return true;
     }
-    // Stores keep their journal files beside them, so even existing stores cannot be opened
-    // in a directory that cannot be written.
-    if (!writable(choice.path)) {
-        *error = QStringLiteral("The data directory %1 cannot be written, so its stores cannot "
-                                "be %2; %3.")
-                     .arg(shown,
-                          holdsStores(choice.path) ? QStringLiteral("opened")
-                                                   : QStringLiteral("created"),
-                          hint);
+    // Missing: the first command that writes makes it, inside its nearest existing parent.
+    QString parent = QFileInfo(choice.path).absolutePath();
+    while (!QFileInfo::exists(parent) && !QDir(parent).isRoot())
+        parent = QFileInfo(parent).absolutePath();
+    if (!writable(parent)) {
+        *error = QStringLiteral("The data directory %1 cannot be created: %2 %3; %4.")
+                     .arg(shown(choice.path), shown(parent),
+                          QFileInfo(parent).isDir() ? QStringLiteral("cannot be written")
+                                                    : QStringLiteral("is not a directory"),
+                          kHint);
         return false;
     }
     return true;
+}
+
+bool create(const QString& dir, QString* error)
+{
+    if (QFileInfo(dir).isDir() || QDir().mkpath(dir))
+        return true;
+    *error = QStringLiteral("The data directory %1 cannot be created; %2.").arg(shown(dir), kHint);
+    return false;
 }
 
 QString filePath(const QString& dir, const QString& name)

@@ -3,22 +3,30 @@
 #include <QString>
 
 // Where the stores and kivo.ini live: --data-dir, then KIVO_DATA_DIR, then the program's
-// own directory (a build tree or a portable folder keeps its stores beside the program);
-// an installed program whose directory cannot be written and holds no stores uses the
-// per-user data directory instead.
+// own directory when it already holds stores or is marked as a portable folder (a file
+// kivo.portable beside the program, as in a build tree), else the per-user data directory.
+// An installed program thus never writes beside itself, even where it could.
 namespace datadir {
+
+// The file that marks the program's directory as a portable folder.
+inline const QString kPortableMark = QStringLiteral("kivo.portable");
 
 struct Choice
 {
     QString path;
-    QString source; // "--data-dir", "KIVO_DATA_DIR", "program directory", "per-user directory"
+    QString source; // which rule chose the path, and why: what `kivo-cli where` reports
 };
 
+// Resolves the directory; reads the disk, never changes it.
 Choice choose(const QString& option);
 
-// Makes sure the directory exists and can be written; otherwise says why and how to
-// change it.
+// Tells whether the chosen directory can hold the stores: an existing directory that can
+// be written, or a missing one whose nearest existing parent can. Otherwise says why and
+// how to choose another. Creates nothing: a command that only reads leaves no folder.
 bool prepare(const Choice& choice, QString* error);
+
+// Makes the directory (and its missing parents) for a command that is about to write.
+bool create(const QString& dir, QString* error);
 
 // dir joined with name, without a doubled separator.
 QString filePath(const QString& dir, const QString& name);

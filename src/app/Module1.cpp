@@ -26,7 +26,8 @@ QString Module1::iniPath() const
 
 bool Module1::openStores(QString* error)
 {
-    if (!store::createIfMissing(datPath(), schema::Store::Config, error) ||
+    if (!datadir::create(DataDir, error) ||
+        !store::createIfMissing(datPath(), schema::Store::Config, error) ||
         !store::createIfMissing(refPath(), schema::Store::Reference, error))
         return false;
     DatDB = Connection::open(datPath(), schema::Store::Config, error);
@@ -61,6 +62,8 @@ bool Module1::WriteModID(QString* error)
                      .arg(bad);
         return false;
     }
+    if (!datadir::create(DataDir, error))
+        return false;
     QSaveFile f(iniPath());
     const QString shown = QDir::toNativeSeparators(iniPath());
     if (!f.open(QIODevice::WriteOnly)) {

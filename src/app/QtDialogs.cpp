@@ -5,7 +5,66 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+
+namespace {
+
+// Longer runs without a blank (a Mod ID, a name, a path) wrap inside themselves.
+constexpr int kLongRun = 40;
+constexpr QChar kBreakOpportunity(0x200B); // zero width space: invisible, a place to wrap
+
+// A message or prompt carries names, file names and the Mod ID as the user or a file gave
+// them, so it is shown as plain text. A word processor would wrap a run too long for one
+// line anywhere; a label wraps at blanks only, so such a run would push the dialog (and
+// its buttons) past the screen's edge. Each long run gets an invisible break opportunity
+// after every character, which changes nothing that is seen.
+QString wrappable(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text.at(i).isSpace())
+            continue;
+        const QStringView run = QStringView(text).mid(runStart, i - runStart);
+        if (run.size() > kLongRun) {
+            for (qsizetype k = 0; k < run.size(); ++k) {
+                out += run.at(k);
+                // Never between the two halves of a character outside the basic plane.
+                if (k + 1 < run.size() && !run.at(k).isHighSurrogate())
+                    out += kBreakOpportunity;
+            }
+        } else {
+            out += run;
+        }
+        if (i < text.size())
+            out += text.at(i);
+        runStart = i + 1;
+    }
+    return out;
+}
+
+// The label shows exactly the characters it was given, wrapped to the dialog's width.
+void showPlain(QLabel* label)
+{
+    if (!label)
+        return;
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+}
+
+// Keeps a dialog within the screen it comes up on, so OK and Cancel stay reachable.
+void fitToScreen(QDialog* dialog, QWidget* parent)
+{
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    dialog->setMaximumSize(screen->availableGeometry().size());
+}
+
+} // namespace
 
 QWidget* QtDialogs::parent() const
 {
@@ -22,8 +81,12 @@ void QtDialogs::message(const QString& text, const QString& title)
     const int busy = m_busy;
     while (m_busy > 0)
         setBusy(false);
-    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? programTitle() : title, text,
-                    QMessageBox::Ok, parent());
+    QWidget* over = parent();
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? programTitle() : title, QString(),
+                    QMessageBox::Ok, over);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(wrappable(text));
+    fitToScreen(&box, over);
     box.exec();
     while (m_busy < busy)
         setBusy(true);
@@ -31,19 +94,35 @@ void QtDialogs::message(const QString& text, const QString& title)
 
 bool QtDialogs::askYesNo(const QString& text, const QString& title)
 {
-    QMessageBox box(QMessageBox::Critical, title.isEmpty() ? programTitle() : title, text,
-                    QMessageBox::Yes | QMessageBox::No, parent());
+    QWidget* over = parent();
+    QMessageBox box(QMessageBox::Critical, title.isEmpty() ? programTitle() : title, QString(),
+                    QMessageBox::Yes | QMessageBox::No, over);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(wrappable(text));
     box.setDefaultButton(QMessageBox::No);
+    fitToScreen(&box, over);
     return box.exec() == QMessageBox::Yes;
 }
 
 QString QtDialogs::inputBox(const QString& prompt, const QString& title,
                             const QString& defaultAnswer)
 {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(parent(), title.isEmpty() ? programTitle() : title,
-                                                 prompt, QLineEdit::Normal, defaultAnswer, &ok);
-    return ok ? answer : QString();
+    QWidget* over = parent();
+    QInputDialog box(over);
+    box.setWindowTitle(title.isEmpty() ? programTitle() : title);
+    box.setInputMode(QInputDialog::TextInput);
+    // The prompt's label is the buddy of the answer field, so an ampersand in it would be
+    // taken for an access key and vanish ("R&D" shown as "RD"): it is doubled.
+    QString shown = wrappable(prompt);
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+    box.setLabelText(shown);
+    // The dialog makes its label with the first prompt; it is the dialog's only label.
+    showPlain(box.findChild<QLabel*>());
+    box.setTextValue(defaultAnswer);
+    fitToScreen(&box, over);
+    if (box.exec() != QDialog::Accepted)
+        return QString();
+    return box.textValue();
 }
 
 QString QtDialogs::openFileName(const QString& filter)

@@ -3,10 +3,16 @@
 
 namespace settings {
 
-bool parseModId(const QByteArray& bytes, QString* modId)
+bool parseModId(const QByteArray& file, QString* modId)
 {
-    if (bytes.isEmpty())
+    if (file.isEmpty())
         return false;
+    // The identifier lives on the first line: a hand-edited file whose quote is never
+    // closed must not carry a line break (and the lines after it) into every class file.
+    qsizetype lineEnd = 0;
+    while (lineEnd < file.size() && file[lineEnd] != '\r' && file[lineEnd] != '\n')
+        ++lineEnd;
+    const QByteArray bytes = file.left(lineEnd);
     qsizetype i = 0;
     while (i < bytes.size() && bytes[i] == ' ')
         ++i;
@@ -16,7 +22,7 @@ bool parseModId(const QByteArray& bytes, QString* modId)
         field = bytes.mid(i + 1, end < 0 ? -1 : end - i - 1);
     } else {
         qsizetype end = i;
-        while (end < bytes.size() && bytes[end] != ',' && bytes[end] != '\r' && bytes[end] != '\n')
+        while (end < bytes.size() && bytes[end] != ',')
             ++end;
         field = bytes.mid(i, end - i);
     }

@@ -36,7 +36,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblDescription->setWordWrap(true);
 
-    auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    auto* cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     // Enter and Escape press OK as well.
     cmdOK->setDefault(true);

@@ -1,5 +1,6 @@
 #include "config/frmConfig.h"
 #include "app/Dialogs.h"
+#include "app/MenuKeys.h"
 #include "app/Module1.h"
 #include "app/frmAbout.h"
 #include "classfile/Import.h"
@@ -30,7 +31,7 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
-    Label1 = new QLabel(QStringLiteral("Class Configurations"), central);
+    Label1 = new QLabel(QStringLiteral("C&lass Configurations"), central);
     Label1->setObjectName(QStringLiteral("Label1"));
     // A view on a list of names rather than an item widget: with thousands of
     // configurations, one item object per name costs more than reading the names.
@@ -48,11 +49,11 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
         b->setObjectName(QLatin1String(name));
         return b;
     };
-    btNew = makeButton("btNew", QStringLiteral("New"));
-    btDelete = makeButton("btDelete", QStringLiteral("Delete"));
-    btEdit = makeButton("btEdit", QStringLiteral("Edit..."));
-    btCopy = makeButton("btCopy", QStringLiteral("Make Copy"));
-    btImport = makeButton("btImport", QStringLiteral("Import from Class File..."));
+    btNew = makeButton("btNew", QStringLiteral("&New"));
+    btDelete = makeButton("btDelete", QStringLiteral("&Delete"));
+    btEdit = makeButton("btEdit", QStringLiteral("&Edit..."));
+    btCopy = makeButton("btCopy", QStringLiteral("Make &Copy"));
+    btImport = makeButton("btImport", QStringLiteral("&Import from Class File..."));
     btImport->setMinimumHeight(btNew->sizeHint().height() * 2);
 
     // The data controls of the window's design; the user does not operate them.
@@ -83,7 +84,8 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     grid->addLayout(buttons, 1, 1);
     grid->setColumnStretch(0, 1);
 
-    // Menus, without access keys.
+    // Menus. Each caption carries an access key (the letter after "&"), so Alt with it
+    // opens the menu or runs the entry; the shown words are the documented ones.
     auto addMenu = [&](const char* name, const QString& title) {
         QMenu* menu = menuBar()->addMenu(title);
         menu->setObjectName(QLatin1String(name));
@@ -95,20 +97,22 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    QMenu* mnuFile = addMenu("mnuFile", QStringLiteral("File"));
-    addEntry(mnuFile, "mnuSetModID", QStringLiteral("Set Mod ID..."),
+    QMenu* mnuFile = addMenu("mnuFile", QStringLiteral("&File"));
+    addEntry(mnuFile, "mnuSetModID", QStringLiteral("Set &Mod ID..."),
              &frmConfig::mnuSetModID_Click);
-    addEntry(mnuFile, "mnuExit", QStringLiteral("Exit"), &frmConfig::mnuExit_Click);
-    QMenu* mnuUpdate = addMenu("mnuUpdate", QStringLiteral("Update"));
-    addEntry(mnuUpdate, "mnuUpdateWeapons", QStringLiteral("Weapons..."),
+    addEntry(mnuFile, "mnuExit", QStringLiteral("E&xit"), &frmConfig::mnuExit_Click);
+    QMenu* mnuUpdate = addMenu("mnuUpdate", QStringLiteral("&Update"));
+    addEntry(mnuUpdate, "mnuUpdateWeapons", QStringLiteral("&Weapons..."),
              &frmConfig::mnuUpdateWeapons_Click);
-    addEntry(mnuUpdate, "mnuUpdateGrenades", QStringLiteral("Grenades..."),
+    addEntry(mnuUpdate, "mnuUpdateGrenades", QStringLiteral("&Grenades..."),
              &frmConfig::mnuUpdateGrenades_Click);
-    addEntry(mnuUpdate, "mnuEditSpecial", QStringLiteral("Special Abilities..."),
+    addEntry(mnuUpdate, "mnuEditSpecial", QStringLiteral("&Special Abilities..."),
              &frmConfig::mnuEditSpecial_Click);
-    addEntry(mnuUpdate, "mnuEditItems", QStringLiteral("Items..."), &frmConfig::mnuEditItems_Click);
-    QMenu* mnuHelp = addMenu("mnuHelp", QStringLiteral("Help"));
-    addEntry(mnuHelp, "mnuAbout", QStringLiteral("About KIVO1..."), &frmConfig::mnuAbout_Click);
+    addEntry(mnuUpdate, "mnuEditItems", QStringLiteral("&Items..."),
+             &frmConfig::mnuEditItems_Click);
+    QMenu* mnuHelp = addMenu("mnuHelp", QStringLiteral("&Help"));
+    addEntry(mnuHelp, "mnuAbout", QStringLiteral("&About KIVO1..."), &frmConfig::mnuAbout_Click);
+    openMenusWithF10(menuBar());
 
     connect(classlist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmConfig::classlist_Click);
@@ -167,10 +171,13 @@ void frmConfig::RefreshList()
 
 void frmConfig::classlist_Click()
 {
+    // The selected configuration is always the highlighted one: a highlight cleared (a
+    // click below the entries, Ctrl with a click or Space on the entry) clears it too, so
+    // Delete never asks about an entry the user no longer sees selected.
     const QModelIndexList selected = classlist->selectionModel()->selectedIndexes();
-    if (selected.isEmpty())
-        return;
-    m.CurrentConfig = ConfigNames->index(selected.first().row()).data().toString();
+    m.CurrentConfig = selected.isEmpty()
+                          ? QString()
+                          : ConfigNames->index(selected.first().row()).data().toString();
 }
 
 bool frmConfig::requireSelection()

@@ -1,4 +1,5 @@
 // The class editor's controls and their arrangement; the handlers are in frmClasses.cpp.
+#include "app/MenuKeys.h"
 #include "app/Module1.h"
 #include "editor/SlotPicker.h"
 #include "editor/frmClasses.h"
@@ -52,14 +53,15 @@ void frmClasses::buildControls()
 
     menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("menu"));
-    QMenu* mnuFile = menu->addMenu(QStringLiteral("File"));
+    QMenu* mnuFile = menu->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    QAction* mnuSaveAs = mnuFile->addAction(QStringLiteral("Save As..."));
+    QAction* mnuSaveAs = mnuFile->addAction(QStringLiteral("Save &As..."));
     mnuSaveAs->setObjectName(QStringLiteral("mnuSaveAs"));
-    QAction* mnuSaveUnprotected = mnuFile->addAction(QStringLiteral("Save Unprotected..."));
+    QAction* mnuSaveUnprotected = mnuFile->addAction(QStringLiteral("Save &Unprotected..."));
     mnuSaveUnprotected->setObjectName(QStringLiteral("mnuSaveUnprotected"));
     connect(mnuSaveAs, &QAction::triggered, this, &frmClasses::mnuSaveAs_Click);
     connect(mnuSaveUnprotected, &QAction::triggered, this, &frmClasses::mnuSaveUnprotected_Click);
+    openMenusWithF10(menu);
 
     Label22 = label(QStringLiteral("Label22"), QStringLiteral("Config Name:"));
     Label31 = label(QStringLiteral("Label31"), {});
@@ -92,9 +94,9 @@ void frmClasses::buildControls()
     setBoundControl(dbClassDef);
     dbClassDef->setObjectName(QStringLiteral("dbClassDef"));
     dbClassDef->setCaption(QStringLiteral("Class Def"));
-    AddClass = new QPushButton(QStringLiteral("Add  Class"), this);
+    AddClass = new QPushButton(QStringLiteral("&Add  Class"), this);
     AddClass->setObjectName(QStringLiteral("AddClass"));
-    Command1 = new QPushButton(QStringLiteral("Delete Class"), this);
+    Command1 = new QPushButton(QStringLiteral("&Delete Class"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     // Enter in a field must not press a button of the window.
     for (QPushButton* b : {AddClass, Command1}) {
@@ -109,7 +111,8 @@ void frmClasses::buildControls()
     note.setColor(QPalette::WindowText, Qt::blue);
     Label32->setPalette(note);
 
-    Frame1 = new QGroupBox(QStringLiteral("Weapons"), this);
+    // A frame's access key moves the focus to its first control.
+    Frame1 = new QGroupBox(QStringLiteral("&Weapons"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     for (int s = 1; s <= 10; ++s) {
         weaponRowLabels[s] = new QLabel(QStringLiteral("%1.").arg(s), Frame1);
@@ -125,7 +128,7 @@ void frmClasses::buildControls()
         weaponRowLabels[s]->setBuddy(w[s]);
     }
 
-    Frame2 = new QGroupBox(QStringLiteral("Grenades"), this);
+    Frame2 = new QGroupBox(QStringLiteral("&Grenades"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     const char* grenadeLabelNames[] = {"", "Label1", "Label14", "Label15"};
     for (int s = 1; s <= 3; ++s) {
@@ -152,7 +155,7 @@ void frmClasses::buildControls()
     for (int s = 1; s <= 3; ++s)
         dg[s] = hidden(name("dg", s), QStringLiteral("Grenade %1").arg(s));
 
-    Frame3 = new QGroupBox(QStringLiteral("Items"), this);
+    Frame3 = new QGroupBox(QStringLiteral("&Items"), this);
     Frame3->setObjectName(QStringLiteral("Frame3"));
     for (int k = 0; k < kItemBoxes; ++k) {
         m_Check1[k] = new QCheckBox(Frame3);
@@ -160,7 +163,7 @@ void frmClasses::buildControls()
         m_Check1[k]->setProperty("Tag", QStringLiteral("0"));
     }
 
-    Frame5 = new QGroupBox(QStringLiteral("Ammo Limits"), this);
+    Frame5 = new QGroupBox(QStringLiteral("A&mmo Limits"), this);
     Frame5->setObjectName(QStringLiteral("Frame5"));
     for (int a = 0; a < 6; ++a) {
         ammoLabels[a] = new QLabel(kAmmoCaptions[a], Frame5);
@@ -171,7 +174,7 @@ void frmClasses::buildControls()
         ammoLabels[a]->setBuddy(ammoFields[a]);
     }
 
-    Frame4 = new QGroupBox(QStringLiteral("Special"), this);
+    Frame4 = new QGroupBox(QStringLiteral("&Special"), this);
     Frame4->setObjectName(QStringLiteral("Frame4"));
     for (int k = 0; k < kSpecialBoxes; ++k) {
         m_special[k] = new QCheckBox(Frame4);

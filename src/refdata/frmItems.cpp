@@ -24,8 +24,8 @@ const frmItems::Table& frmItems::items()
                           QStringLiteral("select * from Item order by i_id")},
                          QStringLiteral("i_id"),
                          QStringLiteral("i_name"),
-                         QStringLiteral("Item ID:"),
-                         QStringLiteral("Items Name:")};
+                         QStringLiteral("Item &ID:"),
+                         QStringLiteral("Items &Name:")};
     return t;
 }
 
@@ -36,8 +36,8 @@ const frmItems::Table& frmItems::special()
                           QStringLiteral("select * from special order by s_id")},
                          QStringLiteral("s_id"),
                          QStringLiteral("s_name"),
-                         QStringLiteral("Special ID:"),
-                         QStringLiteral("Special Name:")};
+                         QStringLiteral("Special &ID:"),
+                         QStringLiteral("Special &Name:")};
     return t;
 }
 
@@ -73,10 +73,10 @@ frmItems::frmItems(Module1& module, const Table& table, QWidget* parent)
     Text1 = field("Text1", kFieldWidth);
     Text2 = field("Text2", kNameWidth);
     Text5 = field("Text5", kFieldWidth);
-    Command1 = button("Command1", QStringLiteral("Add Record"));
-    Command2 = button("Command2", QStringLiteral("Delete Record"));
+    Command1 = button("Command1", QStringLiteral("&Add Record"));
+    Command2 = button("Command2", QStringLiteral("&Delete Record"));
     fldBitNum = field("fldBitNum", kFieldWidth / 2);
-    btnCalc = button("btnCalc", QStringLiteral("Calculate"));
+    btnCalc = button("btnCalc", QStringLiteral("&Calculate"));
     fldResult = field("fldResult", kFieldWidth + 10);
     // Shown for reading only: the program writes them and never reads them back.
     fldCalcBit = field("fldCalcBit", kFieldWidth / 2);
@@ -89,12 +89,12 @@ frmItems::frmItems(Module1& module, const Table& table, QWidget* parent)
     Label8 = caption("Label8", QStringLiteral("Bit Number:"), fldCalcBit);
     Label9 = label("Label9", QStringLiteral("(Max of 30)"));
     Label2 = caption("Label2", t.nameLabel, Text2);
-    Label5 = caption("Label5", QStringLiteral("Enabled? (1=yes):"), Text5);
+    Label5 = caption("Label5", QStringLiteral("&Enabled? (1=yes):"), Text5);
     Label4 = label("Label4", QStringLiteral("Bit Calculator:"));
     QFont bold = Label4->font();
     bold.setBold(true);
     Label4->setFont(bold);
-    Label6 = caption("Label6", QStringLiteral("Bit Number::"), fldBitNum);
+    Label6 = caption("Label6", QStringLiteral("Bi&t Number::"), fldBitNum);
     Label7 = caption("Label7", QStringLiteral("Answer::"), fldResult);
     Label10 = label("Label10", QStringLiteral("(Must be between 0 and 30)"));
 

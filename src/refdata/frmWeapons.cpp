@@ -20,21 +20,22 @@ const frmWeapons::Table& frmWeapons::weapons()
          QStringLiteral("Weapons"), QStringLiteral("select * from weapon order by w_id")},
         {QStringLiteral("w_id"), QStringLiteral("w_name"), QStringLiteral("w_damage"),
          QStringLiteral("w_speed"), QStringLiteral("zn_enabled")},
-        {QStringLiteral("Weapon ID:"), QStringLiteral("Weapon Name:"), QStringLiteral("Damage:"),
-         QStringLiteral("Speed:"), QStringLiteral("Enabled? (1=yes):")}};
+        {QStringLiteral("Weapon &ID:"), QStringLiteral("Weapon &Name:"), QStringLiteral("Da&mage:"),
+         QStringLiteral("S&peed:"), QStringLiteral("&Enabled? (1=yes):")}};
     return t;
 }
 
 const frmWeapons::Table& frmWeapons::grenades()
 {
-    static const Table t{
-        {QStringLiteral("frmGrenades"), QStringLiteral("Edit Grenades"),
-         QStringLiteral("dbGrenades"), QStringLiteral("Grenades"),
-         QStringLiteral("select * from grenade order by g_id")},
-        {QStringLiteral("g_id"), QStringLiteral("g_name"), QStringLiteral("g_damage"),
-         QStringLiteral("g_speed"), QStringLiteral("zn_enabled")},
-        {QStringLiteral("Grenade ID:"), QStringLiteral("Grenade Name:"), QStringLiteral("Damage:"),
-         QStringLiteral("Speed:"), QStringLiteral("Enabled? (1=yes):")}};
+    static const Table t{{QStringLiteral("frmGrenades"), QStringLiteral("Edit Grenades"),
+                          QStringLiteral("dbGrenades"), QStringLiteral("Grenades"),
+                          QStringLiteral("select * from grenade order by g_id")},
+                         {QStringLiteral("g_id"), QStringLiteral("g_name"),
+                          QStringLiteral("g_damage"), QStringLiteral("g_speed"),
+                          QStringLiteral("zn_enabled")},
+                         {QStringLiteral("Grenade &ID:"), QStringLiteral("Grenade &Name:"),
+                          QStringLiteral("Da&mage:"), QStringLiteral("S&peed:"),
+                          QStringLiteral("&Enabled? (1=yes):")}};
     return t;
 }
 
@@ -57,9 +58,9 @@ frmWeapons::frmWeapons(Module1& module, const Table& table, QWidget* parent)
     }
     fields->setColumnStretch(1, 1);
 
-    Command1 = new QPushButton(QStringLiteral("Add Record"), this);
+    Command1 = new QPushButton(QStringLiteral("&Add Record"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("Delete Record"), this);
+    Command2 = new QPushButton(QStringLiteral("&Delete Record"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     for (QPushButton* b : {Command1, Command2})
         b->setAutoDefault(false); // Enter in a field must not add or delete a row

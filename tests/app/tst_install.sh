@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The installed layout, and where an installed program keeps its stores: beside itself in
-# a writable folder, in the per-user data directory when its folder cannot be written.
+# The installed layout, and where an installed program keeps its stores: in the per-user
+# data directory, unless its folder holds stores already or is marked as a portable folder.
 #   tst_install.sh BUILD_DIR
 set -uo pipefail
 
@@ -42,7 +42,8 @@ for f in bin/kivo bin/kivo-cli; do
   check "$f is an installed program" test -x "$prefix/$f"
 done
 for f in share/applications/kivo.desktop share/icons/hicolor/scalable/apps/kivo.svg \
-  share/man/man1/kivo-cli.1; do
+  share/metainfo/org.kivorra.kivo.metainfo.xml share/man/man1/kivo.1.gz \
+  share/man/man1/kivo-cli.1.gz share/doc/kivo/copyright share/doc/kivo/changelog.gz; do
   check "$f is installed" test -s "$prefix/$f"
 done
 for s in 16 32 48 64 128 256; do
@@ -56,47 +57,53 @@ check "the desktop entry names the installed icon" grep -qx 'Icon=kivo' "$deskto
 if command -v desktop-file-validate >/dev/null; then
   check "the desktop entry is valid" desktop-file-validate "$desktop"
 fi
+if command -v appstreamcli >/dev/null; then
+  check "the AppStream metadata is valid" \
+    quiet appstreamcli validate --no-net "$prefix/share/metainfo/org.kivorra.kivo.metainfo.xml"
+fi
 if command -v groff >/dev/null; then
-  check "the manual page formats without warnings" \
-    test -z "$(groff -man -Tutf8 -ww -z "$prefix/share/man/man1/kivo-cli.1" 2>&1)"
+  for page in kivo kivo-cli; do
+    check "the manual page $page(1) formats without warnings" \
+      test -z "$(zcat "$prefix/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)"
+  done
 fi
 
-# Run the installed kivo-cli as a user who cannot write its folder: as root, that takes
-# another user (root writes anywhere); otherwise the folder is made read-only.
+# The installed kivo-cli keeps its data in the per-user directory even though its folder
+# can be written (PREFIX=$HOME/.local is the guide's own example).
 home=$tmp/home
 mkdir -p "$home"
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
-    chown nobody "$home"
-    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
-  fi
-else
-  chmod a-w "$prefix/bin"
-  as_user=(env)
-fi
-if [ ${#as_user[@]} -eq 0 ]; then
-  echo "SKIP: no other user to run as, so the per-user fallback was not tried"
-else
-  cli() { "${as_user[@]}" env -i HOME="$home" PATH=/usr/bin:/bin "$prefix/bin/kivo-cli" "$@"; }
-  userdir=$home/.local/share/KIVO/kivo
-  check "where names the per-user directory" \
-    test "$(cli where)" = "$userdir (from per-user directory)"
-  check "list runs on the per-user directory" quiet cli list
-  check "the stores are created in the per-user directory" \
-    test -f "$userdir/kivo_dat.mdb" -a -f "$userdir/kivo_ref.mdb"
-  check "the Mod ID lands there too" quiet cli modid INSTALLED
-  check "kivo.ini is in the per-user directory" grep -q INSTALLED "$userdir/kivo.ini"
-  check "nothing is written beside the programs" \
-    test -z "$(find "$prefix/bin" -mindepth 1 ! -name kivo ! -name kivo-cli)"
-  check "--data-dir still wins" test "$(cli --data-dir "$home/d" where)" = "$home/d (from --data-dir)"
-fi
+userdir=$home/.local/share/KIVO/kivo
+run() { env -i HOME="$home" PATH=/usr/bin:/bin "$@"; }
+cli() { run "$prefix/bin/kivo-cli" "$@"; }
+check "where names the per-user directory and why" \
+  test "$(cli where)" = "$userdir (from per-user directory, since the program's directory $prefix/bin holds no stores and no kivo.portable)"
+check "reading the Mod ID prints 0" test "$(cli modid)" = 0
+check "where and reading the Mod ID create no folder" test ! -e "$home/.local"
+check "list runs on the per-user directory" quiet cli list
+check "the stores are created in the per-user directory" \
+  test -f "$userdir/kivo_dat.mdb" -a -f "$userdir/kivo_ref.mdb"
+check "the Mod ID lands there too" quiet cli modid INSTALLED
+check "kivo.ini is in the per-user directory" grep -q INSTALLED "$userdir/kivo.ini"
+check "nothing is written beside the programs" \
+  test -z "$(find "$prefix/bin" -mindepth 1 ! -name kivo ! -name kivo-cli)"
+check "--data-dir still wins" test "$(cli --data-dir "$home/d" where)" = "$home/d (from --data-dir)"
+check "--data-dir where creates nothing" test ! -e "$home/d"
 
-# A portable copy in a writable folder keeps its stores beside itself.
-mkdir -p "$tmp/portable"
+# A folder marked portable, or one that already holds stores, keeps them beside the program.
+mkdir -p "$tmp/portable" "$tmp/old"
 cp "$prefix/bin/kivo-cli" "$tmp/portable/"
-check "a writable program folder is used" \
-  test "$(env -i HOME="$home" "$tmp/portable/kivo-cli" where)" = "$tmp/portable (from program directory)"
+touch "$tmp/portable/kivo.portable"
+check "a folder marked portable is used" \
+  test "$(run "$tmp/portable/kivo-cli" where)" = "$tmp/portable (from program directory, marked as a portable folder by kivo.portable)"
+check "a portable folder takes the stores" quiet run "$tmp/portable/kivo-cli" list
+check "the stores are beside the portable program" test -f "$tmp/portable/kivo_dat.mdb"
+cp "$prefix/bin/kivo-cli" "$tmp/portable/kivo_ref.mdb" "$tmp/old/"
+check "a folder that holds stores keeps them" \
+  test "$(run "$tmp/old/kivo-cli" where)" = "$tmp/old (from program directory, which holds the stores)"
+
+# The build tree is marked portable, so `make run` keeps its stores in the build's bin.
+check "the build tree is a portable folder" test -f "$build/bin/kivo.portable"
+check "the mark is not installed" test ! -e "$prefix/bin/kivo.portable"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -369,8 +369,9 @@ void TestCli::where()
     QCOMPARE(env.out, QDir::toNativeSeparators(other.path()) + " (from KIVO_DATA_DIR)\n");
     QCOMPARE(option.out, shown + " (from --data-dir)\n");
 
-    QCOMPARE(cli({"where"}).out, QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
-                                     " (from program directory)\n");
+    QVERIFY(cli({"where"}).out.startsWith(
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
+        " (from program directory"));
 }
 
 void TestCli::process_data()

@@ -109,9 +109,9 @@ void TestFrmConfig::windowHasItsControls()
     for (const auto& [name, text] : buttons) {
         auto* b = w->findChild<QPushButton*>(name);
         QVERIFY2(b, qPrintable(name));
-        QCOMPARE(b->text(), text);
+        QCOMPARE(b->text().remove(QLatin1Char('&')), text); // the words, without the access key
     }
-    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text().remove(QLatin1Char('&')),
              QStringLiteral("Class Configurations"));
     const QList<QPair<QString, QString>> entries = {{"mnuSetModID", "Set Mod ID..."},
                                                     {"mnuExit", "Exit"},
@@ -123,7 +123,7 @@ void TestFrmConfig::windowHasItsControls()
     for (const auto& [name, text] : entries) {
         auto* a = w->findChild<QAction*>(name);
         QVERIFY2(a, qPrintable(name));
-        QCOMPARE(a->text(), text);
+        QCOMPARE(a->text().remove(QLatin1Char('&')), text);
     }
     for (const char* dc : {"dbConfig", "dbConfig2", "dbConfig3"})
         QVERIFY(w->findChild<QWidget*>(QLatin1String(dc)));
