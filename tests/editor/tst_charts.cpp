@@ -222,6 +222,8 @@ void TestCharts::seriesHoldStoredValues()
     QVERIFY(addClasses("Team", 5));
     QVERIFY(exec(*m->DatDB, "update classdef set class_name = ? where class_num = 4",
                  {"A very long class name indeed"}));
+    // Two classes of one name keep a place each on the axis.
+    QVERIFY(exec(*m->DatDB, "update classdef set class_name = 'Class 1' where class_num = 5"));
     QVERIFY(exec(*m->DatDB, "update classdef set max_armor = null, maxcells = 0 "
                             "where class_num = 2"));
     QString error;
@@ -238,8 +240,8 @@ void TestCharts::seriesHoldStoredValues()
             expected << stored("Team", k, columns[c]).toDouble(); // no value stands at 0
         QCOMPARE(bars.value(captions[c]), expected);
     }
-    QCOMPARE(categoriesOf(charts.chart()),
-             (QStringList{"Class 1", "Class 2", "Class 3", "A very long cla\u2026", "Class 5"}));
+    QCOMPARE(categoriesOf(charts.chart()), (QStringList{"Class 1", "Class 2", "Class 3",
+                                                        "A very long cla\u2026", "Class 1 (2)"}));
     QCOMPARE(charts.chart()->legend()->isVisible(), true);
     QVERIFY(!charts.chart()->axes(Qt::Vertical).first()->titleText().isEmpty());
     QCOMPARE(charts.chart()->axes(Qt::Horizontal).first()->titleText(), QStringLiteral("Class"));
