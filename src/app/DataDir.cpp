@@ -1,4 +1,5 @@
 #include "app/DataDir.h"
+#include "app/MessageText.h"
 #include "store/Schema.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ bool holdsStores(const QString& dir)
 
 QString shown(const QString& path)
 {
-    return QDir::toNativeSeparators(path);
+    return msgtext::shown(QDir::toNativeSeparators(path));
 }
 
 } // namespace

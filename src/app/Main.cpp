@@ -8,28 +8,70 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
-int Main(int argc, char** argv)
-{
-    Q_INIT_RESOURCE(resources);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kivo"));
-    QApplication::setOrganizationName(QStringLiteral("KIVO"));
-    QApplication::setApplicationVersion(QStringLiteral("1.4"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kivo/icon.png")));
+#include <csignal>
 
-    QCommandLineParser parser;
+namespace {
+
+const QCommandLineOption kDataDir(QStringLiteral("data-dir"),
+                                  QStringLiteral("Keep the stores and kivo.ini in <dir>."),
+                                  QStringLiteral("dir"));
+
+void describe(QCommandLineParser& parser)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("kivo"));
+    QCoreApplication::setOrganizationName(QStringLiteral("KIVO"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.4"));
     parser.setApplicationDescription(
         QStringLiteral("KIVO, the class editor of a Quake2 modification."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Keep the stores and kivo.ini in <dir>."),
-                                     QStringLiteral("dir"));
-    parser.addOption(dataDir);
+    parser.addOption(kDataDir);
+}
+
+// True when the command line asks for the help or the version, which need no display.
+bool asksForText(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--")
+            return false;
+        if (a == "--data-dir") {
+            ++i; // its value, whatever it looks like
+            continue;
+        }
+        if (a == "-h" || a == "--help" || a == "--help-all" || a == "-?" || a == "-v" ||
+            a == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int Main(int argc, char** argv)
+{
+    // A class file written into a named pipe whose reader goes away fails with a message
+    // instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    // The help and the version are printed before the window system is asked for, which
+    // without a display would end the program.
+    if (asksForText(argc, argv)) {
+        QCoreApplication text(argc, argv);
+        QCommandLineParser parser;
+        describe(parser);
+        parser.process(text); // prints the text and ends the program
+        return 0;
+    }
+
+    Q_INIT_RESOURCE(resources);
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    describe(parser);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kivo/icon.png")));
     parser.process(app);
 
     QtDialogs dialogs;
-    const datadir::Choice where = datadir::choose(parser.value(dataDir));
+    const datadir::Choice where = datadir::choose(parser.value(kDataDir));
     QString error;
     if (!datadir::prepare(where, &error)) {
         dialogs.message(error);

@@ -1,10 +1,10 @@
 #include "app/Module1.h"
-#include "app/Cp1252.h"
 #include "app/DataDir.h"
+#include "app/DurableFile.h"
+#include "app/MessageText.h"
 #include "app/Settings.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 
 Module1::Module1(const QString& dataDir) : DataDir(dataDir) {}
@@ -41,62 +41,77 @@ bool Module1::openStores(QString* error)
     return true;
 }
 
-void Module1::ReadModID()
+bool Module1::ReadModID(QString* error)
 {
     ModID = QStringLiteral("0");
-    QFile f(iniPath());
-    if (!f.open(QIODevice::ReadOnly))
-        return;
+    QByteArray bytes;
+    QString why;
+    switch (settings::readFile(iniPath(), &bytes, &why)) {
+    case settings::Read::Missing:
+        return true;
+    case settings::Read::Refused:
+        if (error)
+            *error = why;
+        return false;
+    case settings::Read::Done:
+        break;
+    }
     QString id;
-    if (settings::parseModId(f.readAll(), &id))
+    if (settings::parseModId(bytes, &id))
         ModID = id;
+    return true;
 }
 
 bool Module1::WriteModID(QString* error)
 {
+    const QString shown = msgtext::shown(QDir::toNativeSeparators(iniPath()));
     QByteArray bytes;
-    QChar bad;
-    if (!cp1252::encode(ModID, &bytes, &bad)) {
-        *error = QStringLiteral("The Mod ID holds the character \"%1\", which kivo.ini cannot "
-                                "hold.")
-                     .arg(bad);
+    const QString refused = settings::refusal(ModID, &bytes);
+    if (!refused.isEmpty()) {
+        *error = refused;
+        return false;
+    }
+    // A pipe or a device in its place is not replaced by a file.
+    const durable::Kind kind = durable::kindOf(iniPath());
+    if (kind != durable::Kind::Missing && kind != durable::Kind::Regular) {
+        *error = QStringLiteral("%1 cannot be written: it is %2, which the settings file never "
+                                "replaces.")
+                     .arg(shown, durable::describe(kind));
         return false;
     }
     if (!datadir::create(DataDir, error))
         return false;
     QSaveFile f(iniPath());
-    const QString shown = QDir::toNativeSeparators(iniPath());
     if (!f.open(QIODevice::WriteOnly)) {
         *error = QStringLiteral("%1 cannot be written: %2").arg(shown, f.errorString());
         return false;
     }
-    // QSaveFile takes a short write or a failed last flush (a full disk) for success and
-    // would put the cut file in place, so both are checked before the commit.
     const QByteArray content = settings::modIdFileBytes(bytes);
-    if (f.write(content) != content.size() || !f.flush()) {
+    if (f.write(content) != content.size()) {
         *error = QStringLiteral("%1 cannot be written: %2").arg(shown, f.errorString());
         f.cancelWriting();
         return false;
     }
-    if (!f.commit()) {
-        *error = QStringLiteral("%1 cannot be written: %2").arg(shown, f.errorString());
+    QString why;
+    switch (durable::commit(f, &why)) {
+    case durable::Commit::Done:
+        return true;
+    case durable::Commit::Kept:
+        *error = QStringLiteral("%1 cannot be written: %2").arg(shown, why);
+        return false;
+    case durable::Commit::Unsynced:
+        *error = QStringLiteral("%1 was written, but %2.").arg(shown, why);
         return false;
     }
-    return true;
+    return false;
 }
 
 Module1::SetResult Module1::SetModID(const QString& id, QString* error)
 {
-    // kivo.ini is one line, and every class file carries the identifier in its first line.
-    if (id.contains(QLatin1Char('\n')) || id.contains(QLatin1Char('\r'))) {
-        *error = QStringLiteral("The Mod ID cannot hold a line break.");
-        return SetResult::Refused;
-    }
-    QChar bad;
-    if (!cp1252::canEncode(id, &bad)) {
-        *error = QStringLiteral("The Mod ID cannot hold the character \"%1\"; it is not a "
-                                "single-byte (Windows-1252) character.")
-                     .arg(bad);
+    QByteArray bytes;
+    const QString refused = settings::refusal(id, &bytes);
+    if (!refused.isEmpty()) {
+        *error = refused;
         return SetResult::Refused;
     }
     ModID = id;
@@ -104,7 +119,7 @@ Module1::SetResult Module1::SetModID(const QString& id, QString* error)
     if (!WriteModID(&why)) {
         *error = QStringLiteral("The Mod ID \"%1\" holds for this run, but it could not be "
                                 "saved. %2")
-                     .arg(id, why);
+                     .arg(msgtext::shown(id), why);
         return SetResult::NotSaved;
     }
     return SetResult::Saved;

@@ -22,13 +22,16 @@ public:
     // a store is never changed; the message names it and the reason.
     bool openStores(QString* error);
 
-    // Sets ModID from kivo.ini; "0" when the file is missing, unreadable or empty.
-    void ReadModID();
-    // Writes ModID to kivo.ini as a whole (the old file or the new one, never half).
+    // Sets ModID from kivo.ini; "0" when the file is missing, unreadable or empty. False,
+    // with "0" and *error saying why, when kivo.ini is not a regular file or too large to be
+    // a settings file.
+    bool ReadModID(QString* error = nullptr);
+    // Writes ModID to kivo.ini as a whole (the old file or the new one, never half), synced
+    // to the disk; a pipe or a device in its place is refused, not replaced.
     bool WriteModID(QString* error);
-    // Set Mod ID: refuses an identifier that cannot be written as single-byte text;
-    // otherwise the identifier holds for the run, and the result tells whether kivo.ini
-    // took it.
+    // Set Mod ID: refuses an identifier that kivo.ini cannot hold (a quote, a line break, a
+    // character without a single-byte form); otherwise the identifier holds for the run, and
+    // the result tells whether kivo.ini took it.
     enum class SetResult
     {
         Refused,

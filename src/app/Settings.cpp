@@ -1,5 +1,13 @@
 #include "app/Settings.h"
 #include "app/Cp1252.h"
+#include "app/DurableFile.h"
+#include "app/MessageText.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace settings {
 
@@ -33,6 +41,62 @@ bool parseModId(const QByteArray& file, QString* modId)
 QByteArray modIdFileBytes(const QByteArray& modIdBytes)
 {
     return QByteArray("\"") + modIdBytes + QByteArray("\"\r\n");
+}
+
+} // namespace settings
+
+namespace settings {
+
+Read readFile(const QString& path, QByteArray* bytes, QString* error)
+{
+    const QString shown = msgtext::shown(QDir::toNativeSeparators(path));
+    // Opened without waiting, so that a pipe nobody writes cannot hold the program up; what
+    // it is is asked of the open file, so it cannot change between the look and the read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Read::Missing;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Read::Missing;
+    }
+    const durable::Kind kind = durable::kindOfHandle(fd);
+    if (kind != durable::Kind::Regular) {
+        *error = QStringLiteral("%1 is %2, not a settings file, so the Mod ID is not read from "
+                                "it; remove it or put a regular file there.")
+                     .arg(shown, durable::describe(kind));
+        return Read::Refused;
+    }
+    // One byte more than the limit tells a file that grew past it since it was opened.
+    *bytes = file.read(kMaxFileBytes + 1);
+    if (bytes->size() > kMaxFileBytes) {
+        bytes->clear();
+        *error = QStringLiteral("%1 is larger than %2 KiB, more than a settings file holds, so "
+                                "the Mod ID is not read from it.")
+                     .arg(shown)
+                     .arg(kMaxFileBytes / 1024);
+        return Read::Refused;
+    }
+    return Read::Done;
+}
+
+QString refusal(const QString& modId, QByteArray* bytes)
+{
+    if (modId.contains(QLatin1Char('"')))
+        return QStringLiteral("The Mod ID cannot hold a double quote (\"): kivo.ini keeps the "
+                              "identifier between quotes, so it would end there.");
+    // kivo.ini is one line, and every class file carries the identifier in its first line.
+    if (modId.contains(QLatin1Char('\n')) || modId.contains(QLatin1Char('\r')))
+        return QStringLiteral("The Mod ID cannot hold a line break.");
+    QChar bad;
+    if (!cp1252::encode(modId, bytes, &bad))
+        return QStringLiteral("The Mod ID cannot hold the character \"%1\"; it is not a "
+                              "single-byte (Windows-1252) character.")
+            .arg(msgtext::shown(QString(bad)));
+    if (modIdFileBytes(*bytes).size() > kMaxFileBytes)
+        return QStringLiteral("The Mod ID is longer than kivo.ini can hold (%1 KiB).")
+            .arg(kMaxFileBytes / 1024);
+    return QString();
 }
 
 } // namespace settings

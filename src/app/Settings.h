@@ -8,6 +8,24 @@ namespace settings {
 
 inline const QString kFileName = QStringLiteral("kivo.ini");
 
+// The largest kivo.ini the program reads. It holds one short line; anything larger, and
+// anything but a regular file (a pipe or a device would never end), is not a settings file.
+inline constexpr qint64 kMaxFileBytes = 64 * 1024;
+
+enum class Read
+{
+    Done,    // *bytes holds the file
+    Missing, // no file, or one that cannot be opened: the program goes on with "0"
+    Refused  // not a regular file, or larger than kMaxFileBytes; *error says which
+};
+// Reads the settings file at path without waiting on a pipe or reading a device.
+Read readFile(const QString& path, QByteArray* bytes, QString* error);
+
+// Why the settings file cannot hold the identifier (a quote would end it early, a line
+// break would split it, a character without a Windows-1252 byte has no form in it, and the
+// file would grow past kMaxFileBytes); an empty text when it can. *bytes receives the bytes.
+QString refusal(const QString& modId, QByteArray* bytes);
+
 // The first field of the file's first line as the program reads it: blanks before it
 // skipped, a quoted field up to the next quote (or the end of the line when the quote is
 // never closed), any other field up to the first comma or the end of the line; then

@@ -1,12 +1,12 @@
 #include "classfile/ClassDiff.h"
 
+#include "app/MessageText.h"
 #include "classfile/ClassFile.h"
+#include "classfile/ClassFileInput.h"
 #include "classfile/Export.h"
 #include "classfile/Import.h"
-#include "config/ConfigCommands.h"
 
-#include <QDir>
-#include <QTemporaryDir>
+#include <QBuffer>
 
 namespace classfile {
 
@@ -99,11 +99,11 @@ QList<ClassDifference> compareClasses(const QList<Values>& before, const QList<V
     return out;
 }
 
-bool classesOfFile(const QString& path, QList<Values>* classes, QString* error)
+bool classesOfFile(ClassFileInput& in, QList<Values>* classes, QString* error)
 {
     classes->clear();
     QList<ClassRecord> records;
-    if (!readClassFile(path, &records, error))
+    if (!readClassFile(in, &records, error))
         return false;
     for (const ClassRecord& r : records)
         classes->append(valuesOf(r));
@@ -114,34 +114,23 @@ bool classesOfConfiguration(Connection& dat, Connection& ref, const QString& con
                             QList<Values>* classes, QString* error)
 {
     classes->clear();
-    bool found = false;
-    if (!config::exists(dat, configName, &found, error))
-        return false;
-    if (!found) {
-        *error = QStringLiteral("There is no configuration named '%1'.").arg(configName);
-        return false;
-    }
-    const QTemporaryDir scratch(QDir::temp().filePath(QStringLiteral("kivo-XXXXXX")));
-    if (!scratch.isValid()) {
-        *error =
-            QStringLiteral("The configuration '%1' cannot be read as a class file: no "
-                           "temporary folder can be made in %2: %3")
-                .arg(configName, QDir::toNativeSeparators(QDir::tempPath()), scratch.errorString());
-        return false;
-    }
+    // The plain export, kept in memory, is what the reader takes back.
+    QByteArray text;
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::WriteOnly);
     ExportRequest request;
     request.configName = configName;
     request.modId = QStringLiteral("0"); // the header is not compared
     request.protectOutput = false;
-    request.path = scratch.filePath(QStringLiteral("export.class"));
+    request.path = QStringLiteral("of '%1'").arg(msgtext::shown(configName));
+    request.device = &buffer;
     int written = 0;
-    QString why;
-    if (!exportConfiguration(dat, ref, request, nullptr, &written, &why)) {
-        *error = QStringLiteral("The configuration '%1' cannot be read as a class file: %2")
-                     .arg(configName, why);
+    if (!exportConfiguration(dat, ref, request, nullptr, &written, error))
         return false;
-    }
-    return classesOfFile(request.path, classes, error);
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    ClassFileInput exported(&buffer, request.path);
+    return classesOfFile(exported, classes, error);
 }
 
 } // namespace classfile

@@ -40,11 +40,13 @@ struct ClassDifference
 QList<ClassDifference> compareClasses(const QList<classrecord::Values>& before,
                                       const QList<classrecord::Values>& after);
 
+class ClassFileInput;
+
 // The classes of a class file (plain or scrambled), as the import reads them.
-bool classesOfFile(const QString& path, QList<classrecord::Values>* classes, QString* error);
+bool classesOfFile(ClassFileInput& in, QList<classrecord::Values>* classes, QString* error);
 
 // The classes of a configuration as its export carries them: written as a plain class file
-// and read back.
+// (in memory) and read back. A value the export refuses is refused here with its message.
 bool classesOfConfiguration(Connection& dat, Connection& ref, const QString& configName,
                             QList<classrecord::Values>* classes, QString* error);
 

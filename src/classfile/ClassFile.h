@@ -44,10 +44,10 @@ struct ClassRecord
 // signed range.
 bool buildMask(const bool* ticked, int count, const QList<qint64>& ids, qint32* mask);
 
-// Why the writer refuses text as a field of a class file of that form ("holds a line break,
-// which a class file cannot carry."); empty when it takes it. The writer's own check, for
-// those who want to know before an export.
-QString refusedFieldText(const QString& text, bool protectOutput);
+// Why the writer refuses text as a field of a class file ("holds a line break, which a
+// class file cannot carry."); empty when it takes it. The writer's own check, for those who
+// want to know before an export.
+QString refusedFieldText(const QString& text);
 
 // Writes class files, plain or scrambled. A refused header or record leaves the device
 // untouched, so the caller can report the message and discard the file.
@@ -68,8 +68,60 @@ private:
     QByteArray m_record; // the record at hand; its buffer serves the next one
 };
 
+// The longest line, without its line end, that class files carry: far more than any real
+// class file holds, small enough that a file without line ends (a link to /dev/zero) ends
+// in a message instead of memory running out. The writer refuses longer lines too.
+inline constexpr qsizetype kMaxLineBytes = 1024 * 1024;
+
+// The lines of a class file: CR LF, CR and LF each end a line; a line longer than the limit
+// is refused with its number.
+class ClassFileLines
+{
+public:
+    enum class Read
+    {
+        Line,
+        End,
+        Error
+    };
+
+    explicit ClassFileLines(QIODevice* device, qsizetype maxLine = kMaxLineBytes);
+
+    // Line: *line holds the next line without its line end (lineEnded() says whether it had
+    // one). End: no more lines. Error: error() says why; every later call gives Error.
+    Read readLine(QByteArray* line);
+    // True when another line follows: a final line end opens no further line.
+    bool moreLines();
+
+    // Number of the last line read (1-based; 0 before the first).
+    int lineNumber() const { return m_lineNumber; }
+    // False when the last line read ended with the input instead of a line end.
+    bool lineEnded() const { return m_lineEnded; }
+    bool failed() const { return !m_error.isEmpty(); }
+    // The device's reason, or the line that was too long.
+    const QString& error() const { return m_error; }
+    // True when the device, not the text, failed.
+    bool deviceFailed() const { return m_deviceFailed; }
+
+private:
+    bool refill();
+
+    QIODevice* m_device;
+    qsizetype m_maxLine;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+    bool m_deviceEnd = false;
+    bool m_deviceFailed = false;
+    bool m_lineEnded = true;
+    int m_lineNumber = 0;
+    QString m_error;
+};
+
 // Reads the records of a class file, plain or scrambled, one at a time and without holding
-// more than the line at hand.
+// more than the line at hand. A file whose last line has no line end, or that ends inside a
+// record, may have been cut short and is refused, as is a line longer than maxLine and a
+// byte that unscrambles to a control character.
 class ClassFileReader
 {
 public:
@@ -80,36 +132,29 @@ public:
         Error
     };
 
-    explicit ClassFileReader(QIODevice* device);
+    explicit ClassFileReader(QIODevice* device, qsizetype maxLine = kMaxLineBytes);
 
     // Record: *out holds the next record. End: no more records. Error: *error says what is
     // wrong, *out may hold part of a record; every later call gives the same error.
     Step next(ClassRecord* out, QString* error);
 
     // Number of the last line read (1-based; 0 before the first).
-    int lineNumber() const { return m_lineNumber; }
+    int lineNumber() const { return m_lines.lineNumber(); }
+
+    // True when the device failed, rather than the file's text.
+    bool deviceFailed() const { return m_lines.deviceFailed(); }
 
 private:
-    enum class Read
-    {
-        Line,
-        End,
-        Error
-    };
+    using Read = ClassFileLines::Read;
 
     Read readLine(QByteArray* line);
-    bool moreLines();
-    bool refill();
+    bool moreLines() { return m_lines.moreLines(); }
     Step finish(QString* error);
     Step fail(const QString& message, QString* error);
     Step readRecord(ClassRecord* out, QString* error);
 
-    QIODevice* m_device;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
-    qsizetype m_end = 0;
-    bool m_deviceEnd = false;
-    bool m_deviceFailed = false;
+    ClassFileLines m_lines;
+    QString m_readError; // why readLine gave Error
 
     // Kept from line to line, so reading a line allocates nothing new.
     QByteArray m_line;
@@ -128,5 +173,4 @@ private:
     int m_candidateLine = 0;
     bool m_needCandidate = false;
     QString m_error;
-    int m_lineNumber = 0;
 };

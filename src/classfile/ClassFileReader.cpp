@@ -2,6 +2,7 @@
 #include "classfile/ClassFileText.h"
 
 #include "app/Cp1252.h"
+#include "app/MessageText.h"
 #include "classfile/Scramble.h"
 
 #include <QIODevice>
@@ -73,7 +74,7 @@ private:
         if (digits == 0 || i != word.size()) {
             m_error = QStringLiteral("Line %1: \"%2\" is not a number (%3).")
                           .arg(m_line)
-                          .arg(cp1252::decode(word), field.text());
+                          .arg(msgtext::shown(word), field.text());
             return std::nullopt;
         }
         // Whole numbers of up to nine digits, what class files hold, are exact without the
@@ -93,7 +94,7 @@ private:
     {
         m_error = QStringLiteral("Line %1: %2 is out of range for %3 (%4 to %5).")
                       .arg(m_line)
-                      .arg(cp1252::decode(word), field.text())
+                      .arg(msgtext::shown(word), field.text())
                       .arg(low)
                       .arg(high);
         return {};
@@ -102,6 +103,22 @@ private:
     int m_line;
     QString m_error;
 };
+
+// The class name of a class line: the last character is dropped unseen, as the closing
+// bracket.
+QString className(const QByteArray& classLine)
+{
+    return cp1252::decode(QByteArray::fromRawData(classLine.constData() + 1,
+                                                  qMax<qsizetype>(0, classLine.size() - 2)));
+}
+
+QString endsInsideRecord(int line, const QString& className)
+{
+    return QStringLiteral("Line %1: the file ends inside the record of class \"%2\"; a class "
+                          "line is followed by five lines.")
+        .arg(line)
+        .arg(msgtext::shown(className));
+}
 
 template <std::size_t N> void decodeBits(const QVariant& mask, std::array<bool, N>& flags)
 {
@@ -112,9 +129,12 @@ template <std::size_t N> void decodeBits(const QVariant& mask, std::array<bool, 
 
 } // namespace
 
-ClassFileReader::ClassFileReader(QIODevice* device) : m_device(device) {}
+ClassFileLines::ClassFileLines(QIODevice* device, qsizetype maxLine)
+    : m_device(device), m_maxLine(maxLine)
+{
+}
 
-bool ClassFileReader::refill()
+bool ClassFileLines::refill()
 {
     if (m_deviceEnd)
         return false;
@@ -123,8 +143,11 @@ bool ClassFileReader::refill()
     const qint64 n = m_device->read(m_buffer.data(), kReadChunk);
     if (n <= 0) {
         m_deviceEnd = true;
-        m_deviceFailed = n < 0;
         m_pos = m_end = 0;
+        if (n < 0) {
+            m_deviceFailed = true;
+            m_error = m_device->errorString();
+        }
         return false;
     }
     m_pos = 0;
@@ -132,15 +155,17 @@ bool ClassFileReader::refill()
     return true;
 }
 
-bool ClassFileReader::moreLines()
+bool ClassFileLines::moreLines()
 {
     // A final line end does not open another line, so any byte left means another line.
-    return m_pos < m_end || refill();
+    return !failed() && (m_pos < m_end || refill());
 }
 
-ClassFileReader::Read ClassFileReader::readLine(QByteArray* line)
+ClassFileLines::Read ClassFileLines::readLine(QByteArray* line)
 {
     line->resize(0); // keeps the buffer for the next line, where clear() would free it
+    if (failed())
+        return Read::Error;
     for (;;) {
         if (m_pos == m_end && !refill()) {
             if (m_deviceFailed)
@@ -148,6 +173,7 @@ ClassFileReader::Read ClassFileReader::readLine(QByteArray* line)
             if (line->isEmpty())
                 return Read::End;
             ++m_lineNumber; // a last line without a line end
+            m_lineEnded = false;
             return Read::Line;
         }
         const char* begin = m_buffer.constData() + m_pos;
@@ -157,17 +183,61 @@ ClassFileReader::Read ClassFileReader::readLine(QByteArray* line)
         while (stop != end &&
                (static_cast<unsigned char>(*stop) > '\r' || (*stop != '\r' && *stop != '\n')))
             ++stop;
+        if (line->size() + (stop - begin) > m_maxLine) {
+            m_error = QStringLiteral("Line %1 is longer than %2 bytes, more than a class file "
+                                     "holds.")
+                          .arg(m_lineNumber + 1)
+                          .arg(m_maxLine);
+            return Read::Error;
+        }
         line->append(begin, stop - begin);
         m_pos += stop - begin;
         if (stop == end)
             continue;
         ++m_pos;
         ++m_lineNumber;
+        m_lineEnded = true;
         // CR LF is one line end, also when the LF arrives with the next chunk.
         if (*stop == '\r' && (m_pos < m_end || refill()) && m_buffer[m_pos] == '\n')
             ++m_pos;
         return m_deviceFailed ? Read::Error : Read::Line;
     }
+}
+
+ClassFileReader::ClassFileReader(QIODevice* device, qsizetype maxLine) : m_lines(device, maxLine) {}
+
+ClassFileReader::Read ClassFileReader::readLine(QByteArray* line)
+{
+    const Read r = m_lines.readLine(line);
+    if (r == Read::Error) {
+        m_readError = m_lines.error();
+        return r;
+    }
+    if (r == Read::End)
+        return r;
+    // A file cut inside its last line ("50" become "5", a word gone) would otherwise read
+    // as a whole one.
+    if (!m_lines.lineEnded()) {
+        m_readError = QStringLiteral("Line %1: the file ends without a line end after its last "
+                                     "line, so it may be cut short. If it is complete, add a "
+                                     "line end at its end.")
+                          .arg(m_lines.lineNumber());
+        return Read::Error;
+    }
+    // 0x80 to 0x9F unscramble to control characters, which neither form of a class file
+    // carries: such a byte is not of a class file.
+    for (const char c : *line) {
+        if ((static_cast<unsigned char>(c) & 0xE0) == 0x80) {
+            const auto b = static_cast<unsigned char>(c);
+            m_readError = QStringLiteral("Line %1: the byte 0x%2 unscrambles to the control "
+                                         "character 0x%3, which a class file does not carry.")
+                              .arg(m_lines.lineNumber())
+                              .arg(uint(b), 2, 16, QLatin1Char('0'))
+                              .arg(uint(b - kScrambleOffset), 2, 16, QLatin1Char('0'));
+            return Read::Error;
+        }
+    }
+    return r;
 }
 
 ClassFileReader::Step ClassFileReader::fail(const QString& message, QString* error)
@@ -180,8 +250,10 @@ ClassFileReader::Step ClassFileReader::fail(const QString& message, QString* err
 
 ClassFileReader::Step ClassFileReader::finish(QString* error)
 {
-    if (m_deviceFailed)
-        return fail(m_device->errorString(), error);
+    if (!m_readError.isEmpty())
+        return fail(m_readError, error);
+    if (m_lines.failed())
+        return fail(m_lines.error(), error);
     m_state = State::Done;
     return Step::End;
 }
@@ -202,7 +274,7 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
                 return finish(error);
         }
         m_candidate = UnscrambleLine(m_line);
-        m_candidateLine = m_lineNumber;
+        m_candidateLine = lineNumber();
         m_state = State::Running;
         break;
     }
@@ -217,17 +289,21 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
             if (readLine(&m_line) != Read::Line)
                 return finish(error);
             m_candidate = UnscrambleLine(m_line);
-            m_candidateLine = m_lineNumber;
+            m_candidateLine = lineNumber();
             m_needCandidate = false;
         }
-        // The last line of the file is never examined as the start of a record.
-        if (!moreLines())
-            return finish(error);
+        // The last line of the file is never examined as the start of a record; a class
+        // line there, though, opens a record that the file does not hold.
+        if (!moreLines()) {
+            if (m_lines.failed() || m_candidate.isEmpty() || m_candidate.front() != '[')
+                return finish(error);
+            return fail(endsInsideRecord(m_candidateLine, className(m_candidate)), error);
+        }
         m_needCandidate = true;
         if (m_candidate.isEmpty())
             continue;
         if (m_candidate.front() != '[')
-            return fail(QStringLiteral("Bad Class Record: ") + cp1252::decode(m_candidate), error);
+            return fail(QStringLiteral("Bad Class Record: ") + msgtext::shown(m_candidate), error);
         return readRecord(out, error);
     }
 }
@@ -238,9 +314,7 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
     // overwritten rather than built anew and moved.
     ClassRecord& rec = out ? *out : m_record;
     rec.line = m_candidateLine;
-    // The last character is dropped unseen, as the closing bracket.
-    rec.className = cp1252::decode(QByteArray::fromRawData(
-        m_candidate.constData() + 1, qMax<qsizetype>(0, m_candidate.size() - 2)));
+    rec.className = className(m_candidate);
 
     LineWords& words = m_words;
     for (int k = 0; k < 5; ++k) {
@@ -248,13 +322,9 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
         if (r == Read::Error)
             return finish(error);
         if (r == Read::End)
-            return fail(QStringLiteral("Line %1: the file ends inside the record of class "
-                                       "\"%2\"; a class line is followed by five lines.")
-                            .arg(rec.line)
-                            .arg(rec.className),
-                        error);
+            return fail(endsInsideRecord(rec.line, rec.className), error);
         SplitWords(m_line, words);
-        NumberReader num(m_lineNumber);
+        NumberReader num(lineNumber());
         switch (k) {
         case 0: // model line
             rec.modelName = cp1252::decode(words[1]);

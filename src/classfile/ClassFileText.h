@@ -16,6 +16,12 @@ inline void setError(QString* error, const QString& message)
         *error = message;
 }
 
+// The message for a class file name left empty.
+inline QString noFileName()
+{
+    return QStringLiteral("No class file was named: the file name is empty.");
+}
+
 // The name of a field in a message ("Weapon 3"), put together only when a message needs it:
 // formatting it for every field of every record cost more than the field's own work.
 class FieldName

@@ -1,7 +1,7 @@
 #include "classfile/ClassFile.h"
 #include "classfile/ClassFileText.h"
 
-#include "app/Cp1252.h"
+#include "app/MessageText.h"
 #include "classfile/Scramble.h"
 
 #include <QIODevice>
@@ -22,15 +22,12 @@ QString characterAt(const QString& text, qsizetype i)
     return text.mid(i, 1);
 }
 
-// Turns the fields of one header or record into bytes, refusing what the chosen form cannot
-// carry. Messages name the class of the record, or none for the header.
+// Turns the fields of one header or record into bytes, refusing what a reader would not
+// get back unchanged. Messages name the class of the record, or none for the header.
 class FieldEncoder
 {
 public:
-    FieldEncoder(bool protect, const QString* className)
-        : m_protect(protect), m_className(className)
-    {
-    }
+    explicit FieldEncoder(const QString* className) : m_className(className) {}
 
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
@@ -42,34 +39,31 @@ public:
     {
         if (!ok() || appendSevenBit(out, text))
             return;
-        QChar bad;
-        if (!cp1252::encode(text, &m_bytes, &bad)) {
-            refuse(field, QStringLiteral("holds the character \"%1\", which has no Windows-1252 "
-                                         "byte and cannot be written to a class file.")
-                              .arg(characterAt(text, text.indexOf(bad))));
-            return;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i].unicode();
+            // A line break inside a value would split its line and shift every line after it.
+            if (u == '\r' || u == '\n') {
+                refuse(field, QStringLiteral("holds a line break, which a class file cannot "
+                                             "carry."));
+                return;
+            }
+            // The scrambled form cannot shift such a byte, and the reader (as the mod) takes
+            // 128 off every byte above 127 of a plain file: "Ch\xe2teau" would come back as
+            // "Chbteau".
+            if (u >= 0x80) {
+                refuse(field, QStringLiteral("holds the character \"%1\", which a class file "
+                                             "cannot carry: only seven-bit (ASCII) characters "
+                                             "read back unchanged.")
+                                  .arg(msgtext::shown(characterAt(text, i))));
+                return;
+            }
         }
-        // A line break inside a value would split its line and shift every line after it.
-        if (m_bytes.contains('\r') || m_bytes.contains('\n')) {
-            refuse(field, QStringLiteral("holds a line break, which a class file cannot carry."));
-            return;
-        }
-        int badIndex = 0;
-        if (m_protect && !canScramble(m_bytes, &badIndex)) {
-            // Every character encoded to one byte, so the byte's index is the character's.
-            refuse(field, QStringLiteral("holds the character \"%1\", which a scrambled class "
-                                         "file cannot carry; use Save Unprotected for a plain "
-                                         "file.")
-                              .arg(text.at(badIndex)));
-            return;
-        }
-        out += m_bytes;
     }
 
 private:
-    // Seven-bit text is its own Windows-1252 bytes, and each of them can be scrambled, so
-    // only a line break can refuse it: the text of nearly every field, copied without the
-    // general encoder. False, with out as it was, for any other text.
+    // Seven-bit text is its own bytes and reads back unchanged in both forms, so only a line
+    // break can refuse it: the text of nearly every field, copied in one pass. False, with
+    // out as it was, for any other text.
     static bool appendSevenBit(QByteArray& out, const QString& text)
     {
         const qsizetype at = out.size();
@@ -88,18 +82,43 @@ private:
 
     void refuse(const FieldName& field, const QString& what)
     {
-        const QString subject = m_className ? QStringLiteral("Class \"%1\": the ").arg(*m_className)
-                                            : QStringLiteral("The ");
+        const QString subject =
+            m_className ? QStringLiteral("Class \"%1\": the ").arg(msgtext::shown(*m_className))
+                        : QStringLiteral("The ");
         m_error = subject + field.text() + QLatin1Char(' ') + what;
         m_reason = what;
     }
 
-    bool m_protect;
     const QString* m_className;
-    QByteArray m_bytes;
     QString m_error;
     QString m_reason;
 };
+
+// The name of the first line of bytes longer than a reader takes, or null when none is:
+// names[k] is the name of line k.
+const char* overlongLine(const QByteArray& bytes, std::initializer_list<const char*> names)
+{
+    // Lines are shorter than their bytes together, so nearly every record is settled here.
+    if (bytes.size() <= kMaxLineBytes)
+        return nullptr;
+    qsizetype start = 0;
+    for (const char* name : names) {
+        const qsizetype end = bytes.indexOf(kLineEnd, start);
+        if ((end < 0 ? bytes.size() : end) - start > kMaxLineBytes)
+            return name;
+        if (end < 0)
+            break;
+        start = end + kLineEnd.size();
+    }
+    return nullptr;
+}
+
+QString overlongMessage(const QString& subject, const char* line)
+{
+    return QStringLiteral("%1 %2 would be longer than %3 bytes, more than a class file carries.")
+        .arg(subject, QLatin1String(line))
+        .arg(kMaxLineBytes);
+}
 
 // A blank or "-", then the digits of the magnitude.
 void appendSignPosition(QByteArray& out, qint32 v)
@@ -126,9 +145,9 @@ bool buildMask(const bool* ticked, int count, const QList<qint64>& ids, qint32* 
     return true;
 }
 
-QString refusedFieldText(const QString& text, bool protectOutput)
+QString refusedFieldText(const QString& text)
 {
-    FieldEncoder field(protectOutput, nullptr);
+    FieldEncoder field(nullptr);
     QByteArray scratch;
     field.append(scratch, text, "");
     return field.reason();
@@ -141,7 +160,7 @@ ClassFileWriter::ClassFileWriter(QIODevice* device, bool protectOutput)
 
 bool ClassFileWriter::writeHeader(const QString& modId, const QString& configName, QString* error)
 {
-    FieldEncoder field(m_protect, nullptr);
+    FieldEncoder field(nullptr);
     QByteArray bytes = QByteArrayLiteral("V3 ");
     field.append(bytes, modId, "Mod ID");
     bytes += kLineEnd;
@@ -149,6 +168,10 @@ bool ClassFileWriter::writeHeader(const QString& modId, const QString& configNam
     bytes += kLineEnd;
     if (!field.ok()) {
         setError(error, field.error());
+        return false;
+    }
+    if (const char* line = overlongLine(bytes, {"header line", "configuration line"})) {
+        setError(error, overlongMessage(QStringLiteral("The"), line));
         return false;
     }
     // Line ends are control characters, which scrambling keeps: the lines scramble as one.
@@ -164,7 +187,7 @@ bool ClassFileWriter::writeRecord(const RecordText& r, const QList<qint64>& item
     const bool specialsFit =
         buildMask(r.specials.data(), int(r.specials.size()), specialIds, &specialMask);
 
-    FieldEncoder field(m_protect, &r.className);
+    FieldEncoder field(&r.className);
     QByteArray& bytes = m_record; // its buffer is kept from record to record
     bytes.resize(0);
     bytes += kLineEnd; // the separator line is empty
@@ -216,13 +239,21 @@ bool ClassFileWriter::writeRecord(const RecordText& r, const QList<qint64>& item
     const auto rangeError = [&](const char* what) {
         setError(error, QStringLiteral("Class \"%1\": the identifiers of the ticked %2 add up to "
                                        "more than a 32-bit signed number can hold.")
-                            .arg(r.className, QLatin1String(what)));
+                            .arg(msgtext::shown(r.className), QLatin1String(what)));
         return false;
     };
     if (!itemsFit)
         return rangeError("items");
     if (!specialsFit)
         return rangeError("special abilities");
+    if (const char* line =
+            overlongLine(bytes, {"separator line", "class line", "model line", "weapon line",
+                                 "grenade line", "limits line", "ammunition line"})) {
+        setError(error,
+                 overlongMessage(
+                     QStringLiteral("Class \"%1\": its").arg(msgtext::shown(r.className)), line));
+        return false;
+    }
     // Line ends are control characters, which scrambling keeps: the lines scramble as one.
     return writeBytes(ScrambleLine(bytes, m_protect), error);
 }

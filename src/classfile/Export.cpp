@@ -1,14 +1,19 @@
 #include "classfile/Export.h"
 
+#include "app/MessageText.h"
 #include "app/Progress.h"
+#include "app/Settings.h"
 #include "classfile/ClassFile.h"
+#include "classfile/ClassFileText.h"
+#include "classfile/ExportTarget.h"
+#include "config/ConfigCommands.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/SqliteHandle.h"
 #include "store/ValueText.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -122,6 +127,25 @@ private:
     QList<schema::Kind> m_kinds;
 };
 
+// The stores, their journal files and kivo.ini beside them: an export onto one of them would
+// destroy every configuration or the settings.
+void protectStores(ExportTarget& target, Connection& dat, Connection& ref)
+{
+    const QPair<Connection*, QString> stores[] = {
+        {&dat, QStringLiteral("the configuration store")},
+        {&ref, QStringLiteral("the reference store")},
+    };
+    for (const auto& [store, what] : stores) {
+        const QString path = store->path();
+        target.protect(path, what);
+        for (const char* journal : {"-wal", "-shm", "-journal"})
+            target.protect(path + QLatin1String(journal),
+                           QStringLiteral("a journal file of %1").arg(what));
+        target.protect(QFileInfo(path).dir().filePath(settings::kFileName),
+                       QStringLiteral("the settings file kivo.ini"));
+    }
+}
+
 } // namespace
 
 bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& request,
@@ -129,10 +153,18 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
 {
     if (classes)
         *classes = 0;
-    const QString shown = QDir::toNativeSeparators(request.path);
+    if (!request.device && request.path.isEmpty()) {
+        if (error)
+            *error = detail::noFileName();
+        return false;
+    }
+    const QString named =
+        QStringLiteral("The class file %1")
+            .arg(request.device ? request.path
+                                : msgtext::shown(QDir::toNativeSeparators(request.path)));
     const auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("The class file %1 cannot be written: %2").arg(shown, why);
+            *error = QStringLiteral("%1 cannot be written: %2").arg(named, why);
         return false;
     };
 
@@ -150,8 +182,7 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
                     store::describe(q.lastError()));
     if (!q.next()) {
         if (error)
-            *error =
-                QStringLiteral("There is no configuration named '%1'.").arg(request.configName);
+            *error = config::noSuchConfig(request.configName);
         return false;
     }
     const QString configName = q.value(0).toString();
@@ -174,17 +205,19 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     total = q.value(0).toLongLong();
     q.finish();
 
-    // Written beside the target and moved over it only when complete, so any failure
-    // leaves an earlier file as it was.
-    QSaveFile file(request.path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+    // A regular file is written beside the target and moved over it only when complete,
+    // so any failure leaves an earlier file as it was; a pipe or a device gets the whole
+    // file or nothing.
+    ExportTarget file(request.path, request.device);
+    protectStores(file, dat, ref);
+    if (!file.open(&why))
+        return fail(why);
     const auto abandon = [&](const QString& reason) {
-        file.cancelWriting();
+        file.cancel();
         return fail(reason);
     };
 
-    ClassFileWriter writer(&file, request.protectOutput);
+    ClassFileWriter writer(file.device(), request.protectOutput);
     if (!writer.writeHeader(request.modId, configName, &why))
         return abandon(why);
 
@@ -210,12 +243,16 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     if (progress && !progress->advance(written, qMax<qint64>(total, written)))
         return abandon(QStringLiteral("the export was cancelled."));
 
-    // QSaveFile takes a failed last flush (a full disk) for success and would put the cut
-    // file in place, so the flush is checked before the commit.
-    if (!file.flush())
-        return abandon(file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
+    switch (file.finish(&why)) {
+    case durable::Commit::Done:
+        break;
+    case durable::Commit::Kept:
+        return fail(why);
+    case durable::Commit::Unsynced:
+        if (error)
+            *error = QStringLiteral("%1 was written, but %2.").arg(named, why);
+        return false;
+    }
     if (classes)
         *classes = written;
     return true;

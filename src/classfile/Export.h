@@ -3,6 +3,7 @@
 #include <QString>
 
 class Connection;
+class QIODevice;
 class Progress;
 
 namespace classfile {
@@ -13,11 +14,16 @@ struct ExportRequest
     QString modId;
     bool protectOutput = true; // scrambled ("Save As...") or plain ("Save Unprotected...")
     QString path;
+    // When set, the file goes to this device (standard output) instead of path, which then
+    // only names it in messages ("(standard output)").
+    QIODevice* device = nullptr;
 };
 
 // Writes a configuration as a class file: records in class number order, every value as
-// the class editor shows it, masks from the reference rows. The file is replaced whole
-// or, on any failure or cancel, left as it was. *classes receives the number written.
+// the class editor shows it, masks from the reference rows. A file is replaced whole, synced
+// to the disk, or, on any failure or cancel, left as it was; a named pipe or a character
+// device gets the whole file or nothing. The stores, their journal files and kivo.ini are
+// never written. *classes receives the number written.
 bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& request,
                          Progress* progress, int* classes, QString* error);
 

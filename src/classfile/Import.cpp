@@ -1,13 +1,13 @@
 #include "classfile/Import.h"
 
+#include "app/MessageText.h"
 #include "app/Progress.h"
 #include "classfile/ClassFile.h"
+#include "classfile/ClassFileInput.h"
 #include "config/ConfigCommands.h"
 #include "store/Database.h"
 #include "store/SqliteHandle.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -25,20 +25,20 @@ using StoreRecord = std::function<bool(const ClassRecord&, int classNum, QString
 
 // Reads every record of the file and hands each to append with its class number; the first
 // failure (of the file, of append, or a cancel) ends the reading.
-bool readRecords(const QString& path, Progress* progress, const StoreRecord& append, int* classes,
+bool readRecords(ClassFileInput& in, Progress* progress, const StoreRecord& append, int* classes,
                  QString* error)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error =
-            QStringLiteral("The class file %1 cannot be read: %2").arg(shown, file.errorString());
+    if (!in.open(error))
         return false;
-    }
-    const qint64 total = file.size();
-    ClassFileReader reader(&file);
+    QIODevice* device = in.device();
+    const qint64 total = in.size();
+    ClassFileReader reader(device);
     ClassRecord rec;
     int count = 0;
+    const auto cancelled = [&] {
+        *error = QStringLiteral("The import of %1 was cancelled.").arg(in.name());
+        return false;
+    };
     for (;;) {
         QString why;
         const ClassFileReader::Step step = reader.next(&rec, &why);
@@ -47,31 +47,26 @@ bool readRecords(const QString& path, Progress* progress, const StoreRecord& app
         if (step == ClassFileReader::Step::Error) {
             // The reader names the line for what is wrong in the file; a failing device only
             // has its own reason, so say which file it is.
-            *error = file.error() == QFileDevice::NoError
-                         ? why
-                         : QStringLiteral("The class file %1 cannot be read: %2").arg(shown, why);
+            *error = reader.deviceFailed() ? in.cannotRead(why) : why;
             return false;
         }
         if (count == kMaxClasses) {
             *error = QStringLiteral("Line %1: the class file %2 holds more than %3 classes, "
                                     "more than a configuration can number.")
                          .arg(rec.line)
-                         .arg(shown)
+                         .arg(in.name())
                          .arg(kMaxClasses);
             return false;
         }
         ++count;
         if (append && !append(rec, count, error))
             return false;
-        if (progress && count % kProgressStep == 0 && !progress->advance(file.pos(), total)) {
-            *error = QStringLiteral("The import of %1 was cancelled.").arg(shown);
-            return false;
-        }
+        if (progress && count % kProgressStep == 0 &&
+            !progress->advance(device->pos(), qMax(total, device->pos())))
+            return cancelled();
     }
-    if (progress && !progress->advance(total, total)) {
-        *error = QStringLiteral("The import of %1 was cancelled.").arg(shown);
-        return false;
-    }
+    if (progress && !progress->advance(total, total))
+        return cancelled();
     *classes = count;
     return true;
 }
@@ -172,11 +167,12 @@ private:
 
 // Reads the file's records into class rows of the configuration, within the caller's
 // transaction.
-bool insertClasses(Connection& dat, const QString& path, const QString& configName,
+bool insertClasses(Connection& dat, ClassFileInput& in, const QString& configName,
                    Progress* progress, int* count, QString* error)
 {
     const auto cannotAdd = [&](const QString& why) {
-        *error = QStringLiteral("The configuration '%1' cannot be added: %2").arg(configName, why);
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+                     .arg(msgtext::shown(configName), why);
         return false;
     };
     QString why;
@@ -191,15 +187,22 @@ bool insertClasses(Connection& dat, const QString& path, const QString& configNa
             return true;
         *err = QStringLiteral("Line %1: the class \"%2\" cannot be stored: %3")
                    .arg(r.line)
-                   .arg(r.className, insert.error());
+                   .arg(msgtext::shown(r.className), insert.error());
         return false;
     };
-    return readRecords(path, progress, append, count, error);
+    return readRecords(in, progress, append, count, error);
 }
 
 } // namespace
 
 bool importClassFile(Connection& dat, const QString& path, const QString& configName,
+                     Progress* progress, int* classes, QString* error)
+{
+    ClassFileInput in(path);
+    return importClassFile(dat, in, configName, progress, classes, error);
+}
+
+bool importClassFile(Connection& dat, ClassFileInput& in, const QString& configName,
                      Progress* progress, int* classes, QString* error)
 {
     QString why;
@@ -212,7 +215,8 @@ bool importClassFile(Connection& dat, const QString& path, const QString& config
     // The write lock is taken first, so the name cannot be taken by another program between
     // the check and the insert.
     if (!dat.transaction(&why)) {
-        *error = QStringLiteral("The configuration '%1' cannot be added: %2").arg(configName, why);
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+                     .arg(msgtext::shown(configName), why);
         return false;
     }
     bool ok = true;
@@ -225,7 +229,7 @@ bool importClassFile(Connection& dat, const QString& path, const QString& config
         }
 
         int count = 0;
-        ok = ok && insertClasses(dat, path, configName, progress, &count, error);
+        ok = ok && insertClasses(dat, in, configName, progress, &count, error);
 
         if (ok) {
             QSqlQuery package(dat.db());
@@ -233,7 +237,7 @@ bool importClassFile(Connection& dat, const QString& path, const QString& config
             package.addBindValue(configName);
             if (!package.exec()) {
                 *error = QStringLiteral("The configuration '%1' cannot be added: %2")
-                             .arg(configName, store::describe(package.lastError()));
+                             .arg(msgtext::shown(configName), store::describe(package.lastError()));
                 ok = false;
             }
         }
@@ -241,7 +245,8 @@ bool importClassFile(Connection& dat, const QString& path, const QString& config
             *classes = count;
     }
     if (ok && !dat.commit(&why)) {
-        *error = QStringLiteral("The configuration '%1' cannot be added: %2").arg(configName, why);
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+                     .arg(msgtext::shown(configName), why);
         ok = false;
     }
     if (!ok) {
@@ -254,15 +259,21 @@ bool importClassFile(Connection& dat, const QString& path, const QString& config
 
 bool checkClassFile(const QString& path, int* classes, QString* error)
 {
+    ClassFileInput in(path);
+    return checkClassFile(in, classes, error);
+}
+
+bool checkClassFile(ClassFileInput& in, int* classes, QString* error)
+{
     int count = 0;
-    if (!readRecords(path, nullptr, {}, &count, error))
+    if (!readRecords(in, nullptr, {}, &count, error))
         return false;
     if (classes)
         *classes = count;
     return true;
 }
 
-bool readClassFile(const QString& path, QList<ClassRecord>* records, QString* error)
+bool readClassFile(ClassFileInput& in, QList<ClassRecord>* records, QString* error)
 {
     records->clear();
     int count = 0;
@@ -270,7 +281,7 @@ bool readClassFile(const QString& path, QList<ClassRecord>* records, QString* er
         records->append(r);
         return true;
     };
-    if (readRecords(path, nullptr, keep, &count, error))
+    if (readRecords(in, nullptr, keep, &count, error))
         return true;
     records->clear();
     return false;

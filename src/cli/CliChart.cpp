@@ -1,6 +1,8 @@
 #include "cli/CliChart.h"
 
+#include "app/MessageText.h"
 #include "app/Module1.h"
+#include "cli/Output.h"
 #include "editor/ChartRender.h"
 #include "editor/ClassTable.h"
 
@@ -27,14 +29,14 @@ bool wantsApplication(int argc, char** argv)
     return false;
 }
 
-bool chart(Module1& m, const QString& name, const QString& path, const QString& kind,
-           QTextStream& out, QString* error)
+bool chart(Module1& m, const QString& name, const QString& path, const QString& kind, Output& out,
+           QString* error)
 {
     charts::Kind k = charts::Kind::Limits;
     if (!kind.isEmpty() && !charts::kindFromName(kind, &k)) {
         *error = QStringLiteral("There is no chart of kind '%1': the kinds are limits, ammo "
                                 "and weapons.")
-                     .arg(kind);
+                     .arg(msgtext::shown(kind));
         return false;
     }
     // Drawn in-process by a caller without a QApplication, Qt Charts would end the program.
@@ -48,11 +50,10 @@ bool chart(Module1& m, const QString& name, const QString& path, const QString& 
     const charts::ChartData data = charts::readModel(table);
     if (!charts::savePicture(data, k, path, error))
         return false;
-    out << QStringLiteral("Drew the %1 chart of %2 classes of '%3' into %4.")
-               .arg(charts::kindName(k))
-               .arg(data.classCount())
-               .arg(name, QDir::toNativeSeparators(path))
-        << '\n';
+    out.print(QStringLiteral("Drew the %1 chart of %2 classes of '%3' into %4.\n")
+                  .arg(charts::kindName(k))
+                  .arg(data.classCount())
+                  .arg(msgtext::shown(name), msgtext::shown(QDir::toNativeSeparators(path))));
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QTextStream>
 
 class Module1;
+class Output;
 
 // kivo-cli chart: the balance charts of a configuration drawn into a picture without a
 // window, through the renderer the window's "Save Chart..." uses.
@@ -16,7 +16,7 @@ bool wantsApplication(int argc, char** argv);
 
 // Draws the chart of kind ("limits", "ammo", "weapons"; empty is "limits") of the
 // classes of configuration name into path (.svg or .png).
-bool chart(Module1& m, const QString& name, const QString& path, const QString& kind,
-           QTextStream& out, QString* error);
+bool chart(Module1& m, const QString& name, const QString& path, const QString& kind, Output& out,
+           QString* error);
 
 } // namespace clichart

@@ -2,73 +2,33 @@
 
 #include "app/Cp1252.h"
 #include "app/DataDir.h"
+#include "app/MessageText.h"
 #include "app/Module1.h"
+#include "classfile/ClassFileInput.h"
 #include "classfile/Export.h"
 #include "classfile/Import.h"
-#include "classfile/Scramble.h"
+#include "classfile/Show.h"
 #include "cli/CliChart.h"
 #include "cli/CliReports.h"
+#include "cli/Output.h"
 #include "config/ConfigCommands.h"
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
-const QString kUsage = QStringLiteral(
-    "Usage: kivo-cli [--data-dir DIR] COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Commands:\n"
-    "  list                       the configurations, one a line, in list order\n"
-    "  export NAME FILE [--plain] write configuration NAME as the class file FILE,\n"
-    "                             scrambled (as Save As...) or plain with --plain\n"
-    "                             (as Save Unprotected...), with the stored Mod ID\n"
-    "  import FILE NAME           read the class file FILE (plain or scrambled) into a new\n"
-    "                             configuration NAME, all of it or nothing\n"
-    "  show FILE                  print the lines of the class file FILE unscrambled\n"
-    "  check FILE                 read FILE as import would, change nothing, and print\n"
-    "                             the number of classes or what is wrong\n"
-    "  modid [NEW]                print the Mod ID, or set it to NEW\n"
-    "  copy SOURCE NEW            copy configuration SOURCE with its classes as NEW\n"
-    "  delete NAME                delete configuration NAME and its classes\n"
-    "  where                      print the data directory in use and where it came from\n"
-    "  lint NAME                  print the problems of configuration NAME's classes that\n"
-    "                             an export would carry to the mod, one a line\n"
-    "  diff A B                   print what tells A and B apart as a class file carries\n"
-    "                             them; A and B are each a configuration or a class file\n"
-    "  chart NAME FILE [--kind limits|ammo|weapons]\n"
-    "                             draw a balance chart of configuration NAME's classes\n"
-    "                             into FILE, an SVG or PNG picture by its suffix (.svg,\n"
-    "                             .png), as Save Chart... does; limits by default\n");
+const QString kStandardInput = QStringLiteral("(standard input)");
+const QString kStandardOutput = QStringLiteral("(standard output)");
+const QString kStdio = QStringLiteral("-");
 
-const QString kDetails = QStringLiteral(
-    "\n"
-    "Options:\n"
-    "  --data-dir DIR             use the stores and kivo.ini of DIR\n"
-    "  --plain                    export: write the plain form instead of the scrambled one\n"
-    "  --kind KIND                chart: limits (health, armor, speed), ammo (the six\n"
-    "                             ammunition limits) or weapons (who carries which)\n"
-    "  -h, --help                 show this text\n"
-    "\n"
-    "Data directory, the first that applies: --data-dir DIR; the KIVO_DATA_DIR environment\n"
-    "variable; the program's own directory; the per-user data directory when the program's\n"
-    "directory cannot be written and holds no stores. Missing stores are created there.\n"
-    "\n"
-    "lint prints: class number, class name, field, problem, separated by tabs (a problem of\n"
-    "the whole configuration has no class number). diff matches the classes by position in\n"
-    "class number order and prints: position, class name of A, field, value in A, value in\n"
-    "B; a class only one side has: position, class name, \"only in A\" or \"only in B\".\n"
-    "A diff argument is a class file when a file of that path exists or it ends in .class;\n"
-    "otherwise it is a configuration name. Control characters in values print escaped.\n"
-    "\n"
-    "Exit status: 0 done; 1 failed, with one line on standard error saying why, and nothing\n"
-    "changed; 2 a wrong command line.\n"
-    "lint: 0 no problem, 1 problems found, 2 trouble (no such configuration, a store that\n"
-    "cannot be read, a wrong command line). diff: 0 the same, 1 different, 2 trouble (no\n"
-    "such configuration, a file that cannot be read, a wrong command line).\n");
+const QString kKindOption = QStringLiteral("--kind limits|ammo|weapons");
+
+// Where the synopses end and their descriptions begin in the usage text.
+constexpr int kSynopsisWidth = 27;
 
 enum class Needs
 {
@@ -79,8 +39,8 @@ enum class Needs
 
 struct Env
 {
-    QTextStream& out;
-    QTextStream& err;
+    QIODevice& in;
+    Output& out;
     QStringList args; // the command's own arguments
     bool plain = false;
     QString kind; // chart's --kind
@@ -89,14 +49,17 @@ struct Env
     int code = 0; // the exit code of a command that did its work: lint and diff tell by it
 };
 
-// A command, its arguments, what it needs opened first, and what it does; run sets
-// *error when it fails.
+// A command: its arguments, the options it takes, what it needs opened first, what it does
+// (the lines of its description in the usage text), and its work; run sets *error when it
+// fails.
 struct Command
 {
     QString name;
     QStringList required;
     QStringList optional;
+    QStringList options;
     Needs needs;
+    QStringList description;
     std::function<bool(Env&, QString*)> run;
     int failure = 1; // the exit code when run fails
 
@@ -106,11 +69,21 @@ struct Command
         parts << required;
         for (const QString& o : optional)
             parts << QLatin1Char('[') + o + QLatin1Char(']');
-        if (name == QLatin1String("export"))
-            parts << QStringLiteral("[--plain]");
-        if (name == QLatin1String("chart"))
-            parts << QStringLiteral("[--kind limits|ammo|weapons]");
+        for (const QString& o : options)
+            parts << QLatin1Char('[') + o + QLatin1Char(']');
         return parts.join(QLatin1Char(' '));
+    }
+
+    QString usage() const
+    {
+        QString text;
+        QString first = synopsis();
+        for (const QString& line : description) {
+            text += QLatin1String("  ") + first.leftJustified(kSynopsisWidth - 1) +
+                    QLatin1Char(' ') + line + QLatin1Char('\n');
+            first.clear();
+        }
+        return text;
     }
 };
 
@@ -119,38 +92,12 @@ QString classCount(int n)
     return n == 1 ? QStringLiteral("1 class") : QStringLiteral("%1 classes").arg(n);
 }
 
-// Hands each line of the device to line(): CR LF, CR and LF each end a line, and a last
-// line without a line end counts as well.
-bool forEachLine(QIODevice& device, const std::function<void(const QByteArray&)>& line)
+// A FILE argument to read: "-" is standard input.
+std::unique_ptr<classfile::ClassFileInput> input(Env& e, const QString& file)
 {
-    QByteArray current;
-    QByteArray chunk(64 * 1024, Qt::Uninitialized);
-    bool afterCr = false;
-    for (;;) {
-        const qint64 n = device.read(chunk.data(), chunk.size());
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        for (qint64 i = 0; i < n; ++i) {
-            const char c = chunk[i];
-            if (afterCr) {
-                afterCr = false;
-                if (c == '\n')
-                    continue;
-            }
-            if (c == '\r' || c == '\n') {
-                line(current);
-                current.clear();
-                afterCr = c == '\r';
-            } else {
-                current += c;
-            }
-        }
-    }
-    if (!current.isEmpty())
-        line(current);
-    return true;
+    if (file == kStdio)
+        return std::make_unique<classfile::ClassFileInput>(&e.in, kStandardInput);
+    return std::make_unique<classfile::ClassFileInput>(file);
 }
 
 bool cmdList(Env& e, QString* error)
@@ -159,73 +106,76 @@ bool cmdList(Env& e, QString* error)
     if (!config::configNames(*e.m->DatDB, &names, error))
         return false;
     for (const QString& n : names)
-        e.out << n << '\n';
+        e.out.print(n + QLatin1Char('\n'));
     return true;
 }
 
 bool cmdExport(Env& e, QString* error)
 {
-    e.m->ReadModID();
+    if (!e.m->ReadModID(error))
+        return false;
+    const bool toOutput = e.args[1] == kStdio;
     classfile::ExportRequest request;
     request.configName = e.args[0];
-    request.path = e.args[1];
+    request.path = toOutput ? kStandardOutput : e.args[1];
+    request.device = toOutput ? &e.out.device() : nullptr;
     request.modId = e.m->ModID;
     request.protectOutput = !e.plain;
+    // Whatever was printed goes first; the file itself is written past the held text.
+    if (toOutput && !e.out.flush())
+        return false;
     int classes = 0;
     if (!classfile::exportConfiguration(*e.m->DatDB, *e.m->RefDB, request, nullptr, &classes,
                                         error))
         return false;
-    e.out << QStringLiteral("Exported %1 from '%2' to %3.")
-                 .arg(classCount(classes), request.configName,
-                      QDir::toNativeSeparators(request.path))
-          << '\n';
+    // On standard output the file is all there is to read.
+    if (!toOutput)
+        e.out.print(QStringLiteral("Exported %1 from '%2' to %3.\n")
+                        .arg(classCount(classes), msgtext::shown(request.configName),
+                             msgtext::shown(QDir::toNativeSeparators(request.path))));
     return true;
 }
 
 bool cmdImport(Env& e, QString* error)
 {
     int classes = 0;
-    if (!classfile::importClassFile(*e.m->DatDB, e.args[0], e.args[1], nullptr, &classes, error))
+    const auto in = input(e, e.args[0]);
+    if (!classfile::importClassFile(*e.m->DatDB, *in, e.args[1], nullptr, &classes, error))
         return false;
-    e.out << QStringLiteral("Imported %1 into '%2'.").arg(classCount(classes), e.args[1]) << '\n';
+    e.out.print(QStringLiteral("Imported %1 into '%2'.\n")
+                    .arg(classCount(classes), msgtext::shown(e.args[1])));
     return true;
 }
 
 bool cmdShow(Env& e, QString* error)
 {
-    const QString shown = QDir::toNativeSeparators(e.args[0]);
-    QFile file(e.args[0]);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error =
-            QStringLiteral("The class file %1 cannot be read: %2").arg(shown, file.errorString());
-        return false;
-    }
-    const bool ok = forEachLine(file, [&](const QByteArray& line) {
-        e.out << cp1252::decode(UnscrambleLine(line)) << '\n';
-    });
-    if (!ok) {
-        *error =
-            QStringLiteral("The class file %1 cannot be read: %2").arg(shown, file.errorString());
-        return false;
-    }
-    return true;
+    const auto in = input(e, e.args[0]);
+    return classfile::showClassFile(
+        *in,
+        [&](const QByteArray& line) {
+            e.out.print(cp1252::decode(line) + QLatin1Char('\n'));
+            return e.out.ok();
+        },
+        error);
 }
 
 bool cmdCheck(Env& e, QString* error)
 {
     int classes = 0;
-    if (!classfile::checkClassFile(e.args[0], &classes, error))
+    const auto in = input(e, e.args[0]);
+    if (!classfile::checkClassFile(*in, &classes, error))
         return false;
-    e.out << classCount(classes) << '\n';
+    e.out.print(classCount(classes) + QLatin1Char('\n'));
     return true;
 }
 
 bool cmdModId(Env& e, QString* error)
 {
     Module1 m(e.dir.path);
-    m.ReadModID();
     if (e.args.isEmpty()) {
-        e.out << m.ModID << '\n';
+        if (!m.ReadModID(error))
+            return false;
+        e.out.print(m.ModID + QLatin1Char('\n'));
         return true;
     }
     // The window takes an empty answer as a cancel; here it can only be a mistake.
@@ -235,7 +185,7 @@ bool cmdModId(Env& e, QString* error)
     }
     if (m.SetModID(e.args[0], error) != Module1::SetResult::Saved)
         return false;
-    e.out << QStringLiteral("Mod ID set to %1.").arg(m.ModID) << '\n';
+    e.out.print(QStringLiteral("Mod ID set to %1.\n").arg(msgtext::shown(m.ModID)));
     return true;
 }
 
@@ -243,22 +193,16 @@ bool cmdCopy(Env& e, QString* error)
 {
     if (!config::copyConfig(*e.m->DatDB, e.args[0], e.args[1], nullptr, error))
         return false;
-    e.out << QStringLiteral("Copied '%1' to '%2'.").arg(e.args[0], e.args[1]) << '\n';
+    e.out.print(QStringLiteral("Copied '%1' to '%2'.\n")
+                    .arg(msgtext::shown(e.args[0]), msgtext::shown(e.args[1])));
     return true;
 }
 
 bool cmdDelete(Env& e, QString* error)
 {
-    bool found = false;
-    if (!config::exists(*e.m->DatDB, e.args[0], &found, error))
-        return false;
-    if (!found) {
-        *error = QStringLiteral("There is no configuration named '%1'.").arg(e.args[0]);
-        return false;
-    }
     if (!config::deleteConfig(*e.m->DatDB, e.args[0], error))
         return false;
-    e.out << QStringLiteral("Deleted '%1'.").arg(e.args[0]) << '\n';
+    e.out.print(QStringLiteral("Deleted '%1'.\n").arg(msgtext::shown(e.args[0])));
     return true;
 }
 
@@ -276,7 +220,7 @@ bool cmdDiff(Env& e, QString* error)
     // The stores are opened only for a configuration: two files need none.
     Module1 m(e.dir.path);
     bool found = false;
-    if (!clireports::diff(m, e.args[0], e.args[1], e.out, &found, error))
+    if (!clireports::diff(m, e.args[0], e.args[1], {&e.in, kStandardInput}, e.out, &found, error))
         return false;
     e.code = found ? 1 : 0;
     return true;
@@ -289,7 +233,8 @@ bool cmdChart(Env& e, QString* error)
 
 bool cmdWhere(Env& e, QString*)
 {
-    e.out << QDir::toNativeSeparators(e.dir.path) << " (from " << e.dir.source << ")\n";
+    e.out.print(
+        QStringLiteral("%1 (from %2)\n").arg(QDir::toNativeSeparators(e.dir.path), e.dir.source));
     return true;
 }
 
@@ -297,60 +242,165 @@ const QList<Command>& commands()
 {
     const QString name = QStringLiteral("NAME"), file = QStringLiteral("FILE");
     static const QList<Command> all = {
-        {QStringLiteral("list"), {}, {}, Needs::Stores, cmdList},
-        {QStringLiteral("export"), {name, file}, {}, Needs::Stores, cmdExport},
-        {QStringLiteral("import"), {file, name}, {}, Needs::Stores, cmdImport},
-        {QStringLiteral("show"), {file}, {}, Needs::Nothing, cmdShow},
-        {QStringLiteral("check"), {file}, {}, Needs::Nothing, cmdCheck},
-        {QStringLiteral("modid"), {}, {QStringLiteral("NEW")}, Needs::DataDir, cmdModId},
+        {QStringLiteral("list"),
+         {},
+         {},
+         {},
+         Needs::Stores,
+         {QStringLiteral("the configurations, one a line, in list order")},
+         cmdList},
+        {QStringLiteral("export"),
+         {name, file},
+         {},
+         {QStringLiteral("--plain")},
+         Needs::Stores,
+         {QStringLiteral("write configuration NAME as the class file FILE,"),
+          QStringLiteral("scrambled (as Save As...) or plain with --plain"),
+          QStringLiteral("(as Save Unprotected...), with the stored Mod ID")},
+         cmdExport},
+        {QStringLiteral("import"),
+         {file, name},
+         {},
+         {},
+         Needs::Stores,
+         {QStringLiteral("read the class file FILE (plain or scrambled) into a new"),
+          QStringLiteral("configuration NAME, all of it or nothing")},
+         cmdImport},
+        {QStringLiteral("show"),
+         {file},
+         {},
+         {},
+         Needs::Nothing,
+         {QStringLiteral("print the lines of the class file FILE unscrambled")},
+         cmdShow},
+        {QStringLiteral("check"),
+         {file},
+         {},
+         {},
+         Needs::Nothing,
+         {QStringLiteral("read FILE as import would, change nothing, and print"),
+          QStringLiteral("the number of classes or what is wrong")},
+         cmdCheck},
+        {QStringLiteral("modid"),
+         {},
+         {QStringLiteral("NEW")},
+         {},
+         Needs::DataDir,
+         {QStringLiteral("print the Mod ID, or set it to NEW")},
+         cmdModId},
         {QStringLiteral("copy"),
          {QStringLiteral("SOURCE"), QStringLiteral("NEW")},
          {},
+         {},
          Needs::Stores,
+         {QStringLiteral("copy configuration SOURCE with its classes as NEW")},
          cmdCopy},
-        {QStringLiteral("delete"), {name}, {}, Needs::Stores, cmdDelete},
-        {QStringLiteral("where"), {}, {}, Needs::DataDir, cmdWhere},
-        {QStringLiteral("lint"), {name}, {}, Needs::Stores, cmdLint, 2},
+        {QStringLiteral("delete"),
+         {name},
+         {},
+         {},
+         Needs::Stores,
+         {QStringLiteral("delete configuration NAME and its classes")},
+         cmdDelete},
+        {QStringLiteral("where"),
+         {},
+         {},
+         {},
+         Needs::DataDir,
+         {QStringLiteral("print the data directory in use and where it came from")},
+         cmdWhere},
+        {QStringLiteral("lint"),
+         {name},
+         {},
+         {},
+         Needs::Stores,
+         {QStringLiteral("print the problems of configuration NAME's classes that"),
+          QStringLiteral("an export would carry to the mod, one a line")},
+         cmdLint,
+         2},
         {QStringLiteral("diff"),
          {QStringLiteral("A"), QStringLiteral("B")},
          {},
+         {},
          Needs::DataDir,
+         {QStringLiteral("print what tells A and B apart as a class file carries"),
+          QStringLiteral("them; A and B are each a configuration or a class file")},
          cmdDiff,
          2},
-        {QStringLiteral("chart"), {name, file}, {}, Needs::Stores, cmdChart},
+        {QStringLiteral("chart"),
+         {name, file},
+         {},
+         {kKindOption},
+         Needs::Stores,
+         {QStringLiteral("draw a balance chart of configuration NAME's classes"),
+          QStringLiteral("into FILE, an SVG or PNG picture by its suffix (.svg,"),
+          QStringLiteral(".png), as Save Chart... does; limits by default")},
+         cmdChart},
     };
     return all;
 }
 
-// A message is one line on standard error, whatever the store or the system put in it.
-QString oneLine(QString text)
+QString usageText()
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString text = QStringLiteral("Usage: kivo-cli [--data-dir DIR] COMMAND [ARGUMENTS]\n"
+                                  "\n"
+                                  "Commands:\n");
+    for (const Command& c : commands())
+        text += c.usage();
     return text;
 }
 
-int failed(QTextStream& err, const QString& message, int code = 1)
+const QString kDetails = QStringLiteral(
+    "\n"
+    "A FILE of - is standard input for import, check, show and diff, and standard output for\n"
+    "export (which then prints nothing else); ./- names a file called -.\n"
+    "\n"
+    "Options:\n"
+    "  --data-dir DIR             use the stores and kivo.ini of DIR\n"
+    "  --plain                    export: write the plain form instead of the scrambled one\n"
+    "  --kind KIND                chart: limits (health, armor, speed), ammo (the six\n"
+    "                             ammunition limits) or weapons (who carries which)\n"
+    "  -h, --help                 show this text\n"
+    "  -v, --version              show the version\n"
+    "  --                         end of the options: every word after it is a command or\n"
+    "                             an argument, also one that begins with -, as in\n"
+    "                             kivo-cli delete -- -old-\n"
+    "\n"
+    "Data directory, the first that applies: --data-dir DIR; the KIVO_DATA_DIR environment\n"
+    "variable; the program's own directory; the per-user data directory when the program's\n"
+    "directory cannot be written and holds no stores. Missing stores are created there.\n"
+    "\n"
+    "lint prints: class number, class name, field, problem, separated by tabs (a problem of\n"
+    "the whole configuration has no class number). diff matches the classes by position in\n"
+    "class number order and prints: position, class name of A, field, value in A, value in\n"
+    "B; a class only one side has: position, class name, \"only in A\" or \"only in B\".\n"
+    "A diff argument is - (a class file on standard input), a class file when a file of\n"
+    "that path exists or it ends in .class, and otherwise a configuration name. Control\n"
+    "characters in values print escaped.\n"
+    "\n"
+    "Exit status: 0 done; 1 failed, with one line on standard error saying why, and nothing\n"
+    "changed (also when standard output cannot be written); 2 a wrong command line.\n"
+    "lint: 0 no problem, 1 problems found, 2 trouble (no such configuration, a store that\n"
+    "cannot be read, a wrong command line). diff: 0 the same, 1 different, 2 trouble (no\n"
+    "such configuration, a file that cannot be read, a wrong command line).\n");
+
+// A message is one line on standard error, whatever the store, the system or a file put
+// in it: line breaks and other control characters are escaped.
+void failed(Output& err, const QString& message)
 {
-    err << "kivo-cli: " << oneLine(message) << '\n';
-    return code;
+    err.print(QLatin1String("kivo-cli: ") + msgtext::escaped(message) + QLatin1Char('\n'));
 }
 
-int wrongUsage(QTextStream& err, const QString& reason)
+int wrongUsage(Output& err, const QString& reason)
 {
-    err << "kivo-cli: " << oneLine(reason) << "\n\n" << kUsage;
+    err.print(QLatin1String("kivo-cli: ") + msgtext::escaped(reason) + QLatin1String("\n\n") +
+              usageText());
     return 2;
 }
 
-} // namespace
-
-QString cliHelpText()
-{
-    return kUsage + kDetails;
-}
-
-int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err)
+// *failure is the exit code a failure of the command has, once the command is known: lint
+// and diff tell their findings by 1, so their failures are 2.
+int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, int* failure)
 {
     QCommandLineParser parser;
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Data directory."),
@@ -358,13 +408,19 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err)
     const QCommandLineOption plain(QStringLiteral("plain"), QStringLiteral("Plain export."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show the help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version."));
     const QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("Chart kind."),
                                   QStringLiteral("KIND"));
-    parser.addOptions({dataDir, plain, kind, help});
+    parser.addOptions({dataDir, plain, kind, help, version});
     if (!parser.parse(arguments))
         return wrongUsage(err, parser.errorText());
     if (parser.isSet(help)) {
-        out << cliHelpText();
+        out.print(cliHelpText());
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        out.print(QStringLiteral("kivo-cli " KIVO_VERSION "\n"));
         return 0;
     }
 
@@ -377,36 +433,69 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err)
         if (c.name == name)
             command = &c;
     if (!command)
-        return wrongUsage(err, QStringLiteral("unknown command '%1'.").arg(name));
+        return wrongUsage(err, QStringLiteral("unknown command '%1'.").arg(msgtext::shown(name)));
+    *failure = command->failure;
     if (args.size() < command->required.size())
         return wrongUsage(err, QStringLiteral("%1 is missing %2 (kivo-cli %3).")
                                    .arg(name, command->required[args.size()], command->synopsis()));
     if (args.size() > command->required.size() + command->optional.size())
-        return wrongUsage(err, QStringLiteral("unexpected argument '%1' (kivo-cli %2).")
-                                   .arg(args[command->required.size() + command->optional.size()],
-                                        command->synopsis()));
-    if (parser.isSet(plain) && name != QLatin1String("export"))
+        return wrongUsage(
+            err, QStringLiteral("unexpected argument '%1' (kivo-cli %2).")
+                     .arg(msgtext::shown(args[command->required.size() + command->optional.size()]),
+                          command->synopsis()));
+    if (parser.isSet(plain) && !command->options.contains(QStringLiteral("--plain")))
         return wrongUsage(err, QStringLiteral("--plain applies to export only."));
-    if (parser.isSet(kind) && name != QLatin1String("chart"))
+    if (parser.isSet(kind) && !command->options.contains(kKindOption))
         return wrongUsage(err, QStringLiteral("--kind applies to chart only."));
     if (parser.isSet(dataDir) && parser.value(dataDir).isEmpty())
         return wrongUsage(err, QStringLiteral("--data-dir needs a directory."));
 
-    Env env{out, err, args, parser.isSet(plain), parser.value(kind), {}, nullptr};
+    Env env{in, out, args, parser.isSet(plain), parser.value(kind), {}, nullptr};
     std::unique_ptr<Module1> m;
     QString error;
     if (command->needs != Needs::Nothing) {
         env.dir = datadir::choose(parser.value(dataDir));
-        if (!datadir::prepare(env.dir, &error))
-            return failed(err, error, command->failure);
+        if (!datadir::prepare(env.dir, &error)) {
+            failed(err, error);
+            return command->failure;
+        }
     }
     if (command->needs == Needs::Stores) {
         m = std::make_unique<Module1>(env.dir.path);
-        if (!m->openStores(&error))
-            return failed(err, error, command->failure);
+        if (!m->openStores(&error)) {
+            failed(err, error);
+            return command->failure;
+        }
         env.m = m.get();
     }
-    if (!command->run(env, &error))
-        return failed(err, error, command->failure);
+    if (!command->run(env, &error)) {
+        // Without a message of its own the command stopped because its output failed,
+        // which the end of the run reports.
+        if (!error.isEmpty() || out.ok())
+            failed(err, error.isEmpty() ? QStringLiteral("the command failed.") : error);
+        return command->failure;
+    }
     return env.code;
+}
+
+} // namespace
+
+QString cliHelpText()
+{
+    return usageText() + kDetails;
+}
+
+int runCli(const QStringList& arguments, QIODevice& in, QIODevice& out, QIODevice& err)
+{
+    Output output(out);
+    Output errors(err);
+    int failure = 1;
+    int code = run(arguments, in, output, errors, &failure);
+    if (!output.flush()) {
+        failed(errors, QStringLiteral("standard output cannot be written: ") + output.error());
+        code = failure;
+    }
+    if (!errors.flush())
+        code = failure;
+    return code;
 }

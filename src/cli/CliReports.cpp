@@ -1,7 +1,10 @@
 #include "cli/CliReports.h"
 
+#include "app/MessageText.h"
 #include "app/Module1.h"
 #include "classfile/ClassDiff.h"
+#include "classfile/ClassFileInput.h"
+#include "cli/Output.h"
 #include "config/Lint.h"
 
 #include <QFileInfo>
@@ -11,41 +14,27 @@ namespace clireports {
 
 namespace {
 
-// A value printed between tabs: a tab or a line break inside it would break the layout, so
-// control characters are shown escaped ("\t", "\n", "\x01").
-QString field(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == '\t')
-            out += QLatin1String("\\t");
-        else if (u == '\n')
-            out += QLatin1String("\\n");
-        else if (u == '\r')
-            out += QLatin1String("\\r");
-        else if (u < 0x20 || u == 0x7f)
-            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
-}
-
-void printRow(QTextStream& out, const QStringList& columns)
+// A line of values between tabs: a tab or a line break inside a value would break the
+// layout, so control characters are shown escaped ("\t", "\n"), whole.
+void printRow(Output& out, const QStringList& columns)
 {
     QStringList shown;
     for (const QString& c : columns)
-        shown << field(c);
-    out << shown.join(QLatin1Char('\t')) << '\n';
+        shown << msgtext::escaped(c);
+    out.print(shown.join(QLatin1Char('\t')) + QLatin1Char('\n'));
 }
 
-bool classesOf(Module1& m, const QString& argument, QList<classrecord::Values>* classes,
-               QString* error)
+bool classesOf(Module1& m, const QString& argument, const Input& stdinput,
+               QList<classrecord::Values>* classes, QString* error)
 {
-    if (isClassFile(argument))
-        return classfile::classesOfFile(argument, classes, error);
+    if (argument == QLatin1String("-")) {
+        classfile::ClassFileInput in(stdinput.device, stdinput.name);
+        return classfile::classesOfFile(in, classes, error);
+    }
+    if (isClassFile(argument)) {
+        classfile::ClassFileInput in(argument);
+        return classfile::classesOfFile(in, classes, error);
+    }
     if (!m.DatDB && !m.openStores(error))
         return false;
     return classfile::classesOfConfiguration(*m.DatDB, *m.RefDB, argument, classes, error);
@@ -60,7 +49,7 @@ bool isClassFile(const QString& argument)
            argument.endsWith(QLatin1String(".class"), Qt::CaseInsensitive);
 }
 
-bool lint(Module1& m, const QString& name, QTextStream& out, bool* found, QString* error)
+bool lint(Module1& m, const QString& name, Output& out, bool* found, QString* error)
 {
     QList<lint::Problem> problems;
     if (!lint::checkConfiguration(*m.DatDB, *m.RefDB, name, &problems, error))
@@ -72,11 +61,15 @@ bool lint(Module1& m, const QString& name, QTextStream& out, bool* found, QStrin
     return true;
 }
 
-bool diff(Module1& m, const QString& a, const QString& b, QTextStream& out, bool* found,
-          QString* error)
+bool diff(Module1& m, const QString& a, const QString& b, const Input& stdinput, Output& out,
+          bool* found, QString* error)
 {
+    if (a == QLatin1String("-") && b == QLatin1String("-")) {
+        *error = QStringLiteral("Standard input (-) can be one side of diff only.");
+        return false;
+    }
     QList<classrecord::Values> before, after;
-    if (!classesOf(m, a, &before, error) || !classesOf(m, b, &after, error))
+    if (!classesOf(m, a, stdinput, &before, error) || !classesOf(m, b, stdinput, &after, error))
         return false;
     const QList<classfile::ClassDifference> differences = classfile::compareClasses(before, after);
     for (const classfile::ClassDifference& d : differences) {

@@ -1,4 +1,5 @@
 #include "config/ConfigCommands.h"
+#include "app/MessageText.h"
 #include "app/Progress.h"
 #include "store/Database.h"
 #include "store/SqliteHandle.h"
@@ -21,7 +22,12 @@ bool fail(QString* error, const QString& what, const QSqlQuery& q)
 
 QString nameInUse(const QString& name)
 {
-    return QStringLiteral("A configuration named '%1' already exists.").arg(name);
+    return QStringLiteral("A configuration named '%1' already exists.").arg(msgtext::shown(name));
+}
+
+QString noSuchConfig(const QString& name)
+{
+    return QStringLiteral("There is no configuration named '%1'.").arg(msgtext::shown(name));
 }
 
 bool configNames(Connection& dat, QStringList* names, QString* error)
@@ -77,38 +83,47 @@ bool newConfig(Connection& dat, const QString& name, QString* error)
     q.prepare(QStringLiteral("insert into package (package_name) values (?)"));
     q.addBindValue(name);
     if (!q.exec())
-        return fail(error, QStringLiteral("The configuration '%1' cannot be added: ").arg(name), q);
+        return fail(
+            error,
+            QStringLiteral("The configuration '%1' cannot be added: ").arg(msgtext::shown(name)),
+            q);
     return true;
 }
 
 bool deleteConfig(Connection& dat, const QString& name, QString* error)
 {
-    QString why;
-    if (!dat.transaction(&why)) {
-        *error = QStringLiteral("The configuration '%1' cannot be deleted: %2").arg(name, why);
+    const auto cannotDelete = [&](const QString& why) {
+        *error = QStringLiteral("The configuration '%1' cannot be deleted: %2")
+                     .arg(msgtext::shown(name), why);
         return false;
-    }
+    };
+    QString why;
+    if (!dat.transaction(&why))
+        return cannotDelete(why);
     QSqlQuery q(dat.db());
     bool ok = q.prepare(QStringLiteral("delete from package where package_name = ?"));
     q.addBindValue(name);
     ok = ok && q.exec();
-    if (ok) {
+    // Checked inside the transaction, so that another program cannot delete it in between.
+    const bool found = ok && q.numRowsAffected() > 0;
+    if (ok && found) {
         q.prepare(QStringLiteral("delete from classdef where package_name = ?"));
         q.addBindValue(name);
         ok = q.exec();
     }
-    if (!ok) {
+    if (!ok || !found) {
         why = store::describe(q.lastError());
         q.finish();
         dat.rollback();
-        *error = QStringLiteral("The configuration '%1' cannot be deleted: %2").arg(name, why);
+        if (!ok)
+            return cannotDelete(why);
+        *error = noSuchConfig(name);
         return false;
     }
     q.finish();
     if (!dat.commit(&why)) {
         dat.rollback();
-        *error = QStringLiteral("The configuration '%1' cannot be deleted: %2").arg(name, why);
-        return false;
+        return cannotDelete(why);
     }
     return true;
 }

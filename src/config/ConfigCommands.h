@@ -18,11 +18,14 @@ bool exists(Connection& dat, const QString& name, bool* found, QString* error);
 
 // The message for a name already in use.
 QString nameInUse(const QString& name);
+// The message for a name that no configuration has.
+QString noSuchConfig(const QString& name);
 
 // Adds an empty configuration; the name is stored exactly as typed.
 bool newConfig(Connection& dat, const QString& name, QString* error);
 
-// Removes the configuration and all its classes in one transaction.
+// Removes the configuration and all its classes in one transaction; a name that no
+// configuration has is refused.
 bool deleteConfig(Connection& dat, const QString& name, QString* error);
 
 // Copies a configuration with all its classes under a new name, every column as stored.

@@ -1,3 +1,4 @@
+#include "app/MessageText.h"
 #include "app/Progress.h"
 #include "config/ConfigCommands.h"
 #include "store/Database.h"
@@ -26,11 +27,11 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
     const auto failed = [&](const QString& why) {
         *error = QStringLiteral("The configuration '%1' cannot be copied to '%2': %3. Nothing "
                                 "was stored.")
-                     .arg(source, target, why);
+                     .arg(msgtext::shown(source), msgtext::shown(target), why);
         return false;
     };
     if (target.isEmpty()) {
-        *error = QStringLiteral("The copy of '%1' needs a name.").arg(source);
+        *error = QStringLiteral("The copy of '%1' needs a name.").arg(msgtext::shown(source));
         return false;
     }
 
@@ -49,7 +50,7 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
     if (!exists(dat, source, &found, error))
         return refuse(*error);
     if (!found)
-        return refuse(QStringLiteral("There is no configuration named '%1'.").arg(source));
+        return refuse(noSuchConfig(source));
     if (!exists(dat, target, &found, error))
         return refuse(*error);
     if (found)
@@ -65,7 +66,8 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
     const auto cancelled = [&]() {
         q.finish();
         dat.rollback();
-        *error = QStringLiteral("The copy of '%1' was cancelled. Nothing was stored.").arg(source);
+        *error = QStringLiteral("The copy of '%1' was cancelled. Nothing was stored.")
+                     .arg(msgtext::shown(source));
         return false;
     };
 

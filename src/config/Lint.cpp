@@ -1,5 +1,6 @@
 #include "config/Lint.h"
 
+#include "app/MessageText.h"
 #include "classfile/ClassFile.h"
 #include "config/ConfigCommands.h"
 #include "store/ClassGroups.h"
@@ -56,7 +57,7 @@ QString valueProblem(const Field& f, const Value& v, const References& refs)
         return slotProblem(f, v, refs);
     if (f.file.line == Line::Class)
         return v.isNull() || v.text().isEmpty() ? QStringLiteral("is empty.")
-                                                : refusedFieldText(v.text(), true);
+                                                : refusedFieldText(v.text());
     if (!isWordLine(f.file.line) || f.file.bit >= 0 || !f.file.fixedText.isEmpty())
         return {};
     if (v.isNull() || (v.isText() && v.text().isEmpty()))
@@ -66,7 +67,7 @@ QString valueProblem(const Field& f, const Value& v, const References& refs)
                    : QStringLiteral("has no value, so the words after it in its class file line "
                                     "would move into its place.");
     if (v.isText()) {
-        const QString refused = refusedFieldText(v.text(), true);
+        const QString refused = refusedFieldText(v.text());
         if (!refused.isEmpty())
             return refused;
         if (v.text().contains(QLatin1Char(' ')))
@@ -156,7 +157,7 @@ QList<Problem> check(const QString& configName, const QList<Values>& classes,
 {
     QList<Problem> out;
     if (!configName.isEmpty()) {
-        const QString refused = refusedFieldText(configName, true);
+        const QString refused = refusedFieldText(configName);
         if (!refused.isEmpty())
             out.append(
                 {0, {}, QStringLiteral("Config Name"), QStringLiteral("package_name"), refused});
@@ -210,7 +211,7 @@ bool readClasses(Connection& dat, const QString& configName, QString* storedName
     const ReadSnapshot snapshot(dat);
     const auto cannotRead = [&](const QSqlQuery& q) {
         *error = QStringLiteral("The classes of '%1' cannot be read: %2")
-                     .arg(configName, store::describe(q.lastError()));
+                     .arg(msgtext::shown(configName), store::describe(q.lastError()));
         return false;
     };
     QSqlQuery q(dat.db());
@@ -220,7 +221,7 @@ bool readClasses(Connection& dat, const QString& configName, QString* storedName
     if (!q.exec())
         return cannotRead(q);
     if (!q.next()) {
-        *error = QStringLiteral("There is no configuration named '%1'.").arg(configName);
+        *error = config::noSuchConfig(configName);
         return false;
     }
     *storedName = q.value(0).toString();

@@ -1,6 +1,7 @@
 #include "config/frmConfig.h"
 #include "app/Dialogs.h"
 #include "app/MenuKeys.h"
+#include "app/MessageText.h"
 #include "app/Module1.h"
 #include "app/frmAbout.h"
 #include "classfile/Import.h"
@@ -135,7 +136,9 @@ frmConfig::~frmConfig() = default;
 bool frmConfig::Form_Load()
 {
     m.ModID = QStringLiteral("0");
-    m.ReadModID();
+    QString settingsError;
+    if (!m.ReadModID(&settingsError))
+        m.ui->message(settingsError); // the program goes on with "0"
     m.CurrentConfig.clear();
     if (!m.DatDB || !m.RefDB) {
         QString error;
@@ -206,9 +209,10 @@ void frmConfig::btDelete_Click()
 {
     if (!requireSelection())
         return;
-    const bool yes = m.ui->askYesNo(QStringLiteral("Are you sure you want to delete the '") +
-                                        m.CurrentConfig + QStringLiteral("' Config?"),
-                                    QStringLiteral("Delete Confirmation"));
+    const bool yes =
+        m.ui->askYesNo(QStringLiteral("Are you sure you want to delete the '") +
+                           msgtext::shown(m.CurrentConfig) + QStringLiteral("' Config?"),
+                       QStringLiteral("Delete Confirmation"));
     if (!yes)
         return;
     QString error;
@@ -243,7 +247,8 @@ void frmConfig::btCopy_Click()
     Hourglass busy(*m.ui);
     QString error;
     auto progress =
-        m.ui->startProgress(QStringLiteral("Copying '%1' to '%2'...").arg(m.CurrentConfig, name));
+        m.ui->startProgress(QStringLiteral("Copying '%1' to '%2'...")
+                                .arg(msgtext::shown(m.CurrentConfig), msgtext::shown(name)));
     const bool copied = config::copyConfig(*m.DatDB, m.CurrentConfig, name, progress.get(), &error);
     progress.reset();
     if (!copied) {
@@ -276,7 +281,8 @@ void frmConfig::btImport_Click()
         return;
     Hourglass busy(*m.ui);
     int classes = 0;
-    auto progress = m.ui->startProgress(QStringLiteral("Importing '%1'...").arg(name));
+    auto progress =
+        m.ui->startProgress(QStringLiteral("Importing '%1'...").arg(msgtext::shown(name)));
     const bool imported =
         classfile::importClassFile(*m.DatDB, path, name, progress.get(), &classes, &error);
     progress.reset();

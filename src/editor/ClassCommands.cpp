@@ -1,4 +1,5 @@
 #include "editor/ClassCommands.h"
+#include "app/MessageText.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 
@@ -22,7 +23,7 @@ bool nextClassNumber(Connection& dat, const QString& config, int* next, QString*
     if (!q.exec() || !q.next()) {
         if (error)
             *error = QStringLiteral("The class numbers of '%1' cannot be read: %2")
-                         .arg(config, store::describe(q.lastError()));
+                         .arg(msgtext::shown(config), store::describe(q.lastError()));
         return false;
     }
     const QVariant highest = q.value(0);
@@ -40,7 +41,7 @@ QString noNumberLeft(const QString& config)
 {
     return QStringLiteral("No class was added: the classes of '%1' already reach the highest "
                           "class number, %2.")
-        .arg(config)
+        .arg(msgtext::shown(config))
         .arg(kMaxClassNumber);
 }
 
@@ -61,7 +62,7 @@ bool addClass(Recordset& rs, const QString& config, int number, QString* error)
         if (error)
             *error = QStringLiteral("The class %1 of '%2' cannot be added: %3")
                          .arg(number)
-                         .arg(config, why);
+                         .arg(msgtext::shown(config), why);
         return false;
     }
     return true;

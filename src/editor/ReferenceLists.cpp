@@ -1,4 +1,5 @@
 #include "editor/ReferenceLists.h"
+#include "app/MessageText.h"
 #include "store/Database.h"
 
 #include <QSqlError>
@@ -17,7 +18,7 @@ bool runQuery(QSqlQuery& q, const QString& sql, const QString& what, const Conne
         return true;
     if (error)
         *error = QStringLiteral("The %1 cannot be read from %2: %3")
-                     .arg(what, ref.path(), store::describe(q.lastError()));
+                     .arg(what, msgtext::shown(ref.path()), store::describe(q.lastError()));
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "editor/frmClasses.h"
 #include "app/Dialogs.h"
+#include "app/MessageText.h"
 #include "app/Module1.h"
 #include "classfile/Export.h"
 #include "editor/ClassCommands.h"
@@ -251,7 +252,8 @@ void frmClasses::DoSave()
     int written = 0;
     QString error;
     Hourglass busy(*m.ui);
-    auto progress = m.ui->startProgress(QStringLiteral("Exporting '%1'...").arg(m.CurrentConfig));
+    auto progress = m.ui->startProgress(
+        QStringLiteral("Exporting '%1'...").arg(msgtext::shown(m.CurrentConfig)));
     const bool ok = classfile::exportConfiguration(
         *m.DatDB, *m.RefDB, {m.CurrentConfig, m.ModID, m.ProtectOutput, path}, progress.get(),
         &written, &error);

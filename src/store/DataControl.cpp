@@ -1,5 +1,6 @@
 #include "store/DataControl.h"
 #include "app/Dialogs.h"
+#include "app/MessageText.h"
 #include "store/ValueText.h"
 
 #include <QCheckBox>
@@ -243,7 +244,7 @@ QString DataControl::refusal(const QString& storeError) const
                 if (b.type == Binding::Label || b.column.compare(col, Qt::CaseInsensitive) != 0)
                     continue;
                 const QString field = fieldCaption(b);
-                const QString typed = widgetText(b);
+                const QString typed = msgtext::shown(widgetText(b));
                 if (what == QLatin1String("UNIQUE"))
                     return QStringLiteral("\"%1\" cannot take \"%2\": another row already has "
                                           "this value.")
@@ -277,7 +278,7 @@ bool DataControl::storeEdits()
             QString reason;
             if (!valuetext::fromText(b.kind, widgetText(b), &value, &reason)) {
                 m_dialogs.message(QStringLiteral("\"%1\" cannot take \"%2\": %3.")
-                                      .arg(fieldCaption(b), widgetText(b), reason));
+                                      .arg(fieldCaption(b), msgtext::shown(widgetText(b)), reason));
                 b.widget->setFocus();
                 return false;
             }

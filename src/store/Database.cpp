@@ -1,4 +1,5 @@
 #include "store/Database.h"
+#include "app/MessageText.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -41,7 +42,7 @@ QString explained(const QString& why, const QString& path)
         return why;
     return QStringLiteral("%1 (the folder %2 cannot be written, and a store keeps its journal "
                           "files beside it)")
-        .arg(why, QDir::toNativeSeparators(dir));
+        .arg(why, msgtext::shown(QDir::toNativeSeparators(dir)));
 }
 
 } // namespace
@@ -86,12 +87,12 @@ bool createIfMissing(const QString& path, schema::Store which, QString* error)
         if (turn.error() != QLockFile::LockFailedError || waited.elapsed() > 10000) {
             if (error)
                 *error = QStringLiteral("The store %1 could not be created: %2")
-                             .arg(QDir::toNativeSeparators(path),
+                             .arg(msgtext::shown(QDir::toNativeSeparators(path)),
                                   turn.error() == QLockFile::LockFailedError
                                       ? QStringLiteral("another program kept creating it")
                                       : QStringLiteral("the folder %1 cannot be written")
-                                            .arg(QDir::toNativeSeparators(
-                                                QFileInfo(path).absolutePath())));
+                                            .arg(msgtext::shown(QDir::toNativeSeparators(
+                                                QFileInfo(path).absolutePath()))));
             return false;
         }
         QThread::msleep(5);
@@ -135,7 +136,7 @@ bool createIfMissing(const QString& path, schema::Store which, QString* error)
         QFile::remove(temp);
         if (error)
             *error = QStringLiteral("The store %1 could not be created: %2")
-                         .arg(QDir::toNativeSeparators(path), explained(why, path));
+                         .arg(msgtext::shown(QDir::toNativeSeparators(path)), explained(why, path));
     }
     return ok;
 }
@@ -163,7 +164,7 @@ std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store 
     std::unique_ptr<Connection> c(new Connection);
     c->m_name = nextName();
     c->m_path = path;
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = msgtext::shown(QDir::toNativeSeparators(path));
     auto fail = [&](const QString& why) {
         if (error)
             *error = QStringLiteral("The store %1 cannot be opened: %2").arg(shown, why);

@@ -3,7 +3,10 @@
 #include "app/Module1.h"
 #include "app/Settings.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 
 class TestSettings : public QObject
 {
@@ -11,8 +14,11 @@ class TestSettings : public QObject
 private slots:
     void readModId_data();
     void readModId();
+    void readModIdRefusesWhatIsNoSettingsFile_data();
+    void readModIdRefusesWhatIsNoSettingsFile();
     void writeModId_data();
     void writeModId();
+    void setModIdRefusesWhatTheFileCannotHold_data();
     void setModIdRefusesWhatTheFileCannotHold();
     void setModIdThatCannotBeSavedHoldsForTheRun();
 };
@@ -50,6 +56,44 @@ void TestSettings::readModId()
     QCOMPARE(m.ModID, expected);
 }
 
+void TestSettings::readModIdRefusesWhatIsNoSettingsFile_data()
+{
+    QTest::addColumn<QString>("kind");  // "fifo", "folder", or a file of that many bytes
+    QTest::addColumn<QString>("error"); // %1 is the path; empty when the file is read
+    QTest::newRow("named pipe") << "fifo"
+                                << "%1 is a named pipe, not a settings file";
+    QTest::newRow("folder") << "folder"
+                            << "%1 is a folder, not a settings file";
+    QTest::newRow("one byte past 64 KiB")
+        << "65537"
+        << "%1 is larger than 64 KiB, more than a settings file holds";
+    QTest::newRow("64 KiB") << "65536" << QString();
+}
+
+void TestSettings::readModIdRefusesWhatIsNoSettingsFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    TempDataDir dir;
+    const QString ini = dir.filePath(QStringLiteral("kivo.ini"));
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    else if (kind == "folder")
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("kivo.ini")));
+    else
+        QVERIFY(dir.writeFile(QStringLiteral("kivo.ini"),
+                              "\"big\"" + QByteArray(kind.toInt() - 5, ' ')));
+    Module1 m(dir.path());
+    m.ModID = QStringLiteral("stale");
+    QString message;
+    QCOMPARE(m.ReadModID(&message), error.isEmpty());
+    QCOMPARE(m.ModID, error.isEmpty() ? QStringLiteral("big") : QStringLiteral("0"));
+    if (error.isEmpty())
+        QCOMPARE(message, QString());
+    else
+        QVERIFY2(message.startsWith(error.arg(ini)), qPrintable(message));
+}
+
 void TestSettings::writeModId_data()
 {
     QTest::addColumn<QString>("id");
@@ -59,8 +103,6 @@ void TestSettings::writeModId_data()
     QTest::newRow("blanks kept in the file, gone on reading")
         << "  my mod " << QByteArray("\"  my mod \"\r\n") << "my mod";
     QTest::newRow("comma survives") << "a,b" << QByteArray("\"a,b\"\r\n") << "a,b";
-    QTest::newRow("quote written unescaped")
-        << "say \"hi\"" << QByteArray("\"say \"hi\"\"\r\n") << "say";
     QTest::newRow("windows-1252") << QString::fromUtf8("é€") << QByteArray("\"\xe9\x80\"\r\n")
                                   << QString::fromUtf8("é€");
 }
@@ -81,19 +123,46 @@ void TestSettings::writeModId()
     QCOMPARE(restarted.ModID, readBack);
 }
 
+void TestSettings::setModIdRefusesWhatTheFileCannotHold_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("error");
+    // A quote would end the field early: "a\"b" would come back as "a".
+    QTest::newRow("double quote") << "say \"hi\""
+                                  << "The Mod ID cannot hold a double quote (\"): kivo.ini keeps "
+                                     "the identifier between quotes, so it would end there.";
+    QTest::newRow("line break") << "two\nlines"
+                                << "The Mod ID cannot hold a line break.";
+    QTest::newRow("carriage return") << "two\rlines"
+                                     << "The Mod ID cannot hold a line break.";
+    QTest::newRow("no single byte")
+        << QString::fromUtf8("mod \u2603")
+        << QString::fromUtf8("The Mod ID cannot hold the character \"\u2603\"; it is not a "
+                             "single-byte (Windows-1252) character.");
+    QTest::newRow("longer than the file may be")
+        << QString(64 * 1024 - 3, 'x') << "The Mod ID is longer than kivo.ini can hold (64 KiB).";
+}
+
 void TestSettings::setModIdRefusesWhatTheFileCannotHold()
 {
+    QFETCH(QString, id);
+    QFETCH(QString, error);
     TempDataDir dir;
     QVERIFY(dir.writeFile(QStringLiteral("kivo.ini"), "\"old\"\r\n"));
     Module1 m(dir.path());
-    m.ReadModID();
-    QString error;
-    QCOMPARE(m.SetModID(QString::fromUtf8("mod ☃"), &error), Module1::SetResult::Refused);
-    QVERIFY2(error.contains(QString::fromUtf8("☃")), qPrintable(error));
-    QCOMPARE(m.SetModID(QStringLiteral("two\nlines"), &error), Module1::SetResult::Refused);
-    QVERIFY2(error.contains(QStringLiteral("line break")), qPrintable(error));
+    QVERIFY(m.ReadModID());
+    QString message;
+    QCOMPARE(m.SetModID(id, &message), Module1::SetResult::Refused);
+    QCOMPARE(message, error);
     QCOMPARE(m.ModID, QStringLiteral("old"));
     QCOMPARE(dir.readFile(QStringLiteral("kivo.ini")), QByteArray("\"old\"\r\n"));
+
+    // The longest identifier that fits is taken and read back whole.
+    const QString longest(64 * 1024 - 4, 'x');
+    QCOMPARE(m.SetModID(longest, &message), Module1::SetResult::Saved);
+    Module1 restarted(dir.path());
+    QVERIFY(restarted.ReadModID());
+    QCOMPARE(restarted.ModID, longest);
 }
 
 void TestSettings::setModIdThatCannotBeSavedHoldsForTheRun()

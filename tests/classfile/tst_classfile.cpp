@@ -232,6 +232,8 @@ private slots:
     void recordStarts();
     void lineEnds_data();
     void lineEnds();
+    void lineLimit_data();
+    void lineLimit();
     void values_data();
     void values();
     void badNumbers_data();
@@ -377,17 +379,30 @@ void TestClassFile::headerRefusals_data()
     QTest::newRow("scrambled") << "7"
                                << "A b" << true
                                << QByteArray("\xD6\xB3\xA0\xB7\r\n\xC1\xA0\xE2\r\n") << QString();
-    QTest::newRow("plain carries the upper half")
-        << "0" << QString::fromUtf8("Caf\u00e9 \u20ac") << false
-        << QByteArray("V3 0\r\nCaf\xE9 \x80\r\n") << QString();
+    const QString sevenBit = QString::fromUtf8(", which a class file cannot carry: only seven-bit "
+                                               "(ASCII) characters read back unchanged.");
+    // The reader takes 128 off every byte above 127 of a plain file, as the mod does.
+    QTest::newRow("plain refuses the upper half")
+        << "0" << QString::fromUtf8("Caf\u00e9 \u20ac") << false << QByteArray()
+        << QString::fromUtf8("The Config Name holds the character \"\u00e9\"") + sevenBit;
     QTest::newRow("scrambled refuses the upper half")
         << QString::fromUtf8("\u00e9") << "Team" << true << QByteArray()
-        << QString::fromUtf8("The Mod ID holds the character \"\u00e9\", which a scrambled class "
-                             "file cannot carry; use Save Unprotected for a plain file.");
+        << QString::fromUtf8("The Mod ID holds the character \"\u00e9\"") + sevenBit;
     QTest::newRow("no Windows-1252 byte")
         << "0" << QString::fromUtf8("Team \u2603") << false << QByteArray()
-        << QString::fromUtf8("The Config Name holds the character \"\u2603\", which has no "
-                             "Windows-1252 byte and cannot be written to a class file.");
+        << QString::fromUtf8("The Config Name holds the character \"\u2603\"") + sevenBit;
+    QTest::newRow("control character escaped in the message")
+        << "0" << QString::fromUtf8("Team\u0085") << false << QByteArray()
+        << QString::fromUtf8("The Config Name holds the character \"\\x85\"") + sevenBit;
+    QTest::newRow("tab carried as it is") << "0"
+                                          << "Team\tAlpha" << true
+                                          << QByteArray("\xD6\xB3\xA0\xB0\r\n\xD4\xE5\xE1\xED\t"
+                                                        "\xC1\xEC\xF0\xE8\xE1\r\n")
+                                          << QString();
+    QTest::newRow("configuration line past the line limit")
+        << "0" << QString(kMaxLineBytes + 1, 'x') << false << QByteArray()
+        << "The configuration line would be longer than 1048576 bytes, more than a class file "
+           "carries.";
     QTest::newRow("line break") << "0"
                                 << "Team\nAlpha" << false << QByteArray()
                                 << "The Config Name holds a line break, which a class file "
@@ -417,33 +432,50 @@ void TestClassFile::recordRefusals_data()
     QTest::addColumn<QString>("error");
 
     const QString e = QString::fromUtf8("\u00e9");
+    const QString sevenBit = QString::fromUtf8(", which a class file cannot carry: only seven-bit "
+                                               "(ASCII) characters read back unchanged.");
     QTest::newRow("scrambled: Model Name")
         << Edit([e](RecordText& r) { r.modelName = e; }) << true
         << QString::fromUtf8("Class \"Heavy Gunner\": the Model Name holds the character "
-                             "\"\u00e9\", which a scrambled class file cannot carry; use Save "
-                             "Unprotected for a plain file.");
+                             "\"\u00e9\"") +
+               sevenBit;
     QTest::newRow("scrambled: Weapon 5")
         << Edit([e](RecordText& r) { r.weapons[3] = "4" + e; }) << true
         << QString::fromUtf8("Class \"Heavy Gunner\": the Weapon 5 holds the character "
-                             "\"\u00e9\", which a scrambled class file cannot carry; use Save "
-                             "Unprotected for a plain file.");
+                             "\"\u00e9\"") +
+               sevenBit;
     QTest::newRow("scrambled: class name named as it is")
         << Edit([e](RecordText& r) { r.className = "Ca" + e; }) << true
-        << QString::fromUtf8("Class \"Ca\u00e9\": the Class Name holds the character "
-                             "\"\u00e9\", which a scrambled class file cannot carry; use Save "
-                             "Unprotected for a plain file.");
-    QTest::newRow("plain: upper half accepted")
-        << Edit([e](RecordText& r) { r.modelName = e; }) << false << QString();
+        << QString::fromUtf8("Class \"Ca\u00e9\": the Class Name holds the character \"\u00e9\"") +
+               sevenBit;
+    QTest::newRow("plain: the upper half refused as well")
+        << Edit([e](RecordText& r) { r.modelName = e; }) << false
+        << QString::fromUtf8("Class \"Heavy Gunner\": the Model Name holds the character "
+                             "\"\u00e9\"") +
+               sevenBit;
     QTest::newRow("plain: Slugs without a byte")
         << Edit([](RecordText& r) { r.ammo[5] = QString::fromUtf8("5\u2603"); }) << false
         << QString::fromUtf8("Class \"Heavy Gunner\": the Slugs holds the character "
-                             "\"\u2603\", which has no Windows-1252 byte and cannot be written "
-                             "to a class file.");
+                             "\"\u2603\"") +
+               sevenBit;
     QTest::newRow("character outside the BMP named whole")
         << Edit([](RecordText& r) { r.skinName2 = QString::fromUtf8("b\U0001F600"); }) << false
         << QString::fromUtf8("Class \"Heavy Gunner\": the Blue Skin holds the character "
-                             "\"\U0001F600\", which has no Windows-1252 byte and cannot be "
-                             "written to a class file.");
+                             "\"\U0001F600\"") +
+               sevenBit;
+    QTest::newRow("class name escaped and cut in the message")
+        << Edit([e](RecordText& r) { r.className = "\x1b[2J" + QString(300, 'n') + e; }) << false
+        << QString::fromUtf8("Class \"\\x1b[2J") + QString(252, 'n') +
+               QString::fromUtf8("\u2026\": the Class Name holds the character \"\u00e9\"") +
+               sevenBit;
+    QTest::newRow("model line past the line limit")
+        << Edit([](RecordText& r) {
+               r.modelName = QString(kMaxLineBytes / 2, 'm');
+               r.skinName1 = QString(kMaxLineBytes / 2, 's');
+           })
+        << true
+        << "Class \"Heavy Gunner\": its model line would be longer than 1048576 bytes, more "
+           "than a class file carries.";
     QTest::newRow("line break in Red Skin")
         << Edit([](RecordText& r) { r.skinName1 = "a\rb"; }) << false
         << "Class \"Heavy Gunner\": the Red Skin holds a line break, which a class file "
@@ -633,9 +665,35 @@ void TestClassFile::recordStarts_data()
     QTest::newRow("last line never examined: bad line")
         << withEnds(kHeader + QByteArrayList{""} + a + QByteArrayList{"", "x"})
         << QStringList{"A@4"} << QString();
-    QTest::newRow("last line never examined: class line")
+    QTest::newRow("class line as the last line opens a record it does not hold")
         << withEnds(kHeader + QByteArrayList{""} + a + QByteArrayList{"[B]"}) << QStringList{"A@4"}
-        << QString();
+        << "Line 10: the file ends inside the record of class \"B\"; a class line is followed "
+           "by five lines.";
+    QTest::newRow("class line as the third and last line")
+        << withEnds(kHeader + QByteArrayList{"[B]"}) << QStringList()
+        << "Line 3: the file ends inside the record of class \"B\"; a class line is followed "
+           "by five lines.";
+    const QString cut = "the file ends without a line end after its last line, so it may be "
+                        "cut short. If it is complete, add a line end at its end.";
+    QTest::newRow("no line end after the last value line")
+        << withEnds(kHeader + QByteArrayList{""} + a).chopped(2) << QStringList()
+        << "Line 9: " + cut;
+    QTest::newRow("no line end after the last empty line")
+        << withEnds(kHeader + QByteArrayList{""} + a + QByteArrayList{"", "x"}).chopped(2)
+        << QStringList{"A@4"} << "Line 11: " + cut;
+    QTest::newRow("no line end after the configuration line")
+        << withEnds(kHeader).chopped(2) << QStringList() << "Line 2: " + cut;
+    QTest::newRow("CR alone, no final line end")
+        << withEnds(kHeader + QByteArrayList{""} + a, "\r").chopped(1) << QStringList()
+        << "Line 9: " + cut;
+    QTest::newRow("byte that unscrambles to a control character")
+        << withEnds(kHeader + QByteArrayList{"", "[A]", "male a b \x89"}) << QStringList()
+        << "Line 5: the byte 0x89 unscrambles to the control character 0x09, which a class "
+           "file does not carry.";
+    QTest::newRow("such a byte in the configuration line")
+        << withEnds({"V3 0", "Team \x80"}) << QStringList()
+        << "Line 2: the byte 0x80 unscrambles to the control character 0x00, which a class "
+           "file does not carry.";
     QTest::newRow("third line is the last: bad line not reported")
         << withEnds(kHeader + QByteArrayList{"x"}) << QStringList() << QString();
     QTest::newRow("bracket alone")
@@ -674,8 +732,6 @@ void TestClassFile::lineEnds_data()
     QTest::newRow("CR LF") << withEnds(lines, "\r\n");
     QTest::newRow("LF") << withEnds(lines, "\n");
     QTest::newRow("CR") << withEnds(lines, "\r");
-    QTest::newRow("no line end after the last line") << withEnds(lines).chopped(2);
-    QTest::newRow("CR alone, no final line end") << withEnds(lines, "\r").chopped(1);
     QByteArray mixed;
     for (qsizetype i = 0; i < lines.size(); ++i)
         mixed += lines[i] + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
@@ -697,6 +753,49 @@ void TestClassFile::lineEnds()
     QCOMPARE(namesAndLines(bytewise.records), expected);
     for (qsizetype i = 0; i < expected.size(); ++i)
         QCOMPARE(describe(bytewise.records[i]), describe(whole.records[i]));
+}
+
+void TestClassFile::lineLimit_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("error");
+
+    const QByteArrayList a = recordLines("A");
+    QTest::newRow("every line within the limit")
+        << withEnds(kHeader + QByteArrayList{""} + a) << QString();
+    QTest::newRow("a line just at the limit")
+        << withEnds(kHeader + QByteArrayList{"", "[" + QByteArray(38, 'n') + "]"} + a.mid(1))
+        << QString();
+    QTest::newRow("a line one past the limit")
+        << withEnds(kHeader + QByteArrayList{"", "[" + QByteArray(39, 'n') + "]"} + a.mid(1))
+        << "Line 4 is longer than 40 bytes, more than a class file holds.";
+    QTest::newRow("no line end at all") << QByteArray(100, 'z')
+                                        << "Line 1 is longer than 40 bytes, more than a class "
+                                           "file holds.";
+    QTest::newRow("past the limit in a value line")
+        << withEnds(kHeader + QByteArrayList{"", "[A]", "male " + QByteArray(40, 's') + " b 2"})
+        << "Line 5 is longer than 40 bytes, more than a class file holds.";
+}
+
+void TestClassFile::lineLimit()
+{
+    // A small limit stands for the real one, which no file of a test need reach.
+    QFETCH(QByteArray, file);
+    QFETCH(QString, error);
+    for (const bool trickled : {false, true}) {
+        QBuffer whole;
+        whole.setData(file);
+        whole.open(QIODevice::ReadOnly);
+        TrickleDevice trickle(file);
+        ClassFileReader reader(trickled ? static_cast<QIODevice*>(&trickle) : &whole, 40);
+        ClassRecord rec;
+        QString message;
+        ClassFileReader::Step step;
+        while ((step = reader.next(&rec, &message)) == ClassFileReader::Step::Record) {
+        }
+        QCOMPARE(message, error);
+        QCOMPARE(step, error.isEmpty() ? ClassFileReader::Step::End : ClassFileReader::Step::Error);
+    }
 }
 
 void TestClassFile::values_data()
@@ -795,8 +894,8 @@ void TestClassFile::badNumbers_data()
                                 << "Line 6: \"-\" is not a number (Weapon 1).";
     QTest::newRow("point alone") << 1 << QByteArray("1 .")
                                  << "Line 6: \".\" is not a number (Weapon 2).";
-    QTest::newRow("tab inside a number")
-        << 2 << QByteArray("1\t2") << "Line 7: \"1\t2\" is not a number (Grenade 1).";
+    QTest::newRow("tab inside a number, escaped")
+        << 2 << QByteArray("1\t2") << "Line 7: \"1\\t2\" is not a number (Grenade 1).";
     QTest::newRow("first problem of the line reported")
         << 3 << QByteArray("1 x 99999  0  0") << "Line 8: \"x\" is not a number (Max Speed).";
     QTest::newRow("special mask out of range")
@@ -806,9 +905,10 @@ void TestClassFile::badNumbers_data()
         << 3 << QByteArray("1 2 3  0 -2147483648.5")
         << "Line 8: -2147483648.5 is out of range for Item Mask (-2147483648 to 2147483647).";
     const QByteArray huge(400, '9');
-    QTest::newRow("400 digits") << 4 << huge
-                                << "Line 9: " + QString::fromLatin1(huge) +
-                                       " is out of range for Bullets (-32768 to 32767).";
+    QTest::newRow("400 digits, cut in the message")
+        << 4 << huge
+        << "Line 9: " + QString(256, '9') + QChar(0x2026) +
+               " is out of range for Bullets (-32768 to 32767).";
 }
 
 void TestClassFile::badNumbers()

@@ -5,11 +5,13 @@
 
 #include "app/Module1.h"
 #include "app/Progress.h"
+#include "classfile/ClassFileInput.h"
 #include "classfile/Export.h"
 #include "classfile/Import.h"
 #include "classfile/Scramble.h"
 #include "store/Schema.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -233,7 +235,12 @@ private slots:
     void plainAndScrambledImportAlike();
     void roundTrip_data();
     void roundTrip();
+    void textBeyondSevenBits_data();
     void textBeyondSevenBits();
+    void upperHalfFromElsewhere();
+    void exportNeverReplacesAStore_data();
+    void exportNeverReplacesAStore();
+    void importFromADevice();
     void refusedImport_data();
     void refusedImport();
     void cancelledImport();
@@ -424,32 +431,183 @@ void TestExchange::roundTrip()
                                     .arg(c, after[k][c].toString(), expected[k][c].toString())));
 }
 
+void TestExchange::textBeyondSevenBits_data()
+{
+    QTest::addColumn<QString>("column"); // a classdef column, "config" or "modid"
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message"); // after "The class file PATH cannot be written: "
+
+    const QString tail = QString::fromUtf8(", which a class file cannot carry: only seven-bit "
+                                           "(ASCII) characters read back unchanged.");
+    QTest::newRow("class name") << "class_name" << QString::fromUtf8("Ch\u00e2teau")
+                                << QString::fromUtf8("Class \"Ch\u00e2teau\": the Class Name "
+                                                     "holds the character \"\u00e2\"") +
+                                       tail;
+    QTest::newRow("model name") << "model_name" << QString::fromUtf8("j\u00fcrgen")
+                                << QString::fromUtf8("Class \"Heavy Gunner\": the Model Name "
+                                                     "holds the character \"\u00fc\"") +
+                                       tail;
+    QTest::newRow("euro sign in a skin")
+        << "skin_name1" << QString::fromUtf8("red\u20ac")
+        << QString::fromUtf8("Class \"Heavy Gunner\": the Red Skin holds the character "
+                             "\"\u20ac\"") +
+               tail;
+    QTest::newRow("configuration name")
+        << "config" << QString::fromUtf8("\u00c9quipe")
+        << QString::fromUtf8("The Config Name holds the character \"\u00c9\"") + tail;
+    QTest::newRow("Mod ID") << "modid" << QString::fromUtf8("Mod\u00e9")
+                            << QString::fromUtf8("The Mod ID holds the character \"\u00e9\"") +
+                                   tail;
+}
+
 void TestExchange::textBeyondSevenBits()
 {
-    // Windows-1252 letters beside plain ones: the store keeps them, the plain file carries
-    // their bytes, and reading shifts the bytes above the threshold down, as every line is
-    // unscrambled.
+    // The reader takes 128 off every byte above 127 (as the mod does), so neither form may
+    // carry such a character: "Ch\u00e2teau" would come back as "Chbteau".
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+
     Stores s;
-    const QString config = QString::fromUtf8("\u00c9quipe");
+    const QString config = column == "config" ? value : QStringLiteral("Team");
     QVERIFY(s.addConfig(config));
     Values v = heavyGunner();
-    v["class_name"] = QString::fromUtf8("Caf\u00e9 \u20ac");
-    v["model_name"] = QString::fromUtf8("j\u00fcrgen");
-    QVERIFY(s.addClass(config, 1, v));
-    QVERIFY(s.addClass(config, 2, heavyGunner()));
-    const QString path = s.dir.filePath("e.class");
-    QString error;
-    QVERIFY2(s.exportTo(config, path, false, &error), qPrintable(error));
-    const QByteArray bytes = s.dir.readFile("e.class");
-    QVERIFY(bytes.startsWith("V3 0\r\n\xC9quipe\r\n"));
-    QVERIFY(bytes.contains("\r\n[Caf\xE9 \x80]\r\nj\xFCrgen gunner_r "));
-    QVERIFY(bytes.contains("\r\n[Heavy Gunner]\r\n"));
+    if (v.contains(column))
+        v[column] = value;
+    QVERIFY(s.addClass(config, 1, heavyGunner()));
+    QVERIFY(s.addClass(config, 2, v));
+    if (column == "modid")
+        s.m.ModID = value;
+    QVERIFY(QDir(s.dir.path()).mkdir("out"));
+    const QString path = s.dir.filePath("out/team.class");
+    const QByteArray earlier = "an earlier export\r\n";
+    for (const bool protect : {false, true}) {
+        QVERIFY(s.dir.writeFile("out/team.class", earlier));
+        QString error;
+        QVERIFY(!s.exportTo(config, path, protect, &error));
+        QCOMPARE(error, QStringLiteral("The class file %1 cannot be written: ")
+                                .arg(QDir::toNativeSeparators(path)) +
+                            message);
+        QCOMPARE(s.dir.readFile("out/team.class"), earlier);
+        QCOMPARE(QDir(s.dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"team.class"});
+    }
+}
 
-    const QString other = QString::fromUtf8("\u00e9quipe \u00e0 deux");
-    QVERIFY(s.importFrom(path, other));
-    const QList<Values> back = s.classes(other);
-    QCOMPARE(names(back, "class_name"), QStringList({QString("Cafi ") + QChar(0), "Heavy Gunner"}));
-    QCOMPARE(names(back, "model_name"), QStringList({"j|rgen", "male"}));
+void TestExchange::upperHalfFromElsewhere()
+{
+    // A plain file from another program may hold such bytes: they read shifted down, as the
+    // mod reads them; those that would become control characters are refused.
+    Stores s;
+    QVERIFY(s.dir.writeFile(
+        "shifted.class",
+        fileOf(QByteArrayList{"V3 0", "T"} + record("[Ch\xe2teau]") + record("[Caf\xe9]"), false)));
+    QVERIFY(s.importFrom(s.dir.filePath("shifted.class"), "Shifted"));
+    QCOMPARE(names(s.classes("Shifted"), "class_name"), QStringList({"Chbteau", "Cafi"}));
+
+    QVERIFY(s.dir.writeFile(
+        "control.class",
+        fileOf(QByteArrayList{"V3 0", "T"} + record("[One]") + record("[Caf\xe9 \x80]"), false)));
+    const QStringList before = s.snapshot();
+    int classes = -1;
+    QString error;
+    QVERIFY(!classfile::importClassFile(s.dat(), s.dir.filePath("control.class"), "Control",
+                                        nullptr, &classes, &error));
+    QCOMPARE(error, QString("Line 11: the byte 0x80 unscrambles to the control character 0x00, "
+                            "which a class file does not carry."));
+    QCOMPARE(s.snapshot(), before);
+}
+
+void TestExchange::exportNeverReplacesAStore_data()
+{
+    QTest::addColumn<QString>("target"); // in the data directory
+    QTest::addColumn<QString>("link");   // when set, the export goes through this link to it
+    QTest::addColumn<QString>("what");
+
+    QTest::newRow("configuration store") << "kivo_dat.mdb"
+                                         << ""
+                                         << "the configuration store";
+    QTest::newRow("reference store by a link") << "kivo_ref.mdb"
+                                               << "out/ref.class"
+                                               << "the reference store";
+    QTest::newRow("write-ahead log") << "kivo_dat.mdb-wal"
+                                     << ""
+                                     << "a journal file of the "
+                                        "configuration store";
+    QTest::newRow("shared memory file by a link") << "kivo_ref.mdb-shm"
+                                                  << "out/shm.class"
+                                                  << "a journal file of the reference store";
+    QTest::newRow("rollback journal") << "kivo_dat.mdb-journal"
+                                      << ""
+                                      << "a journal file of the configuration store";
+    QTest::newRow("settings file") << "kivo.ini"
+                                   << ""
+                                   << "the settings file kivo.ini";
+    QTest::newRow("settings file by a link") << "kivo.ini"
+                                             << "out/ini.class"
+                                             << "the settings file kivo.ini";
+}
+
+void TestExchange::exportNeverReplacesAStore()
+{
+    // What Save As... and kivo-cli export both call: the stores stay whole.
+    QFETCH(QString, target);
+    QFETCH(QString, link);
+    QFETCH(QString, what);
+
+    Stores s;
+    QVERIFY(s.addConfig("Team"));
+    QVERIFY(s.addClass("Team", 1, heavyGunner()));
+    QVERIFY(s.dir.writeFile("kivo.ini", "\"Mod\"\r\n"));
+    QVERIFY(QDir(s.dir.path()).mkdir("out"));
+    QString path = s.dir.filePath(target);
+    if (!link.isEmpty()) {
+        QVERIFY(QFile::link(path, s.dir.filePath(link)));
+        path = s.dir.filePath(link);
+    }
+    const QByteArray before = s.dir.readFile(target);
+    const QStringList rows = s.snapshot();
+
+    for (const bool protect : {false, true}) {
+        QString error;
+        QVERIFY(!s.exportTo("Team", path, protect, &error));
+        QCOMPARE(error, QStringLiteral("The class file %1 cannot be written: it is %2, which an "
+                                       "export never replaces.")
+                            .arg(QDir::toNativeSeparators(path), what));
+    }
+    // The store's own connections keep writing its journal files; a class file is not there.
+    if (target.contains('-'))
+        QVERIFY(!s.dir.readFile(target).contains(ScrambleLine("V3 ", true)) &&
+                !s.dir.readFile(target).contains("V3 Mod"));
+    else
+        QCOMPARE(s.dir.readFile(target), before);
+    QCOMPARE(s.snapshot(), rows);
+    QCOMPARE(QFileInfo(path).isSymLink(), !link.isEmpty());
+}
+
+void TestExchange::importFromADevice()
+{
+    // Standard input for kivo-cli: a device already open, read as a file would be.
+    Stores s;
+    QBuffer in;
+    in.setData(fileOf(kWorkedExample, true));
+    in.open(QIODevice::ReadOnly);
+    classfile::ClassFileInput input(&in, "(standard input)");
+    int classes = 0;
+    QString error;
+    QVERIFY2(classfile::importClassFile(s.dat(), input, "Piped", nullptr, &classes, &error),
+             qPrintable(error));
+    QCOMPARE(classes, 1);
+    QCOMPARE(names(s.classes("Piped"), "class_name"), QStringList{"Heavy Gunner"});
+
+    QBuffer cut;
+    cut.setData(fileOf(kWorkedExample, false).chopped(2));
+    cut.open(QIODevice::ReadOnly);
+    classfile::ClassFileInput cutInput(&cut, "(standard input)");
+    const QStringList before = s.snapshot();
+    QVERIFY(!classfile::importClassFile(s.dat(), cutInput, "Cut", nullptr, &classes, &error));
+    QVERIFY2(error.startsWith("Line 9: the file ends without a line end"), qPrintable(error));
+    QCOMPARE(s.snapshot(), before);
 }
 
 void TestExchange::refusedImport_data()

@@ -25,13 +25,15 @@ QString cliProgram()
     return fromCtest.isEmpty() ? QStringLiteral(KIVO_CLI_BUILT) : fromCtest;
 }
 
-Run run(const TempDataDir& dir, QStringList args)
+Run run(const TempDataDir& dir, QStringList args, const QByteArray& input = {})
 {
     for (QString& a : args)
         a.replace("@DIR", dir.path());
     QProcess p;
     p.setWorkingDirectory(dir.path());
     p.start(cliProgram(), QStringList{"--data-dir", dir.path()} + args);
+    p.write(input);
+    p.closeWriteChannel();
     Run r;
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
         return r;
@@ -74,6 +76,8 @@ private slots:
     void diff();
     void lint_data();
     void lint();
+    void outputThatCannotBeWrittenIsTrouble_data();
+    void outputThatCannotBeWrittenIsTrouble();
 
 private:
     std::unique_ptr<TempDataDir> dir;
@@ -190,6 +194,12 @@ void TestChecks::diff_data()
     QTest::newRow("broken file") << classFile(header() + QByteArrayList{"", "stray", ""})
                                  << QStringList{"diff", "Alpha", "b.class"} << 2 << QByteArray()
                                  << QByteArray("kivo-cli: Bad Class Record: ");
+    QTest::newRow("a file on standard input")
+        << QByteArray() << QStringList{"diff", "-", "Duo"} << 1
+        << QByteArray("2\tScout\tonly in B\n") << QByteArray();
+    QTest::newRow("standard input on both sides")
+        << QByteArray() << QStringList{"diff", "-", "-"} << 2 << QByteArray()
+        << QByteArray("kivo-cli: Standard input (-) can be one side of diff only.\n");
     QTest::newRow("one argument") << QByteArray() << QStringList{"diff", "Alpha"} << 2
                                   << QByteArray() << QByteArray("kivo-cli: diff is missing B");
 }
@@ -207,7 +217,7 @@ void TestChecks::diff()
     const Run empty = run(*dir, {"import", "b.class", "Empty"});
     Q_UNUSED(empty); // only the case that compares with Empty needs it
 
-    const Run r = run(*dir, args);
+    const Run r = run(*dir, args, dir->readFile("duo"));
     QCOMPARE(r.code, code);
     QCOMPARE(r.out, out);
     QVERIFY2(r.err.startsWith(errStart), r.err.constData());
@@ -270,6 +280,28 @@ void TestChecks::lint()
     QVERIFY2(r.err.startsWith(errStart), r.err.constData());
     if (code < 2)
         QCOMPARE(r.err, QByteArray());
+}
+
+void TestChecks::outputThatCannotBeWrittenIsTrouble_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("lint") << QStringList{"lint", "Alpha"};
+    QTest::newRow("diff") << QStringList{"diff", "Alpha", "Duo"};
+}
+
+// What lint and diff found, lost on a full disk, is no finding: 2, not 1.
+void TestChecks::outputThatCannotBeWrittenIsTrouble()
+{
+    QFETCH(QStringList, args);
+    if (!QFileInfo::exists("/dev/full"))
+        QSKIP("no /dev/full");
+    QProcess p;
+    p.setStandardOutputFile("/dev/full");
+    p.start(cliProgram(), QStringList{"--data-dir", dir->path()} + args);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY2(p.readAllStandardError().startsWith("kivo-cli: standard output cannot be written"),
+             "the message");
 }
 
 KIVO_TEST_MAIN_CORE(TestChecks)

@@ -8,10 +8,17 @@
 #include "cli/CliCommands.h"
 #include "store/Database.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,16 +27,21 @@ struct Result
     int code = -1;
     QString out;
     QString err;
+    QByteArray outBytes;
 };
 
-Result cli(const QStringList& args)
+Result cli(const QStringList& args, const QByteArray& input = {})
 {
     Result r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = runCli(QStringList{"kivo-cli"} + args, out, err);
-    out.flush();
-    err.flush();
+    QBuffer in, out, err;
+    in.setData(input);
+    in.open(QIODevice::ReadOnly);
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    r.code = runCli(QStringList{"kivo-cli"} + args, in, out, err);
+    r.out = QString::fromUtf8(out.data());
+    r.err = QString::fromUtf8(err.data());
+    r.outBytes = out.data();
     return r;
 }
 
@@ -85,7 +97,198 @@ QString cliProgram()
     return fromCtest.isEmpty() ? QStringLiteral(KIVO_CLI_BUILT) : fromCtest;
 }
 
+// ---- edge cases through the real program
+
+// The data directory of a case and the folder of its class files inside it.
+struct Paths
+{
+    QString dir;
+    QString out;
+
+    QString expand(QString text) const { return text.replace("@OUT", out).replace("@DIR", dir); }
+};
+
+// Prepares a case: links, pipes, files or rows of its own. Empty when done; "skip: why" when
+// the case cannot be set up here; any other text is a failure.
+using Setup = std::function<QString(const Paths&)>;
+
+Setup nothing()
+{
+    return [](const Paths&) { return QString(); };
+}
+
+Setup symlinkAt(const QString& path, const QString& target)
+{
+    return [=](const Paths& p) {
+        const bool ok = ::symlink(QFile::encodeName(p.expand(target)).constData(),
+                                  QFile::encodeName(p.expand(path)).constData()) == 0;
+        return ok ? QString() : "symlink " + path;
+    };
+}
+
+Setup hardLinkAt(const QString& path, const QString& target)
+{
+    return [=](const Paths& p) {
+        const bool ok = ::link(QFile::encodeName(p.expand(target)).constData(),
+                               QFile::encodeName(p.expand(path)).constData()) == 0;
+        return ok ? QString() : "link " + path;
+    };
+}
+
+// Takes the place of whatever is at path.
+Setup fifoAt(const QString& path)
+{
+    return [=](const Paths& p) {
+        const QByteArray where = QFile::encodeName(p.expand(path));
+        ::unlink(where.constData());
+        return ::mkfifo(where.constData(), 0666) == 0 ? QString() : "mkfifo " + path;
+    };
+}
+
+Setup folderAt(const QString& path)
+{
+    return [=](const Paths& p) { return QDir().mkpath(p.expand(path)) ? QString() : path; };
+}
+
+Setup fileAt(const QString& path, const QByteArray& bytes)
+{
+    return [=](const Paths& p) {
+        QFile f(p.expand(path));
+        const bool ok =
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+        return ok ? QString() : "write " + path;
+    };
+}
+
+// A null device of the test's own: made with mknod by root, so that a fault could not replace
+// the system's /dev/null; a link to /dev/null for another user, who cannot replace it.
+Setup nullDeviceAt(const QString& path)
+{
+    return [=](const Paths& p) {
+        const QByteArray where = QFile::encodeName(p.expand(path));
+        if (::geteuid() != 0)
+            return ::symlink("/dev/null", where.constData()) == 0 ? QString() : "symlink " + path;
+        if (::mknod(where.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            return QStringLiteral("skip: a device node cannot be made here (mknod)");
+        return QString();
+    };
+}
+
+Setup storeSql(const QString& sql)
+{
+    return [=](const Paths& p) {
+        QString error;
+        const auto c =
+            Connection::open(QDir(p.dir).filePath("kivo_dat.mdb"), schema::Store::Config, &error);
+        if (!c)
+            return error;
+        QSqlQuery q(c->db());
+        return q.exec(sql) ? QString() : sql;
+    };
+}
+
+Setup inProcess(const QStringList& args)
+{
+    return [=](const Paths& p) {
+        QStringList expanded;
+        for (const QString& a : args)
+            expanded << p.expand(a);
+        const Result r = cli(expanded);
+        return r.code == 0 ? QString() : r.err;
+    };
+}
+
+Setup both(const Setup& a, const Setup& b)
+{
+    return [=](const Paths& p) {
+        const QString first = a(p);
+        return first.isEmpty() ? b(p) : first;
+    };
+}
+
+// What is at every path below root: a file's bytes, a link's target, or the kind of thing.
+QMap<QString, QByteArray> tree(const QString& root)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(root).relativeFilePath(path);
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+            out[name] = "gone";
+        } else if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t n =
+                ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+            out[name] = "link to " + QByteArray(target, qMax<ssize_t>(0, n));
+        } else if (S_ISDIR(st.st_mode)) {
+            out[name] = "folder";
+        } else if (S_ISFIFO(st.st_mode)) {
+            out[name] = "named pipe";
+        } else if (S_ISCHR(st.st_mode)) {
+            out[name] = "character device";
+        } else {
+            QFile f(path);
+            out[name] = "file " + (f.open(QIODevice::ReadOnly) ? f.readAll() : "unreadable");
+        }
+    }
+    return out;
+}
+
+QByteArray fixtureBytes()
+{
+    QFile f(fixturePath("team_alpha.class"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The environment that makes syncing fail below a folder (see SyncFault.cpp).
+QStringList syncFault(const QString& what, const QString& under)
+{
+    QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    // A preloaded library comes before the sanitizer's runtime, which it would refuse.
+    asan += QStringLiteral("%1verify_asan_link_order=0").arg(asan.isEmpty() ? "" : ":");
+    return {QStringLiteral("LD_PRELOAD=" KIVO_SYNC_FAULT_LIB), "KIVO_SYNC_FAULT=" + what,
+            "KIVO_SYNC_FAULT_UNDER=" + under, "ASAN_OPTIONS=" + asan};
+}
+
+// Reads a named pipe while kivo-cli writes into it: the reader is there before the writer
+// opens it, and takes everything until the writer is done.
+class PipeReader
+{
+public:
+    explicit PipeReader(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK))
+    {
+    }
+    ~PipeReader()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool ok() const { return m_fd >= 0; }
+    // Reads what is there now; false when nothing was.
+    bool drain()
+    {
+        char chunk[16384];
+        bool got = false;
+        ssize_t n;
+        while ((n = ::read(m_fd, chunk, sizeof chunk)) > 0) {
+            bytes.append(chunk, n);
+            got = true;
+        }
+        return got;
+    }
+    QByteArray bytes;
+
+private:
+    int m_fd;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Setup)
 
 class TestCli : public QObject
 {
@@ -106,6 +309,11 @@ private slots:
     void where();
     void process_data();
     void process();
+    void edges_data();
+    void edges();
+    void exportIntoANamedPipe();
+    void editorTextWithoutDisplay_data();
+    void editorTextWithoutDisplay();
 };
 
 void TestCli::help()
@@ -116,8 +324,12 @@ void TestCli::help()
     for (const char* text :
          {"list", "export NAME FILE [--plain]", "import FILE NAME", "show FILE", "check FILE",
           "modid [NEW]", "copy SOURCE NEW", "delete NAME", "where", "--data-dir DIR",
-          "KIVO_DATA_DIR", "program's own directory", "per-user data directory"})
+          "KIVO_DATA_DIR", "program's own directory", "per-user data directory", "-v, --version",
+          "kivo-cli delete -- -old-", "A FILE of - is standard input"})
         QVERIFY2(r.out.contains(QLatin1String(text)), text);
+    // The usage is built from the commands: each synopsis starts a line, in one column.
+    for (const char* synopsis : {"  list ", "  export NAME FILE [--plain] ", "  where "})
+        QVERIFY2(r.out.contains(QLatin1Char('\n') + QLatin1String(synopsis)), synopsis);
 }
 
 void TestCli::wrongCommandLine_data()
@@ -332,7 +544,12 @@ void TestCli::modid()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.startsWith("kivo-cli: ") && r.err.count('\n') == 1, qPrintable(r.err));
     QVERIFY(QFileInfo(locked.filePath("kivo.ini")).isDir());
-    QCOMPARE(cli({"--data-dir", locked.path(), "modid"}).out, "0\n");
+    // Nor is it read: a folder is no settings file.
+    const Result read = cli({"--data-dir", locked.path(), "modid"});
+    QCOMPARE(read.code, 1);
+    QVERIFY2(read.err.startsWith(QStringLiteral("kivo-cli: %1 is a folder, not a settings file")
+                                     .arg(locked.filePath("kivo.ini"))),
+             qPrintable(read.err));
 }
 
 void TestCli::copyAndDelete()
@@ -422,6 +639,352 @@ void TestCli::process()
         QCOMPARE(stderrBytes.count('\n'), 1);
     if (args.contains("--help"))
         QVERIFY(stdoutBytes.contains("export NAME FILE [--plain]"));
+}
+
+void TestCli::edges_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QStringList>("args"); // @DIR the data directory, @OUT a folder in it
+    QTest::addColumn<QByteArray>("input"); // standard input
+    QTest::addColumn<bool>("fullOutput");  // standard output is /dev/full
+    QTest::addColumn<QStringList>("env");  // KEY=VALUE for the program
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");     // the start of standard error after "kivo-cli: "
+    QTest::addColumn<QByteArray>("out");      // standard output exactly; @EXPORT: the export
+    QTest::addColumn<QStringList>("changes"); // path=bytes (or @EXPORT), or a path alone
+
+    const QString exportTo = "The class file %1 cannot be written: ";
+    const QString never = ", which an export never replaces.";
+    const auto row = [](const char* name, const Setup& setup, const QStringList& args, int code,
+                        const QString& message, const QByteArray& out = {},
+                        const QStringList& changes = {}, const QByteArray& input = {},
+                        bool fullOutput = false, const QStringList& env = {}) {
+        QTest::newRow(name) << setup << args << input << fullOutput << env << code << message << out
+                            << changes;
+    };
+    const QStringList exportAlpha = {"export", "Alpha"};
+
+    // An export never replaces a store, its journal files or kivo.ini, by any name.
+    row("onto the configuration store", nothing(), exportAlpha + QStringList{"@DIR/kivo_dat.mdb"},
+        1, exportTo.arg("@DIR/kivo_dat.mdb") + "it is the configuration store" + never);
+    row("plain, onto the reference store", nothing(),
+        exportAlpha + QStringList{"@DIR/kivo_ref.mdb", "--plain"}, 1,
+        exportTo.arg("@DIR/kivo_ref.mdb") + "it is the reference store" + never);
+    row("through a link to the store", symlinkAt("@OUT/link.class", "../kivo_dat.mdb"),
+        exportAlpha + QStringList{"@OUT/link.class"}, 1,
+        exportTo.arg("@OUT/link.class") + "it is the configuration store" + never);
+    row("through .. onto the store", nothing(), exportAlpha + QStringList{"@OUT/../kivo_dat.mdb"},
+        1, exportTo.arg("@OUT/../kivo_dat.mdb") + "it is the configuration store" + never);
+    row("onto a second hard link of the store", hardLinkAt("@OUT/hard.class", "@DIR/kivo_ref.mdb"),
+        exportAlpha + QStringList{"@OUT/hard.class"}, 1,
+        exportTo.arg("@OUT/hard.class") + "it is the reference store" + never);
+    row("onto a journal not there now", nothing(),
+        exportAlpha + QStringList{"@DIR/kivo_dat.mdb-journal"}, 1,
+        exportTo.arg("@DIR/kivo_dat.mdb-journal") +
+            "it is a journal file of the configuration store" + never);
+    row("through a dangling link to a journal", symlinkAt("@OUT/wal.class", "../kivo_ref.mdb-wal"),
+        exportAlpha + QStringList{"@OUT/wal.class"}, 1,
+        exportTo.arg("@OUT/wal.class") + "it is a journal file of the reference store" + never);
+    row("onto kivo.ini", nothing(), exportAlpha + QStringList{"@DIR/kivo.ini"}, 1,
+        exportTo.arg("@DIR/kivo.ini") + "it is the settings file kivo.ini" + never);
+
+    // Pipes and devices are written into or refused, never replaced.
+    row("into a named pipe nobody reads", fifoAt("@OUT/pipe"),
+        exportAlpha + QStringList{"@OUT/pipe"}, 1,
+        exportTo.arg("@OUT/pipe") + "it is a named pipe that no program reads from");
+    row("into a folder", folderAt("@OUT/folder.class"),
+        exportAlpha + QStringList{"@OUT/folder.class"}, 1,
+        exportTo.arg("@OUT/folder.class") + "it is a folder, not a file");
+    row("into a null device", nullDeviceAt("@OUT/null"), exportAlpha + QStringList{"@OUT/null"}, 0,
+        "", "Exported 1 class from 'Alpha' to @OUT/null.\n");
+    row("to standard output", nothing(), exportAlpha + QStringList{"-"}, 0, "", "@EXPORT");
+    row("to a full standard output", nothing(), exportAlpha + QStringList{"-"}, 1,
+        exportTo.arg("(standard output)") + "No space left on device", {}, {}, {}, true);
+    row("to standard output appended to the store", nothing(), exportAlpha + QStringList{"-"}, 1,
+        exportTo.arg("(standard output)") + "it is the configuration store" + never, {}, {}, {},
+        false, {"@APPEND=@DIR/kivo_dat.mdb"});
+    row("to a file named -", nothing(), exportAlpha + QStringList{"./-"}, 0, "",
+        "Exported 1 class from 'Alpha' to ./-.\n", {"out/-=@EXPORT"});
+    row("import from standard input", nothing(), {"import", "-", "Piped"}, 0, "",
+        "Imported 1 class into 'Piped'.\n", {"kivo_dat.mdb"}, fixtureBytes());
+    row("check standard input", nothing(), {"check", "-"}, 0, "", "1 class\n", {}, fixtureBytes());
+    row("show standard input", nothing(), {"show", "-"}, 0, "",
+        QByteArray(fixtureBytes()).replace("\r\n", "\n"), {}, fixtureBytes());
+
+    // Output that cannot be written is a failure.
+    const QString noSpace = "standard output cannot be written: No space left on device";
+    const QString alphaFile = fixturePath("team_alpha.class");
+    for (const auto& [name, args] :
+         QList<QPair<const char*, QStringList>>{{"list to a full output", {"list"}},
+                                                {"show to a full output", {"show", alphaFile}},
+                                                {"check to a full output", {"check", alphaFile}},
+                                                {"where to a full output", {"where"}},
+                                                {"modid to a full output", {"modid"}},
+                                                {"help to a full output", {"--help"}},
+                                                {"version to a full output", {"--version"}}})
+        row(name, nothing(), args, 1, noSpace, {}, {}, {}, true);
+
+    // Endless input ends with a message.
+    const QString tooLong = "Line 1 is longer than 1048576 bytes, more than a class file holds.";
+    row("check a link to /dev/zero", symlinkAt("@OUT/zero.class", "/dev/zero"),
+        {"check", "@OUT/zero.class"}, 1, tooLong);
+    row("import a link to /dev/zero", symlinkAt("@OUT/zero.class", "/dev/zero"),
+        {"import", "@OUT/zero.class", "Zero"}, 1, tooLong);
+    row("show a link to /dev/zero", symlinkAt("@OUT/zero.class", "/dev/zero"),
+        {"show", "@OUT/zero.class"}, 1, tooLong);
+    const QString iniPipe = "@DIR/kivo.ini is a named pipe, not a settings file";
+    row("modid with kivo.ini a named pipe", fifoAt("@DIR/kivo.ini"), {"modid"}, 1, iniPipe);
+    row("export with kivo.ini a named pipe", fifoAt("@DIR/kivo.ini"),
+        exportAlpha + QStringList{"@OUT/earlier.class"}, 1, iniPipe);
+    row("set modid with kivo.ini a named pipe", fifoAt("@DIR/kivo.ini"), {"modid", "New"}, 1,
+        "The Mod ID \"New\" holds for this run, but it could not be saved. @DIR/kivo.ini cannot "
+        "be written: it is a named pipe, which the settings file never replaces.");
+    row("modid with kivo.ini a link to /dev/zero",
+        both([](const Paths& p) { return QFile::remove(p.dir + "/kivo.ini") ? "" : "rm"; },
+             symlinkAt("@DIR/kivo.ini", "/dev/zero")),
+        {"modid"}, 1, "@DIR/kivo.ini is a character device, not a settings file");
+    row("modid with kivo.ini past 64 KiB", fileAt("@DIR/kivo.ini", QByteArray(65537, 'x')),
+        {"modid"}, 1, "@DIR/kivo.ini is larger than 64 KiB");
+
+    // Outside text in a message is escaped and cut.
+    row("bad line with terminal escapes",
+        fileAt("@OUT/esc.class", "V3 0\r\nT\r\n\x1b[2J\x1b[31mowned\r\n\r\n"),
+        {"check", "@OUT/esc.class"}, 1, "Bad Class Record: \\x1b[2J\\x1b[31mowned\n");
+    row("huge name", nothing(), {"delete", QString(100000, 'x')}, 1,
+        "There is no configuration named '" + QString(256, 'x') + QChar(0x2026) + "'.\n");
+    row("name with a line break", nothing(), {"copy", "Alpha\nrm -rf", "B"}, 1,
+        "There is no configuration named 'Alpha\\nrm -rf'.\n");
+
+    // Both forms carry seven-bit text only; the earlier file stays.
+    const QString chateau = QString::fromUtf8("Class \"Ch\u00e2teau\": the Class Name holds the "
+                                              "character \"\u00e2\", which a class file cannot "
+                                              "carry");
+    const Setup renamed = storeSql(QString::fromUtf8("update classdef set class_name = "
+                                                     "'Ch\u00e2teau'"));
+    row("plain export beyond seven bits", renamed,
+        exportAlpha + QStringList{"@OUT/earlier.class", "--plain"}, 1,
+        exportTo.arg("@OUT/earlier.class") + chateau);
+    row("scrambled export beyond seven bits", renamed,
+        exportAlpha + QStringList{"@OUT/earlier.class"}, 1,
+        exportTo.arg("@OUT/earlier.class") + chateau);
+    row("Mod ID beyond seven bits", fileAt("@DIR/kivo.ini", "\"Mod\xe9\"\r\n"),
+        exportAlpha + QStringList{"@OUT/earlier.class", "--plain"}, 1,
+        exportTo.arg("@OUT/earlier.class") +
+            QString::fromUtf8("The Mod ID holds the character \"\u00e9\""));
+    row("byte that unscrambles to a control character",
+        fileAt("@OUT/c1.class", "V3 0\r\nT\r\n\r\n[A\x9b]\r\n"), {"import", "@OUT/c1.class", "C"},
+        1, "Line 4: the byte 0x9b unscrambles to the control character 0x1b");
+
+    // A file that may be cut short is refused.
+    const QString cut = "Line 9: the file ends without a line end after its last line, so it "
+                        "may be cut short. If it is complete, add a line end at its end.";
+    row("check a file cut in its last line", fileAt("@OUT/cut.class", fixtureBytes().chopped(3)),
+        {"check", "@OUT/cut.class"}, 1, cut);
+    row("import a file cut in its last line", fileAt("@OUT/cut.class", fixtureBytes().chopped(3)),
+        {"import", "@OUT/cut.class", "Cut"}, 1, cut);
+    row("file ending in a class line", fileAt("@OUT/open.class", "V3 0\r\nT\r\n\r\n[B]\r\n"),
+        {"check", "@OUT/open.class"}, 1,
+        "Line 4: the file ends inside the record of class \"B\"; a class line is followed by "
+        "five lines.");
+
+    // A failed sync keeps the old file, or says that the new one may not survive a crash.
+    row("export whose file cannot be synced", nothing(),
+        exportAlpha + QStringList{"@OUT/earlier.class"}, 1,
+        exportTo.arg("@OUT/earlier.class") + "it cannot be synced to the disk: Input/output error",
+        {}, {}, {}, false, syncFault("file", "@OUT"));
+    row("export whose folder cannot be synced", nothing(),
+        exportAlpha + QStringList{"@OUT/earlier.class"}, 1,
+        "The class file @OUT/earlier.class was written, but its folder @OUT cannot be synced to "
+        "the disk (Input/output error), so the new file may not survive a crash.",
+        {}, {"out/earlier.class=@EXPORT"}, {}, false, syncFault("folder", "@OUT"));
+    row("modid whose kivo.ini cannot be synced", nothing(), {"modid", "New"}, 1,
+        "The Mod ID \"New\" holds for this run, but it could not be saved. @DIR/kivo.ini cannot "
+        "be written: it cannot be synced to the disk: Input/output error",
+        {}, {}, {}, false, syncFault("file", "@DIR"));
+    row("modid whose folder cannot be synced", nothing(), {"modid", "New"}, 1,
+        "The Mod ID \"New\" holds for this run, but it could not be saved. @DIR/kivo.ini was "
+        "written, but its folder @DIR cannot be synced to the disk (Input/output error)",
+        {}, {"kivo.ini=\"New\"\r\n"}, {}, false, syncFault("folder", "@DIR"));
+
+    // The small ones.
+    row("version", nothing(), {"--version"}, 0, "", "kivo-cli " KIVO_VERSION_TESTED "\n");
+    const QString noName = "No class file was named: the file name is empty.\n";
+    row("show an empty FILE", nothing(), {"show", ""}, 1, noName);
+    row("check an empty FILE", nothing(), {"check", ""}, 1, noName);
+    row("import an empty FILE", nothing(), {"import", "", "E"}, 1, noName);
+    row("export to an empty FILE", nothing(), exportAlpha + QStringList{""}, 1, noName);
+    row("Mod ID with a quote", nothing(), {"modid", "a\"b"}, 1,
+        "The Mod ID cannot hold a double quote");
+    const Setup dashed = inProcess({"--data-dir", "@DIR", "import", "--", alphaFile, "-old-"});
+    row("name beginning with - after --", dashed, {"delete", "--", "-old-"}, 0, "",
+        "Deleted '-old-'.\n", {"kivo_dat.mdb"});
+    row("name beginning with - without --", dashed, {"delete", "-old-"}, 2, "Unknown option");
+}
+
+void TestCli::edges()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(bool, fullOutput);
+    QFETCH(QStringList, env);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, out);
+    QFETCH(QStringList, changes);
+
+    // Configuration Alpha, a Mod ID and an earlier class file; no connection stays open.
+    TempDataDir dir;
+    const Paths p{dir.path(), dir.filePath("out")};
+    QVERIFY(QDir().mkpath(p.out));
+    QVERIFY(withAlpha(dir));
+    QCOMPARE(cli({"--data-dir", p.dir, "modid", "Mod"}).code, 0);
+    QVERIFY(dir.writeFile("out/earlier.class", "an earlier file\r\n"));
+    const QByteArray exported = cli({"--data-dir", p.dir, "export", "Alpha", "-"}).outBytes;
+    QVERIFY(exported.startsWith(ScrambleLine("V3 Mod", true)));
+    const QString prepared = setup(p);
+    if (prepared.startsWith("skip: "))
+        QSKIP(qPrintable(prepared.mid(6)));
+    QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
+    const QMap<QString, QByteArray> before = tree(p.dir);
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& e : env)
+        if (!e.startsWith("@APPEND="))
+            environment.insert(e.section('=', 0, 0), p.expand(e.section('=', 1)));
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(p.out);
+    if (fullOutput)
+        run.setStandardOutputFile("/dev/full");
+    // As the shell's >> does.
+    for (const QString& e : env)
+        if (e.startsWith("@APPEND="))
+            run.setStandardOutputFile(p.expand(e.section('=', 1)), QIODevice::Append);
+    QStringList arguments = {"--data-dir", p.dir};
+    for (const QString& a : args)
+        arguments << p.expand(a);
+    run.start(cliProgram(), arguments);
+    QVERIFY2(run.waitForStarted(), qPrintable(run.errorString()));
+    run.write(input);
+    run.closeWriteChannel();
+    if (!run.waitForFinished(60000)) {
+        run.kill();
+        run.waitForFinished();
+        QFAIL("kivo-cli did not finish: it waits on a pipe or reads without end");
+    }
+    const QByteArray stdoutBytes = run.readAllStandardOutput();
+    const QString stderrText = QString::fromUtf8(run.readAllStandardError());
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(run.exitCode() == code,
+             qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode()).arg(stderrText)));
+    if (message.isEmpty()) {
+        QCOMPARE(stderrText, QString());
+    } else {
+        QVERIFY2(stderrText.startsWith("kivo-cli: " + p.expand(message)), qPrintable(stderrText));
+        if (code == 1)
+            QVERIFY2(stderrText.endsWith('\n') && stderrText.count('\n') == 1,
+                     qPrintable(stderrText));
+        QVERIFY2(stderrText.size() < 2000, "the message is longer than a message should be");
+    }
+    if (!out.isNull())
+        QCOMPARE(stdoutBytes, out == "@EXPORT" ? exported : p.expand(out).toUtf8());
+    else if (!fullOutput)
+        QCOMPARE(stdoutBytes, QByteArray());
+
+    // Every file and store byte for byte as before, but for the changes the case makes.
+    const QMap<QString, QByteArray> after = tree(p.dir);
+    QMap<QString, QByteArray> expected = before;
+    for (const QString& c : changes) {
+        const QString name = c.section('=', 0, 0);
+        if (!c.contains('='))
+            expected[name] = after.value(name);
+        else
+            expected[name] =
+                "file " +
+                (c.section('=', 1) == "@EXPORT" ? exported : c.section('=', 1).toLatin1());
+    }
+    for (const QString& name : QSet<QString>(before.keyBegin(), before.keyEnd()) +
+                                   QSet<QString>(after.keyBegin(), after.keyEnd()))
+        QVERIFY2(after.value(name) == expected.value(name),
+                 qPrintable(QStringLiteral("%1 is now %2 (was %3)")
+                                .arg(name, QString::fromLatin1(after.value(name).left(60)),
+                                     QString::fromLatin1(before.value(name).left(60)))));
+    for (const QString& c : changes)
+        QVERIFY2(after.value(c.section('=', 0, 0)) != before.value(c.section('=', 0, 0)),
+                 qPrintable(c + " did not change"));
+}
+
+void TestCli::exportIntoANamedPipe()
+{
+    // More than a pipe holds at once, so the writer waits for the reader on the way.
+    TempDataDir dir;
+    QByteArray big = scrambledFile({"V3 0", "Big"});
+    for (int k = 0; k < 2000; ++k)
+        big += scrambledFile({"", "[Class " + QByteArray::number(k) + "]", "male a b 0",
+                              "1 2 3 4 5 6 7 8 9 10", "1 2 3", "100 300 100  0  0", "1 2 3 4 5 6"});
+    QVERIFY(dir.writeFile("big.class", big));
+    QCOMPARE(cli({"--data-dir", dir.path(), "import", dir.filePath("big.class"), "Big"}).code, 0);
+    const QByteArray exported = cli({"--data-dir", dir.path(), "export", "Big", "-"}).outBytes;
+    QVERIFY(exported.size() > 128 * 1024);
+    const QString pipe = dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+
+    PipeReader reader(pipe);
+    QVERIFY(reader.ok());
+    QProcess run;
+    run.start(cliProgram(), {"--data-dir", dir.path(), "export", "Big", pipe});
+    QVERIFY(run.waitForStarted());
+    for (int spins = 0; run.state() != QProcess::NotRunning && spins < 6000; ++spins)
+        if (!reader.drain())
+            run.waitForFinished(10);
+    if (run.state() != QProcess::NotRunning) {
+        run.kill();
+        run.waitForFinished();
+        QFAIL("kivo-cli did not finish writing into the pipe");
+    }
+    reader.drain();
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(run.readAllStandardError(), QByteArray());
+    QCOMPARE(reader.bytes.size(), exported.size());
+    QVERIFY(reader.bytes == exported);
+    struct stat st = {};
+    QCOMPARE(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+}
+
+void TestCli::editorTextWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("outStart");
+    QTest::newRow("version") << QStringList{"--version"}
+                             << QByteArray("kivo " KIVO_VERSION_TESTED "\n");
+    QTest::newRow("help") << QStringList{"--help"} << QByteArray("Usage: ");
+    QTest::newRow("help after the data directory")
+        << QStringList{"--data-dir", "somewhere", "-h"} << QByteArray("Usage: ");
+}
+
+void TestCli::editorTextWithoutDisplay()
+{
+    // The editor prints these without a window system, where making the application would
+    // end the program.
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, outStart);
+    const QString editor = qEnvironmentVariable("KIVO_BIN");
+    if (editor.isEmpty())
+        QSKIP("KIVO_BIN names no editor to run");
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(name);
+    run.setProcessEnvironment(env);
+    run.start(editor, args);
+    QVERIFY2(run.waitForFinished(30000), "the editor did not finish");
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    const QByteArray out = run.readAllStandardOutput();
+    QVERIFY2(out.startsWith(outStart), out.constData());
+    QCOMPARE(run.readAllStandardError(), QByteArray());
 }
 
 KIVO_TEST_MAIN_CORE(TestCli)

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList names(Connection& c)
@@ -62,6 +64,7 @@ private slots:
     void cancelledImportLeavesTheStoreAsItWas();
     void aboutWindow();
     void storeThatCannotBeOpenedEndsTheLoadCleanly();
+    void settingsFileThatIsNoFileIsReported();
 
 private:
     void click(const char* button);
@@ -365,6 +368,28 @@ void TestFrmConfig::storeThatCannotBeOpenedEndsTheLoadCleanly()
     d->expectMessageContaining({other.filePath("kivo_dat.mdb"), "cannot be opened"});
     QVERIFY(!win.Form_Load());
     QCOMPARE(other.readFile(QStringLiteral("kivo_dat.mdb")), QByteArray("not a store at all"));
+}
+
+void TestFrmConfig::settingsFileThatIsNoFileIsReported()
+{
+    // A named pipe would hold the load up for good; the window says so and goes on with "0".
+    TempDataDir other;
+    const QString ini = other.filePath(QStringLiteral("kivo.ini"));
+    QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    Module1 piped(other.path());
+    piped.ui = d.get();
+    frmConfig win(piped);
+    d->expectMessage(ini + QStringLiteral(" is a named pipe, not a settings file, so the Mod ID "
+                                          "is not read from it; remove it or put a regular file "
+                                          "there."));
+    QVERIFY(win.Form_Load());
+    QCOMPARE(piped.ModID, QStringLiteral("0"));
+    // Set Mod ID does not put a file in its place.
+    d->answerInput(QStringLiteral("New"));
+    d->expectMessageContaining({ini, "it is a named pipe, which the settings file never replaces"});
+    win.mnuSetModID_Click();
+    QVERIFY(d->allUsed());
+    QVERIFY(!QFileInfo(ini).isFile());
 }
 
 KIVO_TEST_MAIN_GUI(TestFrmConfig)

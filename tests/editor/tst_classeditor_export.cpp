@@ -45,6 +45,7 @@ private slots:
     void menuExportMatchesDirectExport();
     void cancelWritesNothing();
     void refusedExportLeavesWindow();
+    void saveAsNeverReplacesTheStore();
 };
 
 void TestClassEditorExport::menuExportMatchesDirectExport_data()
@@ -136,6 +137,25 @@ void TestClassEditorExport::refusedExportLeavesWindow()
     QVERIFY(!QFile::exists(path));
     QVERIFY(f.editor->isVisible());
     QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("2"));
+    QCOMPARE(f.d.busyDepth, 0);
+}
+
+void TestClassEditorExport::saveAsNeverReplacesTheStore()
+{
+    EditorFixture f;
+    QVERIFY(f.open());
+    QVERIFY(realisticConfig(f));
+    QVERIFY(f.openEditor(QStringLiteral("Squad")));
+    const QString store = f.m->datPath();
+    const QByteArray before = readAll(store);
+    f.d.answerFile(store);
+    f.d.expectMessage(QStringLiteral("The class file %1 cannot be written: it is the "
+                                     "configuration store, which an export never replaces.")
+                          .arg(QDir::toNativeSeparators(store)));
+    f.editor->mnuSaveAs_Click();
+    QVERIFY(f.d.allUsed());
+    QCOMPARE(readAll(store), before);
+    QVERIFY(f.editor->isVisible());
     QCOMPARE(f.d.busyDepth, 0);
 }
 

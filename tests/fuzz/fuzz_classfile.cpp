@@ -1,7 +1,9 @@
 // libFuzzer target: the class file reader on any bytes, delivered in chunks of any size and
-// with a read failure at any point, plus the word splitter and the unscrambler on the same
-// bytes. It must never crash, hang or trip a sanitizer, and it checks what must hold for every
-// input: an error stays the same error, line numbers only grow, words hold no blank.
+// with a read failure at any point, and under a line limit small enough for the fuzzer's
+// inputs to reach, plus the word splitter and the unscrambler on the same bytes. It must never
+// crash, hang or trip a sanitizer, and it checks what must hold for every input: an error
+// stays the same error, line numbers only grow, words hold no blank, a line over the limit
+// ends the reading with an error and a file without one reads as without a limit.
 #include "classfile/ClassFile.h"
 #include "classfile/Scramble.h"
 
@@ -61,9 +63,9 @@ private:
 };
 
 // Reads every record; returns the number read and checks the reader's promises.
-int readAll(QIODevice* device, QString* finalError)
+int readAll(QIODevice* device, QString* finalError, qsizetype maxLine = kMaxLineBytes)
 {
-    ClassFileReader reader(device);
+    ClassFileReader reader(device, maxLine);
     ClassRecord rec;
     int records = 0;
     int lastLine = 0;
@@ -93,6 +95,17 @@ int readAll(QIODevice* device, QString* finalError)
     }
     expect(false, "the reader did not come to an end");
     return records;
+}
+
+// The longest line of the bytes, without its line end, as the reader splits them.
+qsizetype longestLine(const QByteArray& bytes)
+{
+    qsizetype longest = 0, run = 0;
+    for (const char c : bytes) {
+        run = c == '\r' || c == '\n' ? 0 : run + 1;
+        longest = qMax(longest, run);
+    }
+    return longest;
 }
 
 void checkWords(const QByteArray& line)
@@ -155,6 +168,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The device never reports its end, so finishing without an error would be a
         // failure taken for success.
         expect(!error.isEmpty(), "a read failure was not reported");
+    }
+
+    // A small limit: what no line passes reads as without one; a line past it is refused.
+    {
+        const qsizetype limit = 1 + qsizetype((sum >> 12) % 64);
+        QBuffer limited;
+        limited.setData(bytes);
+        limited.open(QIODevice::ReadOnly);
+        QString error;
+        const int records = readAll(&limited, &error, limit);
+        if (longestLine(bytes) <= limit)
+            expect(records == whole && error == wholeError,
+                   "a limit that no line reaches changed the result");
+        else
+            expect(records <= whole && !error.isEmpty(), "a line past the limit was not refused");
     }
 
     for (const QByteArray& line : bytes.split('\n'))

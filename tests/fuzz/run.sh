@@ -37,8 +37,10 @@ sources=(
     "$root/src/classfile/ClassFileWriter.cpp"
     "$root/src/classfile/Scramble.cpp"
     "$root/src/app/Cp1252.cpp"
+    "$root/src/app/MessageText.cpp"
 )
-headers=("$root"/src/classfile/*.h "$root"/src/app/Cp1252.h "$here/run.sh")
+headers=("$root"/src/classfile/*.h "$root"/src/app/Cp1252.h "$root"/src/app/MessageText.h
+    "$here/run.sh")
 bin="$out/fuzz_classfile"
 mkdir -p "$out/corpus" "$out/artifacts"
 

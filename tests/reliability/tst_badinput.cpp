@@ -233,6 +233,17 @@ void TestBadInput::commandRefusesAnAnswer_data()
     QTest::newRow("mod id: character outside Windows-1252")
         << "mnuSetModID" << QStringList{QStringLiteral("mod \u03a9")} << QByteArray()
         << QStringList{QStringLiteral("\u03a9"), "Windows-1252"};
+    // kivo.ini keeps it between quotes: "a\"b" would read back as "a".
+    QTest::newRow("mod id: double quote") << "mnuSetModID" << QStringList{QStringLiteral("a\"b")}
+                                          << QByteArray() << QStringList{"double quote"};
+    QTest::newRow("import: last line cut short")
+        << "btImport" << QStringList{"Fresh"}
+        << QByteArray("V3 0\r\nX\r\n\r\n[A]\r\nmale r b 1\r\n1 2 3 4 5 6 7 8 9 10\r\n1 2 3\r\n"
+                      "100 300 150  0  0\r\n1 2 3 4 5 6")
+        << QStringList{"Line 9", "may be cut short", "add a line end"};
+    QTest::newRow("import: terminal escapes shown escaped")
+        << "btImport" << QStringList{"Fresh"} << QByteArray("V3 0\r\nX\r\n\x1b[2Jx\r\n\r\n")
+        << QStringList{"Bad Class Record: \\x1b[2Jx"};
 }
 
 void TestBadInput::commandRefusesAnAnswer()

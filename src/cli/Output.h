@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+// Standard output or standard error of kivo-cli. Text leaves as UTF-8, held until 64 KiB
+// gather or the end; every write is checked, so a full disk or a closed pipe is reported
+// instead of taken for success. The first failure is kept and later text is dropped.
+class Output
+{
+public:
+    explicit Output(QIODevice& device) : m_device(device) {}
+
+    void print(const QString& text);
+    // Writes what is held; false once any write failed.
+    bool flush();
+    bool ok() const { return m_error.isEmpty(); }
+    const QString& error() const { return m_error; }
+    QIODevice& device() { return m_device; }
+
+private:
+    QIODevice& m_device;
+    QByteArray m_held;
+    QString m_error;
+};
