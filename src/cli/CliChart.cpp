@@ -3,57 +3,83 @@
 #include "app/MessageText.h"
 #include "app/Module1.h"
 #include "cli/Output.h"
-#include "editor/ChartRender.h"
-#include "editor/ClassTable.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <cstring>
+#include <QFileInfo>
+#include <QProcess>
 
 namespace clichart {
 
-bool wantsApplication(int argc, char** argv)
+namespace {
+
+Draw registered = nullptr;
+
+const QString kCompanion = QStringLiteral("kivo-chart");
+
+} // namespace
+
+void setDraw(Draw draw)
 {
-    // The command is the first argument that is neither an option nor an option's value.
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        if (std::strcmp(a, "--") == 0)
-            return i + 1 < argc && std::strcmp(argv[i + 1], "chart") == 0;
-        if (a[0] == '-') {
-            if (std::strcmp(a, "--data-dir") == 0 || std::strcmp(a, "--kind") == 0)
-                ++i;
-            continue;
-        }
-        return std::strcmp(a, "chart") == 0;
-    }
-    return false;
+    registered = draw;
 }
 
-bool chart(Module1& m, const QString& name, const QString& path, const QString& kind, Output& out,
-           QString* error)
+QString companionProgram()
 {
-    charts::Kind k = charts::Kind::Limits;
-    if (!kind.isEmpty() && !charts::kindFromName(kind, &k)) {
-        *error = QStringLiteral("There is no chart of kind '%1': the kinds are limits, ammo "
-                                "and weapons.")
-                     .arg(msgtext::shown(kind));
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString& candidate :
+         {here.filePath(kCompanion),
+          QDir::cleanPath(here.filePath(QStringLiteral(KIVO_LIBEXEC_FROM_BIN "/") + kCompanion))})
+        if (QFileInfo(candidate).isExecutable())
+            return candidate;
+    return {};
+}
+
+bool chart(Module1& m, const Request& request, Output& out, int* code, QString* error)
+{
+    if (registered) {
+        int classes = 0;
+        if (!registered(*m.DatDB, *m.RefDB, request.configName, request.kind, request.path,
+                        &classes, error))
+            return false;
+        out.print(QStringLiteral("Drew the %1 chart of %2 classes of '%3' into %4.\n")
+                      .arg(request.kind.isEmpty() ? QStringLiteral("limits") : request.kind)
+                      .arg(classes)
+                      .arg(msgtext::shown(request.configName),
+                           msgtext::shown(QDir::toNativeSeparators(request.path))));
+        return true;
+    }
+
+    const QString program = companionProgram();
+    if (program.isEmpty()) {
+        *error = QStringLiteral("The chart cannot be drawn: the program %1, which draws it, is "
+                                "neither in %2 nor in its libexec folder.")
+                     .arg(kCompanion, msgtext::shown(QDir::toNativeSeparators(
+                                          QCoreApplication::applicationDirPath())));
         return false;
     }
-    // Drawn in-process by a caller without a QApplication, Qt Charts would end the program.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        *error = QStringLiteral("A chart can only be drawn by a program with a QApplication.");
+    // The same command line, every value as this program took it; "--" keeps a name that
+    // begins with "-" a name.
+    QStringList args{QStringLiteral("--data-dir"), request.dataDir};
+    if (!request.kind.isEmpty())
+        args << QStringLiteral("--kind") << request.kind;
+    args << QStringLiteral("--") << QStringLiteral("chart") << request.configName << request.path;
+    // Whatever was printed goes first; the companion writes to the same output itself.
+    if (!out.flush())
+        return false;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setInputChannelMode(QProcess::ForwardedInputChannel);
+    p.start(program, args);
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) {
+        *error = QStringLiteral("The chart cannot be drawn: %1 %2.")
+                     .arg(msgtext::shown(QDir::toNativeSeparators(program)),
+                          p.error() == QProcess::FailedToStart
+                              ? QStringLiteral("cannot be started: ") + p.errorString()
+                              : QStringLiteral("ended abnormally"));
         return false;
     }
-    ClassTable table;
-    if (!table.load(*m.DatDB, *m.RefDB, name, error))
-        return false;
-    const charts::ChartData data = charts::readModel(table);
-    if (!charts::savePicture(data, k, path, error))
-        return false;
-    out.print(QStringLiteral("Drew the %1 chart of %2 classes of '%3' into %4.\n")
-                  .arg(charts::kindName(k))
-                  .arg(data.classCount())
-                  .arg(msgtext::shown(name), msgtext::shown(QDir::toNativeSeparators(path))));
+    *code = p.exitCode();
     return true;
 }
 

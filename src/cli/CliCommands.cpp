@@ -228,7 +228,7 @@ bool cmdDiff(Env& e, QString* error)
 
 bool cmdChart(Env& e, QString* error)
 {
-    return clichart::chart(*e.m, e.args[0], e.args[1], e.kind, e.out, error);
+    return clichart::chart(*e.m, {e.dir.path, e.args[0], e.args[1], e.kind}, e.out, &e.code, error);
 }
 
 bool cmdWhere(Env& e, QString*)

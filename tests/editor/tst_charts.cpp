@@ -134,6 +134,7 @@ private slots:
     void saveRefusals();
     void cliDrawsTheWindowsPicture_data();
     void cliDrawsTheWindowsPicture();
+    void cliWithoutItsChartProgram();
 
 private:
     bool addClasses(const QString& config, int count);
@@ -593,12 +594,32 @@ void TestCharts::cliDrawsTheWindowsPicture()
     p.start(cliProgram(), {"--data-dir", dir->path(), "chart", "Team", fromCli, "--kind", kind});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardError(), QByteArray());
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
              QStringLiteral("Drew the %1 chart of 12 classes of 'Team' into %2.\n")
                  .arg(kind, QDir::toNativeSeparators(fromCli)));
     const QByteArray window = dir->readFile("window-" + file);
     QVERIFY(window.size() > 1000);
     QCOMPARE(dir->readFile("cli-" + file), window);
+}
+
+// A kivo-cli copied away from the program that draws says where it looked.
+void TestCharts::cliWithoutItsChartProgram()
+{
+    QVERIFY(addClasses("Team", 2));
+    const QString alone = dir->filePath("alone");
+    QVERIFY(QDir().mkpath(alone));
+    QVERIFY(QFile::copy(cliProgram(), alone + "/kivo-cli"));
+    QProcess p;
+    p.start(alone + "/kivo-cli",
+            {"--data-dir", dir->path(), "chart", "Team", dir->filePath("c.svg")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             QStringLiteral("kivo-cli: The chart cannot be drawn: the program kivo-chart, which "
+                            "draws it, is neither in %1 nor in its libexec folder.\n")
+                 .arg(QDir::toNativeSeparators(alone)));
+    QVERIFY(!QFileInfo::exists(dir->filePath("c.svg")));
 }
 
 KIVO_TEST_MAIN_GUI(TestCharts)
