@@ -12,7 +12,9 @@ int main(int argc, char** argv)
         return 2;
     }
     sqlite3* db = bench::openStore(argv[1]);
-    sqlite3_stmt* package = bench::prepare(db, "INSERT INTO package (package_name) VALUES (?1)");
+    // The names here are ASCII, whose key (package_key) is the name in lower case.
+    sqlite3_stmt* package = bench::prepare(
+        db, "INSERT INTO package (package_name, package_key) VALUES (?1, lower(?1))");
     sqlite3_stmt* copy =
         bench::prepare(db, "INSERT INTO classdef (" + bench::columnList() + ") SELECT ?1, " +
                                bench::columnList(1) + " FROM classdef WHERE package_name = ?2");

@@ -16,7 +16,9 @@ int main(int argc, char** argv)
         return 2;
     }
     sqlite3* db = bench::openStore(argv[1]);
-    sqlite3_stmt* package = bench::prepare(db, "INSERT INTO package (package_name) VALUES (?1)");
+    // The names here are ASCII, whose key (package_key) is the name in lower case.
+    sqlite3_stmt* package = bench::prepare(
+        db, "INSERT INTO package (package_name, package_key) VALUES (?1, lower(?1))");
     sqlite3_stmt* insert = bench::prepare(db, bench::insertClassSql());
     bench::exec(db, "BEGIN IMMEDIATE");
     for (int k = 0; k < configs; ++k) {

@@ -165,7 +165,9 @@ int store(const Options& o)
         !bench::parseCount(o.args[3].c_str(), &total) || configs == 0)
         return 2;
     sqlite3* db = bench::openStore(o.args[0].c_str());
-    sqlite3_stmt* package = bench::prepare(db, "INSERT INTO package (package_name) VALUES (?1)");
+    // The names here are ASCII, whose key (package_key) is the name in lower case.
+    sqlite3_stmt* package = bench::prepare(
+        db, "INSERT INTO package (package_name, package_key) VALUES (?1, lower(?1))");
     sqlite3_stmt* insert = bench::prepare(db, bench::insertClassSql());
     bench::exec(db, "BEGIN IMMEDIATE");
     for (int k = 0; k < configs; ++k) {

@@ -87,7 +87,7 @@ bench_import() {
 PRAGMA foreign_keys = ON;
 .import --csv --schema temp '$d/classes-$k.csv' csv_classes
 BEGIN IMMEDIATE;
-INSERT INTO package (package_name) VALUES ('Generated $k');
+INSERT INTO package (package_name, package_key) VALUES ('Generated $k', lower('Generated $k'));
 INSERT INTO classdef ($(columns_from 0)) SELECT $(columns_from 0) FROM temp.csv_classes;
 COMMIT;
 EOF
@@ -146,7 +146,7 @@ bench_copy() {
 .bail on
 PRAGMA foreign_keys = ON;
 BEGIN IMMEDIATE;
-INSERT INTO package (package_name) VALUES ('Copy 1');
+INSERT INTO package (package_name, package_key) VALUES ('Copy 1', lower('Copy 1'));
 INSERT INTO classdef ($(columns_from 0)) SELECT 'Copy 1', $(columns_from 1)
   FROM classdef WHERE package_name = 'Generated 1';
 COMMIT;

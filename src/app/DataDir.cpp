@@ -59,6 +59,7 @@ Choice choose(const QString& option)
 
 bool prepare(const Choice& choice, QString* error)
 {
+    Q_ASSERT(error);
     const QFileInfo info(choice.path);
     if (info.exists()) {
         if (!info.isDir()) {
@@ -97,6 +98,7 @@ bool prepare(const Choice& choice, QString* error)
 
 bool create(const QString& dir, QString* error)
 {
+    Q_ASSERT(error);
     if (QFileInfo(dir).isDir() || QDir().mkpath(dir))
         return true;
     *error = QStringLiteral("The data directory %1 cannot be created; %2.").arg(shown(dir), kHint);

@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 Module1::Module1(const QString& dataDir) : DataDir(dataDir) {}
@@ -24,25 +25,57 @@ QString Module1::iniPath() const
     return datadir::filePath(DataDir, settings::kFileName);
 }
 
-bool Module1::openStores(QString* error)
+bool Module1::checkStores(QString* error) const
 {
-    if (!datadir::create(DataDir, error) ||
-        !store::createIfMissing(datPath(), schema::Store::Config, error) ||
-        !store::createIfMissing(refPath(), schema::Store::Reference, error))
-        return false;
-    DatDB = Connection::open(datPath(), schema::Store::Config, error);
-    if (!DatDB)
-        return false;
-    RefDB = Connection::open(refPath(), schema::Store::Reference, error);
-    if (!RefDB) {
-        DatDB.reset();
-        return false;
+    Q_ASSERT(error);
+    for (const auto& [path, which] : {std::pair{datPath(), schema::Store::Config},
+                                      std::pair{refPath(), schema::Store::Reference}}) {
+        int version = 0;
+        if (QFileInfo::exists(path) && !store::inspect(path, which, &version, error))
+            return false;
     }
     return true;
 }
 
+bool Module1::openStores(QString* error)
+{
+    Q_ASSERT(error);
+    if (!checkStores(error))
+        return false;
+    struct Store
+    {
+        std::unique_ptr<Connection>& db;
+        QString path;
+        schema::Store which;
+        bool exists;
+    };
+    Store stores[] = {
+        {DatDB, datPath(), schema::Store::Config, QFileInfo::exists(datPath())},
+        {RefDB, refPath(), schema::Store::Reference, QFileInfo::exists(refPath())},
+    };
+    // The stores there are are opened first (an upgrade may still fail on a lock or a full
+    // disk), so a missing one is created only once every other has opened.
+    bool ok = true;
+    for (bool existing : {true, false}) {
+        for (Store& s : stores) {
+            if (!ok || s.exists != existing)
+                continue;
+            // The data directory too is made only once the stores there are have opened.
+            ok = (existing || (datadir::create(DataDir, error) &&
+                               store::createIfMissing(s.path, s.which, error))) &&
+                 (s.db = Connection::open(s.path, s.which, error)) != nullptr;
+        }
+    }
+    if (!ok) {
+        DatDB.reset();
+        RefDB.reset();
+    }
+    return ok;
+}
+
 bool Module1::ReadModID(QString* error)
 {
+    Q_ASSERT(error);
     ModID = QStringLiteral("0");
     QByteArray bytes;
     QString why;
@@ -50,8 +83,7 @@ bool Module1::ReadModID(QString* error)
     case settings::Read::Missing:
         return true;
     case settings::Read::Refused:
-        if (error)
-            *error = why;
+        *error = why;
         return false;
     case settings::Read::Done:
         break;
@@ -64,6 +96,7 @@ bool Module1::ReadModID(QString* error)
 
 bool Module1::WriteModID(QString* error)
 {
+    Q_ASSERT(error);
     const QString shown = msgtext::shown(QDir::toNativeSeparators(iniPath()));
     QByteArray bytes;
     const QString refused = settings::refusal(ModID, &bytes);
@@ -108,6 +141,7 @@ bool Module1::WriteModID(QString* error)
 
 Module1::SetResult Module1::SetModID(const QString& id, QString* error)
 {
+    Q_ASSERT(error);
     QByteArray bytes;
     const QString refused = settings::refusal(id, &bytes);
     if (!refused.isEmpty()) {

@@ -18,14 +18,18 @@ public:
     Module1(const Module1&) = delete;
     Module1& operator=(const Module1&) = delete;
 
-    // Creates missing stores from the schema and opens both. A file that exists but is not
-    // a store is never changed; the message names it and the reason.
+    // Checks both stores that exist, read-only, and only then upgrades, creates (from the
+    // schema) and opens them: a start that fails creates no store. A file that exists but
+    // is not a store is never changed; the message names it and the reason.
     bool openStores(QString* error);
+    // The check alone: every store that exists is one this program can open. Creates and
+    // changes nothing on disk, for commands that only look.
+    bool checkStores(QString* error) const;
 
     // Sets ModID from kivo.ini; "0" when the file is missing, unreadable or empty. False,
     // with "0" and *error saying why, when kivo.ini is not a regular file or too large to be
     // a settings file.
-    bool ReadModID(QString* error = nullptr);
+    bool ReadModID(QString* error);
     // Writes ModID to kivo.ini as a whole (the old file or the new one, never half), synced
     // to the disk; a pipe or a device in its place is refused, not replaced.
     bool WriteModID(QString* error);

@@ -2,6 +2,7 @@
 #include "app/Dialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressDialog>
 
 ProgressDialog::ProgressDialog(const QString& label, QWidget* parent, int delayMs)
@@ -23,6 +24,10 @@ bool ProgressDialog::advance(qint64 done, qint64 total)
     if (!m_dialog && elapsed >= m_delayMs && done < total) {
         m_dialog = new QProgressDialog(m_label, QStringLiteral("Cancel"), 0, 1000, m_parent);
         m_dialog->setObjectName(QStringLiteral("progress"));
+        // The label names a configuration as the user typed it: shown as it stands.
+        auto* label = new QLabel(m_label, m_dialog);
+        label->setTextFormat(Qt::PlainText);
+        m_dialog->setLabel(label);
         m_dialog->setWindowTitle(Dialogs::programTitle());
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->setAutoClose(false);

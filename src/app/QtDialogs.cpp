@@ -64,6 +64,17 @@ void fitToScreen(QDialog* dialog, QWidget* parent)
     dialog->setMaximumSize(screen->availableGeometry().size());
 }
 
+// A line of a class file can be megabytes long, and a message box lays out all it is
+// given before it appears: the window would hang. What is shown is cut short, and says so.
+constexpr qsizetype kShownChars = 4000;
+QString shown(const QString& text)
+{
+    if (text.size() <= kShownChars)
+        return text;
+    return text.left(kShownChars) +
+           QStringLiteral("... (%1 more characters)").arg(text.size() - kShownChars);
+}
+
 } // namespace
 
 QWidget* QtDialogs::parent() const
@@ -85,7 +96,7 @@ void QtDialogs::message(const QString& text, const QString& title)
     QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? programTitle() : title, QString(),
                     QMessageBox::Ok, over);
     box.setTextFormat(Qt::PlainText);
-    box.setText(wrappable(text));
+    box.setText(wrappable(shown(text)));
     fitToScreen(&box, over);
     box.exec();
     while (m_busy < busy)
@@ -98,7 +109,7 @@ bool QtDialogs::askYesNo(const QString& text, const QString& title)
     QMessageBox box(QMessageBox::Critical, title.isEmpty() ? programTitle() : title, QString(),
                     QMessageBox::Yes | QMessageBox::No, over);
     box.setTextFormat(Qt::PlainText);
-    box.setText(wrappable(text));
+    box.setText(wrappable(shown(text)));
     box.setDefaultButton(QMessageBox::No);
     fitToScreen(&box, over);
     return box.exec() == QMessageBox::Yes;
@@ -113,9 +124,9 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title,
     box.setInputMode(QInputDialog::TextInput);
     // The prompt's label is the buddy of the answer field, so an ampersand in it would be
     // taken for an access key and vanish ("R&D" shown as "RD"): it is doubled.
-    QString shown = wrappable(prompt);
-    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
-    box.setLabelText(shown);
+    QString label = wrappable(shown(prompt));
+    label.replace(QLatin1Char('&'), QLatin1String("&&"));
+    box.setLabelText(label);
     // The dialog makes its label with the first prompt; it is the dialog's only label.
     showPlain(box.findChild<QLabel*>());
     box.setTextValue(defaultAnswer);

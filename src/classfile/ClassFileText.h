@@ -12,8 +12,8 @@ inline const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
 inline void setError(QString* error, const QString& message)
 {
-    if (error)
-        *error = message;
+    Q_ASSERT(error);
+    *error = message;
 }
 
 // The message for a class file name left empty.

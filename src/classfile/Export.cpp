@@ -151,11 +151,11 @@ void protectStores(ExportTarget& target, Connection& dat, Connection& ref)
 bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& request,
                          Progress* progress, int* classes, QString* error)
 {
+    Q_ASSERT(error);
     if (classes)
         *classes = 0;
     if (!request.device && request.path.isEmpty()) {
-        if (error)
-            *error = detail::noFileName();
+        *error = detail::noFileName();
         return false;
     }
     const QString named =
@@ -163,8 +163,7 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
             .arg(request.device ? request.path
                                 : msgtext::shown(QDir::toNativeSeparators(request.path)));
     const auto fail = [&](const QString& why) {
-        if (error)
-            *error = QStringLiteral("%1 cannot be written: %2").arg(named, why);
+        *error = QStringLiteral("%1 cannot be written: %2").arg(named, why);
         return false;
     };
 
@@ -173,20 +172,16 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     const ReadSnapshot snapshot(dat);
 
     // The configuration line carries the name as stored, whatever case the caller used.
-    QSqlQuery q(dat.db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select package_name from package where package_name = ?"));
-    q.addBindValue(request.configName);
-    if (!q.exec())
-        return fail(QStringLiteral("the configurations cannot be read: ") +
-                    store::describe(q.lastError()));
-    if (!q.next()) {
-        if (error)
-            *error = config::noSuchConfig(request.configName);
+    std::optional<QString> stored;
+    if (!config::storedName(dat, request.configName, &stored, error))
+        return false;
+    if (!stored) {
+        *error = config::noSuchConfig(request.configName);
         return false;
     }
-    const QString configName = q.value(0).toString();
-    q.finish();
+    const QString configName = *stored;
+    QSqlQuery q(dat.db());
+    q.setForwardOnly(true);
 
     QList<qint64> itemIds, specialIds;
     QString why;
@@ -249,8 +244,7 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     case durable::Commit::Kept:
         return fail(why);
     case durable::Commit::Unsynced:
-        if (error)
-            *error = QStringLiteral("%1 was written, but %2.").arg(named, why);
+        *error = QStringLiteral("%1 was written, but %2.").arg(named, why);
         return false;
     }
     if (classes)

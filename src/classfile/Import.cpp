@@ -5,6 +5,7 @@
 #include "classfile/ClassFile.h"
 #include "classfile/ClassFileInput.h"
 #include "config/ConfigCommands.h"
+#include "config/ConfigName.h"
 #include "store/Database.h"
 #include "store/SqliteHandle.h"
 
@@ -205,56 +206,41 @@ bool importClassFile(Connection& dat, const QString& path, const QString& config
 bool importClassFile(Connection& dat, ClassFileInput& in, const QString& configName,
                      Progress* progress, int* classes, QString* error)
 {
-    QString why;
+    Q_ASSERT(error);
     if (classes)
         *classes = 0;
     if (configName.isEmpty()) {
         *error = QStringLiteral("The configuration to import into needs a name.");
         return false;
     }
-    // The write lock is taken first, so the name cannot be taken by another program between
-    // the check and the insert.
-    if (!dat.transaction(&why)) {
+    if (!config::checkName(configName, error))
+        return false;
+    const auto cannotAdd = [&](const QString& why) {
         *error = QStringLiteral("The configuration '%1' cannot be added: %2")
                      .arg(msgtext::shown(configName), why);
         return false;
+    };
+    // The write lock is taken first, so the name cannot be taken by another program between
+    // the check and the insert.
+    WriteTransaction tx(dat);
+    QString why;
+    if (!tx.begin(&why))
+        return cannotAdd(why);
+    bool found = false;
+    if (!config::exists(dat, configName, &found, error))
+        return false;
+    if (found) {
+        *error = config::nameInUse(configName);
+        return false;
     }
-    bool ok = true;
-    {
-        bool found = false;
-        ok = config::exists(dat, configName, &found, error);
-        if (ok && found) {
-            *error = config::nameInUse(configName);
-            ok = false;
-        }
-
-        int count = 0;
-        ok = ok && insertClasses(dat, in, configName, progress, &count, error);
-
-        if (ok) {
-            QSqlQuery package(dat.db());
-            package.prepare(QStringLiteral("insert into package (package_name) values (?)"));
-            package.addBindValue(configName);
-            if (!package.exec()) {
-                *error = QStringLiteral("The configuration '%1' cannot be added: %2")
-                             .arg(msgtext::shown(configName), store::describe(package.lastError()));
-                ok = false;
-            }
-        }
-        if (ok && classes)
-            *classes = count;
-    }
-    if (ok && !dat.commit(&why)) {
-        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
-                     .arg(msgtext::shown(configName), why);
-        ok = false;
-    }
-    if (!ok) {
-        dat.rollback();
-        if (classes)
-            *classes = 0;
-    }
-    return ok;
+    int count = 0;
+    if (!insertClasses(dat, in, configName, progress, &count, error))
+        return false;
+    if (!config::addConfigRow(dat, configName, &why) || !tx.commit(&why))
+        return cannotAdd(why);
+    if (classes)
+        *classes = count;
+    return true;
 }
 
 bool checkClassFile(const QString& path, int* classes, QString* error)
@@ -265,6 +251,7 @@ bool checkClassFile(const QString& path, int* classes, QString* error)
 
 bool checkClassFile(ClassFileInput& in, int* classes, QString* error)
 {
+    Q_ASSERT(error);
     int count = 0;
     if (!readRecords(in, nullptr, {}, &count, error))
         return false;

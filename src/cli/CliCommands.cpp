@@ -455,7 +455,10 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, i
     QString error;
     if (command->needs != Needs::Nothing) {
         env.dir = datadir::choose(parser.value(dataDir));
-        if (!datadir::prepare(env.dir, &error)) {
+        // Only a command that writes needs a folder it can write: where and reading the Mod
+        // ID (a data-directory command without an argument) look, and change nothing on disk.
+        const bool writes = command->needs == Needs::Stores || !args.isEmpty();
+        if (writes && !datadir::prepare(env.dir, &error)) {
             failed(err, error);
             return command->failure;
         }

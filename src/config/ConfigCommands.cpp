@@ -1,7 +1,9 @@
 #include "config/ConfigCommands.h"
 #include "app/MessageText.h"
 #include "app/Progress.h"
+#include "config/ConfigName.h"
 #include "store/Database.h"
+#include "store/NameKey.h"
 #include "store/SqliteHandle.h"
 
 #include <QSqlError>
@@ -13,8 +15,8 @@ namespace {
 
 bool fail(QString* error, const QString& what, const QSqlQuery& q)
 {
-    if (error)
-        *error = what + store::describe(q.lastError());
+    Q_ASSERT(error);
+    *error = what + store::describe(q.lastError());
     return false;
 }
 
@@ -32,6 +34,7 @@ QString noSuchConfig(const QString& name)
 
 bool configNames(Connection& dat, QStringList* names, QString* error)
 {
+    Q_ASSERT(error);
     // The list is read at every start and after every command, so it is read straight from
     // the store's handle: with thousands of names Qt's own fetching costs more than the rest.
     names->clear();
@@ -43,7 +46,7 @@ bool configNames(Connection& dat, QStringList* names, QString* error)
         return false;
     }
     store::SqliteStatement list(
-        handle, QStringLiteral("select package_name from package order by package_name"));
+        handle, QStringLiteral("select package_name from package order by package_key"));
     if (!list.isValid()) {
         *error = what + list.error();
         return false;
@@ -59,19 +62,69 @@ bool configNames(Connection& dat, QStringList* names, QString* error)
     return true;
 }
 
-bool exists(Connection& dat, const QString& name, bool* found, QString* error)
+bool storedName(Connection& dat, const QString& name, std::optional<QString>* stored,
+                QString* error)
 {
+    Q_ASSERT(error);
+    stored->reset();
+    const QString what = QStringLiteral("The configurations cannot be read: ");
     QSqlQuery q(dat.db());
-    q.prepare(QStringLiteral("select 1 from package where package_name = ?"));
+    q.setForwardOnly(true);
+    // The name spelled exactly so comes first: a store from before the keys may hold two
+    // names that differ only in the case of a letter beyond A-Z, and each is found by its own.
+    q.prepare(QStringLiteral("select package_name from package where package_name = ? and "
+                             "package_name = ? collate binary"));
+    q.addBindValue(name);
     q.addBindValue(name);
     if (!q.exec())
-        return fail(error, QStringLiteral("The configurations cannot be read: "), q);
-    *found = q.next();
+        return fail(error, what, q);
+    if (!q.next()) {
+        q.prepare(QStringLiteral("select package_name from package where package_key = ?"));
+        q.addBindValue(store::nameKey(name));
+        if (!q.exec())
+            return fail(error, what, q);
+        if (!q.next())
+            return true;
+    }
+    *stored = q.value(0).toString();
+    return true;
+}
+
+bool exists(Connection& dat, const QString& name, bool* found, QString* error)
+{
+    std::optional<QString> stored;
+    if (!storedName(dat, name, &stored, error))
+        return false;
+    *found = stored.has_value();
+    return true;
+}
+
+bool addConfigRow(Connection& dat, const QString& name, QString* error)
+{
+    Q_ASSERT(error);
+    QSqlQuery q(dat.db());
+    q.prepare(QStringLiteral("insert into package (package_name, package_key) values (?, ?)"));
+    q.addBindValue(name);
+    q.addBindValue(store::nameKey(name));
+    if (!q.exec())
+        return fail(error, QString(), q);
     return true;
 }
 
 bool newConfig(Connection& dat, const QString& name, QString* error)
 {
+    Q_ASSERT(error);
+    if (!checkName(name, error))
+        return false;
+    // The write lock is taken first, so nobody can take the name between the check and
+    // the insert.
+    WriteTransaction tx(dat);
+    QString why;
+    if (!tx.begin(&why)) {
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+                     .arg(msgtext::shown(name), why);
+        return false;
+    }
     bool found = false;
     if (!exists(dat, name, &found, error))
         return false;
@@ -79,52 +132,46 @@ bool newConfig(Connection& dat, const QString& name, QString* error)
         *error = nameInUse(name);
         return false;
     }
-    QSqlQuery q(dat.db());
-    q.prepare(QStringLiteral("insert into package (package_name) values (?)"));
-    q.addBindValue(name);
-    if (!q.exec())
-        return fail(
-            error,
-            QStringLiteral("The configuration '%1' cannot be added: ").arg(msgtext::shown(name)),
-            q);
+    if (!addConfigRow(dat, name, &why) || !tx.commit(&why)) {
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+                     .arg(msgtext::shown(name), why);
+        return false;
+    }
     return true;
 }
 
 bool deleteConfig(Connection& dat, const QString& name, QString* error)
 {
-    const auto cannotDelete = [&](const QString& why) {
+    Q_ASSERT(error);
+    const auto failed = [&](const QString& why) {
         *error = QStringLiteral("The configuration '%1' cannot be deleted: %2")
                      .arg(msgtext::shown(name), why);
         return false;
     };
+    WriteTransaction tx(dat);
     QString why;
-    if (!dat.transaction(&why))
-        return cannotDelete(why);
-    QSqlQuery q(dat.db());
-    bool ok = q.prepare(QStringLiteral("delete from package where package_name = ?"));
-    q.addBindValue(name);
-    ok = ok && q.exec();
-    // Checked inside the transaction, so that another program cannot delete it in between.
-    const bool found = ok && q.numRowsAffected() > 0;
-    if (ok && found) {
-        q.prepare(QStringLiteral("delete from classdef where package_name = ?"));
-        q.addBindValue(name);
-        ok = q.exec();
-    }
-    if (!ok || !found) {
-        why = store::describe(q.lastError());
-        q.finish();
-        dat.rollback();
-        if (!ok)
-            return cannotDelete(why);
+    if (!tx.begin(&why))
+        return failed(why);
+    std::optional<QString> stored;
+    if (!storedName(dat, name, &stored, error))
+        return false;
+    if (!stored) {
         *error = noSuchConfig(name);
         return false;
     }
-    q.finish();
-    if (!dat.commit(&why)) {
-        dat.rollback();
-        return cannotDelete(why);
+    {
+        QSqlQuery q(dat.db());
+        q.prepare(QStringLiteral("delete from classdef where package_name = ?"));
+        q.addBindValue(*stored);
+        if (!q.exec())
+            return failed(store::describe(q.lastError()));
+        q.prepare(QStringLiteral("delete from package where package_name = ?"));
+        q.addBindValue(*stored);
+        if (!q.exec())
+            return failed(store::describe(q.lastError()));
     }
+    if (!tx.commit(&why))
+        return failed(why);
     return true;
 }
 

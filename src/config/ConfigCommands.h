@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Connection;
 class Progress;
 
@@ -10,8 +12,14 @@ class Progress;
 // both call these; each lands whole or not at all.
 namespace config {
 
-// Names in list order: ascending without regard to case, each exactly as stored.
+// Names in list order: ascending without regard to case or accents (the order of their
+// keys, store::nameKey), each exactly as stored.
 bool configNames(Connection& dat, QStringList* names, QString* error);
+
+// The configuration a name stands for, as stored: the one spelled exactly so, otherwise the
+// one whose name differs only in the case of its letters; none when there is none.
+bool storedName(Connection& dat, const QString& name, std::optional<QString>* stored,
+                QString* error);
 
 // True when a configuration of that name exists (compared without regard to case).
 bool exists(Connection& dat, const QString& name, bool* found, QString* error);
@@ -20,6 +28,11 @@ bool exists(Connection& dat, const QString& name, bool* found, QString* error);
 QString nameInUse(const QString& name);
 // The message for a name that no configuration has.
 QString noSuchConfig(const QString& name);
+
+// Adds the package row of a configuration, its key beside its name, within the caller's
+// transaction; *error receives the store's reason when it refuses. Every configuration
+// enters the store here; the name has passed checkName.
+bool addConfigRow(Connection& dat, const QString& name, QString* error);
 
 // Adds an empty configuration; the name is stored exactly as typed.
 bool newConfig(Connection& dat, const QString& name, QString* error);

@@ -6,6 +6,7 @@
 #include "app/frmAbout.h"
 #include "classfile/Import.h"
 #include "config/ConfigCommands.h"
+#include "config/ConfigName.h"
 #include "editor/frmClasses.h"
 #include "refdata/RefEditors.h"
 #include "store/DataControl.h"
@@ -268,6 +269,10 @@ void frmConfig::btImport_Click()
         return;
     QString error;
     bool found = false;
+    if (!config::checkName(name, &error)) {
+        showError(error);
+        return;
+    }
     if (!config::exists(*m.DatDB, name, &found, &error)) {
         showError(error);
         return;

@@ -16,14 +16,14 @@ QString classSource()
 
 bool nextClassNumber(Connection& dat, const QString& config, int* next, QString* error)
 {
+    Q_ASSERT(error);
     QSqlQuery q(dat.db());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("select max(class_num) from classdef where package_name = ?"));
     q.addBindValue(config);
     if (!q.exec() || !q.next()) {
-        if (error)
-            *error = QStringLiteral("The class numbers of '%1' cannot be read: %2")
-                         .arg(msgtext::shown(config), store::describe(q.lastError()));
+        *error = QStringLiteral("The class numbers of '%1' cannot be read: %2")
+                     .arg(msgtext::shown(config), store::describe(q.lastError()));
         return false;
     }
     const QVariant highest = q.value(0);
@@ -47,9 +47,9 @@ QString noNumberLeft(const QString& config)
 
 bool addClass(Recordset& rs, const QString& config, int number, QString* error)
 {
+    Q_ASSERT(error);
     if (number < -32768 || number > kMaxClassNumber) {
-        if (error)
-            *error = noNumberLeft(config);
+        *error = noNumberLeft(config);
         return false;
     }
     rs.addNew();
@@ -59,10 +59,9 @@ bool addClass(Recordset& rs, const QString& config, int number, QString* error)
     QString why;
     if (!rs.update(&why)) {
         rs.cancelUpdate();
-        if (error)
-            *error = QStringLiteral("The class %1 of '%2' cannot be added: %3")
-                         .arg(number)
-                         .arg(msgtext::shown(config), why);
+        *error = QStringLiteral("The class %1 of '%2' cannot be added: %3")
+                     .arg(number)
+                     .arg(msgtext::shown(config), why);
         return false;
     }
     return true;

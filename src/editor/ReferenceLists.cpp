@@ -13,12 +13,12 @@ namespace {
 bool runQuery(QSqlQuery& q, const QString& sql, const QString& what, const Connection& ref,
               QString* error)
 {
+    Q_ASSERT(error);
     q.setForwardOnly(true);
     if (q.exec(sql))
         return true;
-    if (error)
-        *error = QStringLiteral("The %1 cannot be read from %2: %3")
-                     .arg(what, msgtext::shown(ref.path()), store::describe(q.lastError()));
+    *error = QStringLiteral("The %1 cannot be read from %2: %3")
+                 .arg(what, msgtext::shown(ref.path()), store::describe(q.lastError()));
     return false;
 }
 

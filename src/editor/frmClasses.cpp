@@ -3,6 +3,7 @@
 #include "app/MessageText.h"
 #include "app/Module1.h"
 #include "classfile/Export.h"
+#include "config/ConfigCommands.h"
 #include "editor/ClassCommands.h"
 #include "editor/ReferenceLists.h"
 #include "editor/SlotPicker.h"
@@ -200,6 +201,14 @@ void frmClasses::AddClass_Click()
         return;
     if (!classes::addClass(*rs, m.CurrentConfig, n, &error)) {
         busy.release();
+        // A class of a configuration that another program deleted meanwhile breaks the
+        // store's key; the user is told what happened, not which key.
+        bool found = true;
+        QString unread;
+        if (config::exists(*m.DatDB, m.CurrentConfig, &found, &unread) && !found)
+            error = QStringLiteral("No class was added: the configuration '%1' no longer exists; "
+                                   "another program deleted it.")
+                        .arg(msgtext::shown(m.CurrentConfig));
         m.ui->message(error);
         return;
     }
@@ -211,7 +220,9 @@ void frmClasses::showNewClass()
     // The recordset stands on the new row, the last one, while the fields still show the
     // class before it: show the new row as it is, storing nothing over it.
     Recordset* rs = dbClassDef->recordset();
-    rs->moveLast();
+    QString error;
+    if (!rs->moveLast(&error))
+        m.ui->message(error);
     dbClassDef->showRecordsetRow();
 }
 

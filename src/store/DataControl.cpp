@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include <limits>
+
 namespace {
 
 QToolButton* navButton(QWidget* parent, const QString& name, Qt::ArrowType arrow,
@@ -118,6 +120,9 @@ bool DataControl::Refresh()
 
 void DataControl::bind(QLineEdit* field, const QString& column)
 {
+    // A line edit holds 32,767 characters unless told otherwise, and would cut a longer
+    // stored text, which the next store then writes back cut.
+    field->setMaxLength(std::numeric_limits<int>::max());
     m_bindings.append({field, column, kindOf(column), Binding::Text});
 }
 
@@ -128,6 +133,8 @@ void DataControl::bind(QCheckBox* box, const QString& column)
 
 void DataControl::bind(QLabel* label, const QString& column)
 {
+    // A stored text is shown as it stands, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     m_bindings.append({label, column, kindOf(column), Binding::Label});
 }
 

@@ -1,6 +1,8 @@
 #include "store/Database.h"
 #include "app/MessageText.h"
 
+#include "store/Migrations.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +13,12 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -23,13 +31,20 @@ QString nextName()
 
 bool exec(QSqlDatabase& db, const QString& sql, QString* error)
 {
+    Q_ASSERT(error);
     QSqlQuery q(db);
     if (!q.exec(sql)) {
-        if (error)
-            *error = store::describe(q.lastError());
+        *error = store::describe(q.lastError());
         return false;
     }
     return true;
+}
+
+// For the statements whose failure changes nothing the caller would do.
+void execIgnoringFailure(QSqlDatabase& db, const QString& sql)
+{
+    QString ignored;
+    exec(db, sql, &ignored);
 }
 
 // SQLite says no more than "unable to open database file" when the folder cannot take the
@@ -43,6 +58,228 @@ QString explained(const QString& why, const QString& path)
     return QStringLiteral("%1 (the folder %2 cannot be written, and a store keeps its journal "
                           "files beside it)")
         .arg(why, msgtext::shown(QDir::toNativeSeparators(dir)));
+}
+
+QString shownPath(const QString& path)
+{
+    return msgtext::shown(QDir::toNativeSeparators(path));
+}
+
+// Flushes a file (or a folder, for the names in it) to the disk, so that a copy kept for
+// safety is there after a power cut too.
+bool syncToDisk(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
+}
+
+// The version a store records: the stores of the first version carry 0.
+bool storedVersion(QSqlDatabase& db, int* version, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+        *error = store::describe(q.lastError());
+        return false;
+    }
+    const int v = q.value(0).toInt();
+    *version = v == 0 ? 1 : v;
+    return true;
+}
+
+// A copy of the store as it is now, whole, beside it under backupPath(). It is written
+// under another name and moved into place once complete and on the disk, so an interrupted
+// copy never stands under the name of a whole one.
+bool keepCopy(const QString& path, int version, QString* error)
+{
+    const QString target = store::backupPath(path, version);
+    const QString temp = target + QStringLiteral(".new");
+    QFile::remove(temp);
+    bool ok = false;
+    QString why;
+    const QString name = nextName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
+                                 .arg(store::busyTimeoutMs()));
+        if (!db.open()) {
+            why = store::describe(db.lastError());
+        } else {
+            // A reader of its own sees the store as the upgrade's write lock holds it: VACUUM
+            // INTO cannot run inside the upgrade's transaction.
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("VACUUM INTO ?"));
+            q.addBindValue(temp);
+            ok = q.exec();
+            if (!ok)
+                why = store::describe(q.lastError());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (ok && !syncToDisk(temp)) {
+        ok = false;
+        why = QStringLiteral("it could not be written to the disk");
+    }
+    if (ok) {
+        QFile::remove(target);
+        ok = QFile::rename(temp, target);
+        if (!ok)
+            why = QStringLiteral("it could not be moved into place");
+    }
+    if (!ok) {
+        QFile::remove(temp);
+        *error = QStringLiteral("the copy %1 could not be made: %2")
+                     .arg(shownPath(target), explained(why, path));
+        return false;
+    }
+    syncToDisk(QFileInfo(target).absolutePath());
+    return true;
+}
+
+// Brings an open store of an older version to the current one in one transaction, after
+// keeping a copy of it. Another program may have upgraded it since it was inspected; then
+// there is nothing left to do.
+bool runUpgrade(Connection& c, schema::Store which, QString* error)
+{
+    QSqlDatabase db = c.db();
+    const int target = store::currentVersion();
+    WriteTransaction tx(c);
+    if (!tx.begin(error))
+        return false;
+    int version = 0;
+    if (!storedVersion(db, &version, error))
+        return false;
+    if (version == target)
+        return tx.commit(error);
+    if (version > target) {
+        *error = QStringLiteral("another program has made it a store of version %1 meanwhile")
+                     .arg(version);
+        return false;
+    }
+    if (!keepCopy(c.path(), version, error))
+        return false;
+    for (const store::Migration& m : store::migrations()) {
+        if (m.version <= version)
+            continue;
+        QString why;
+        if (!m.run(db, which, &why)) {
+            *error = QStringLiteral("the step to version %1 (%2) failed: %3")
+                         .arg(m.version)
+                         .arg(m.what, why);
+            return false;
+        }
+    }
+    if (!exec(db, QStringLiteral("PRAGMA user_version = %1").arg(target), error))
+        return false;
+    return tx.commit(error);
+}
+
+bool upgrade(Connection& c, schema::Store which, int from, QString* error)
+{
+    QSqlDatabase db = c.db();
+    QString why;
+    // Tables are rebuilt with foreign keys off (the pragma does nothing inside a
+    // transaction); renaming a table out of the way must not rewrite the references of the
+    // tables that point at it.
+    bool ok = exec(db, QStringLiteral("PRAGMA foreign_keys = OFF"), &why) &&
+              exec(db, QStringLiteral("PRAGMA legacy_alter_table = ON"), &why) &&
+              runUpgrade(c, which, &why);
+    execIgnoringFailure(db, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+    if (!ok)
+        *error = QStringLiteral("The store %1 cannot be upgraded from version %2 to version %3: "
+                                "%4. It was left as it was.")
+                     .arg(shownPath(c.path()))
+                     .arg(from)
+                     .arg(store::currentVersion())
+                     .arg(why);
+    return ok;
+}
+
+// What a read-only look at a file found: its version, or why it is not a store this
+// program can open (a finding about the file, or a failure to read it).
+struct Shape
+{
+    int version = 0;
+    QString why;
+    bool finding = false;
+};
+
+Shape readShape(const QString& uri, schema::Store which)
+{
+    Shape shape;
+    const QString name = nextName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(uri);
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
+                .arg(store::busyTimeoutMs()));
+        const auto found = [&](const QString& why) {
+            shape.why = why;
+            shape.finding = true;
+        };
+        const auto failed = [&](const QSqlError& e) {
+            // SQLITE_NOTADB: the file is something else altogether.
+            if (e.nativeErrorCode() == QLatin1String("26"))
+                found(QStringLiteral("it is not an SQLite database"));
+            else
+                shape.why = store::describe(e);
+        };
+        [&] {
+            if (!db.open())
+                return failed(db.lastError());
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+                return failed(q.lastError());
+            QStringList present;
+            while (q.next())
+                present.append(q.value(0).toString().toLower());
+            for (const schema::Table* t : schema::tables(which))
+                if (!present.contains(t->name))
+                    return found(present.isEmpty()
+                                     ? QStringLiteral("it holds no tables")
+                                     : QStringLiteral("the table \"%1\" is missing").arg(t->name));
+
+            if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+                return failed(q.lastError());
+            const int stored = q.value(0).toInt();
+            if (stored < 0)
+                return found(QStringLiteral("its version %1 is none of KIVO's").arg(stored));
+            shape.version = stored == 0 ? 1 : stored;
+            // A store of a later program may have columns this one has never heard of.
+            if (shape.version > store::currentVersion())
+                return;
+
+            for (const schema::Table* t : schema::tables(which)) {
+                q.prepare(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"));
+                q.addBindValue(t->name);
+                if (!q.exec())
+                    return failed(q.lastError());
+                QStringList columns;
+                while (q.next())
+                    columns.append(q.value(0).toString());
+                QStringList expected = store::columnsAt(*t, shape.version);
+                expected << QStringLiteral("id");
+                for (const QString& c : expected)
+                    if (!columns.contains(c))
+                        return found(QStringLiteral("the table \"%1\" has no column \"%2\"")
+                                         .arg(t->name, c));
+            }
+        }();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return shape;
 }
 
 } // namespace
@@ -66,8 +303,14 @@ QString describe(const QSqlError& e)
     return t;
 }
 
+QString backupPath(const QString& path, int version)
+{
+    return path + QStringLiteral(".v%1.bak").arg(version);
+}
+
 bool createIfMissing(const QString& path, schema::Store which, QString* error)
 {
+    Q_ASSERT(error);
     if (QFileInfo::exists(path))
         return true;
     // Programs started at the same moment on an empty folder take turns: otherwise one
@@ -85,14 +328,12 @@ bool createIfMissing(const QString& path, schema::Store which, QString* error)
         if (turn.error() == QLockFile::LockFailedError && QFileInfo::exists(path))
             return true;
         if (turn.error() != QLockFile::LockFailedError || waited.elapsed() > 10000) {
-            if (error)
-                *error = QStringLiteral("The store %1 could not be created: %2")
-                             .arg(msgtext::shown(QDir::toNativeSeparators(path)),
-                                  turn.error() == QLockFile::LockFailedError
-                                      ? QStringLiteral("another program kept creating it")
-                                      : QStringLiteral("the folder %1 cannot be written")
-                                            .arg(msgtext::shown(QDir::toNativeSeparators(
-                                                QFileInfo(path).absolutePath()))));
+            *error = QStringLiteral("The store %1 could not be created: %2")
+                         .arg(shownPath(path),
+                              turn.error() == QLockFile::LockFailedError
+                                  ? QStringLiteral("another program kept creating it")
+                                  : QStringLiteral("the folder %1 cannot be written")
+                                        .arg(shownPath(QFileInfo(path).absolutePath())));
             return false;
         }
         QThread::msleep(5);
@@ -123,6 +364,9 @@ bool createIfMissing(const QString& path, schema::Store which, QString* error)
                 if (ok)
                     ok = exec(db, s, &why);
             if (ok)
+                ok = exec(db, QStringLiteral("PRAGMA user_version = %1").arg(currentVersion()),
+                          &why);
+            if (ok)
                 ok = exec(db, QStringLiteral("COMMIT"), &why);
             db.close();
         }
@@ -134,11 +378,54 @@ bool createIfMissing(const QString& path, schema::Store which, QString* error)
     }
     if (!ok) {
         QFile::remove(temp);
-        if (error)
-            *error = QStringLiteral("The store %1 could not be created: %2")
-                         .arg(msgtext::shown(QDir::toNativeSeparators(path)), explained(why, path));
+        *error = QStringLiteral("The store %1 could not be created: %2")
+                     .arg(shownPath(path), explained(why, path));
     }
     return ok;
+}
+
+bool inspect(const QString& path, schema::Store which, int* version, QString* error)
+{
+    Q_ASSERT(version && error);
+    const auto fail = [&](const QString& why) {
+        *error = QStringLiteral("The store %1 cannot be opened: %2").arg(shownPath(path), why);
+        return false;
+    };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(QStringLiteral("the file does not exist"));
+    if (!info.isFile())
+        return fail(QStringLiteral("it is not a file"));
+    if (!info.isReadable())
+        return fail(QStringLiteral("the file cannot be read (no permission)"));
+
+    // Only SQLite opens the file: closing a descriptor of our own on it would drop the locks
+    // that this program's open connections hold on it. Without a -wal file the file holds
+    // everything, and read as immutable SQLite leaves no -wal or -shm file behind, as any
+    // read-only reader of a store in WAL mode would. Should the immutable read fail (the
+    // file being written this moment), a plain read-only one looks again.
+    const QString base = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                         QStringLiteral("?mode=ro");
+    QStringList uris{base};
+    if (!QFileInfo::exists(path + QStringLiteral("-wal")))
+        uris.prepend(base + QStringLiteral("&immutable=1"));
+    Shape shape;
+    for (const QString& uri : uris) {
+        shape = readShape(uri, which);
+        if (shape.finding || shape.why.isEmpty())
+            break;
+    }
+    if (!shape.why.isEmpty())
+        return fail(shape.finding ? QStringLiteral("it is not a KIVO store (%1)").arg(shape.why)
+                                  : explained(shape.why, path));
+    *version = shape.version;
+    if (shape.version > currentVersion())
+        return fail(QStringLiteral("it was made by a newer KIVO: it is a store of version %1, and "
+                                   "this program knows the versions up to %2. It was left "
+                                   "unchanged.")
+                        .arg(shape.version)
+                        .arg(currentVersion()));
+    return true;
 }
 
 } // namespace store
@@ -161,78 +448,86 @@ QSqlDatabase Connection::db() const
 std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store which,
                                              QString* error)
 {
+    Q_ASSERT(error);
+    // Nothing writes to the file before it has been seen to be a store this program knows.
+    int version = 0;
+    if (!store::inspect(path, which, &version, error))
+        return nullptr;
+
     std::unique_ptr<Connection> c(new Connection);
     c->m_name = nextName();
     c->m_path = path;
-    const QString shown = msgtext::shown(QDir::toNativeSeparators(path));
-    auto fail = [&](const QString& why) {
-        if (error)
-            *error = QStringLiteral("The store %1 cannot be opened: %2").arg(shown, why);
-        return std::unique_ptr<Connection>();
+    const auto fail = [&](const QString& why) {
+        *error = QStringLiteral("The store %1 cannot be opened: %2").arg(shownPath(path), why);
+        return nullptr;
     };
-
-    const QFileInfo info(path);
-    if (!info.exists())
-        return fail(QStringLiteral("the file does not exist"));
-    if (!info.isFile())
-        return fail(QStringLiteral("it is not a file"));
-    if (!info.isReadable())
-        return fail(QStringLiteral("the file cannot be read (no permission)"));
-
-    QString why;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->m_name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(store::busyTimeoutMs()));
         if (!db.open())
             return fail(explained(store::describe(db.lastError()), path));
-
-        // Look before touching anything: a file that is not one of our stores stays as it is.
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-            return fail(explained(store::describe(q.lastError()), path));
-        QStringList present;
-        while (q.next())
-            present.append(q.value(0).toString().toLower());
-        q.finish();
-        for (const schema::Table* t : schema::tables(which)) {
-            if (!present.contains(t->name))
-                return fail(present.isEmpty()
-                                ? QStringLiteral("it is not a KIVO store (it holds no tables)")
-                                : QStringLiteral("it is not a KIVO store (the table \"%1\" is "
-                                                 "missing)")
-                                      .arg(t->name));
-        }
         // journal_mode answers with the mode in force; a read-only file keeps its own.
-        exec(db, QStringLiteral("PRAGMA journal_mode = WAL"), nullptr);
+        execIgnoringFailure(db, QStringLiteral("PRAGMA journal_mode = WAL"));
+        // SQLite opens the file at the first read: a folder that cannot take the journal
+        // files shows here, not at the first command.
+        QString why;
+        if (!exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), &why))
+            return fail(explained(why, path));
+    }
+    if (version < store::currentVersion() && !upgrade(*c, which, version, error))
+        return nullptr;
+    {
+        QSqlDatabase db = c->db();
+        QString why;
         if (!exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), &why))
             return fail(why);
     }
     return c;
 }
 
-bool Connection::transaction(QString* error)
+WriteTransaction::WriteTransaction(Connection& connection) : m_connection(connection) {}
+
+WriteTransaction::~WriteTransaction()
 {
-    QSqlDatabase d = db();
-    return exec(d, QStringLiteral("BEGIN IMMEDIATE"), error);
+    if (!m_open)
+        return;
+    QSqlDatabase db = m_connection.db();
+    execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
 }
 
-bool Connection::commit(QString* error)
+bool WriteTransaction::begin(QString* error)
 {
-    QSqlDatabase d = db();
-    return exec(d, QStringLiteral("COMMIT"), error);
+    Q_ASSERT(error);
+    Q_ASSERT(!m_open);
+    QSqlDatabase db = m_connection.db();
+    m_open = exec(db, QStringLiteral("BEGIN IMMEDIATE"), error);
+    return m_open;
 }
 
-void Connection::rollback()
+bool WriteTransaction::commit(QString* error)
 {
-    QSqlDatabase d = db();
-    exec(d, QStringLiteral("ROLLBACK"), nullptr);
+    Q_ASSERT(error);
+    if (!m_open) {
+        *error = QStringLiteral("no transaction is open");
+        return false;
+    }
+    QSqlDatabase db = m_connection.db();
+    if (exec(db, QStringLiteral("COMMIT"), error)) {
+        m_open = false;
+        return true;
+    }
+    // A refused commit (a deferred key, a lock) leaves the transaction open in SQLite.
+    execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+    m_open = false;
+    return false;
 }
 
 ReadSnapshot::ReadSnapshot(Connection& connection) : m_connection(connection)
 {
     QSqlDatabase db = connection.db();
-    m_open = exec(db, QStringLiteral("BEGIN"), nullptr);
+    QString ignored;
+    m_open = exec(db, QStringLiteral("BEGIN"), &ignored);
 }
 
 ReadSnapshot::~ReadSnapshot()
@@ -241,6 +536,7 @@ ReadSnapshot::~ReadSnapshot()
         return;
     QSqlDatabase db = m_connection.db();
     // Nothing was written: ending the transaction either way only releases the snapshot.
-    if (!exec(db, QStringLiteral("COMMIT"), nullptr))
-        exec(db, QStringLiteral("ROLLBACK"), nullptr);
+    QString ignored;
+    if (!exec(db, QStringLiteral("COMMIT"), &ignored))
+        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
 }

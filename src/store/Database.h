@@ -16,19 +16,16 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens an existing store: WAL journal, a busy timeout, foreign keys on.
-    // Fails with a message naming the file and the reason when it is not a store.
+    // Opens an existing store: WAL journal, a busy timeout, foreign keys on. The file is
+    // checked read-only first (store::inspect); a store of an older version is upgraded.
+    // Fails with a message naming the file and the reason, and changes nothing, when it is
+    // not a store this program can work on.
     static std::unique_ptr<Connection> open(const QString& path, schema::Store store,
                                             QString* error);
 
     QSqlDatabase db() const;
     QString path() const { return m_path; }
     QString name() const { return m_name; }
-
-    // Runs statements in one transaction; all land or none.
-    bool transaction(QString* error);
-    bool commit(QString* error);
-    void rollback();
 
 private:
     Connection() = default;
@@ -52,14 +49,46 @@ private:
     bool m_open = false;
 };
 
+// Holds one write transaction for a scope: all its statements land or none. begin() takes
+// the write lock at once (BEGIN IMMEDIATE), so what is read after it cannot be changed by
+// another program before the commit. Every way out of the scope but commit(), an early
+// return or an exception, rolls the transaction back.
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(Connection& connection);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    bool begin(QString* error);
+    // Lands everything, or rolls it all back and says why.
+    bool commit(QString* error);
+    bool isOpen() const { return m_open; }
+
+private:
+    Connection& m_connection;
+    bool m_open = false;
+};
+
 namespace store {
 
 // How long a connection waits for another program's lock before it reports it.
 int busyTimeoutMs();
 
-// Creates a missing store file from the schema, with its default rows. The file appears
-// whole or not at all. An existing file is left alone (true, nothing done).
+// Creates a missing store file from the schema, at the newest version, with its default
+// rows. The file appears whole or not at all. An existing file is left alone (true, nothing
+// done).
 bool createIfMissing(const QString& path, schema::Store store, QString* error);
+
+// Checks an existing file read-only, writing nothing and leaving no journal beside it: that
+// it is a store of this kind (its tables and their columns) and of a version this program
+// knows, which *version receives. Otherwise false, with a message that names the file and
+// the reason.
+bool inspect(const QString& path, schema::Store store, int* version, QString* error);
+
+// The name of the copy an upgrade keeps of a store of the given version, beside it.
+QString backupPath(const QString& path, int version);
 
 // Text of the last error of a query or a connection, for messages.
 QString describe(const class QSqlError& e);

@@ -24,8 +24,8 @@ bool parseSource(const QString& sql, QString* table, QString* rest)
 
 void setError(QString* error, const QString& text)
 {
-    if (error)
-        *error = text;
+    Q_ASSERT(error);
+    *error = text;
 }
 
 } // namespace

@@ -31,11 +31,11 @@ public:
     bool hasCurrent() const { return m_pos >= 0 && m_pos < recordCount() && !m_isNew; }
     qint64 currentKey() const;
 
-    bool moveFirst(QString* error = nullptr);
-    bool moveLast(QString* error = nullptr);
-    bool moveNext(QString* error = nullptr);
-    bool movePrevious(QString* error = nullptr);
-    bool moveTo(int position, QString* error = nullptr);
+    bool moveFirst(QString* error);
+    bool moveLast(QString* error);
+    bool moveNext(QString* error);
+    bool movePrevious(QString* error);
+    bool moveTo(int position, QString* error);
 
     // Values of the current row (or of the row being added); a missing value is null.
     QVariant field(const QString& column) const;

@@ -26,9 +26,14 @@ Table makePackage()
 {
     Table t;
     t.name = QStringLiteral("package");
-    // Names are compared and sorted without regard to case, as users expect of names.
-    t.columns = {text(QStringLiteral("package_name"), {}, true)};
-    t.constraints = {QStringLiteral("UNIQUE (package_name)")};
+    // Names are compared and sorted without regard to case, as users expect of names. SQLite
+    // folds the case of A-Z only, so the program keeps a folded key beside each name
+    // (store::nameKey): unique, and the order of the list. Plain text, so the store stays
+    // readable by any SQLite tool.
+    t.columns = {text(QStringLiteral("package_name"), {}, true),
+                 text(QStringLiteral("package_key"), {}, true)};
+    t.constraints = {QStringLiteral("UNIQUE (package_name)"),
+                     QStringLiteral("UNIQUE (package_key)")};
     return t;
 }
 
@@ -116,7 +121,9 @@ QString sqlType(Kind k)
 
 QString createTable(const Table& t)
 {
-    QStringList parts{QStringLiteral("id INTEGER PRIMARY KEY")};
+    // AUTOINCREMENT: a row's id is never given to another row after a delete, so whoever
+    // still holds the id of a deleted row cannot reach a newer one by it.
+    QStringList parts{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")};
     for (const Column& c : t.columns) {
         QString def = c.name + QLatin1Char(' ') + sqlType(c.kind);
         if (c.name == QLatin1String("package_name"))

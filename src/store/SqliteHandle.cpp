@@ -26,9 +26,9 @@ sqlite3* sqliteHandle(const Connection& connection, QString* error)
 
 sqlite3* sqliteHandle(const QSqlDatabase& db, QString* error)
 {
+    Q_ASSERT(error);
     if (!db.isOpen()) {
-        if (error)
-            *error = QStringLiteral("the store is not open");
+        *error = QStringLiteral("the store is not open");
         return nullptr;
     }
     // Qt's own SQLite driver links the system SQLite library, as this program does, and
@@ -39,7 +39,7 @@ sqlite3* sqliteHandle(const QSqlDatabase& db, QString* error)
     sqlite3* handle = v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0
                           ? *static_cast<sqlite3* const*>(v.constData())
                           : nullptr;
-    if (!handle && error)
+    if (!handle)
         *error = QStringLiteral("the store is open on the driver %1, not on Qt's SQLite driver")
                      .arg(db.driverName());
     return handle;

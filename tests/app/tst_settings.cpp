@@ -52,7 +52,8 @@ void TestSettings::readModId()
         QVERIFY(dir.writeFile(QStringLiteral("kivo.ini"), bytes));
     Module1 m(dir.path());
     m.ModID = QStringLiteral("stale");
-    m.ReadModID();
+    QString readError;
+    QVERIFY2(m.ReadModID(&readError), qPrintable(readError));
     QCOMPARE(m.ModID, expected);
 }
 
@@ -119,7 +120,7 @@ void TestSettings::writeModId()
     QCOMPARE(m.ModID, id);
     QCOMPARE(dir.readFile(QStringLiteral("kivo.ini")), bytes);
     Module1 restarted(dir.path());
-    restarted.ReadModID();
+    QVERIFY2(restarted.ReadModID(&error), qPrintable(error));
     QCOMPARE(restarted.ModID, readBack);
 }
 
@@ -150,7 +151,8 @@ void TestSettings::setModIdRefusesWhatTheFileCannotHold()
     TempDataDir dir;
     QVERIFY(dir.writeFile(QStringLiteral("kivo.ini"), "\"old\"\r\n"));
     Module1 m(dir.path());
-    QVERIFY(m.ReadModID());
+    QString readError;
+    QVERIFY2(m.ReadModID(&readError), qPrintable(readError));
     QString message;
     QCOMPARE(m.SetModID(id, &message), Module1::SetResult::Refused);
     QCOMPARE(message, error);
@@ -161,7 +163,7 @@ void TestSettings::setModIdRefusesWhatTheFileCannotHold()
     const QString longest(64 * 1024 - 4, 'x');
     QCOMPARE(m.SetModID(longest, &message), Module1::SetResult::Saved);
     Module1 restarted(dir.path());
-    QVERIFY(restarted.ReadModID());
+    QVERIFY2(restarted.ReadModID(&readError), qPrintable(readError));
     QCOMPARE(restarted.ModID, longest);
 }
 

@@ -9,6 +9,7 @@
 #include "classfile/Export.h"
 #include "classfile/Import.h"
 #include "classfile/Scramble.h"
+#include "config/ConfigCommands.h"
 #include "store/Schema.h"
 
 #include <QBuffer>
@@ -106,7 +107,8 @@ public:
 
     bool addConfig(const QString& name)
     {
-        return exec(dat(), "insert into package (package_name) values (?)", {name});
+        QString error;
+        return config::newConfig(dat(), name, &error);
     }
 
     bool addClass(const QString& config, int classNum, const Values& values)
@@ -540,6 +542,9 @@ void TestExchange::exportNeverReplacesAStore_data()
     QTest::newRow("rollback journal") << "kivo_dat.mdb-journal"
                                       << ""
                                       << "a journal file of the configuration store";
+    QTest::newRow("configuration store by another spelling") << "out/../kivo_dat.mdb"
+                                                             << ""
+                                                             << "the configuration store";
     QTest::newRow("settings file") << "kivo.ini"
                                    << ""
                                    << "the settings file kivo.ini";

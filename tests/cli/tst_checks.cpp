@@ -5,6 +5,7 @@
 
 #include "app/Module1.h"
 #include "classfile/Scramble.h"
+#include "config/ConfigCommands.h"
 
 #include <QProcess>
 
@@ -227,7 +228,8 @@ void TestChecks::diff()
 
 void TestChecks::lint_data()
 {
-    QTest::addColumn<QStringList>("dat"); // statements on the configuration store first
+    // Statements on the configuration store first; "new NAME" adds an empty configuration.
+    QTest::addColumn<QStringList>("dat");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("out");
@@ -243,8 +245,7 @@ void TestChecks::lint_data()
                               "where class_num = 2"}
         << QStringList{"lint", "duo"} << 1
         << QByteArray("2\tSc\\tout\tSlugs\tis 0; a limit must be above zero.\n") << QByteArray();
-    QTest::newRow("no class") << QStringList{"insert into package (package_name) values ('Bare')"}
-                              << QStringList{"lint", "Bare"} << 1
+    QTest::newRow("no class") << QStringList{"new Bare"} << QStringList{"lint", "Bare"} << 1
                               << QByteArray("\t\t\tThe configuration has no class.\n")
                               << QByteArray();
     QTest::newRow("no such configuration")
@@ -268,8 +269,12 @@ void TestChecks::lint()
         Module1 m(dir->path());
         QString error;
         QVERIFY2(m.openStores(&error), qPrintable(error));
-        for (const QString& sql : dat)
-            QVERIFY(exec(*m.DatDB, sql));
+        for (const QString& sql : dat) {
+            if (sql.startsWith("new "))
+                QVERIFY2(config::newConfig(*m.DatDB, sql.mid(4), &error), qPrintable(error));
+            else
+                QVERIFY(exec(*m.DatDB, sql));
+        }
     }
     QVERIFY(QDir(dir->path()).mkdir("bad"));
     QVERIFY(dir->writeFile("bad/kivo_dat.mdb", "not a store"));

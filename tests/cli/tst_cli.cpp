@@ -516,7 +516,7 @@ void TestCli::exportMatchesEditor()
     Module1 m(dir.path());
     QString error;
     QVERIFY2(m.openStores(&error), qPrintable(error));
-    m.ReadModID();
+    QVERIFY2(m.ReadModID(&error), qPrintable(error));
     QCOMPARE(m.ModID, "My Mod");
     const classfile::ExportRequest request{"Alpha", m.ModID, !plain, dir.filePath("editor.class")};
     QVERIFY2(classfile::exportConfiguration(*m.DatDB, *m.RefDB, request, nullptr, nullptr, &error),

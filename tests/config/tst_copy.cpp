@@ -9,7 +9,6 @@
 #include "store/Database.h"
 #include "store/Schema.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -65,7 +64,8 @@ QStringList wholeStore(Connection& c)
 // of them a default), one with every column it may leave empty empty, one mixed.
 bool addThreeClasses(Connection& c, const QString& name)
 {
-    if (!exec(c, "insert into package (package_name) values (?)", {name}))
+    QString error;
+    if (!config::newConfig(c, name, &error))
         return false;
     const QStringList cols = copiedColumns();
     const QString sql = QStringLiteral("insert into classdef (package_name, %1) values (?%2)")
@@ -140,7 +140,8 @@ void tst_copy::init()
     QVERIFY(openStores());
     QVERIFY(addThreeClasses(*m->DatDB, "Alpha"));
     QVERIFY(addThreeClasses(*m->DatDB, "Team 'A' "));
-    QVERIFY(exec(*m->DatDB, "insert into package (package_name) values ('Empty')"));
+    QString error;
+    QVERIFY2(config::newConfig(*m->DatDB, "Empty", &error), qPrintable(error));
 }
 
 void tst_copy::cleanup()
@@ -243,6 +244,7 @@ void tst_copy::storeFailureLeavesNothing()
     Connection& dat = *m->DatDB;
     const QStringList before = wholeStore(dat);
     std::unique_ptr<Connection> other;
+    std::unique_ptr<WriteTransaction> othersLock;
     if (cause == "refuse") {
         // The store takes the package row and the first class, then refuses the second.
         QVERIFY(exec(dat, "create temp trigger refuse_second before insert on main.classdef "
@@ -254,7 +256,8 @@ void tst_copy::storeFailureLeavesNothing()
         other = Connection::open(m->datPath(), schema::Store::Config, &error);
         qunsetenv("KIVO_BUSY_TIMEOUT_MS");
         QVERIFY2(other, qPrintable(error));
-        QVERIFY(other->transaction(&error));
+        othersLock = std::make_unique<WriteTransaction>(*other);
+        QVERIFY(othersLock->begin(&error));
         // Our own connection waits only briefly for the lock.
         QVERIFY(exec(dat, "pragma busy_timeout = 50"));
     }
@@ -264,8 +267,7 @@ void tst_copy::storeFailureLeavesNothing()
     d->answerInput("Gamma");
     d->expectMessageContaining({"'Alpha'", "'Gamma'", because, "Nothing was stored"});
     w->findChild<QPushButton*>("btCopy")->click();
-    if (other)
-        other->rollback();
+    othersLock.reset();
 
     QCOMPARE(wholeStore(dat), before);
     // The store is usable afterwards: no transaction was left open.
@@ -316,24 +318,25 @@ void tst_copy::progressAndCancel()
 
 void tst_copy::manyClasses()
 {
-    // A large configuration copies in one go, not row by row with a store write each.
+    // A large configuration copies whole (its speed is measured in bench/).
     Connection& dat = *m->DatDB;
     QString error;
-    QVERIFY(exec(dat, "insert into package (package_name) values ('Big')"));
-    QVERIFY(dat.transaction(&error));
-    QSqlQuery q(dat.db());
-    q.prepare("insert into classdef (package_name, class_num, class_name) values ('Big', ?, ?)");
-    for (int i = 1; i <= 10000; ++i) {
-        q.addBindValue(i);
-        q.addBindValue(QStringLiteral("Class %1").arg(i));
-        QVERIFY(q.exec());
+    QVERIFY(config::newConfig(dat, "Big", &error));
+    {
+        WriteTransaction tx(dat);
+        QVERIFY(tx.begin(&error));
+        QSqlQuery q(dat.db());
+        q.prepare(
+            "insert into classdef (package_name, class_num, class_name) values ('Big', ?, ?)");
+        for (int i = 1; i <= 10000; ++i) {
+            q.addBindValue(i);
+            q.addBindValue(QStringLiteral("Class %1").arg(i));
+            QVERIFY(q.exec());
+        }
+        QVERIFY(tx.commit(&error));
     }
-    QVERIFY(dat.commit(&error));
 
-    QElapsedTimer t;
-    t.start();
     QVERIFY2(config::copyConfig(dat, "Big", "Big copy", nullptr, &error), qPrintable(error));
-    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(classesOf(dat, "Big copy"), classesOf(dat, "Big"));
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/Module1.h"
 #include "classfile/Export.h"
+#include "config/ConfigCommands.h"
 #include "config/Lint.h"
 
 // The problems of a configuration read from a real store: each kind of problem alone on an
@@ -47,8 +48,11 @@ void TestLint::cleanup()
 bool TestLint::addTeam(const QString& name)
 {
     Connection& dat = *m->DatDB;
-    if (!exec(dat, "insert into package (package_name) values (?)", {name}))
+    QString error;
+    if (!config::newConfig(dat, name, &error)) {
+        qWarning() << error;
         return false;
+    }
     const QStringList classes = {"Scout", "Heavy"};
     for (int k = 0; k < classes.size(); ++k)
         if (!exec(dat,

@@ -2,6 +2,7 @@
 
 #include "GuiFixture.h"
 #include "StoreSql.h"
+#include "config/ConfigCommands.h"
 #include "editor/frmClasses.h"
 
 #include <QCheckBox>
@@ -48,7 +49,8 @@ struct EditorFixture
     // A configuration with classes of these numbers, each named "C<num>".
     bool addConfig(const QString& name, const QList<int>& numbers)
     {
-        if (!dat(QStringLiteral("insert into package (package_name) values (?)"), {name}))
+        QString error;
+        if (!config::newConfig(*m->DatDB, name, &error))
             return false;
         for (int n : numbers)
             if (!dat(QStringLiteral("insert into classdef (package_name, class_num, class_name) "

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 
 #include "app/Module1.h"
+#include "config/ConfigCommands.h"
 #include "editor/BalanceCharts.h"
 #include "editor/ChartRender.h"
 #include "editor/ClassTable.h"
@@ -167,8 +168,11 @@ void TestCharts::cleanup()
 // so a value read from the wrong row or column shows.
 bool TestCharts::addClasses(const QString& config, int count)
 {
-    if (!exec(*m->DatDB, "insert into package (package_name) values (?)", {config}))
+    QString error;
+    if (!config::newConfig(*m->DatDB, config, &error)) {
+        qWarning() << error;
         return false;
+    }
     for (int k = 1; k <= count; ++k) {
         QVariantList values{config, k, QStringLiteral("Class %1").arg(k)};
         for (int c = 0; c < kLimitColumns.size(); ++c)

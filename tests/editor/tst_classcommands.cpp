@@ -1,6 +1,7 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "app/Module1.h"
+#include "config/ConfigCommands.h"
 #include "editor/ClassCommands.h"
 #include "store/Recordset.h"
 
@@ -41,11 +42,10 @@ void TestClassCommands::cleanup()
 
 bool TestClassCommands::insert(const QString& config, const QList<int>& numbers)
 {
-    QSqlQuery q(m->DatDB->db());
-    q.prepare(QStringLiteral("insert into package (package_name) values (?)"));
-    q.addBindValue(config);
-    if (!q.exec())
+    QString error;
+    if (!config::newConfig(*m->DatDB, config, &error))
         return false;
+    QSqlQuery q(m->DatDB->db());
     for (int n : numbers) {
         q.prepare(QStringLiteral("insert into classdef (package_name, class_num) values (?, ?)"));
         q.addBindValue(config);

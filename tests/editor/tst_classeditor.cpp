@@ -5,7 +5,6 @@
 #include "editor/SlotPicker.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 
@@ -46,11 +45,13 @@ private slots:
     void numbering();
     void noNumberAfterTheLargest();
     void deleteMiddleAndLast();
+    void addToAConfigurationDeletedMeanwhile();
+    void nameWithApostrophe_data();
     void nameWithApostrophe();
     void refusedValueKeepsClassShown_data();
     void refusedValueKeepsClassShown();
     void layoutFitsAndReadsInOrder();
-    void manyClassesStayQuick();
+    void manyClassesBrowseAndGrow();
 };
 
 void TestClassEditor::opensFromTheMainWindow()
@@ -505,15 +506,43 @@ void TestClassEditor::deleteMiddleAndLast()
     QCOMPARE(numbers(), QStringLiteral("1"));
 }
 
-void TestClassEditor::nameWithApostrophe()
+void TestClassEditor::addToAConfigurationDeletedMeanwhile()
 {
+    // Another program deletes the configuration while the editor shows it: Add Class says
+    // so in the user's words, not the store's key, and adds nothing.
     EditorFixture f;
     QVERIFY(f.open());
-    const QString name = QStringLiteral("Jack's \"Best\" Mod");
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1}));
+    QVERIFY(f.openEditor(QStringLiteral("Alpha")));
+    QVERIFY(f.dat(QStringLiteral("delete from classdef where package_name = 'Alpha'")));
+    QVERIFY(f.dat(QStringLiteral("delete from package where package_name = 'Alpha'")));
+    f.d.expectMessageContaining({QStringLiteral("'Alpha'"), QStringLiteral("another program")});
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("AddClass")), Qt::LeftButton);
+    QVERIFY2(!f.d.messages.isEmpty() && !f.d.messages.last().contains(QStringLiteral("KEY")),
+             qPrintable(f.d.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(f.datValue(QStringLiteral("select count(*) from classdef")).toInt(), 0);
+    QCOMPARE(f.d.busyDepth, 0);
+}
+
+void TestClassEditor::nameWithApostrophe_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("apostrophe and quotes") << QStringLiteral("Jack's \"Best\" Mod");
+    QTest::newRow("markup") << QStringLiteral("Jack's <b>Best</b> <img src=\"x.png\">");
+}
+
+void TestClassEditor::nameWithApostrophe()
+{
+    QFETCH(QString, name);
+    EditorFixture f;
+    QVERIFY(f.open());
     QVERIFY(f.addConfig(name, {1, 2}));
     QVERIFY(f.addConfig(QStringLiteral("Jack"), {1, 2, 3, 4}));
     QVERIFY(f.openEditor(name));
-    QCOMPARE(f.child<QLabel>(QStringLiteral("Label31"))->text(), name);
+    // The name is shown as it stands, never read as markup.
+    auto* configName = f.child<QLabel>(QStringLiteral("Label31"));
+    QCOMPARE(configName->text(), name);
+    QCOMPARE(configName->textFormat(), Qt::PlainText);
     f.click("btnLast");
     QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("2"));
     QTest::mouseClick(f.child<QPushButton>(QStringLiteral("AddClass")), Qt::LeftButton);
@@ -651,30 +680,34 @@ void TestClassEditor::layoutFitsAndReadsInOrder()
     QCOMPARE(walked, expected);
 }
 
-void TestClassEditor::manyClassesStayQuick()
+void TestClassEditor::manyClassesBrowseAndGrow()
 {
     EditorFixture f;
     QVERIFY(f.open());
     QVERIFY(f.addConfig(QStringLiteral("Big"), {}));
     QString error;
-    QVERIFY(f.m->DatDB->transaction(&error));
-    QSqlQuery q(f.m->DatDB->db());
-    q.prepare(QStringLiteral("insert into classdef (package_name, class_num, class_name) values "
-                             "('Big', ?, 'x')"));
-    for (int n = 1; n <= 5000; ++n) {
-        q.addBindValue(n);
-        QVERIFY(q.exec());
+    {
+        WriteTransaction tx(*f.m->DatDB);
+        QVERIFY(tx.begin(&error));
+        QSqlQuery q(f.m->DatDB->db());
+        q.prepare(QStringLiteral("insert into classdef (package_name, class_num, class_name) "
+                                 "values ('Big', ?, 'x')"));
+        for (int n = 1; n <= 5000; ++n) {
+            q.addBindValue(n);
+            QVERIFY(q.exec());
+        }
+        QVERIFY(tx.commit(&error));
     }
-    QVERIFY(f.m->DatDB->commit(&error));
-    QElapsedTimer t;
-    t.start();
+    // Speed on a configuration this size is measured in bench/; here only where each move lands.
     QVERIFY(f.openEditor(QStringLiteral("Big")));
+    QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("1"));
     f.click("btnLast");
+    QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("5000"));
     for (int i = 0; i < 20; ++i)
         f.click("btnPrevious");
+    QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("4980"));
     QTest::mouseClick(f.child<QPushButton>(QStringLiteral("AddClass")), Qt::LeftButton);
     QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("5001"));
-    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
 }
 
 KIVO_TEST_MAIN_GUI(TestClassEditor)

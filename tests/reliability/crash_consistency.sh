@@ -6,6 +6,9 @@
 #                         configurations are untouched, and the next command works
 #   export                the target is the earlier file or the whole new one
 #   first start, modid    a store appears whole or not at all; kivo.ini is the old or new one
+#   upgrade               a store of the first version opened by this one is the old store or
+#                         the upgraded one, every row kept either way; a copy kept beside it
+#                         is whole
 #
 #   crash_consistency.sh [KILLS]        (KILLS per command, default 100)
 # Needs KIVO_CLI (the kivo-cli to test) and sqlite3. KIVO_CRASH_JOBS sets how many kills
@@ -189,6 +192,24 @@ cols="$(q "$full/kivo_dat.mdb" "select group_concat(name, ', ') from pragma_tabl
 "$cli" --data-dir "$full" export Other "$work/earlier.class" >/dev/null || exit 1
 cmp -s "$work/complete.class" "$work/earlier.class" && { echo "the two exports are the same" >&2; exit 1; }
 
+# The stores of Other and Huge as the first version of the program made them: its own
+# statements (tests/fixtures), the same rows.
+fixtures="$(cd "$(dirname "$0")/../fixtures" && pwd)"
+old="$work/old"
+mkdir -p "$old"
+cp "$huge/kivo.ini" "$old/"
+q "$old/kivo_dat.mdb" <"$fixtures/kivo_dat_v1.sql" || exit 1
+q "$old/kivo_ref.mdb" <"$fixtures/kivo_ref_v1.sql" || exit 1
+q "$old/kivo_dat.mdb" "pragma journal_mode = wal; attach '$huge/kivo_dat.mdb' as h;
+    insert into package (id, package_name) select id, package_name from h.package;
+    insert into classdef (id, package_name, $cols) select id, package_name, $cols from h.classdef" \
+    >/dev/null || exit 1
+q "$old/kivo_ref.mdb" "pragma journal_mode = wal; attach '$huge/kivo_ref.mdb' as h;
+    insert into weapon select * from h.weapon; insert into grenade select * from h.grenade;
+    insert into item select * from h.item; insert into special select * from h.special" \
+    >/dev/null || exit 1
+[ "$(q "$old/kivo_dat.mdb" "pragma user_version")" = 0 ] || { echo "the old store has a version" >&2; exit 1; }
+
 fresh() { # from to
     mkdir -p "$2"
     cp "$1"/kivo_dat.mdb "$1"/kivo_ref.mdb "$1"/kivo.ini "$2"/
@@ -304,15 +325,57 @@ kill_modid() {
 
 # ---------------------------------------------------------------------------------------
 
+# A store of the first version opened by this program (with a list) is the old store or the
+# upgraded one, every row as it was either way; a copy kept beside it is whole.
+old_columns() { # table -> its columns in the first version
+    q "$old/$(store_of "$1")" "select group_concat(name, ', ') from pragma_table_info('$1')"
+}
+store_of() { case "$1" in package | classdef) echo kivo_dat.mdb ;; *) echo kivo_ref.mdb ;; esac; }
+same_rows() { # db-with-the-rows table label
+    local c d
+    c="$(old_columns "$2")"
+    d="$(q "$1" "attach '$old/$(store_of "$2")' as o;
+            select (select count(*) from (select $c from main.$2 except select $c from o.$2))
+                 + (select count(*) from (select $c from o.$2 except select $c from main.$2))")"
+    [ "$d" = 0 ] || { fail "$3: $d rows of $2 differ from the store before the upgrade"; return 1; }
+}
+kill_upgrade() {
+    local d="$work/upgrade$1" how state="" f v t
+    fresh "$old" "$d"
+    how="$(run_and_kill "$2" "$cli" --data-dir "$d" list)"
+    for f in kivo_dat.mdb kivo_ref.mdb; do
+        r="$(q "$d/$f" "pragma integrity_check")"
+        [ "$r" = ok ] || { fail "upgrade kill $1 ($2s): $f is not whole: $r"; echo "$how/broken"; return; }
+        v="$(q "$d/$f" "pragma user_version")"
+        case "$v" in 0) state="${state}old," ;; *) state="${state}v$v," ;; esac
+        if [ -e "$d/$f.v1.bak" ]; then
+            r="$(q "$d/$f.v1.bak" "pragma integrity_check")"
+            [ "$r" = ok ] || fail "upgrade kill $1 ($2s): the copy of $f is not whole: $r"
+            for t in $(q "$d/$f.v1.bak" "select name from sqlite_master where type = 'table' and name <> 'sqlite_sequence'"); do
+                same_rows "$d/$f.v1.bak" "$t" "upgrade kill $1, the copy of $f"
+            done
+        fi
+    done
+    for t in package classdef weapon grenade item special; do
+        same_rows "$d/$(store_of "$t")" "$t" "upgrade kill $1 ($2s)" || { echo "$how/broken"; return; }
+    done
+    check_store "$d" "upgrade kill $1 ($2s)" || { echo "$how/broken"; return; }
+    [ "$how" = finished ] && [ "$state" = "old,old," ] && fail "upgrade kill $1: it finished but the stores are old"
+    still_works "$d" "upgrade kill $1" && echo "$how/${state%,}"
+    rm -rf "$d"
+}
+
 prep_base() { fresh "$base" "$1"; }
 prep_huge() { fresh "$huge" "$1"; }
 prep_none() { :; }
+prep_old() { fresh "$old" "$1"; }
 run_import() { "$cli" --data-dir "$1" import "$work/big.class" Big; }
 run_copy() { "$cli" --data-dir "$1" copy Huge Copy; }
 run_delete() { "$cli" --data-dir "$1" delete Huge; }
 run_export() { "$cli" --data-dir "$full" export Big "$1/out.class"; }
 run_create() { "$cli" --data-dir "$1" list; }
 run_modid() { "$cli" --data-dir "$1" modid new-id; }
+run_upgrade() { "$cli" --data-dir "$1" list; }
 
 # A first start killed between making its lock and writing its name into it leaves an empty
 # lock file; the next start must take it over rather than wait for ever.
@@ -330,7 +393,7 @@ rm -rf "$d"
 
 start=$(date +%s)
 for c in import:prep_base copy:prep_huge delete:prep_huge export:prep_none create:prep_none \
-    modid:prep_base; do
+    modid:prep_base upgrade:prep_old; do
     name="${c%%:*}"
     duration="$(measure "${c#*:}" "run_$name")"
     campaign "$name" "$duration" "kill_$name"

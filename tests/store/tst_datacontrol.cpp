@@ -1,5 +1,6 @@
 #include "GuiFixture.h"
 #include "TestMain.h"
+#include "config/ConfigCommands.h"
 #include "store/DataControl.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ private slots:
     void refusedValueKeepsTheTypedRow();
     void flagBinding();
     void noRowDisablesTheFields();
+    void longTextIsShownAndKeptWhole();
 };
 
 void TestDataControl::init()
@@ -234,8 +236,9 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
 
 void TestDataControl::flagBinding()
 {
+    QString error;
+    QVERIFY(config::newConfig(*m->DatDB, QStringLiteral("A"), &error));
     QSqlQuery q(m->DatDB->db());
-    QVERIFY(q.exec(QStringLiteral("insert into package (package_name) values ('A')")));
     QVERIFY(q.exec(QStringLiteral(
         "insert into classdef (package_name, class_num, i1, i2) values ('A', 1, 1, null)")));
     Window w(*d, m->datPath(), schema::Store::Config,
@@ -263,15 +266,45 @@ void TestDataControl::noRowDisablesTheFields()
 {
     Window w(*d, m->datPath(), schema::Store::Config, QStringLiteral("select * from package"));
     w.dc->bind(w.name, QStringLiteral("package_name"));
+    w.dc->bind(w.speed, QStringLiteral("package_key")); // a configuration's row needs its key
     QVERIFY(w.dc->Refresh());
     QVERIFY(!w.dc->hasRow());
     QVERIFY(!w.name->isEnabled());
     QVERIFY(w.dc->addNew());
     QVERIFY(w.name->isEnabled());
     w.name->setText(QStringLiteral("Fresh"));
+    w.speed->setText(QStringLiteral("fresh"));
     QVERIFY(w.dc->moveFirst());
     QCOMPARE(scalar(*m->DatDB, QStringLiteral("select package_name from package")).toString(),
              QStringLiteral("Fresh"));
+}
+
+void TestDataControl::longTextIsShownAndKeptWhole()
+{
+    // A class file line may carry a name far longer than a line edit holds by default
+    // (32,767 characters); looking at the row and moving on must not cut it.
+    const QString longName = QString(40000, QLatin1Char('n')) + QStringLiteral("end");
+    QSqlQuery q(m->RefDB->db());
+    q.prepare(QStringLiteral("update grenade set g_name = ? where g_id = 1"));
+    q.addBindValue(longName);
+    QVERIFY(q.exec());
+    Window w(*d, m->refPath(), schema::Store::Reference,
+             QStringLiteral("select * from grenade order by g_id"));
+    w.dc->bind(w.id, QStringLiteral("g_id"));
+    w.dc->bind(w.name, QStringLiteral("g_name"));
+    QVERIFY(w.dc->Refresh());
+    QCOMPARE(w.name->text(), longName);
+    QVERIFY(w.dc->moveNext());
+    QVERIFY(w.dc->moveFirst());
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 1")),
+             QVariant(longName));
+    // Typing on at its end keeps it whole too.
+    w.name->setFocus();
+    w.name->end(false);
+    QTest::keyClicks(w.name, QStringLiteral("!"));
+    QVERIFY(w.dc->moveNext());
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select g_name from grenade where g_id = 1")),
+             QVariant(longName + QStringLiteral("!")));
 }
 
 KIVO_TEST_MAIN_GUI(TestDataControl)

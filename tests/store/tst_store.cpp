@@ -1,12 +1,17 @@
+#include "Fixtures.h"
+#include "RawStore.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "app/Module1.h"
 #include "store/Database.h"
+#include "store/Migrations.h"
+#include "store/NameKey.h"
 #include "store/Recordset.h"
 #include "store/ValueText.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -20,14 +25,38 @@ qint64 count(Connection& c, const QString& sql)
     return q.value(0).toLongLong();
 }
 
-bool exec(Connection& c, const QString& sql, QString* error = nullptr)
+bool exec(Connection& c, const QString& sql, QString* error)
 {
     QSqlQuery q(c.db());
     if (q.exec(sql))
         return true;
-    if (error)
-        *error = store::describe(q.lastError());
+    *error = store::describe(q.lastError());
     return false;
+}
+
+bool exec(Connection& c, const QString& sql)
+{
+    QString ignored;
+    return exec(c, sql, &ignored);
+}
+
+// A configuration's row as SQL shapes it: the name and its key.
+bool addPackage(Connection& c, const QString& name, QString* error)
+{
+    QSqlQuery q(c.db());
+    q.prepare(QStringLiteral("insert into package (package_name, package_key) values (?, ?)"));
+    q.addBindValue(name);
+    q.addBindValue(store::nameKey(name));
+    if (q.exec())
+        return true;
+    *error = store::describe(q.lastError());
+    return false;
+}
+
+bool addPackage(Connection& c, const QString& name)
+{
+    QString ignored;
+    return addPackage(c, name, &ignored);
 }
 
 } // namespace
@@ -40,10 +69,15 @@ private slots:
     void connectionsUseWalAndForeignKeys();
     void fileThatIsNotAStoreIsNeverChanged_data();
     void fileThatIsNotAStoreIsNeverChanged();
+    void lookingCreatesNothing_data();
+    void lookingCreatesNothing();
     void kindsAreEnforcedOnWrite_data();
     void kindsAreEnforcedOnWrite();
     void namesAreUniqueWithoutRegardToCase();
     void classesGoWithTheirConfiguration();
+    void writeTransactionLandsOnlyByItsCommit_data();
+    void writeTransactionLandsOnlyByItsCommit();
+    void writeTransactionTakesTheLockAtOnce();
     void recordsetMovesOverAKeyset();
     void recordsetAddsChangesAndDeletesByKey();
     void recordsetTakesBoundValues();
@@ -105,32 +139,106 @@ void TestStore::connectionsUseWalAndForeignKeys()
 void TestStore::fileThatIsNotAStoreIsNeverChanged_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("made");   // "bytes:..." written as they are, "sql:..." run on it
+    QTest::addColumn<QString>("reason"); // what the message says after the file's name
+    const QString notOurs = QStringLiteral("it is not a KIVO store (%1)");
+    const QString lookAlike =
+        QStringLiteral("sql:create table package (name text);\ncreate table classdef (x);\n"
+                       "insert into package values ('kept');\n");
     QTest::newRow("not a database")
-        << "kivo_dat.mdb" << QByteArray("Standard Jet DB\0\0garbage", 24) << "not a database";
-    QTest::newRow("empty file") << "kivo_ref.mdb" << QByteArray() << "holds no tables";
-    QTest::newRow("directory") << "kivo_dat.mdb" << QByteArray("<dir>") << "not a file";
+        << "kivo_dat.mdb"
+        << "bytes:Standard Jet DB garbage" << notOurs.arg("it is not an SQLite database");
+    QTest::newRow("empty file") << "kivo_ref.mdb"
+                                << "bytes:" << notOurs.arg("it holds no tables");
+    QTest::newRow("directory") << "kivo_dat.mdb"
+                               << "dir"
+                               << "it is not a file";
+    QTest::newRow("tables of the right names, other columns")
+        << "kivo_dat.mdb" << lookAlike
+        << notOurs.arg("the table \"package\" has no column \"package_name\"");
+    QTest::newRow("the same in WAL mode")
+        << "kivo_dat.mdb" << lookAlike + "pragma journal_mode = wal;\n"
+        << notOurs.arg("the table \"package\" has no column \"package_name\"");
+    QTest::newRow("a table missing")
+        << "kivo_dat.mdb"
+        << "sql:create table package (id integer primary key, package_name);\n"
+        << notOurs.arg("the table \"classdef\" is missing");
+    QTest::newRow("the reference store's tables")
+        << "kivo_dat.mdb"
+        << "fixture:kivo_ref_v1.sql" << notOurs.arg("the table \"package\" is missing");
+    QTest::newRow("a version below any") << "kivo_ref.mdb"
+                                         << "fixture:kivo_ref_v1.sql;pragma user_version = -2"
+                                         << notOurs.arg("its version -2 is none of KIVO's");
 }
 
 void TestStore::fileThatIsNotAStoreIsNeverChanged()
 {
     QFETCH(QString, file);
-    QFETCH(QByteArray, bytes);
+    QFETCH(QString, made);
     QFETCH(QString, reason);
     TempDataDir dir;
-    if (bytes == "<dir>")
+    const QString path = dir.filePath(file);
+    if (made == QLatin1String("dir")) {
         QVERIFY(QDir(dir.path()).mkdir(file));
-    else
-        QVERIFY(dir.writeFile(file, bytes));
+    } else if (made.startsWith(QLatin1String("bytes:"))) {
+        QVERIFY(dir.writeFile(file, made.mid(6).toLatin1()));
+    } else {
+        RawStore raw(path);
+        if (made.startsWith(QLatin1String("fixture:"))) {
+            const QStringList parts = made.mid(8).split(QLatin1Char(';'));
+            QVERIFY(raw.script(QString::fromUtf8(fileBytes(fixturePath(parts[0])))));
+            for (const QString& extra : parts.mid(1))
+                QVERIFY(raw.exec(extra));
+        } else {
+            QVERIFY(raw.script(made.mid(4)));
+        }
+    }
+    const QStringList listing = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QByteArray bytes = made == QLatin1String("dir") ? QByteArray() : fileBytes(path);
+
     Module1 m(dir.path());
     QString error;
     QVERIFY(!m.openStores(&error));
-    QVERIFY2(error.contains(file), qPrintable(error));
-    QVERIFY2(error.contains(reason), qPrintable(error));
-    if (bytes != "<dir>")
-        QCOMPARE(dir.readFile(file), bytes);
-    QVERIFY(!QFile::exists(dir.filePath(file + QStringLiteral("-wal"))));
+    QCOMPARE(error, QStringLiteral("The store %1 cannot be opened: %2")
+                        .arg(QDir::toNativeSeparators(path), reason));
+    // Byte for byte as it was, no journal beside it, and the other store was not created
+    // either: a start that fails creates nothing.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), listing);
+    if (made != QLatin1String("dir"))
+        QCOMPARE(fileBytes(path), bytes);
+    // Opened on its own, by a data control or another command, it is refused just the same.
+    QVERIFY(!Connection::open(
+        path, file == schema::kConfigStoreFile ? schema::Store::Config : schema::Store::Reference,
+        &error));
+    QVERIFY2(error.endsWith(reason), qPrintable(error));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), listing);
+}
+
+void TestStore::lookingCreatesNothing_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("where") << QStringList{"where"} << "%1 (from --data-dir)\n";
+    QTest::newRow("reading the Mod ID") << QStringList{"modid"} << "0\n";
+}
+
+void TestStore::lookingCreatesNothing()
+{
+    // A mistyped data directory stays absent, and an empty one stays empty.
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
+    TempDataDir dir;
+    for (const QString& data : {dir.filePath(QStringLiteral("mistyped/sub")), dir.path()}) {
+        QProcess p;
+        p.start(qEnvironmentVariable("KIVO_CLI"), QStringList{"--data-dir", data} + args);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+                 out.contains(QLatin1String("%1")) ? out.arg(QDir::toNativeSeparators(data)) : out);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
 }
 
 void TestStore::kindsAreEnforcedOnWrite_data()
@@ -159,27 +267,31 @@ void TestStore::kindsAreEnforcedOnWrite()
     Module1 m(dir.path());
     QString error;
     QVERIFY(m.openStores(&error));
-    QVERIFY(exec(*m.DatDB, QStringLiteral("insert into package (package_name) values ('A')")));
+    QVERIFY(addPackage(*m.DatDB, QStringLiteral("A")));
     QCOMPARE(exec(*m.DatDB, sql, &error), accepted);
 }
 
 void TestStore::namesAreUniqueWithoutRegardToCase()
 {
+    // The store itself refuses a second name of the same key, whoever writes the row.
     TempDataDir dir;
     Module1 m(dir.path());
     QString error;
     QVERIFY(m.openStores(&error));
-    QVERIFY(
-        exec(*m.DatDB, QStringLiteral("insert into package (package_name) values ('Team Alpha')")));
-    QVERIFY(!exec(*m.DatDB,
-                  QStringLiteral("insert into package (package_name) values ('team ALPHA')")));
-    QVERIFY(exec(*m.DatDB, QStringLiteral("insert into package (package_name) values ('alpha')")));
+    QVERIFY(addPackage(*m.DatDB, QStringLiteral("Team Alpha")));
+    QVERIFY(!addPackage(*m.DatDB, QStringLiteral("team ALPHA"), &error));
+    QVERIFY(addPackage(*m.DatDB, QString::fromUtf8("\u00c9mile")));
+    QVERIFY(!addPackage(*m.DatDB, QString::fromUtf8("\u00e9MILE"), &error));
+    QVERIFY2(error.contains(QLatin1String("package_key")), qPrintable(error));
+    QVERIFY(addPackage(*m.DatDB, QStringLiteral("alpha")));
+    // A row without its key is refused rather than stored unfindable.
+    QVERIFY(!exec(*m.DatDB, QStringLiteral("insert into package (package_name) values ('x')")));
     QSqlQuery q(m.DatDB->db());
-    QVERIFY(q.exec(QStringLiteral("select package_name from package order by package_name")));
+    QVERIFY(q.exec(QStringLiteral("select package_name from package order by package_key")));
     QStringList names;
     while (q.next())
         names << q.value(0).toString();
-    QCOMPARE(names, QStringList({"alpha", "Team Alpha"}));
+    QCOMPARE(names, QStringList({"alpha", QString::fromUtf8("\u00c9mile"), "Team Alpha"}));
 }
 
 void TestStore::classesGoWithTheirConfiguration()
@@ -192,13 +304,101 @@ void TestStore::classesGoWithTheirConfiguration()
     QVERIFY(
         !exec(*m.DatDB,
               QStringLiteral("insert into classdef (package_name, class_num) values ('none', 1)")));
-    QVERIFY(exec(*m.DatDB, QStringLiteral("insert into package (package_name) values ('A')")));
+    QVERIFY(addPackage(*m.DatDB, QStringLiteral("A")));
     QVERIFY(exec(*m.DatDB,
                  QStringLiteral("insert into classdef (package_name, class_num) values ('A', 1)")));
     QVERIFY(!exec(*m.DatDB, QStringLiteral(
                                 "insert into classdef (package_name, class_num) values ('A', 1)")));
     QVERIFY(exec(*m.DatDB, QStringLiteral("delete from package where package_name = 'A'")));
     QCOMPARE(count(*m.DatDB, QStringLiteral("select count(*) from classdef")), 0);
+}
+
+void TestStore::writeTransactionLandsOnlyByItsCommit_data()
+{
+    QTest::addColumn<QString>("end"); // how the scope of the transaction is left
+    QTest::addColumn<bool>("landed");
+    QTest::newRow("commit") << "commit" << true;
+    QTest::newRow("early return") << "return" << false;
+    QTest::newRow("exception") << "throw" << false;
+    // A class of no configuration: the deferred key refuses the commit itself.
+    QTest::newRow("commit refused") << "refused" << false;
+}
+
+void TestStore::writeTransactionLandsOnlyByItsCommit()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, landed);
+    TempDataDir dir;
+    Module1 m(dir.path());
+    QString error;
+    QVERIFY(m.openStores(&error));
+    Connection& dat = *m.DatDB;
+    QString why;
+    const auto scope = [&]() -> bool {
+        WriteTransaction tx(dat);
+        if (!tx.begin(&why))
+            return false;
+        if (!addPackage(dat, QStringLiteral("A"), &why) ||
+            !exec(dat,
+                  QStringLiteral("insert into classdef (package_name, class_num) values "
+                                 "('A', 1)"),
+                  &why))
+            return false;
+        if (end == QLatin1String("return"))
+            return true;
+        if (end == QLatin1String("throw"))
+            throw std::runtime_error("thrown inside the transaction");
+        if (end == QLatin1String("refused") &&
+            !exec(dat,
+                  QStringLiteral("insert into classdef (package_name, class_num) values "
+                                 "('none', 1)"),
+                  &why))
+            return false;
+        const bool committed = tx.commit(&why);
+        return committed && !tx.isOpen();
+    };
+    bool ok = false;
+    try {
+        ok = scope();
+    } catch (const std::runtime_error&) {
+        ok = true;
+    }
+    if (end == QLatin1String("refused")) {
+        QVERIFY(!ok);
+        QVERIFY2(why.contains(QLatin1String("FOREIGN KEY")), qPrintable(why));
+    } else {
+        QVERIFY2(ok, qPrintable(why));
+    }
+    QCOMPARE(count(dat, QStringLiteral("select count(*) from package")), landed ? 1 : 0);
+    QCOMPARE(count(dat, QStringLiteral("select count(*) from classdef")), landed ? 1 : 0);
+    // Nothing is left open: the next transaction begins and lands.
+    WriteTransaction next(dat);
+    QVERIFY2(next.begin(&why), qPrintable(why));
+    QVERIFY(addPackage(dat, QStringLiteral("B")));
+    QVERIFY2(next.commit(&why), qPrintable(why));
+}
+
+void TestStore::writeTransactionTakesTheLockAtOnce()
+{
+    TempDataDir dir;
+    Module1 m(dir.path());
+    QString error;
+    QVERIFY(m.openStores(&error));
+    qputenv("KIVO_BUSY_TIMEOUT_MS", "50");
+    auto other = Connection::open(m.datPath(), schema::Store::Config, &error);
+    qunsetenv("KIVO_BUSY_TIMEOUT_MS");
+    QVERIFY2(other, qPrintable(error));
+    {
+        WriteTransaction first(*m.DatDB);
+        QVERIFY(first.begin(&error));
+        // Before a single row is written, another program can no longer begin one.
+        WriteTransaction second(*other);
+        QVERIFY(!second.begin(&error));
+        QVERIFY2(error.contains(QLatin1String("locked")), qPrintable(error));
+        QVERIFY(!second.commit(&error));
+    }
+    WriteTransaction again(*other);
+    QVERIFY2(again.begin(&error), qPrintable(error));
 }
 
 void TestStore::recordsetMovesOverAKeyset()
@@ -212,11 +412,11 @@ void TestStore::recordsetMovesOverAKeyset()
     const int n = rs.recordCount();
     QVERIFY(n >= 10);
     QCOMPARE(rs.field(QStringLiteral("w_id")).toInt(), n);
-    QVERIFY(rs.moveNext());
+    QVERIFY(rs.moveNext(&error));
     QCOMPARE(rs.field(QStringLiteral("W_NAME")).isNull(), false);
-    QVERIFY(rs.moveLast());
+    QVERIFY(rs.moveLast(&error));
     QCOMPARE(rs.field(QStringLiteral("w_name")).toString(), QStringLiteral("Blaster"));
-    QVERIFY(rs.moveNext());
+    QVERIFY(rs.moveNext(&error));
     QVERIFY(rs.atEnd());
     QVERIFY(rs.field(QStringLiteral("w_name")).isNull());
 
@@ -279,8 +479,11 @@ void TestStore::recordsetTakesBoundValues()
                                QStringLiteral(" blanks "),
                                QString::fromUtf8("Zo\u00eb \u00dcnter")};
     for (const QString& n : names)
-        QVERIFY(exec(*m.DatDB, QStringLiteral("insert into package (package_name) values (%1)")
-                                   .arg(QLatin1Char('\'') + QString(n).replace("'", "''") + "'")));
+        QVERIFY(exec(*m.DatDB,
+                     QStringLiteral("insert into package (package_name, package_key) "
+                                    "values (%1, %2)")
+                         .arg(QLatin1Char('\'') + QString(n).replace("'", "''") + "'",
+                              QLatin1Char('\'') + store::nameKey(n).replace("'", "''") + "'")));
     for (const QString& n : names) {
         Recordset rs(m.DatDB->db(), QStringLiteral("select * from package where package_name = ?"),
                      {n});

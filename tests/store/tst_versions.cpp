@@ -1,0 +1,452 @@
+#include "Fixtures.h"
+#include "RawStore.h"
+#include "TempDataDir.h"
+#include "TestMain.h"
+#include "app/Module1.h"
+#include "classfile/Import.h"
+#include "config/ConfigCommands.h"
+#include "store/Database.h"
+#include "store/Migrations.h"
+#include "store/NameKey.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kEmile = QString::fromUtf8("\u00c9mile");      // Émile
+const QString kEmileLower = QString::fromUtf8("\u00e9mile"); // émile
+
+QString storeFile(schema::Store which)
+{
+    return which == schema::Store::Config ? schema::kConfigStoreFile : schema::kReferenceStoreFile;
+}
+
+// Every row of every table a store of the first version has, each column quoted as stored
+// (kinds and nulls included), in id order: what an upgrade must keep.
+QStringList firstVersionRows(RawStore& db, schema::Store which)
+{
+    QStringList out;
+    for (const schema::Table* t : schema::tables(which)) {
+        QStringList cols{QStringLiteral("id")};
+        cols << store::columnsAt(*t, 1);
+        for (QString& c : cols)
+            c = QStringLiteral("quote(%1)").arg(c);
+        for (const QString& row :
+             db.column(QStringLiteral("select '%1|' || %2 from %1 order by id")
+                           .arg(t->name, cols.join(QStringLiteral(" || '|' || ")))))
+            out << row;
+    }
+    return out;
+}
+
+// The schema a store has: every table and index with the statement that made it.
+QStringList shape(RawStore& db)
+{
+    return db.column(QStringLiteral("select type || ' ' || name || ': ' || ifnull(sql, '') from "
+                                    "sqlite_master order by type, name"));
+}
+
+// Fills a store of the first version with rows in every table, with gaps in the ids where
+// rows were deleted. The configuration store holds two names that differ only in the
+// case of a letter beyond A-Z, as the first version let in.
+bool fillFirstVersion(RawStore& db, schema::Store which)
+{
+    if (which == schema::Store::Config) {
+        const QStringList names = {QStringLiteral("Team Alpha"),
+                                   QStringLiteral("Gone"),
+                                   QStringLiteral("O'Brien's "),
+                                   kEmile,
+                                   kEmileLower,
+                                   QStringLiteral("Empty")};
+        for (const QString& n : names)
+            if (!db.exec(QStringLiteral("insert into package (package_name) values (?)"), {n}))
+                return false;
+        const QString ins = QStringLiteral(
+            "insert into classdef (package_name, class_num, class_name, model_name, max_health, "
+            "w3, g2, i2, s5, maxslugs) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        int k = 0;
+        for (const QString& n : names.mid(0, 5))
+            for (int c = 1; c <= 3; ++c, ++k)
+                if (!db.exec(ins, {n, c * 10, QStringLiteral("%1 #%2").arg(n).arg(c),
+                                   c == 2 ? QVariant() : QVariant(QStringLiteral("m%1").arg(k)),
+                                   100 + k, k % 11, c, k % 2, (k + 1) % 2, -k}))
+                    return false;
+        return db.exec(QStringLiteral("delete from classdef where package_name = 'Gone'")) &&
+               db.exec(QStringLiteral("delete from package where package_name = 'Gone'"));
+    }
+    for (const QString& t : {QStringLiteral("weapon"), QStringLiteral("grenade")}) {
+        const QString p = t.left(1);
+        for (int i = 1; i <= 4; ++i)
+            if (!db.exec(QStringLiteral("insert into %1 (%2_id, %2_name, %2_damage, %2_speed, "
+                                        "zn_enabled) values (?, ?, ?, ?, ?)")
+                             .arg(t, p),
+                         {i, QStringLiteral("%1 %2").arg(t).arg(i), i * 2.5, i * 100,
+                          i == 3 ? QVariant() : QVariant(i % 2)}))
+                return false;
+        if (!db.exec(QStringLiteral("delete from %1 where %2_id = 2").arg(t, p)))
+            return false;
+    }
+    for (const QString& t : {QStringLiteral("item"), QStringLiteral("special")}) {
+        const QString p = t.left(1);
+        for (int i = 0; i < 4; ++i)
+            if (!db.exec(QStringLiteral("insert into %1 (%2_id, %2_name, zn_enabled) values "
+                                        "(?, ?, ?)")
+                             .arg(t, p),
+                         {1 << i, QStringLiteral("%1 %2").arg(t).arg(i), i % 2}))
+                return false;
+        if (!db.exec(QStringLiteral("delete from %1 where %2_id = 4").arg(t, p)))
+            return false;
+    }
+    return true;
+}
+
+// A store of an earlier version as its program left it: made with the first version's own
+// statements and rows, then brought forward by the steps up to that version.
+bool buildStore(const QString& path, schema::Store which, int version)
+{
+    RawStore db(path);
+    const QString fixture = which == schema::Store::Config ? QStringLiteral("kivo_dat_v1.sql")
+                                                           : QStringLiteral("kivo_ref_v1.sql");
+    if (!db.script(QString::fromUtf8(fileBytes(fixturePath(fixture)))) ||
+        !db.exec(QStringLiteral("pragma journal_mode = wal")) || !fillFirstVersion(db, which))
+        return false;
+    if (version == 1)
+        return true;
+    QSqlDatabase raw = db.db();
+    if (!db.exec(QStringLiteral("pragma foreign_keys = off")) ||
+        !db.exec(QStringLiteral("pragma legacy_alter_table = on")) ||
+        !db.exec(QStringLiteral("begin")))
+        return false;
+    for (const store::Migration& m : store::migrations()) {
+        QString why;
+        if (m.version <= version && !m.run(raw, which, &why)) {
+            qWarning() << "step" << m.version << why;
+            return false;
+        }
+    }
+    return db.exec(QStringLiteral("pragma user_version = %1").arg(version)) &&
+           db.exec(QStringLiteral("commit"));
+}
+
+bool buildStores(const QString& dir, int version)
+{
+    return buildStore(QDir(dir).filePath(schema::kConfigStoreFile), schema::Store::Config,
+                      version) &&
+           buildStore(QDir(dir).filePath(schema::kReferenceStoreFile), schema::Store::Reference,
+                      version);
+}
+
+QStringList listing(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestVersions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void stepsFollowEachOther();
+    void olderStoreIsUpgradedWithEveryRow_data();
+    void olderStoreIsUpgradedWithEveryRow();
+    void namesThatFoldAlikeAreBothKept();
+    void idsAreNeverGivenAgain_data();
+    void idsAreNeverGivenAgain();
+    void classIdsOfADeletedConfigurationStayUnused();
+    void newerStoreIsRefusedUnchanged_data();
+    void newerStoreIsRefusedUnchanged();
+    void upgradeThatCannotTakeTheLockChangesNothing();
+};
+
+void TestVersions::stepsFollowEachOther()
+{
+    // Each step brings the version before it one further; the columns a step adds are
+    // columns of the schema, so an older store is checked for exactly what it has.
+    int expected = 2;
+    for (const store::Migration& m : store::migrations()) {
+        QCOMPARE(m.version, expected++);
+        QVERIFY(!m.what.isEmpty());
+        for (const QString& added : m.addedColumns) {
+            const QStringList parts = added.split(QLatin1Char('.'));
+            QCOMPARE(parts.size(), 2);
+            const schema::Table* t = schema::findTable(parts[0]);
+            QVERIFY2(t && t->column(parts[1]), qPrintable(added));
+        }
+    }
+    QCOMPARE(store::currentVersion(), expected - 1);
+
+    // A new store is of the newest version from the start.
+    TempDataDir dir;
+    Module1 m(dir.path());
+    QString error;
+    QVERIFY2(m.openStores(&error), qPrintable(error));
+    for (Connection* c : {m.DatDB.get(), m.RefDB.get()}) {
+        QSqlQuery q(c->db());
+        QVERIFY(q.exec(QStringLiteral("pragma user_version")) && q.next());
+        QCOMPARE(q.value(0).toInt(), store::currentVersion());
+    }
+}
+
+void TestVersions::olderStoreIsUpgradedWithEveryRow_data()
+{
+    QTest::addColumn<int>("version");
+    for (int v = 1; v < store::currentVersion(); ++v)
+        QTest::addRow("version %d", v) << v;
+}
+
+void TestVersions::olderStoreIsUpgradedWithEveryRow()
+{
+    QFETCH(int, version);
+    TempDataDir dir;
+    QVERIFY(buildStores(dir.path(), version));
+    QMap<schema::Store, QStringList> before;
+    for (schema::Store which : {schema::Store::Config, schema::Store::Reference}) {
+        RawStore db(dir.filePath(storeFile(which)));
+        before[which] = firstVersionRows(db, which);
+        QVERIFY(before[which].size() > 4);
+    }
+
+    {
+        Module1 m(dir.path());
+        QString error;
+        QVERIFY2(m.openStores(&error), qPrintable(error));
+        QStringList names;
+        QVERIFY(config::configNames(*m.DatDB, &names, &error));
+        QCOMPARE(names, QStringList({kEmile, kEmileLower, QStringLiteral("Empty"),
+                                     QStringLiteral("O'Brien's "), QStringLiteral("Team Alpha")}));
+    }
+
+    // A new store, for the shape the upgraded ones must have.
+    TempDataDir fresh;
+    {
+        Module1 m(fresh.path());
+        QString error;
+        QVERIFY(m.openStores(&error));
+    }
+    for (schema::Store which : {schema::Store::Config, schema::Store::Reference}) {
+        const QString path = dir.filePath(storeFile(which));
+        RawStore db(path);
+        QCOMPARE(firstVersionRows(db, which), before[which]);
+        QCOMPARE(db.scalar(QStringLiteral("pragma user_version")).toInt(), store::currentVersion());
+        QCOMPARE(db.column(QStringLiteral("pragma integrity_check")), QStringList{"ok"});
+        QCOMPARE(db.column(QStringLiteral("pragma foreign_key_check")), QStringList());
+        RawStore made(fresh.filePath(storeFile(which)));
+        QCOMPARE(shape(db), shape(made));
+
+        // The copy kept beside it is the store as it was, whole.
+        const QString kept = store::backupPath(path, version);
+        QVERIFY2(QFile::exists(kept), qPrintable(kept));
+        RawStore copy(kept);
+        QCOMPARE(firstVersionRows(copy, which), before[which]);
+        QCOMPARE(copy.scalar(QStringLiteral("pragma user_version")).toInt(),
+                 version == 1 ? 0 : version);
+    }
+    QCOMPARE(listing(dir.path()).filter(QStringLiteral(".new")), QStringList());
+
+    // Opened again, the store is current: nothing is upgraded or copied a second time.
+    const QString kept = store::backupPath(dir.filePath(schema::kConfigStoreFile), version);
+    QVERIFY(QFile::remove(kept));
+    Module1 again(dir.path());
+    QString error;
+    QVERIFY2(again.openStores(&error), qPrintable(error));
+    QVERIFY(!QFile::exists(kept));
+}
+
+void TestVersions::namesThatFoldAlikeAreBothKept()
+{
+    // The first version let in two names that differ only in the case of "É". Both stay,
+    // each found by its exact name; a third spelling finds the first, and no new name of
+    // that key comes in.
+    TempDataDir dir;
+    QVERIFY(buildStores(dir.path(), 1));
+    Module1 m(dir.path());
+    QString error;
+    QVERIFY2(m.openStores(&error), qPrintable(error));
+    Connection& dat = *m.DatDB;
+    std::optional<QString> stored;
+    for (const auto& [asked, found] :
+         {std::pair{kEmile, kEmile}, std::pair{kEmileLower, kEmileLower},
+          std::pair{QString::fromUtf8("\u00c9MILE"), kEmile}}) {
+        QVERIFY(config::storedName(dat, asked, &stored, &error));
+        QCOMPARE(stored.value_or(QStringLiteral("<none>")), found);
+    }
+    QVERIFY(!config::newConfig(dat, QString::fromUtf8("\u00e9MILE"), &error));
+    QCOMPARE(error, config::nameInUse(QString::fromUtf8("\u00e9MILE")));
+
+    QVERIFY2(config::deleteConfig(dat, kEmileLower, &error), qPrintable(error));
+    QStringList names;
+    QVERIFY(config::configNames(dat, &names, &error));
+    QVERIFY(names.contains(kEmile) && !names.contains(kEmileLower));
+    QSqlQuery q(dat.db());
+    QVERIFY(q.exec(QStringLiteral("select package_name, count(*) from classdef group by 1")));
+    QStringList classes;
+    while (q.next())
+        classes << QStringLiteral("%1:%2").arg(q.value(0).toString()).arg(q.value(1).toInt());
+    QCOMPARE(classes.filter(QStringLiteral("mile")), QStringList{kEmile + QStringLiteral(":3")});
+}
+
+void TestVersions::idsAreNeverGivenAgain_data()
+{
+    QTest::addColumn<int>("version"); // 0: a new store
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("insert");
+    const QList<std::pair<QString, QString>> tables = {
+        {QStringLiteral("package"),
+         QStringLiteral("insert into package (package_name, package_key) values ('x%1', 'x%1')")},
+        {QStringLiteral("classdef"), QStringLiteral("insert into classdef (package_name, "
+                                                    "class_num) values ('Team Alpha', 900 + %1)")},
+        {QStringLiteral("weapon"), QStringLiteral("insert into weapon (w_id) values (900 + %1)")},
+        {QStringLiteral("grenade"), QStringLiteral("insert into grenade (g_id) values (900 + %1)")},
+        {QStringLiteral("item"), QStringLiteral("insert into item (i_id) values (900 + %1)")},
+        {QStringLiteral("special"), QStringLiteral("insert into special (s_id) values (900 + %1)")},
+    };
+    for (int version : {0, 1})
+        for (const auto& [table, insert] : tables)
+            QTest::addRow("%s, %s", version ? "upgraded store" : "new store", qPrintable(table))
+                << version << table << insert;
+}
+
+void TestVersions::idsAreNeverGivenAgain()
+{
+    QFETCH(int, version);
+    QFETCH(QString, table);
+    QFETCH(QString, insert);
+    TempDataDir dir;
+    if (version)
+        QVERIFY(buildStores(dir.path(), version));
+    Module1 m(dir.path());
+    QString error;
+    QVERIFY2(m.openStores(&error), qPrintable(error));
+    if (!version)
+        QVERIFY(config::newConfig(*m.DatDB, QStringLiteral("Team Alpha"), &error));
+    Connection& c = schema::findTable(table) == &schema::package() ||
+                            schema::findTable(table) == &schema::classdef()
+                        ? *m.DatDB
+                        : *m.RefDB;
+    QSqlQuery q(c.db());
+    // The row with the highest id goes; the next row must not get its id.
+    QVERIFY2(q.exec(insert.arg(1)), qPrintable(q.lastError().text()));
+    const qint64 gone = q.lastInsertId().toLongLong();
+    QVERIFY(q.exec(QStringLiteral("delete from %1 where id = %2").arg(table).arg(gone)));
+    QVERIFY(q.exec(insert.arg(2)));
+    QVERIFY2(
+        q.lastInsertId().toLongLong() > gone,
+        qPrintable(QStringLiteral("%1 after %2").arg(q.lastInsertId().toLongLong()).arg(gone)));
+}
+
+void TestVersions::classIdsOfADeletedConfigurationStayUnused()
+{
+    // An editor still showing a class of a configuration that another program deleted
+    // must not reach, by its id, a class of a configuration imported after.
+    TempDataDir dir;
+    Module1 m(dir.path());
+    QString error;
+    QVERIFY(m.openStores(&error));
+    Connection& dat = *m.DatDB;
+    const QString file = fixturePath(QStringLiteral("team_alpha.class"));
+    int classes = 0;
+    QVERIFY2(classfile::importClassFile(dat, file, QStringLiteral("X"), nullptr, &classes, &error),
+             qPrintable(error));
+    QVERIFY(classes > 0);
+    const auto ids = [&](const QString& name) {
+        QList<qint64> out;
+        QSqlQuery q(dat.db());
+        q.prepare(QStringLiteral("select id from classdef where package_name = ? order by id"));
+        q.addBindValue(name);
+        q.exec();
+        while (q.next())
+            out << q.value(0).toLongLong();
+        return out;
+    };
+    const QList<qint64> before = ids(QStringLiteral("X"));
+    QVERIFY(config::deleteConfig(dat, QStringLiteral("X"), &error));
+    QVERIFY(classfile::importClassFile(dat, file, QStringLiteral("Y"), nullptr, &classes, &error));
+    const QList<qint64> after = ids(QStringLiteral("Y"));
+    QCOMPARE(after.size(), before.size());
+    QVERIFY(after.first() > before.last());
+}
+
+void TestVersions::newerStoreIsRefusedUnchanged_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("configuration store") << int(schema::Store::Config);
+    QTest::newRow("reference store") << int(schema::Store::Reference);
+}
+
+void TestVersions::newerStoreIsRefusedUnchanged()
+{
+    QFETCH(int, kind);
+    const auto which = schema::Store(kind);
+    TempDataDir dir;
+    {
+        Module1 m(dir.path());
+        QString error;
+        QVERIFY(m.openStores(&error));
+        QVERIFY(config::newConfig(*m.DatDB, QStringLiteral("Team Alpha"), &error));
+    }
+    const QString path = dir.filePath(storeFile(which));
+    const int newer = store::currentVersion() + 1;
+    {
+        RawStore db(path);
+        QVERIFY(db.exec(QStringLiteral("pragma user_version = %1").arg(newer)));
+    }
+    const QStringList files = listing(dir.path());
+    const QByteArray bytes = fileBytes(path);
+
+    Module1 m(dir.path());
+    QString error;
+    QVERIFY(!m.openStores(&error));
+    QCOMPARE(error, QStringLiteral("The store %1 cannot be opened: it was made by a newer KIVO: it "
+                                   "is a store of version %2, and this program knows the "
+                                   "versions up to %3. It was left unchanged.")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(newer)
+                        .arg(store::currentVersion()));
+    QVERIFY(!m.DatDB && !m.RefDB);
+    QCOMPARE(listing(dir.path()), files);
+    QCOMPARE(fileBytes(path), bytes);
+}
+
+void TestVersions::upgradeThatCannotTakeTheLockChangesNothing()
+{
+    // Another program holds the write lock of the older store past the busy timeout: the
+    // start fails with the reason, and neither store nor any copy of one changes.
+    TempDataDir dir;
+    QVERIFY(buildStores(dir.path(), 1));
+    const QString dat = dir.filePath(schema::kConfigStoreFile);
+    QStringList before;
+    {
+        RawStore db(dat);
+        before = firstVersionRows(db, schema::Store::Config);
+    }
+    const QStringList files = listing(dir.path());
+    RawStore other(dat);
+    QVERIFY(other.exec(QStringLiteral("begin immediate")));
+    qputenv("KIVO_BUSY_TIMEOUT_MS", "50");
+    Module1 m(dir.path());
+    QString error;
+    const bool opened = m.openStores(&error);
+    qunsetenv("KIVO_BUSY_TIMEOUT_MS");
+    QVERIFY(!opened);
+    QVERIFY2(error.startsWith(QStringLiteral("The store %1 cannot be upgraded from version 1 to "
+                                             "version %2: ")
+                                  .arg(QDir::toNativeSeparators(dat))
+                                  .arg(store::currentVersion())) &&
+                 error.contains(QLatin1String("locked")) &&
+                 error.endsWith(QLatin1String("It was left as it was.")),
+             qPrintable(error));
+    QVERIFY(other.exec(QStringLiteral("rollback")));
+    QCOMPARE(firstVersionRows(other, schema::Store::Config), before);
+    QCOMPARE(other.scalar(QStringLiteral("pragma user_version")).toInt(), 0);
+    RawStore ref(dir.filePath(schema::kReferenceStoreFile));
+    QCOMPARE(ref.scalar(QStringLiteral("pragma user_version")).toInt(), 0);
+    QCOMPARE(listing(dir.path()).filter(QStringLiteral(".bak")), QStringList());
+    QVERIFY(files.filter(QStringLiteral(".bak")).isEmpty());
+}
+
+KIVO_TEST_MAIN_CORE(TestVersions)
+#include "tst_versions.moc"
