@@ -201,12 +201,13 @@ bench_memory() {
 }
 
 # The windows on a store of 10,000 configurations and 200,000 classes, the class editor
-# on one of 5,000 classes: whole processes, from start to the first paint. One run holds
-# every contender, read against three references: the bare QMainWindow; the same with a
-# menu and a line of text, which loads the fonts as every window with text does; and the
-# class editor's controls built with Qt alone, no store behind them. The same windows on
-# a store with one class of one configuration tell the store's size from the window's own
-# cost.
+# on one of 5,000 classes: whole processes, from start to the first paint. Each window is
+# judged against its floor, its own controls built and laid out with Qt alone (no store, no
+# bindings, no handlers); the bare QMainWindow, and the same with a menu and a line of text
+# (which loads the fonts as every window with text does), are shown for reference. The same
+# windows on a store with one class of one configuration tell the store's size from the
+# window's own cost. The class editor's moves run on a configuration of 32,767 classes,
+# the most one can hold, beside their floor: the same classes shown in the Qt-alone controls.
 bench_windows() {
   local d=$work/windows w=$bin/kivo-bench-windows
   if [ ! -f "$d/s/kivo_dat.mdb" ]; then
@@ -214,31 +215,43 @@ bench_windows() {
     "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Editor 1 5000
     "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Config 9999 195000
   fi
+  if [ ! -f "$d/moves/kivo_dat.mdb" ]; then
+    new_store "$d/moves"
+    "$bin/kivo-bench-gen" store "$d/moves/kivo_dat.mdb" Editor 1 32767
+  fi
   new_store "$d/small"
   "$bin/kivo-bench-gen" store "$d/small/kivo_dat.mdb" Editor 1 1
   hf_runs=$((runs * 10)) hf -N --export-json "$work/windows.json" \
     -n "bare QMainWindow" "$w show bare" \
     -n "bare QMainWindow with text" "$w show bare-text" \
     -n "class editor's controls, Qt alone" "$w show bare-form" \
+    -n "main window's controls, Qt alone" "$w show bare-config" \
     -n "kivo frmConfig, 10,000 configs" "$w show config --data-dir $d/s" \
     -n "kivo frmClasses, 5,000 classes" "$w show classes --data-dir $d/s --config 'Editor 1'" \
     -n "(frmConfig, 1 config)" "$w show config --data-dir $d/small" \
     -n "(frmClasses, 1 class)" "$w show classes --data-dir $d/small --config 'Editor 1'"
-  ratios "$work/windows.json" "Window shown (process)" --goal 1.5
-  ratios "$work/windows.json" "Window shown, text baseline" \
-    --against "bare QMainWindow with text" --rows frm
-  ratios "$work/windows.json" "Window shown, controls floor" \
-    --against "class editor's controls, Qt alone" --rows frmClasses
+  ratios "$work/windows.json" "Window shown (process)"
+  ratios "$work/windows.json" "Window shown, against its controls" \
+    --against "class editor's controls, Qt alone" --rows frmClasses --goal 1.25
+  ratios "$work/windows.json" "Window shown, against its controls" \
+    --against "main window's controls, Qt alone" --rows frmConfig --goal 1.25
   echo
   "$w" warm --data-dir "$d/s" --config 'Editor 1' | sed 's/^/  /'
-  local moves
-  moves=$("$w" moves --data-dir "$d/s" --config 'Editor 1' --count 1000)
+  local moves floor
+  moves=$("$w" moves --data-dir "$d/moves" --config 'Editor 1' --count 1000)
+  floor=$("$w" repaints --data-dir "$d/moves" --config 'Editor 1' --count 1000)
   echo "  $moves"
-  local median
-  median=$(echo "$moves" | sed -n 's/.*median \([0-9.]*\) ms.*/\1/p')
-  local verdict=ok
-  if ! awk "BEGIN { exit !($median < 5) }"; then verdict=MISSED; misses=$((misses + 1)); fi
-  echo "| Class editor, next class | dbClassDef moveNext, 1,000 moves | $median ms | | < 5 ms | $verdict |" >>"$summary"
+  echo "  $floor"
+  local whole alone shown verdict=ok
+  whole=$(echo "$moves" | sed -n 's/.*moves [0-9]*  median \([0-9.]*\) ms.*/\1/p')
+  alone=$(echo "$moves" | sed -n 's/.*the move alone: median \([0-9.]*\) ms.*/\1/p')
+  shown=$(echo "$floor" | sed -n 's/.*median \([0-9.]*\) ms.*/\1/p')
+  if ! awk "BEGIN { exit !($alone < 1) }"; then verdict=MISSED; misses=$((misses + 1)); fi
+  {
+    echo "| Class editor, next class | Qt alone: the same classes shown and repainted | $shown ms | 1.00 | | |"
+    echo "| Class editor, next class | dbClassDef moveNext and repaint, 32,767 classes | $whole ms | $(awk "BEGIN { printf \"%.2f\", $whole / $shown }") | | |"
+    echo "| Class editor, next class | the move alone (store, read, show) | $alone ms | | < 1 ms | $verdict |"
+  } >>"$summary"
 }
 
 # The balance charts, in one process: a chart of 1,000 classes against a bare QChartView

@@ -4,18 +4,25 @@
 //   kivo-bench-windows show bare
 //   kivo-bench-windows show bare-text
 //   kivo-bench-windows show bare-form
+//   kivo-bench-windows show bare-config
 //   kivo-bench-windows show config  --data-dir DIR
 //   kivo-bench-windows show classes --data-dir DIR --config NAME
 //   kivo-bench-windows size WINDOW ...  (any window, with the arguments of show)
 //   kivo-bench-windows moves        --data-dir DIR --config NAME [--count N]
+//   kivo-bench-windows repaints     --data-dir DIR --config NAME [--count N]
 //   kivo-bench-windows warm         --data-dir DIR --config NAME [--count N]
 //
 // show builds the window, shows it, waits for its first paint and ends: hyperfine times
 // the whole process, as a user sees a program start. The bare windows take the main
-// window's size. size prints the size a window takes when shown and the number of
-// widgets it holds. moves steps the class editor's data control N times (1,000 unless
-// told) and prints the median time of a move. warm shows each window N times (20) in one
-// process after a first bare window and prints medians.
+// window's size; bare-form and bare-config are the class editor's and the main window's
+// controls built with Qt alone, the floors the real windows are judged against. size
+// prints the size a window takes when shown and the number of widgets it holds. moves
+// steps the class editor's data control N times (1,000 unless told) and prints the median
+// time of a move until the window has repainted, and of the move alone (storing, reading
+// and showing the class). repaints is the floor of a move: the class editor's controls
+// built with Qt alone are given the values of the same classes one after another and
+// repainted each time. warm shows each window N times (20) in one process after a first
+// bare window and prints medians.
 
 #include "app/Dialogs.h"
 #include "app/Module1.h"
@@ -27,15 +34,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringListModel>
 #include <QTextStream>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -220,9 +233,24 @@ bool showBareText()
 // The class editor's kinds and numbers of controls, with texts of the same lengths, built
 // and laid out with Qt alone: no store, no bindings, no handlers. No window that shows
 // these controls can show faster; the class editor's own cost is what it takes beyond.
-bool showBareForm()
+struct BareForm
 {
     QMainWindow w;
+    // In the order of the columns that fill them (see fill()): the top band's nine fields,
+    // the six ammunition limits, the 13 hidden fields; the 12 pickers; the 29 boxes.
+    std::vector<QLineEdit*> fields;
+    std::vector<QComboBox*> pickers;
+    std::vector<QCheckBox*> boxes;
+
+    BareForm();
+    // The columns of a class in the order of fields, pickers and boxes.
+    static QStringList columns();
+    // Shows a class's values (as columns() lists them) as Qt alone would.
+    void fill(const QVariantList& values);
+};
+
+BareForm::BareForm()
+{
     w.setWindowTitle(QStringLiteral("bare form"));
     QMenu* file = w.menuBar()->addMenu(QStringLiteral("File"));
     file->addAction(QStringLiteral("Save As..."));
@@ -230,14 +258,15 @@ bool showBareForm()
     auto* central = new QWidget(&w);
     w.setCentralWidget(central);
     auto* top = new QGridLayout;
-    const char* fields[] = {
+    const char* captions[] = {
         "Class Name:", "Model Name:", "Red Skin:",   "Blue Skin:",          "Class Num:",
         "Max Armor:",  "Max Speed:",  "Max Health:", "Decoy Skin # (blue):"};
     for (int k = 0; k < 9; ++k) {
-        top->addWidget(new QLabel(QLatin1String(fields[k]), central), k % 5 + 1, k / 5 * 2);
+        top->addWidget(new QLabel(QLatin1String(captions[k]), central), k % 5 + 1, k / 5 * 2);
         auto* f =
             new QLineEdit(k < 4 ? QStringLiteral("Commando") : QStringLiteral("100"), central);
         top->addWidget(f, k % 5 + 1, k / 5 * 2 + 1);
+        fields.push_back(f);
     }
     top->addWidget(new QLabel(QStringLiteral("Config Name:"), central), 0, 0);
     top->addWidget(new QLabel(QStringLiteral("Editor 1"), central), 0, 1);
@@ -254,13 +283,13 @@ bool showBareForm()
     top->addLayout(navigator, 1, 4);
     top->addWidget(new QPushButton(QStringLiteral("Add  Class"), central), 2, 4);
     top->addWidget(new QPushButton(QStringLiteral("Delete Class"), central), 3, 4);
-    for (int k = 0; k < 13; ++k) // the hidden fields
-        (new QLineEdit(central))->hide();
 
-    const auto picker = [](QWidget* parent, int entries) {
+    const auto picker = [this](QWidget* parent, int entries) {
         auto* c = new QComboBox(parent);
         for (int e = 0; e < entries; ++e)
             c->addItem(QStringLiteral("Weapon %1").arg(e), e);
+        c->setPlaceholderText(QStringLiteral("(not in the list)"));
+        pickers.push_back(c);
         return c;
     };
     auto* weapons = new QGroupBox(QStringLiteral("Weapons"), central);
@@ -279,7 +308,8 @@ bool showBareForm()
     }
     // As many boxes shown as the reference tables a new store starts with have rows (8
     // items, 6 abilities); the others are there, hidden.
-    const auto boxes = [central](const QString& title, int count, int shown, const char* caption) {
+    const auto boxGroup = [this, central](const QString& title, int count, int shown,
+                                          const char* caption) {
         auto* g = new QGroupBox(title, central);
         auto* l = new QVBoxLayout(g);
         for (int k = 0; k < count; ++k) {
@@ -289,17 +319,25 @@ bool showBareForm()
                 b->setText(QStringLiteral("%1 %2").arg(QLatin1String(caption)).arg(k + 1));
             else
                 b->hide();
+            boxes.push_back(b);
         }
         return g;
     };
-    QGroupBox* items = boxes(QStringLiteral("Items"), 8, 8, "Item");
-    QGroupBox* special = boxes(QStringLiteral("Special"), 21, 6, "Ability");
+    QGroupBox* items = boxGroup(QStringLiteral("Items"), 8, 8, "Item");
+    QGroupBox* special = boxGroup(QStringLiteral("Special"), 21, 6, "Ability");
     auto* ammo = new QGroupBox(QStringLiteral("Ammo Limits"), central);
     auto* al = new QGridLayout(ammo);
     const char* rounds[] = {"Bullets", "Shells", "Rockets", "Grenades", "Cells", "Slugs"};
     for (int a = 0; a < 6; ++a) {
         al->addWidget(new QLabel(QLatin1String(rounds[a]), ammo), a, 0);
-        al->addWidget(new QLineEdit(QStringLiteral("200"), ammo), a, 1);
+        auto* f = new QLineEdit(QStringLiteral("200"), ammo);
+        al->addWidget(f, a, 1);
+        fields.push_back(f);
+    }
+    for (int k = 0; k < 13; ++k) { // the hidden fields
+        auto* f = new QLineEdit(central);
+        f->hide();
+        fields.push_back(f);
     }
     auto* left = new QVBoxLayout;
     left->addWidget(weapons);
@@ -314,6 +352,78 @@ bool showBareForm()
     auto* main = new QVBoxLayout(central);
     main->addLayout(top);
     main->addLayout(lower, 1);
+}
+
+QStringList BareForm::columns()
+{
+    QStringList c = {"class_name", "model_name", "skin_name1",  "skin_name2", "class_num",
+                     "max_armor",  "max_speed",  "max_health",  "decoyskin",  "maxbullets",
+                     "maxshells",  "maxrockets", "maxgrenades", "maxcells",   "maxslugs"};
+    for (int s = 1; s <= 10; ++s)
+        c << QStringLiteral("w%1").arg(s);
+    for (int s = 1; s <= 3; ++s)
+        c << QStringLiteral("g%1").arg(s);
+    for (int s = 2; s <= 10; ++s)
+        c << QStringLiteral("w%1").arg(s);
+    for (int s = 1; s <= 3; ++s)
+        c << QStringLiteral("g%1").arg(s);
+    for (int k = 1; k <= 8; ++k)
+        c << QStringLiteral("i%1").arg(k);
+    for (int k = 1; k <= 21; ++k)
+        c << QStringLiteral("s%1").arg(k);
+    return c;
+}
+
+void BareForm::fill(const QVariantList& values)
+{
+    int v = 0;
+    for (QLineEdit* f : fields)
+        f->setText(values.at(v++).toString());
+    for (QComboBox* p : pickers)
+        p->setCurrentIndex(p->findData(values.at(v++).toInt()));
+    for (QCheckBox* b : boxes)
+        b->setChecked(values.at(v++).toInt() != 0);
+}
+
+bool showBareForm()
+{
+    BareForm form;
+    return showAndPaint(&form.w);
+}
+
+// The main window's controls built with Qt alone: its menus, the list of 10,000 names (as
+// many as the benchmark's store holds), the five buttons. The main window's floor.
+bool showBareConfig()
+{
+    QMainWindow w;
+    w.setWindowTitle(QStringLiteral("bare config"));
+    QMenu* file = w.menuBar()->addMenu(QStringLiteral("File"));
+    file->addAction(QStringLiteral("Set Mod ID..."));
+    file->addAction(QStringLiteral("Exit"));
+    QMenu* update = w.menuBar()->addMenu(QStringLiteral("Update"));
+    for (const char* entry : {"Weapons...", "Grenades...", "Special Abilities...", "Items..."})
+        update->addAction(QLatin1String(entry));
+    w.menuBar()->addMenu(QStringLiteral("Help"))->addAction(QStringLiteral("About KIVO1..."));
+    auto* central = new QWidget(&w);
+    w.setCentralWidget(central);
+    QStringList names;
+    names.reserve(10000);
+    for (int k = 1; k <= 9999; ++k)
+        names << QStringLiteral("Config %1").arg(k);
+    names << QStringLiteral("Editor 1");
+    auto* list = new QListView(central);
+    list->setModel(new QStringListModel(names, list));
+    list->setUniformItemSizes(true);
+    auto* buttons = new QVBoxLayout;
+    for (const char* b : {"New", "Delete", "Edit...", "Make Copy", "Import from Class File..."})
+        buttons->addWidget(new QPushButton(QLatin1String(b), central));
+    buttons->addStretch(1);
+    auto* grid = new QGridLayout(central);
+    grid->addWidget(new QLabel(QStringLiteral("Class Configurations"), central), 0, 0);
+    grid->addWidget(list, 1, 0);
+    grid->addLayout(buttons, 1, 1);
+    grid->setColumnStretch(0, 1);
+    w.resize(460, 320);
     return showAndPaint(&w);
 }
 
@@ -342,6 +452,13 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+void printTimes(const char* what, int count, std::vector<double> ms, const char* extra)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s %d  median %.3f ms  p90 %.3f ms  max %.3f ms%s\n", what, count, median(ms),
+                ms[size_t(count * 9 / 10)], ms.back(), extra);
+}
+
 int moves(Bench& s, const Args& a)
 {
     s.m->CurrentConfig = a.config;
@@ -357,21 +474,77 @@ int moves(Bench& s, const Args& a)
                      data->recordset()->recordCount(), count);
         return 1;
     }
-    std::vector<double> ms;
-    ms.reserve(size_t(count));
+    std::vector<double> whole, alone;
+    whole.reserve(size_t(count));
+    alone.reserve(size_t(count));
     QElapsedTimer t;
     for (int k = 0; k < count; ++k) {
         t.start();
         if (!data->moveNext())
             return 1;
+        alone.push_back(double(t.nsecsElapsed()) / 1e6);
         // A move counts once the window has caught up with it (pickers, captions).
+        QCoreApplication::processEvents();
+        whole.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const QByteArray extra = QStringLiteral("  (the move alone: median %1 ms) of %2 classes")
+                                 .arg(median(alone), 0, 'f', 3)
+                                 .arg(data->recordset()->recordCount())
+                                 .toLatin1();
+    printTimes("moves", count, whole, extra.constData());
+    return s.dialogs.failed ? 1 : 0;
+}
+
+// The floor of a move: the class editor's controls with Qt alone, given the values of the
+// same classes in the same order, each repainted.
+int repaints(const Args& a)
+{
+    const int count = a.count > 0 ? a.count : 1000;
+    std::vector<QVariantList> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "floor");
+        db.setDatabaseName(QDir(a.dataDir).filePath(QStringLiteral("kivo_dat.mdb")));
+        if (!db.open())
+            return 2;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? ORDER BY "
+                                 "class_num LIMIT ?")
+                      .arg(BareForm::columns().join(QStringLiteral(", "))));
+        q.addBindValue(a.config);
+        // Never fewer rows than a full run reads, so that runs of different lengths differ
+        // only in their steps (for counting instructions).
+        q.addBindValue(qMax(count, 1000) + 1);
+        if (!q.exec())
+            return 2;
+        while (q.next()) {
+            QVariantList row;
+            for (int c = 0; c < q.record().count(); ++c)
+                row << q.value(c);
+            rows.push_back(row);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("floor"));
+    if (int(rows.size()) <= count) {
+        std::fprintf(stderr, "the configuration has %zu classes; %d repaints need more\n",
+                     rows.size(), count);
+        return 1;
+    }
+    BareForm form;
+    form.fill(rows.front());
+    if (!showAndPaint(&form.w))
+        return 1;
+    std::vector<double> ms;
+    ms.reserve(size_t(count));
+    QElapsedTimer t;
+    for (int k = 1; k <= count; ++k) {
+        t.start();
+        form.fill(rows[size_t(k)]);
         QCoreApplication::processEvents();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("moves %d  median %.3f ms  p90 %.3f ms  max %.3f ms\n", count, median(ms),
-                ms[size_t(count * 9 / 10)], ms.back());
-    return s.dialogs.failed ? 1 : 0;
+    printTimes("repaints", count, ms, "");
+    return 0;
 }
 
 int warm(Bench& s, const Args& a)
@@ -432,6 +605,10 @@ int main(int argc, char** argv)
         return exitCode(showBareText());
     if (show && a.window == QLatin1String("bare-form"))
         return exitCode(showBareForm());
+    if (show && a.window == QLatin1String("bare-config"))
+        return exitCode(showBareConfig());
+    if (a.mode == QLatin1String("repaints") && !a.dataDir.isEmpty() && !a.config.isEmpty())
+        return repaints(a);
     Bench s;
     if (a.dataDir.isEmpty() || !s.open(a.dataDir))
         return 2;

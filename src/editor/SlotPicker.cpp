@@ -4,12 +4,25 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QWheelEvent>
 
 #include <cmath>
 
 SlotPickerBox::SlotPickerBox(QWidget* parent) : QComboBox(parent)
 {
     setMinimumContentsLength(kPickerChars);
+    // The wheel must not give the focus either (QComboBox's default), or the first notch
+    // over a box would take it and the next would change the weapon.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void SlotPickerBox::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore(); // on to the window, which may scroll
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 QSize SlotPickerBox::sizeHint() const
@@ -51,19 +64,51 @@ void fill(QComboBox* picker, const QList<classes::PickerEntry>& entries)
 qint16 findPos(const QComboBox* picker, const QString& idText)
 {
     const QString text = idText.trimmed();
-    qint32 sought = 0;
-    if (!text.isEmpty()) {
-        bool ok = false;
-        sought = text.toShort(&ok);
-        if (!ok)
-            return 0;
-    }
-    qint16 pos = 0;
+    if (text.isEmpty())
+        return -1;
+    bool ok = false;
+    const qint16 sought = text.toShort(&ok);
+    if (!ok)
+        return -1;
+    qint16 pos = -1;
     const int last = qMin(picker->count() - 1, 32767);
-    for (int i = 1; i <= last; ++i)
+    for (int i = 0; i <= last; ++i)
         if (picker->itemData(i).toInt() == sought)
             pos = qint16(i);
     return pos;
+}
+
+QString missingText(const QString& idText)
+{
+    const QString text = idText.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("(empty)");
+    if (text == QLatin1String("0"))
+        return QStringLiteral("(none: 0)");
+    return QStringLiteral("(not in the list: %1)").arg(text);
+}
+
+namespace {
+
+void showEntry(QComboBox* picker, int pos, const QString& placeholder)
+{
+    const QSignalBlocker quiet(picker);
+    // Only a new text costs a new layout of the window.
+    if (pos < 0 && picker->placeholderText() != placeholder)
+        picker->setPlaceholderText(placeholder);
+    picker->setCurrentIndex(pos < picker->count() ? pos : -1);
+}
+
+} // namespace
+
+void showSlot(QComboBox* picker, int pos, const QString& idText)
+{
+    showEntry(picker, pos, pos < 0 ? missingText(idText) : QString());
+}
+
+void clearSlot(QComboBox* picker)
+{
+    showEntry(picker, -1, QString());
 }
 
 QString selectedIdText(const QComboBox* picker)

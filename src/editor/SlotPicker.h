@@ -9,6 +9,8 @@
 // The picker's box: as wide as kPickerChars characters and an icon, whatever its entries.
 // It gives the size QComboBox::AdjustToMinimumContentsLengthWithIcon gives, without the
 // popup list that policy builds for every box at once; the list is built when first opened.
+// Closed and without the focus it leaves the mouse wheel to the window: a wheel turned to
+// scroll past it must not choose another weapon.
 class SlotPickerBox : public QComboBox
 {
 public:
@@ -20,6 +22,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     mutable QSize m_hint;
@@ -31,10 +34,20 @@ namespace slotpicker {
 // Replaces the entries without raising a selection change, and selects entry 0.
 void fill(QComboBox* picker, const QList<classes::PickerEntry>& entries);
 
-// The position to show for a slot's identifier text: the last entry from position 1 on
-// whose identifier equals it, else 0. Empty text seeks identifier 0; text that is not a
-// 16-bit whole number gives 0.
+// The position of the entry that a slot's identifier text names: the last entry whose
+// identifier equals it. -1 when no entry carries it, for empty text (no identifier at all)
+// and for text that is not a 16-bit whole number.
 qint16 findPos(const QComboBox* picker, const QString& idText);
+
+// What a picker shows for a slot whose identifier no entry carries: "(none: 0)", "(not in
+// the list: 99)", "(empty)" for a slot without a value.
+QString missingText(const QString& idText);
+
+// Shows the slot: the entry at pos, or, for -1, no entry and missingText in its place.
+// Raises no selection change, so showing a class writes nothing into it.
+void showSlot(QComboBox* picker, int pos, const QString& idText);
+// Shows nothing: for no class shown.
+void clearSlot(QComboBox* picker);
 
 // The decimal text of the selected entry's identifier; empty when nothing is selected.
 QString selectedIdText(const QComboBox* picker);

@@ -50,8 +50,9 @@ frmClasses::frmClasses(Module1& module, QWidget* parent) : BoundWindow(parent), 
     connect(dbClassDef, &DataControl::Reposition, this, &frmClasses::dbClassDef_Reposition);
     connect(AddClass, &QPushButton::clicked, this, &frmClasses::AddClass_Click);
     connect(Command1, &QPushButton::clicked, this, &frmClasses::Command1_Click);
-    // The selection change is the picker's Click: a choice from the list or an assigned
-    // selection; assigning the selection it already has is none.
+    // A picker's Click is the user's choice (from the list, by keyboard or by the wheel of a
+    // box that has the focus). Showing a class sets the pickers without one, so looking at
+    // a class never changes what it holds.
     using Click = void (frmClasses::*)();
     const std::array<Click, 11> weaponClicks = {
         nullptr,
@@ -67,10 +68,10 @@ frmClasses::frmClasses(Module1& module, QWidget* parent) : BoundWindow(parent), 
         &frmClasses::w10_Click,
     };
     for (int s = 2; s <= 10; ++s)
-        connect(w[s], &QComboBox::currentIndexChanged, this, weaponClicks[s]);
-    connect(g[1], &QComboBox::currentIndexChanged, this, &frmClasses::g1_Click);
-    connect(g[2], &QComboBox::currentIndexChanged, this, &frmClasses::g2_Click);
-    connect(g[3], &QComboBox::currentIndexChanged, this, &frmClasses::g3_Click);
+        connect(w[s], &QComboBox::activated, this, weaponClicks[s]);
+    connect(g[1], &QComboBox::activated, this, &frmClasses::g1_Click);
+    connect(g[2], &QComboBox::activated, this, &frmClasses::g2_Click);
+    connect(g[3], &QComboBox::activated, this, &frmClasses::g3_Click);
     updatePickerStates();
 }
 
@@ -91,20 +92,14 @@ bool frmClasses::Form_Load()
         m.ui->message(error);
         return false;
     }
-    // Choosing entry 0 writes its identifier into the hidden field, as a Click would;
-    // the first class replaces it at the refresh below.
-    for (int s = 2; s <= 10; ++s) {
+    for (int s = 2; s <= 10; ++s)
         slotpicker::fill(w[s], entries);
-        weaponClick(s);
-    }
     if (!classes::enabledGrenades(*m.RefDB, &entries, &error)) {
         m.ui->message(error);
         return false;
     }
-    for (int s = 1; s <= 3; ++s) {
+    for (int s = 1; s <= 3; ++s)
         slotpicker::fill(g[s], entries);
-        grenadeClick(s);
-    }
 
     QList<classes::BoxRow> rows;
     if (!classes::itemRows(*m.RefDB, kItemBoxes, &rows, &error)) {
@@ -138,14 +133,18 @@ qint16 frmClasses::FindGrenadePos(const QString& gno_text) const
 
 void frmClasses::dbClassDef_Reposition()
 {
-    // Values shown while no class is shown would belong to no row: leave the pickers.
+    // Each picker shows what its slot holds, also an identifier that no entry carries; with
+    // no class shown they show nothing.
     if (dbClassDef->hasRow()) {
         for (int s = 2; s <= 10; ++s)
-            if (w[s]->count() > 0)
-                w[s]->setCurrentIndex(FindWeaponPos(dw[s]->text()));
+            slotpicker::showSlot(w[s], FindWeaponPos(dw[s]->text()), dw[s]->text());
         for (int s = 1; s <= 3; ++s)
-            if (g[s]->count() > 0)
-                g[s]->setCurrentIndex(FindGrenadePos(dg[s]->text()));
+            slotpicker::showSlot(g[s], FindGrenadePos(dg[s]->text()), dg[s]->text());
+    } else {
+        for (int s = 2; s <= 10; ++s)
+            slotpicker::clearSlot(w[s]);
+        for (int s = 1; s <= 3; ++s)
+            slotpicker::clearSlot(g[s]);
     }
     updatePickerStates();
 }
@@ -194,10 +193,10 @@ void frmClasses::AddClass_Click()
         m.ui->message(classes::noNumberLeft(m.CurrentConfig));
         return;
     }
-    // The shown class is stored first, as on every move, and so is what the move's
-    // display sync wrote into the last class. A refusal has been shown; nothing is added.
+    // The shown class is stored first, as on every move. A refusal has been shown; nothing
+    // is added.
     const bool stored = rs->recordCount() > 0 ? dbClassDef->moveLast() : dbClassDef->storeEdits();
-    if (!stored || !dbClassDef->storeEdits())
+    if (!stored)
         return;
     if (!classes::addClass(*rs, m.CurrentConfig, n, &error)) {
         busy.release();
@@ -253,8 +252,9 @@ void frmClasses::DoSave()
 {
     // The file holds what the window shows, so the shown class is stored first.
     if (!dbClassDef->storeEdits()) {
-        m.ui->message(QStringLiteral("No class file was written: correct the value of the shown "
-                                     "class first, so that the file holds what the window shows."));
+        m.ui->message(QStringLiteral("No class file was written: the shown class was not stored "
+                                     "(see the message before), and the file must hold what the "
+                                     "window shows."));
         return;
     }
     const QString path = m.ui->saveFileName(classFileFilter());

@@ -27,12 +27,13 @@ public:
     // The load sequence; false (with a message shown) when the window cannot open.
     bool Form_Load();
 
-    // Slot pickers: the position to show for a hidden field's identifier text.
+    // Slot pickers: the position of the entry for a hidden field's identifier text; -1 when
+    // no entry carries it (the picker then shows the identifier itself).
     qint16 FindWeaponPos(const QString& wno_text) const;
     qint16 FindGrenadePos(const QString& gno_text) const;
 
     void dbClassDef_Reposition();
-    // A picker's Click: its selection changed; the hidden field takes the entry's id.
+    // A picker's Click: the user chose an entry; the hidden field takes the entry's id.
     void w2_Click() { weaponClick(2); }
     void w3_Click() { weaponClick(3); }
     void w4_Click() { weaponClick(4); }

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -113,6 +114,9 @@ bool DataControl::Refresh()
         showCurrent();
         return false;
     }
+    // Each column's place is found once: a move then reads every binding by position.
+    for (Binding& b : m_bindings)
+        b.field = m_rs->fieldIndex(b.column);
     showCurrent();
     emit Reposition();
     return true;
@@ -123,19 +127,30 @@ void DataControl::bind(QLineEdit* field, const QString& column)
     // A line edit holds 32,767 characters unless told otherwise, and would cut a longer
     // stored text, which the next store then writes back cut.
     field->setMaxLength(std::numeric_limits<int>::max());
-    m_bindings.append({field, column, kindOf(column), Binding::Text});
+    addBinding(field, column, Binding::Text);
 }
 
 void DataControl::bind(QCheckBox* box, const QString& column)
 {
-    m_bindings.append({box, column, kindOf(column), Binding::Check});
+    addBinding(box, column, Binding::Check);
 }
 
 void DataControl::bind(QLabel* label, const QString& column)
 {
     // A stored text is shown as it stands, never read as markup.
     label->setTextFormat(Qt::PlainText);
-    m_bindings.append({label, column, kindOf(column), Binding::Label});
+    addBinding(label, column, Binding::Label);
+}
+
+void DataControl::addBinding(QWidget* widget, const QString& column, Binding::Type type)
+{
+    Binding b;
+    b.widget = widget;
+    b.column = column;
+    b.kind = kindOf(column);
+    b.type = type;
+    b.field = m_rs ? m_rs->fieldIndex(column) : -1;
+    m_bindings.append(b);
 }
 
 schema::Kind DataControl::kindOf(const QString& column) const
@@ -153,27 +168,36 @@ bool DataControl::hasRow() const
     return m_rs && (m_rs->hasCurrent() || m_rs->isNew());
 }
 
+void DataControl::showBinding(Binding& b, const QVariant& v)
+{
+    b.shown = v;
+    switch (b.type) {
+    case Binding::Text: {
+        auto* field = static_cast<QLineEdit*>(b.widget.data());
+        b.shownText = valuetext::toText(b.kind, v);
+        if (field->text() != b.shownText)
+            field->setText(b.shownText);
+        field->setCursorPosition(0);
+        break;
+    }
+    case Binding::Label:
+        b.shownText = valuetext::toText(b.kind, v);
+        static_cast<QLabel*>(b.widget.data())->setText(b.shownText);
+        break;
+    case Binding::Check:
+        b.shownTick = !v.isNull() && v.toLongLong() != 0;
+        static_cast<QCheckBox*>(b.widget.data())->setChecked(b.shownTick);
+        break;
+    }
+}
+
 void DataControl::showCurrent()
 {
+    m_goneTold = false;
     const bool row = hasRow();
-    for (const Binding& b : m_bindings) {
-        if (!b.widget)
-            continue;
-        const QVariant v = row ? m_rs->field(b.column) : QVariant();
-        switch (b.type) {
-        case Binding::Text:
-            static_cast<QLineEdit*>(b.widget.data())->setText(valuetext::toText(b.kind, v));
-            static_cast<QLineEdit*>(b.widget.data())->setCursorPosition(0);
-            break;
-        case Binding::Label:
-            static_cast<QLabel*>(b.widget.data())->setText(valuetext::toText(b.kind, v));
-            break;
-        case Binding::Check:
-            static_cast<QCheckBox*>(b.widget.data())
-                ->setChecked(!v.isNull() && v.toLongLong() != 0);
-            break;
-        }
-    }
+    for (Binding& b : m_bindings)
+        if (b.widget)
+            showBinding(b, row ? m_rs->value(b.field) : QVariant());
     // Nothing can be typed into no row: the fields wait for one.
     if (!row) {
         for (const Binding& b : m_bindings)
@@ -265,55 +289,165 @@ QString DataControl::refusal(const QString& storeError) const
     return QStringLiteral("The row cannot be stored: %1").arg(storeError);
 }
 
-bool DataControl::storeEdits()
+QString DataControl::shownText(const Binding& b, const QVariant& v) const
 {
-    if (!m_rs || !hasRow())
-        return true;
-    // Work out every changed value first, so a refusal changes nothing.
-    QList<QPair<QString, QVariant>> changes;
-    for (const Binding& b : m_bindings) {
+    if (b.type == Binding::Check)
+        return !v.isNull() && v.toLongLong() != 0 ? QStringLiteral("ticked")
+                                                  : QStringLiteral("not ticked");
+    return valuetext::toText(b.kind, v);
+}
+
+QString DataControl::rowName() const
+{
+    // The row by what names it, as the window showed it: "Config Name "Alpha", Class Num "3"".
+    QStringList parts;
+    for (const auto& id : m_rs->shownRow().identity) {
+        QString caption = id.first;
+        for (const Binding& b : m_bindings)
+            if (b.column.compare(id.first, Qt::CaseInsensitive) == 0)
+                caption = fieldCaption(b);
+        parts << QStringLiteral("%1 \"%2\"")
+                     .arg(caption, msgtext::shown(valuetext::toText(kindOf(id.first), id.second)));
+    }
+    return parts.isEmpty() ? QStringLiteral("The row shown")
+                           : QStringLiteral("The row shown (%1)").arg(parts.join(", "));
+}
+
+QString DataControl::conflictMessage(const store::RowResult& r,
+                                     const QList<QPair<int, store::ColumnChange>>& changes) const
+{
+    QStringList lines{QStringLiteral("Another program changed this row while you edited it, so "
+                                     "nothing of it was stored:")};
+    for (const store::ColumnConflict& c : r.conflicts)
+        for (const auto& change : changes) {
+            if (change.second.column != c.column)
+                continue;
+            const Binding& b = m_bindings.at(change.first);
+            const QString typed =
+                b.type == Binding::Check ? shownText(b, change.second.value) : widgetText(b);
+            lines << QStringLiteral("\"%1\" now holds \"%2\"; you typed \"%3\".")
+                         .arg(fieldCaption(b), msgtext::shown(shownText(b, c.stored)),
+                              msgtext::shown(typed));
+        }
+    lines << QStringLiteral("What you typed stays on screen: move on or close the window again "
+                            "to store it over the other program's value, or change it.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+DataControl::Stored DataControl::storeShown()
+{
+    if (!m_rs || !hasRow() || m_goneTold)
+        return Stored::Unchanged;
+    // Work out every changed value first, so a refusal changes nothing. A widget still
+    // showing what it was given is no edit; only what differs is written.
+    QList<QPair<int, store::ColumnChange>> changes;
+    for (int i = 0; i < m_bindings.size(); ++i) {
+        const Binding& b = m_bindings.at(i);
         if (!b.widget || b.type == Binding::Label)
             continue;
         QVariant value;
         if (b.type == Binding::Check) {
-            value = qint64(static_cast<QCheckBox*>(b.widget.data())->isChecked() ? 1 : 0);
-            // An unticked box of a row without the flag is no edit.
-            const QVariant stored = m_rs->field(b.column);
-            if (stored.isNull() && value.toLongLong() == 0)
+            const bool tick = static_cast<QCheckBox*>(b.widget.data())->isChecked();
+            if (tick == b.shownTick)
                 continue;
+            value = qint64(tick ? 1 : 0);
         } else {
+            const QString text = widgetText(b);
+            if (text == b.shownText)
+                continue;
             QString reason;
-            if (!valuetext::fromText(b.kind, widgetText(b), &value, &reason)) {
+            if (!valuetext::fromText(b.kind, text, &value, &reason)) {
                 m_dialogs.message(QStringLiteral("\"%1\" cannot take \"%2\": %3.")
-                                      .arg(fieldCaption(b), msgtext::shown(widgetText(b)), reason));
+                                      .arg(fieldCaption(b), msgtext::shown(text), reason));
                 b.widget->setFocus();
-                return false;
+                return Stored::Refused;
             }
+            if (valuetext::sameValue(b.kind, value, b.shown))
+                continue;
         }
-        if (m_rs->isNew() ? !value.isNull()
-                          : !valuetext::sameValue(b.kind, value, m_rs->field(b.column)))
-            changes.append({b.column, value});
+        changes.append({i, {b.column, b.shown, value}});
     }
-    if (m_rs->isNew() && changes.isEmpty()) {
-        // A new row nobody typed into is dropped, not stored empty.
-        m_rs->cancelUpdate();
-        return true;
-    }
-    if (changes.isEmpty())
-        return true;
-    for (const auto& c : changes)
-        m_rs->setField(c.first, c.second);
-    QString error;
-    if (!m_rs->update(&error)) {
-        const bool wasNew = m_rs->isNew();
-        if (!wasNew)
+    if (changes.isEmpty()) {
+        // A new row nobody typed into is dropped, not stored.
+        if (m_rs->isNew())
             m_rs->cancelUpdate();
-        m_dialogs.message(refusal(error));
-        // A row another program deleted can take no value: holding its edits would keep the
-        // user from ever moving on or closing the window.
-        return !wasNew && m_rs->record().isEmpty();
+        return Stored::Unchanged;
     }
-    return true;
+
+    if (m_rs->isNew()) {
+        for (const auto& c : changes)
+            m_rs->setField(c.second.column, c.second.value);
+        QString error;
+        if (!m_rs->update(&error)) {
+            m_dialogs.message(refusal(error));
+            return Stored::Refused;
+        }
+        return Stored::Written;
+    }
+
+    QList<store::ColumnChange> columns;
+    for (const auto& c : changes)
+        columns.append(c.second);
+    const QString name = rowName();
+    const store::RowResult r = m_rs->updateCurrent(columns);
+    switch (r.outcome) {
+    case store::RowResult::Stored:
+        return Stored::Written;
+    case store::RowResult::Gone:
+        m_goneTold = true;
+        m_dialogs.message(
+            QStringLiteral("%1 is no longer in the store: another program deleted it meanwhile. "
+                           "What you typed was not stored and stays on screen; move on or close "
+                           "the window again to leave it.")
+                .arg(name));
+        return Stored::Gone;
+    case store::RowResult::Conflict: {
+        // The row now holds the other program's values. The fields the user did not touch
+        // show them; the typed ones keep their text, measured from now on against what is
+        // stored, so storing again is the user's choice with both values known.
+        for (int i = 0; i < m_bindings.size(); ++i) {
+            Binding& b = m_bindings[i];
+            if (!b.widget)
+                continue;
+            const QVariant now = m_rs->value(b.field);
+            const bool typed = std::any_of(changes.begin(), changes.end(),
+                                           [i](const auto& c) { return c.first == i; });
+            if (!typed) {
+                showBinding(b, now);
+                continue;
+            }
+            b.shown = now;
+            b.shownText = valuetext::toText(b.kind, now);
+            b.shownTick = !now.isNull() && now.toLongLong() != 0;
+        }
+        m_dialogs.message(conflictMessage(r, changes));
+        emit Reposition();
+        return Stored::Conflict;
+    }
+    case store::RowResult::Failed:
+        m_dialogs.message(refusal(r.error));
+        return Stored::Refused;
+    }
+    return Stored::Refused;
+}
+
+bool DataControl::storeEdits()
+{
+    switch (storeShown()) {
+    case Stored::Unchanged:
+        return true;
+    case Stored::Written:
+        // Shown as stored: the store's own form of each value, and what other programs
+        // changed in the fields the user left alone.
+        showCurrent();
+        emit Reposition();
+        return true;
+    case Stored::Refused:
+    case Stored::Conflict:
+    case Stored::Gone:
+        return false;
+    }
+    return false;
 }
 
 bool DataControl::afterMove(bool ok, const QString& error)
@@ -327,7 +461,7 @@ bool DataControl::afterMove(bool ok, const QString& error)
 
 bool DataControl::moveFirst()
 {
-    if (!m_rs || !storeEdits())
+    if (!m_rs || !leaveShown())
         return false;
     QString e;
     const bool ok = m_rs->moveFirst(&e);
@@ -336,7 +470,7 @@ bool DataControl::moveFirst()
 
 bool DataControl::movePrevious()
 {
-    if (!m_rs || !storeEdits())
+    if (!m_rs || !leaveShown())
         return false;
     QString e;
     // From the end (or no row) the previous row is the last one.
@@ -347,7 +481,7 @@ bool DataControl::movePrevious()
 
 bool DataControl::moveNext()
 {
-    if (!m_rs || !storeEdits())
+    if (!m_rs || !leaveShown())
         return false;
     QString e;
     const bool ok = m_rs->moveTo(qMin(m_rs->position() + 1, qMax(0, m_rs->recordCount() - 1)), &e);
@@ -356,7 +490,7 @@ bool DataControl::moveNext()
 
 bool DataControl::moveLast()
 {
-    if (!m_rs || !storeEdits())
+    if (!m_rs || !leaveShown())
         return false;
     QString e;
     const bool ok = m_rs->moveLast(&e);
@@ -365,7 +499,7 @@ bool DataControl::moveLast()
 
 bool DataControl::addNew()
 {
-    if (!m_rs || !storeEdits())
+    if (!m_rs || !leaveShown())
         return false;
     m_rs->addNew();
     showCurrent();
@@ -382,13 +516,24 @@ bool DataControl::deleteCurrent()
         showCurrent();
         return true;
     }
-    QString e;
-    if (!m_rs->deleteCurrent(&e)) {
-        m_dialogs.message(QStringLiteral("The row cannot be deleted: %1").arg(e));
+    const QString name = rowName();
+    const store::RowResult r = m_rs->deleteCurrentRow();
+    switch (r.outcome) {
+    case store::RowResult::Stored:
+        showCurrent();
+        return true;
+    case store::RowResult::Gone:
+        m_goneTold = true;
+        m_dialogs.message(QStringLiteral("Nothing was deleted: %1 is no longer in the store; "
+                                         "another program deleted it meanwhile.")
+                              .arg(name.left(1).toLower() + name.mid(1)));
         return false;
+    case store::RowResult::Conflict:
+    case store::RowResult::Failed:
+        break;
     }
-    showCurrent();
-    return true;
+    m_dialogs.message(QStringLiteral("The row cannot be deleted: %1").arg(r.error));
+    return false;
 }
 
 void DataControl::showRecordsetRow()
@@ -397,10 +542,28 @@ void DataControl::showRecordsetRow()
     emit Reposition();
 }
 
+bool DataControl::leaveShown()
+{
+    const Stored s = storeShown();
+    return s == Stored::Unchanged || s == Stored::Written;
+}
+
 bool DataControl::canClose()
 {
-    if (storeEdits())
+    switch (storeShown()) {
+    case Stored::Unchanged:
         return true;
+    case Stored::Written:
+        // A window that stays (its close was cancelled) shows the row as stored.
+        showCurrent();
+        emit Reposition();
+        return true;
+    case Stored::Conflict:
+    case Stored::Gone:
+        return false; // the message said what closing again does
+    case Stored::Refused:
+        break;
+    }
     m_dialogs.message(QStringLiteral("The window stays open until the value is corrected, so "
                                      "that nothing typed is lost."));
     return false;

@@ -18,7 +18,10 @@ class QToolButton;
 // It owns its recordset and its own connection to the store, shows the current row in
 // the bound widgets, raises Reposition after every move, and stores the changed bound
 // values when it moves, before addNew, and when its window closes. When the store
-// refuses a value the user is told which field and why, and the typed values stay.
+// refuses a value the user is told which field and why, and the typed values stay. A store
+// writes only what the user changed, into the row shown, while it holds what was shown:
+// another program's change to the same field, or its delete of the row, is reported with
+// what the store holds now, and the typed values stay.
 class DataControl : public QWidget
 {
     Q_OBJECT
@@ -53,9 +56,15 @@ public:
     bool moveLast();
     // Stores the edits, then shows a new empty row (stored on the next move or close).
     bool addNew();
-    // Removes the shown row from the table at once. No row is shown afterwards.
+    // Removes the shown row from the table at once, only while it is the row shown. No row
+    // is shown afterwards. False, with a message, when the store refuses or another program
+    // deleted the row first (the row stays shown; the next move leaves it).
     bool deleteCurrent();
-    // Stores the changed bound values of the shown row; false (with a message) on refusal.
+    // Stores the bound values the user changed in the shown row, each only while the store
+    // still holds what was shown (store::updateRow). False, with a message, when the store
+    // refuses a value, another program changed the same field meanwhile, or deleted the
+    // row; the typed values stay on screen. Once told of a deleted row, the next call (a
+    // move, a close) leaves it. When something was stored the row is shown as stored.
     bool storeEdits();
     // For a window's close: stores the edits; false keeps the window open.
     bool canClose();
@@ -74,21 +83,43 @@ private:
     {
         QPointer<QWidget> widget;
         QString column;
-        schema::Kind kind;
+        schema::Kind kind = schema::Kind::Text;
         enum Type
         {
             Text,
             Check,
             Label
-        } type;
+        } type = Text;
+        int field = -1;         // the column's place in the recordset's rows
+        QVariant shown;         // the stored value the widget was given
+        QString shownText;      // the text it was given (Text, Label)
+        bool shownTick = false; // the tick it was given (Check)
+    };
+    // What storing the shown row came to.
+    enum class Stored
+    {
+        Unchanged, // nothing was typed
+        Written,
+        Refused,  // a value or the store refused: the user has been told
+        Conflict, // another program changed a field the user changed: the user has been told
+        Gone      // the row shown is no longer in the store: the user has been told
     };
 
+    void addBinding(QWidget* widget, const QString& column, Binding::Type type);
+    Stored storeShown();
+    // Stores the shown row's edits before a move: true when the move may go on.
+    bool leaveShown();
     bool afterMove(bool ok, const QString& error);
     void showCurrent();
+    void showBinding(Binding& b, const QVariant& v);
     void updateButtons();
     QString fieldCaption(const Binding& b) const;
     QString widgetText(const Binding& b) const;
+    QString shownText(const Binding& b, const QVariant& v) const;
+    QString rowName() const;
     QString refusal(const QString& storeError) const;
+    QString conflictMessage(const store::RowResult& r,
+                            const QList<QPair<int, store::ColumnChange>>& changes) const;
     schema::Kind kindOf(const QString& column) const;
 
     Dialogs& m_dialogs;
@@ -100,6 +131,8 @@ private:
     std::unique_ptr<Recordset> m_rs; // goes before its connection
     QList<Binding> m_bindings;
     QList<QPointer<QWidget>> m_disabledByMe;
+    // The user has been told that the row shown is gone: the next move or close leaves it.
+    bool m_goneTold = false;
     QLabel* m_caption = nullptr;
     QToolButton* m_first = nullptr;
     QToolButton* m_prev = nullptr;

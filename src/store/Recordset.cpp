@@ -1,10 +1,11 @@
 #include "store/Recordset.h"
 #include "store/Database.h"
 #include "store/SqliteHandle.h"
+#include "store/ValueText.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QSqlField>
+#include <QSqlQuery>
 
 namespace {
 
@@ -22,6 +23,37 @@ bool parseSource(const QString& sql, QString* table, QString* rest)
     return true;
 }
 
+// The condition of " where X [order by Y]"; empty for none. False when the rest holds more
+// than a condition and an order.
+bool whereOf(const QString& rest, QString* condition)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(?:where\\s+(.*?))?\\s*(?:order\\s+by\\s+.*)?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(rest);
+    if (!m.hasMatch())
+        return false;
+    *condition = m.captured(1).trimmed();
+    return true;
+}
+
+// A column's default as the store fills it in: a text or number literal. The few defaults
+// of the schema are literals; anything else is left to the store.
+QVariant defaultOf(const schema::Column& c)
+{
+    const QString d = c.defaultValue.trimmed();
+    if (d.size() >= 2 && d.startsWith(QLatin1Char('\'')) && d.endsWith(QLatin1Char('\'')))
+        return d.mid(1, d.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    bool ok = false;
+    const qint64 whole = d.toLongLong(&ok);
+    if (ok)
+        return whole;
+    const double number = d.toDouble(&ok);
+    if (ok)
+        return number;
+    return {};
+}
+
 void setError(QString* error, const QString& text)
 {
     Q_ASSERT(error);
@@ -31,20 +63,24 @@ void setError(QString* error, const QString& text)
 } // namespace
 
 Recordset::Recordset(QSqlDatabase db, const QString& sql, const QVariantList& params)
-    : m_db(db), m_sql(sql), m_params(params), m_rowQuery(db)
+    : m_db(db), m_sql(sql), m_params(params)
 {
 }
+
+Recordset::~Recordset() = default;
 
 bool Recordset::open(QString* error)
 {
     m_keys.clear();
     m_pos = -1;
-    m_row = QSqlRecord();
+    m_values.clear();
+    m_edited.clear();
     m_isNew = false;
     m_changed.clear();
+    m_rowQuery.reset();
 
-    QString tableName, rest;
-    if (!parseSource(m_sql, &tableName, &rest)) {
+    QString tableName, rest, condition;
+    if (!parseSource(m_sql, &tableName, &rest) || !whereOf(rest, &condition)) {
         setError(error, QStringLiteral("The query \"%1\" does not read one table.").arg(m_sql));
         return false;
     }
@@ -53,6 +89,8 @@ bool Recordset::open(QString* error)
         setError(error, QStringLiteral("There is no table \"%1\".").arg(tableName));
         return false;
     }
+    m_columns = QStringList{QStringLiteral("id")} + m_table->columnNames();
+    m_identity = store::identityColumns(*m_table);
 
     // The keys are read straight from the store's handle: a configuration may hold
     // thousands of classes, and Qt's fetching costs more per key than the store's own work.
@@ -79,9 +117,16 @@ bool Recordset::open(QString* error)
         return false;
     }
 
-    m_rowQuery = QSqlQuery(m_db);
-    if (!m_rowQuery.prepare(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(m_table->name))) {
-        setError(error, store::describe(m_rowQuery.lastError()));
+    // A row is read under its key only while it still meets the query's condition: a key
+    // the store gave to another configuration's row since does not show that row here.
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                      .arg(m_columns.join(QStringLiteral(", ")), m_table->name);
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" AND (%1)").arg(condition);
+    m_rowQuery = std::make_unique<store::SqliteStatement>(handle, sql);
+    if (!m_rowQuery->isValid()) {
+        setError(error, m_rowQuery->error());
+        m_rowQuery.reset();
         return false;
     }
     return moveFirst(error);
@@ -94,20 +139,27 @@ qint64 Recordset::currentKey() const
 
 bool Recordset::readCurrent(QString* error)
 {
-    m_row = QSqlRecord();
+    m_values.clear();
+    m_edited.clear();
     m_changed.clear();
     m_isNew = false;
-    if (m_pos < 0 || m_pos >= recordCount())
+    if (!onKey() || !m_rowQuery)
         return true;
-    m_rowQuery.bindValue(0, m_keys.at(m_pos));
-    if (!m_rowQuery.exec()) {
-        setError(error, store::describe(m_rowQuery.lastError()));
+    m_rowQuery->bindValue(1, m_keys.at(m_pos));
+    for (int i = 0; i < m_params.size(); ++i)
+        m_rowQuery->bindValue(i + 2, m_params.at(i));
+    const auto step = m_rowQuery->step();
+    if (step == store::SqliteStatement::Step::Error) {
+        setError(error, m_rowQuery->error());
         return false;
     }
-    if (m_rowQuery.next())
-        m_row = m_rowQuery.record();
-    // A row another program deleted meanwhile reads as a row without values.
-    m_rowQuery.finish();
+    // A row another program deleted meanwhile reads as no row: isMissing().
+    if (step == store::SqliteStatement::Step::Row) {
+        m_values.resize(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            m_values[i] = m_rowQuery->value(i);
+        m_rowQuery->step(); // the end of the one row, which ends the statement's read
+    }
     return true;
 }
 
@@ -134,86 +186,143 @@ bool Recordset::movePrevious(QString* error)
     return moveTo(m_pos - 1, error);
 }
 
+int Recordset::fieldIndex(const QString& column) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Recordset::value(int index) const
+{
+    const QVector<QVariant>& row = m_edited.isEmpty() ? m_values : m_edited;
+    return index >= 0 && index < row.size() ? row.at(index) : QVariant();
+}
+
+QVariant Recordset::shownValue(int index) const
+{
+    return index >= 0 && index < m_values.size() ? m_values.at(index) : QVariant();
+}
+
 QVariant Recordset::field(const QString& column) const
 {
-    const int i = m_row.indexOf(column);
-    if (i < 0)
-        return {};
-    return m_row.value(i);
+    return value(fieldIndex(column));
 }
 
 void Recordset::addNew()
 {
     m_isNew = true;
     m_changed.clear();
-    m_row = QSqlRecord();
-    // The new row starts with every column of the table and no value in it.
-    m_row.append(QSqlField(QStringLiteral("id")));
+    m_edited.clear();
+    // The new row shows what it will be stored with: the table's defaults.
+    m_values = QVector<QVariant>(m_columns.size());
     if (m_table)
-        for (const schema::Column& c : m_table->columns)
-            m_row.append(QSqlField(c.name));
+        for (int i = 1; i < m_columns.size(); ++i)
+            m_values[i] = defaultOf(m_table->columns.at(i - 1));
 }
 
 void Recordset::setField(const QString& column, const QVariant& value)
 {
-    int i = m_row.indexOf(column);
-    if (i < 0) {
-        m_row.append(QSqlField(column));
-        i = m_row.count() - 1;
+    const int i = fieldIndex(column);
+    if (i < 0 || (m_values.isEmpty() && !m_isNew))
+        return;
+    if (m_edited.isEmpty())
+        m_edited = m_values;
+    m_edited[i] = value;
+    if (!m_changed.contains(i))
+        m_changed.append(i);
+}
+
+store::ShownRow Recordset::shownRow() const
+{
+    store::ShownRow row;
+    row.key = onKey() ? m_keys.at(m_pos) : -1;
+    for (const QString& c : m_identity)
+        row.identity.append({c, shownValue(fieldIndex(c))});
+    return row;
+}
+
+store::RowResult Recordset::updateCurrent(const QList<store::ColumnChange>& changes)
+{
+    store::RowResult r;
+    if (!m_table || !hasCurrent()) {
+        r.outcome = isMissing() ? store::RowResult::Gone : store::RowResult::Failed;
+        r.error = QStringLiteral("There is no current row to store.");
+        return r;
     }
-    m_row.setValue(i, value);
-    const QString name = m_row.fieldName(i);
-    if (!m_changed.contains(name))
-        m_changed.append(name);
+    r = store::updateRow(m_db, *m_table, shownRow(), changes);
+    if (r.outcome == store::RowResult::Stored || r.outcome == store::RowResult::Conflict) {
+        QString ignored; // the row was stored or refused; a failing read shows as no row
+        if (!readCurrent(&ignored))
+            m_values.clear();
+    }
+    return r;
+}
+
+QString Recordset::conflictText(const store::RowResult& r) const
+{
+    QStringList parts;
+    for (const store::ColumnConflict& c : r.conflicts) {
+        const schema::Column* col = m_table->column(c.column);
+        parts << QStringLiteral("%1 now holds \"%2\"")
+                     .arg(c.column,
+                          valuetext::toText(col ? col->kind : schema::Kind::Text, c.stored));
+    }
+    return QStringLiteral("another program changed this row meanwhile (%1), so the values were "
+                          "not stored")
+        .arg(parts.join(QStringLiteral(", ")));
 }
 
 bool Recordset::update(QString* error)
 {
-    if (!m_table)
-        return false;
-    if (!m_isNew && m_changed.isEmpty())
-        return true;
-    if (!m_isNew && !hasCurrent()) {
-        setError(error, QStringLiteral("There is no current row to store."));
-        return false;
-    }
-    QSqlQuery q(m_db);
-    if (m_isNew) {
-        QStringList marks;
-        for (int k = 0; k < m_changed.size(); ++k)
-            marks.append(QStringLiteral("?"));
-        const QString sql = m_changed.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table->name)
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(m_table->name, m_changed.join(QStringLiteral(", ")),
-                                           marks.join(QStringLiteral(", ")));
-        q.prepare(sql);
-    } else {
-        QStringList sets;
-        for (const QString& c : m_changed)
-            sets.append(c + QStringLiteral(" = ?"));
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
-                      .arg(m_table->name, sets.join(QStringLiteral(", "))));
-    }
-    for (const QString& c : m_changed)
-        q.addBindValue(field(c));
-    if (!m_isNew)
-        q.addBindValue(m_keys.at(m_pos));
-    if (!q.exec()) {
-        setError(error, store::describe(q.lastError()));
-        return false;
-    }
-    // An update that found no row would drop the edits without a word.
-    if (!m_isNew && q.numRowsAffected() == 0) {
-        setError(error, QStringLiteral("another program deleted this row meanwhile, so the "
-                                       "values shown were not stored"));
+    if (!m_table) {
+        setError(error, QStringLiteral("There is no table to store into."));
         return false;
     }
     if (m_isNew) {
+        QStringList columns, marks;
+        for (int i : m_changed) {
+            columns << m_columns.at(i);
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery q(m_db);
+        q.prepare(columns.isEmpty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table->name)
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(m_table->name, columns.join(QStringLiteral(", ")),
+                                 marks.join(QStringLiteral(", "))));
+        for (int i : m_changed)
+            q.addBindValue(value(i));
+        if (!q.exec()) {
+            setError(error, store::describe(q.lastError()));
+            return false;
+        }
         m_keys.append(q.lastInsertId().toLongLong());
         m_pos = recordCount() - 1;
+        return readCurrent(error);
     }
-    return readCurrent(error);
+    if (m_changed.isEmpty())
+        return true;
+    QList<store::ColumnChange> changes;
+    for (int i : m_changed)
+        changes.append({m_columns.at(i), shownValue(i), value(i)});
+    const store::RowResult r = updateCurrent(changes);
+    switch (r.outcome) {
+    case store::RowResult::Stored:
+        return true;
+    case store::RowResult::Gone:
+        setError(error, QStringLiteral("another program deleted this row meanwhile, so the "
+                                       "values were not stored"));
+        return false;
+    case store::RowResult::Conflict:
+        setError(error, conflictText(r));
+        return false;
+    case store::RowResult::Failed:
+        setError(error, r.error);
+        return false;
+    }
+    return false;
 }
 
 void Recordset::cancelUpdate()
@@ -222,23 +331,33 @@ void Recordset::cancelUpdate()
     readCurrent(&ignored);
 }
 
+store::RowResult Recordset::deleteCurrentRow()
+{
+    store::RowResult r;
+    if (!m_table || !hasCurrent()) {
+        r.outcome = isMissing() ? store::RowResult::Gone : store::RowResult::Failed;
+        r.error = QStringLiteral("There is no current row to delete.");
+        return r;
+    }
+    r = store::deleteRow(m_db, *m_table, shownRow());
+    if (r.outcome == store::RowResult::Stored) {
+        m_keys.removeAt(m_pos);
+        m_values.clear();
+        m_edited.clear();
+        m_changed.clear();
+        // No row is current until the next move.
+        m_pos = -1;
+    }
+    return r;
+}
+
 bool Recordset::deleteCurrent(QString* error)
 {
-    if (!hasCurrent()) {
-        setError(error, QStringLiteral("There is no current row to delete."));
-        return false;
-    }
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(m_table->name));
-    q.addBindValue(m_keys.at(m_pos));
-    if (!q.exec()) {
-        setError(error, store::describe(q.lastError()));
-        return false;
-    }
-    m_keys.removeAt(m_pos);
-    m_row = QSqlRecord();
-    m_changed.clear();
-    // No row is current until the next move.
-    m_pos = -1;
-    return true;
+    const store::RowResult r = deleteCurrentRow();
+    if (r.outcome == store::RowResult::Stored)
+        return true;
+    setError(error, r.outcome == store::RowResult::Gone
+                        ? QStringLiteral("another program deleted this row meanwhile")
+                        : r.error);
+    return false;
 }

@@ -5,6 +5,7 @@
 #include "config/ConfigCommands.h"
 #include "editor/frmClasses.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -98,5 +99,32 @@ struct EditorFixture
     void click(const char* nav) const
     {
         QTest::mouseClick(child<QToolButton>(QLatin1String(nav)), Qt::LeftButton);
+    }
+
+    // Chooses an entry of a picker as a user does: opens its list and clicks the entry.
+    bool choose(QComboBox* picker, int index) const
+    {
+        picker->showPopup();
+        QAbstractItemView* list = picker->view();
+        const QModelIndex entry = list->model()->index(index, picker->modelColumn());
+        list->scrollTo(entry);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
+        return picker->currentIndex() == index && !list->isVisible();
+    }
+
+    // Every column of every class, quoted, in key order: equal dumps are equal classes.
+    QStringList classRows() const
+    {
+        QStringList quoted;
+        for (const QString& c : schema::classColumns())
+            quoted << QStringLiteral("quote(%1)").arg(c);
+        QSqlQuery q(m->DatDB->db());
+        if (!q.exec(QStringLiteral("select %1 from classdef order by id")
+                        .arg(quoted.join(QStringLiteral(" || '|' || ")))))
+            return {q.lastError().text()};
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString();
+        return rows;
     }
 };

@@ -244,24 +244,25 @@ void TestClassEditor::findPos_data()
 {
     QTest::addColumn<QList<int>>("ids");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("pos");
+    QTest::addColumn<int>("pos"); // -1: no entry carries it, the picker shows the identifier
     const QList<int> stock = {1, 2, 3, 4};
     QTest::newRow("found") << stock << "3" << 2;
     QTest::newRow("found last") << stock << "4" << 3;
-    QTest::newRow("entry 0 is never compared") << QList<int>{7, 1, 7} << "7" << 2;
     QTest::newRow("first entry's own id") << stock << "1" << 0;
-    QTest::newRow("missing") << stock << "9" << 0;
-    QTest::newRow("empty seeks 0") << QList<int>{5, 0, 6} << "" << 1;
-    QTest::newRow("empty without 0") << stock << "" << 0;
+    QTest::newRow("missing") << stock << "9" << -1;
+    QTest::newRow("zero, no entry carries it") << stock << "0" << -1;
+    QTest::newRow("zero carried by an entry") << QList<int>{5, 0, 6} << "0" << 1;
+    QTest::newRow("empty is no identifier") << QList<int>{5, 0, 6} << "" << -1;
     QTest::newRow("duplicate: last wins") << QList<int>{1, 5, 2, 5, 3} << "5" << 3;
+    QTest::newRow("duplicate of the first entry") << QList<int>{7, 1, 7} << "7" << 2;
     QTest::newRow("negative id") << QList<int>{1, -2, 3} << "-2" << 1;
     QTest::newRow("blanks around") << stock << " 2 " << 1;
-    QTest::newRow("not a number") << stock << "abc" << 0;
-    QTest::newRow("a fraction") << stock << "2.5" << 0;
-    QTest::newRow("above 16 bits") << QList<int>{1, 32767} << "70000" << 0;
-    QTest::newRow("below 16 bits") << QList<int>{1, -32768} << "-40000" << 0;
+    QTest::newRow("not a number") << stock << "abc" << -1;
+    QTest::newRow("a fraction") << stock << "2.5" << -1;
+    QTest::newRow("above 16 bits") << QList<int>{1, 32767} << "70000" << -1;
+    QTest::newRow("below 16 bits") << QList<int>{1, -32768} << "-40000" << -1;
     QTest::newRow("16-bit bounds") << QList<int>{1, 32767, -32768} << "-32768" << 2;
-    QTest::newRow("no entries") << QList<int>{} << "1" << 0;
+    QTest::newRow("no entries") << QList<int>{} << "1" << -1;
 }
 
 void TestClassEditor::findPos()
@@ -301,6 +302,9 @@ void TestClassEditor::syncOnEveryMoveAndClickStores()
     QCOMPARE(w4->currentIndex(), 2);
     QCOMPARE(g2->currentIndex(), 1);
     QCOMPARE(f.text(QStringLiteral("dw4")), QStringLiteral("4"));
+    // The disabled weapon 3 has no entry: the picker says what the slot holds.
+    QCOMPARE(w5->currentIndex(), -1);
+    QCOMPARE(w5->placeholderText(), QStringLiteral("(not in the list: 3)"));
 
     f.click("btnNext");
     QCOMPARE(w4->currentIndex(), 8);
@@ -308,13 +312,12 @@ void TestClassEditor::syncOnEveryMoveAndClickStores()
     QCOMPARE(g2->currentIndex(), 0);
     QCOMPARE(f.text(QStringLiteral("dw4")), QStringLiteral("10"));
 
-    // Back on class 1 the disabled weapon 3 cannot be shown: the picker moves to the first
-    // entry, whose id the class takes when the user moves on.
+    // Looking at class 1 again and moving on leaves its slot as it is.
     f.click("btnPrevious");
-    QCOMPARE(w5->currentIndex(), 0);
-    QCOMPARE(f.text(QStringLiteral("dw5")), QStringLiteral("1"));
+    QCOMPARE(w5->currentIndex(), -1);
+    QCOMPARE(f.text(QStringLiteral("dw5")), QStringLiteral("3"));
     f.click("btnNext");
-    QCOMPARE(f.datValue(QStringLiteral("select w5 from classdef where class_num = 1")).toInt(), 1);
+    QCOMPARE(f.datValue(QStringLiteral("select w5 from classdef where class_num = 1")).toInt(), 3);
 
     // A choice from the keyboard is a Click: the hidden field takes it at once, the class
     // row on the next move.
@@ -329,12 +332,16 @@ void TestClassEditor::syncOnEveryMoveAndClickStores()
     QCOMPARE(f.datValue(QStringLiteral("select g2 from classdef where class_num = 2")).toString(),
              third);
 
-    // Closing without a move stores the choice too.
-    f.picker(QStringLiteral("w10"))->setCurrentIndex(5);
-    QCOMPARE(f.text(QStringLiteral("dw10")), QStringLiteral("7"));
+    // A choice from the list, over a slot showing an identifier without entry, and closing
+    // without a move stores it too.
+    QVERIFY(f.choose(w5, 5));
+    QCOMPARE(f.text(QStringLiteral("dw5")), QStringLiteral("7"));
+    QVERIFY(f.choose(f.picker(QStringLiteral("w10")), 4));
+    QCOMPARE(f.text(QStringLiteral("dw10")), QStringLiteral("6"));
     f.editor->close();
     QVERIFY(!f.editor->isVisible());
-    QCOMPARE(f.datValue(QStringLiteral("select w10 from classdef where class_num = 1")).toInt(), 7);
+    QCOMPARE(f.datValue(QStringLiteral("select w5 from classdef where class_num = 1")).toInt(), 7);
+    QCOMPARE(f.datValue(QStringLiteral("select w10 from classdef where class_num = 1")).toInt(), 6);
     // The fixed first slot is never touched.
     QCOMPARE(f.datValue(QStringLiteral("select count(*) from classdef where w1 <> 1")).toInt(), 0);
 }
@@ -345,12 +352,22 @@ void TestClassEditor::unchangedPickerKeepsMissingIdentifier()
     QVERIFY(f.open());
     QVERIFY(f.ref(QStringLiteral("delete from weapon where w_id = 9")));
     QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2}));
-    // The load leaves every picker on entry 0; class 1 asks for entry 0 or a missing id.
+    // Class 2 shows entry 0 everywhere, class 1 identifiers without an entry.
+    QVERIFY(f.dat(QStringLiteral("update classdef set w2 = 1, w3 = 1, w4 = 1, g1 = 1 where "
+                                 "class_num = 2")));
     QVERIFY(f.dat(
         QStringLiteral("update classdef set w3 = 9, w4 = null, g1 = 77 where class_num = 1")));
     QVERIFY(f.openEditor(QStringLiteral("Alpha")));
+    f.click("btnNext");
+    f.click("btnPrevious");
     QCOMPARE(f.text(QStringLiteral("dw3")), QStringLiteral("9"));
-    QCOMPARE(f.picker(QStringLiteral("w3"))->currentIndex(), 0);
+    QCOMPARE(f.picker(QStringLiteral("w3"))->currentIndex(), -1);
+    QCOMPARE(f.picker(QStringLiteral("w3"))->placeholderText(),
+             QStringLiteral("(not in the list: 9)"));
+    QCOMPARE(f.picker(QStringLiteral("w4"))->placeholderText(), QStringLiteral("(empty)"));
+    QCOMPARE(f.picker(QStringLiteral("g1"))->placeholderText(),
+             QStringLiteral("(not in the list: 77)"));
+    QCOMPARE(f.picker(QStringLiteral("w2"))->placeholderText(), QStringLiteral("(none: 0)"));
     f.click("btnNext");
     f.editor->close();
     QCOMPARE(f.datValue(QStringLiteral("select w3 from classdef where class_num = 1")).toInt(), 9);

@@ -107,6 +107,10 @@ private slots:
     void calculator();
     void classEditorFollows_data();
     void classEditorFollows();
+    void anotherProgramChangedTheRow_data();
+    void anotherProgramChangedTheRow();
+    void rowGoneMeanwhile_data();
+    void rowGoneMeanwhile();
 
 private:
     void editorColumn();
@@ -223,8 +227,10 @@ void tst_refeditors::addedRowTakesItsPlace()
     seed(e, {5, 9});
     run(e, [&](QWidget* w) {
         click(w, "Command1");
-        for (const char* f : {"Text1", "Text2", "Text5"})
+        // A new row shows what it will be stored with: the table's defaults.
+        for (const char* f : {"Text1", "Text2"})
             QVERIFY2(field(w, f)->text().isEmpty(), f);
+        QCOMPARE(field(w, "Text5")->text(), QStringLiteral("1"));
         type(field(w, "Text1"), "7");
         type(field(w, "Text2"), "Seven's");
         if (weaponLike) {
@@ -577,6 +583,124 @@ void tst_refeditors::classEditorFollows()
     });
     main.findChild<QPushButton*>("btEdit")->click();
     QVERIFY(shown);
+}
+
+namespace {
+
+QString nameCaption(const Editor& e)
+{
+    return e.table == QLatin1String("weapon")    ? "Weapon Name"
+           : e.table == QLatin1String("grenade") ? "Grenade Name"
+           : e.table == QLatin1String("item")    ? "Items Name"
+                                                 : "Special Name";
+}
+
+} // namespace
+
+void tst_refeditors::anotherProgramChangedTheRow_data()
+{
+    editorColumn();
+    QTest::addColumn<QString>("column"); // what the other program changes in the shown row
+    for (const Editor* e : {&kWeapons, &kGrenades, &kItems, &kSpecial}) {
+        QTest::newRow(qPrintable(e->window + " the name the user edits")) << *e << e->name;
+        QTest::newRow(qPrintable(e->window + " another field")) << *e << "zn_enabled";
+    }
+}
+
+void tst_refeditors::anotherProgramChangedTheRow()
+{
+    QFETCH(Editor, e);
+    QFETCH(QString, column);
+    seed(e, {5, 9});
+    const bool sameField = column == e.name;
+    run(e, [&](QWidget* w) {
+        auto* db = w->findChild<DataControl*>(e.data);
+        // Another program, on a connection of its own, changes the shown row.
+        QString error;
+        auto other = Connection::open(m->refPath(), schema::Store::Reference, &error);
+        QVERIFY2(other, qPrintable(error));
+        QSqlQuery q(other->db());
+        QVERIFY(q.prepare(
+            QStringLiteral("update %1 set %2 = ? where %3 = 5").arg(e.table, column, e.id)));
+        q.addBindValue(sameField ? QVariant(QStringLiteral("Theirs")) : QVariant(0));
+        QVERIFY(q.exec());
+        const QStringList theirs = rows(e);
+
+        type(field(w, "Text2"), "Mine");
+        if (sameField)
+            d->expectMessageContaining(
+                {QStringLiteral("\"%1\" now holds \"Theirs\"; you typed \"Mine\".")
+                     .arg(nameCaption(e))});
+        click(db, "btnNext");
+        QVERIFY(d->allUsed());
+        if (!sameField) {
+            // A field the user left alone keeps the other program's value.
+            QCOMPARE(rows(e).first(),
+                     QStringLiteral("5|'Mine'|") +
+                         (e.table == QLatin1String("weapon") || e.table == QLatin1String("grenade")
+                              ? "NULL|NULL|0"
+                              : "0"));
+            return;
+        }
+        QCOMPARE(field(w, "Text1")->text(), QStringLiteral("5"));
+        QCOMPARE(field(w, "Text2")->text(), QStringLiteral("Mine"));
+        QCOMPARE(rows(e), theirs);
+        // Told of both values, the user stores the typed one by moving again.
+        click(db, "btnNext");
+        QCOMPARE(field(w, "Text1")->text(), QStringLiteral("9"));
+        QVERIFY2(rows(e).first().startsWith("5|'Mine'|"), qPrintable(rows(e).first()));
+    });
+    QVERIFY(!d->closeRefused);
+}
+
+void tst_refeditors::rowGoneMeanwhile_data()
+{
+    editorColumn();
+    for (const Editor* e : {&kWeapons, &kGrenades, &kItems, &kSpecial})
+        QTest::newRow(qPrintable(e->window)) << *e;
+}
+
+void tst_refeditors::rowGoneMeanwhile()
+{
+    QFETCH(Editor, e);
+    seed(e, {5, 9});
+    QStringList left;
+    run(e, [&](QWidget* w) {
+        auto* db = w->findChild<DataControl*>(e.data);
+        click(db, "btnLast");
+        QCOMPARE(field(w, "Text1")->text(), QStringLiteral("9"));
+        // Another program deletes the shown row and adds one, which a store that reuses keys
+        // (one of the first version, another backend) gives the same key.
+        QSqlQuery q(m->RefDB->db());
+        QVERIFY(q.exec(QStringLiteral("select id from %1 where %2 = 9").arg(e.table, e.id)) &&
+                q.next());
+        const QString key = q.value(0).toString();
+        QVERIFY(q.exec(QStringLiteral("delete from %1 where %2 = 9").arg(e.table, e.id)));
+        QVERIFY(q.exec(QStringLiteral("insert into %1 (id, %2, %3) values (%4, 11, 'Newcomer')")
+                           .arg(e.table, e.id, e.name, key)));
+        left = rows(e);
+
+        type(field(w, "Text2"), "Renamed");
+        const QString idCaption = e.table == QLatin1String("weapon")    ? "Weapon ID"
+                                  : e.table == QLatin1String("grenade") ? "Grenade ID"
+                                  : e.table == QLatin1String("item")    ? "Item ID"
+                                                                        : "Special ID";
+        d->expectMessageContaining(
+            {QStringLiteral("(%1 \"9\") is no longer in the store").arg(idCaption)});
+        click(db, "btnFirst");
+        QVERIFY(d->allUsed());
+        QCOMPARE(field(w, "Text2")->text(), QStringLiteral("Renamed"));
+        // Delete Record deletes nothing that was not shown.
+        d->expectMessageContaining({"Nothing was deleted"});
+        click(w, "Command2");
+        QVERIFY(d->allUsed());
+        QCOMPARE(rows(e), left);
+    });
+    // Told, the user may close; nothing was stored or deleted.
+    QVERIFY(!d->closeRefused);
+    QCOMPARE(rows(e), left);
+    QCOMPARE(left.size(), 2);
+    QVERIFY2(left.last().startsWith("11|'Newcomer'|"), qPrintable(left.last()));
 }
 
 KIVO_TEST_MAIN_GUI(tst_refeditors)

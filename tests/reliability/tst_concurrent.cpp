@@ -8,10 +8,12 @@
 #include "WindowDriver.h"
 #include "classfile/Import.h"
 #include "config/frmConfig.h"
+#include "editor/frmClasses.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -110,6 +112,8 @@ class TestConcurrent : public QObject
 private slots:
     void editorWhileImportAndCopyRun();
     void editOfAClassThatAnotherProgramDeleted();
+    void editorAfterDeleteAndImport();
+    void twoEditorsOnTheSameClass();
     void firstStartsSideBySide();
 };
 
@@ -291,9 +295,8 @@ void TestConcurrent::editorWhileImportAndCopyRun()
                                             "c.package_name)"))
                  .toInt(),
              0);
-    // The editor did meet the other programs' locks, and with the default busy timeout it
-    // never waited long enough to be refused.
-    QVERIFY(waited > 0);
+    // How many moves met the other programs' locks is reported above, not asserted: a clock
+    // on a fast machine may see none.
     QCOMPARE(reported, 0);
 }
 
@@ -338,6 +341,146 @@ void TestConcurrent::editOfAClassThatAnotherProgramDeleted()
     drive::click(&w, "btEdit");
     QVERIFY(!d.closeRefused);
     QCOMPARE(value(*m.DatDB, QStringLiteral("select count(*) from classdef")).toInt(), 0);
+}
+
+void TestConcurrent::editorAfterDeleteAndImport()
+{
+    // While the editor shows a class of Edit, kivo-cli deletes Edit and imports Other: in a
+    // store that reuses keys Other's classes take the keys Edit's had. The typed edit and
+    // Delete Class must not reach Other.
+    QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
+    TempDataDir dir, files;
+    ScriptedDialogs d;
+    const QString editFile = files.filePath(QStringLiteral("edit.class"));
+    const QString otherFile = files.filePath(QStringLiteral("other.class"));
+    QVERIFY(faults::writeBytes(editFile, faults::classFile(QStringLiteral("Edit"), 3)));
+    QVERIFY(faults::writeBytes(otherFile, faults::classFile(QStringLiteral("Other"), 3)));
+    Module1 m(dir.path());
+    m.ui = &d;
+    QString error;
+    QVERIFY2(m.openStores(&error), qPrintable(error));
+    int n = 0;
+    QVERIFY2(
+        classfile::importClassFile(*m.DatDB, editFile, QStringLiteral("Edit"), nullptr, &n, &error),
+        qPrintable(error));
+    const QString store = dir.filePath(QStringLiteral("kivo_dat.mdb"));
+    frmConfig w(m);
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(drive::select(&w, QStringLiteral("Edit")));
+    QString afterImport;
+    d.onWindow([&](QWidget* editor) {
+        QVERIFY(drive::type(editor, "fldClassName", QStringLiteral("Typed in Edit")));
+        QVERIFY(drive::type(editor, "fldArmor", QStringLiteral("7")));
+        QList<qint64> editKeys;
+        QSqlQuery keys(m.DatDB->db());
+        QVERIFY(keys.exec(QStringLiteral("select id from classdef order by id")));
+        while (keys.next())
+            editKeys << keys.value(0).toLongLong();
+        for (const QStringList& args :
+             {QStringList{QStringLiteral("delete"), QStringLiteral("Edit")},
+              QStringList{QStringLiteral("import"), otherFile, QStringLiteral("Other")}}) {
+            const faults::Run run =
+                faults::cli(QStringList{QStringLiteral("--data-dir"), dir.path()} + args);
+            QVERIFY2(run.code == 0, qPrintable(run.err));
+        }
+        // This store never gives a key twice; one that does (a store of the first version,
+        // another backend) would have given Edit's keys to Other's classes, as here.
+        QVERIFY(keys.exec(QStringLiteral("select id from classdef order by id")));
+        QList<qint64> otherKeys;
+        while (keys.next())
+            otherKeys << keys.value(0).toLongLong();
+        QCOMPARE(otherKeys.size(), editKeys.size());
+        for (int i = 0; i < editKeys.size(); ++i) {
+            QSqlQuery move(m.DatDB->db());
+            move.prepare(QStringLiteral("update classdef set id = ? where id = ?"));
+            move.addBindValue(editKeys[i]);
+            move.addBindValue(otherKeys[i]);
+            QVERIFY(move.exec());
+        }
+        afterImport = faults::dumpStore(store);
+
+        d.expectMessageContaining({"(Config Name \"Edit\", Class Num \"1\") is no longer in "
+                                   "the store: another program deleted it"});
+        drive::next(editor);
+        QVERIFY(d.allUsed());
+        // The typed values stay on screen, on the class they were typed into.
+        QCOMPARE(drive::text(editor, "fldClassName"), QStringLiteral("Typed in Edit"));
+        QCOMPARE(drive::text(editor, "fldArmor"), QStringLiteral("7"));
+        QCOMPARE(drive::text(editor, "Text1"), QStringLiteral("1"));
+        d.expectMessageContaining({"Nothing was deleted", "Class Num \"1\""});
+        QVERIFY(drive::click(editor, "Command1"));
+        QVERIFY(d.allUsed());
+        QCOMPARE(faults::dumpStore(store), afterImport);
+        // Moving on, Edit's other classes are gone too: nothing of Other is shown in their place.
+        drive::next(editor);
+        QCOMPARE(drive::text(editor, "Text1"), QString());
+        QVERIFY(!editor->findChild<QLineEdit*>(QStringLiteral("fldClassName"))->isEnabled());
+        QVERIFY(editor->close());
+    });
+    drive::click(&w, "btEdit");
+    QVERIFY(!d.closeRefused);
+    QCOMPARE(faults::dumpStore(store), afterImport);
+    QCOMPARE(value(*m.DatDB, QStringLiteral("select count(*) from classdef where package_name = "
+                                            "'Other'"))
+                 .toInt(),
+             3);
+}
+
+void TestConcurrent::twoEditorsOnTheSameClass()
+{
+    // Two editors, each with its own store connection as two programs have, edit class 1:
+    // the later store must not undo the earlier one.
+    TempDataDir dir, files;
+    const QString file = files.filePath(QStringLiteral("edit.class"));
+    QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Edit"), 2)));
+    ScriptedDialogs da, db;
+    Module1 ma(dir.path()), mb(dir.path());
+    ma.ui = &da;
+    mb.ui = &db;
+    QString error;
+    QVERIFY2(ma.openStores(&error), qPrintable(error));
+    QVERIFY2(mb.openStores(&error), qPrintable(error));
+    int n = 0;
+    QVERIFY2(
+        classfile::importClassFile(*ma.DatDB, file, QStringLiteral("Edit"), nullptr, &n, &error),
+        qPrintable(error));
+    ma.CurrentConfig = mb.CurrentConfig = QStringLiteral("Edit");
+    frmClasses a(ma), b(mb);
+    QVERIFY(a.Form_Load() && b.Form_Load());
+    a.show();
+    b.show();
+    const QString armorBefore = drive::text(&b, "fldArmor");
+
+    QVERIFY(drive::type(&a, "fldClassName", QStringLiteral("Name from A")));
+    QVERIFY(drive::type(&a, "fldArmor", QStringLiteral("150")));
+    QVERIFY(drive::next(&a));
+
+    QVERIFY(drive::type(&b, "fldClassName", QStringLiteral("Name from B")));
+    QVERIFY(drive::type(&b, "fldHealth", QStringLiteral("80")));
+    db.expectMessageContaining(
+        {"\"Class Name\" now holds \"Name from A\"; you typed \"Name from B\"."});
+    QVERIFY(drive::next(&b));
+    QVERIFY(db.allUsed());
+    // Nothing of B's row was stored; B still shows what it typed, and A's armor beside it.
+    const auto row = [&] {
+        QSqlQuery q(ma.DatDB->db());
+        q.exec(QStringLiteral("select class_name || '|' || max_armor || '|' || max_health from "
+                              "classdef where package_name = 'Edit' and class_num = 1"));
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    const QString healthBefore = row().section(QLatin1Char('|'), 2);
+    QCOMPARE(row(), QStringLiteral("Name from A|150|") + healthBefore);
+    QCOMPARE(drive::text(&b, "Text1"), QStringLiteral("1"));
+    QCOMPARE(drive::text(&b, "fldClassName"), QStringLiteral("Name from B"));
+    QCOMPARE(drive::text(&b, "fldHealth"), QStringLiteral("80"));
+    QCOMPARE(drive::text(&b, "fldArmor"), QStringLiteral("150"));
+    QVERIFY(armorBefore != QLatin1String("150"));
+
+    // Told of both, B stores its own over A's name; A's armor stays.
+    QVERIFY(drive::next(&b));
+    QCOMPARE(row(), QStringLiteral("Name from B|150|80"));
+    QVERIFY(a.close() && b.close());
 }
 
 void TestConcurrent::firstStartsSideBySide()

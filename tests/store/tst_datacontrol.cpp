@@ -72,6 +72,11 @@ private slots:
     void refusedValueKeepsTheTypedRow();
     void flagBinding();
     void noRowDisablesTheFields();
+    void twoControlsOnTheSameRow_data();
+    void twoControlsOnTheSameRow();
+    void rowGoneWhileShown_data();
+    void rowGoneWhileShown();
+    void newRowShowsItsDefaults();
     void longTextIsShownAndKeptWhole();
 };
 
@@ -277,6 +282,196 @@ void TestDataControl::noRowDisablesTheFields()
     QVERIFY(w.dc->moveFirst());
     QCOMPARE(scalar(*m->DatDB, QStringLiteral("select package_name from package")).toString(),
              QStringLiteral("Fresh"));
+}
+
+namespace {
+
+// Two windows over the grenade table, as two programs (or two editors) on one store each
+// have their own connection.
+struct TwoWindows
+{
+    Window a, b;
+    TwoWindows(Dialogs& d, const QString& path)
+        : a(d, path, schema::Store::Reference,
+            QStringLiteral("select * from grenade order by g_id")),
+          b(d, path, schema::Store::Reference,
+            QStringLiteral("select * from grenade order by g_id"))
+    {
+        for (Window* w : {&a, &b}) {
+            w->dc->bind(w->id, QStringLiteral("g_id"));
+            w->dc->bind(w->name, QStringLiteral("g_name"));
+            w->dc->bind(w->speed, QStringLiteral("g_speed"));
+        }
+    }
+};
+
+QString grenadeRow(Connection& c, int id)
+{
+    return scalar(c, QStringLiteral("select quote(g_name) || '|' || quote(g_speed) from grenade "
+                                    "where g_id = %1")
+                         .arg(id))
+        .toString();
+}
+
+} // namespace
+
+void TestDataControl::twoControlsOnTheSameRow_data()
+{
+    QTest::addColumn<QString>("firstName"); // typed in the first window, stored first
+    QTest::addColumn<QString>("firstSpeed");
+    QTest::addColumn<QString>("secondName"); // then typed in the second window
+    QTest::addColumn<QString>("secondSpeed");
+    QTest::addColumn<QString>("message"); // what the second is told; empty: nothing
+    QTest::addColumn<QString>("afterSecond");
+    QTest::addColumn<QString>("afterRetry"); // the second moves again
+
+    // The stock grenade 1 is 'Hand Grenade' with speed 400; an empty cell is no edit.
+    QTest::newRow("different fields: both land") << ""
+                                                 << "500"
+                                                 << "Frag"
+                                                 << ""
+                                                 << ""
+                                                 << "'Frag'|500"
+                                                 << "'Frag'|500";
+    QTest::newRow("the same field: refused, then stored over it when asked again")
+        << "Frag"
+        << ""
+        << "Pineapple"
+        << ""
+        << "\"Grenade Name\" now holds \"Frag\"; you typed \"Pineapple\"."
+        << "'Frag'|400"
+        << "'Pineapple'|400";
+    QTest::newRow("the same field: nothing else of the row is stored either")
+        << ""
+        << "500"
+        << "Pineapple"
+        << "650"
+        << "\"Speed\" now holds \"500\"; you typed \"650\"."
+        << "'Hand Grenade'|500"
+        << "'Pineapple'|650";
+    QTest::newRow("the same value typed in both: no conflict") << "Frag"
+                                                               << ""
+                                                               << "Frag"
+                                                               << "600"
+                                                               << ""
+                                                               << "'Frag'|600"
+                                                               << "'Frag'|600";
+}
+
+void TestDataControl::twoControlsOnTheSameRow()
+{
+    QFETCH(QString, firstName);
+    QFETCH(QString, firstSpeed);
+    QFETCH(QString, secondName);
+    QFETCH(QString, secondSpeed);
+    QFETCH(QString, message);
+    QFETCH(QString, afterSecond);
+    QFETCH(QString, afterRetry);
+    TwoWindows w(*d, m->refPath());
+    QVERIFY(w.a.dc->Refresh());
+    QVERIFY(w.b.dc->Refresh());
+    QCOMPARE(w.b.name->text(), QStringLiteral("Hand Grenade"));
+    auto typeInto = [](Window& win, const QString& name, const QString& speed) {
+        if (!name.isEmpty())
+            win.name->setText(name);
+        if (!speed.isEmpty())
+            win.speed->setText(speed);
+    };
+    typeInto(w.a, firstName, firstSpeed);
+    QVERIFY(w.a.dc->moveNext());
+
+    typeInto(w.b, secondName, secondSpeed);
+    if (!message.isEmpty())
+        d->expectMessageContaining({"Another program changed this row", message});
+    QCOMPARE(w.b.dc->moveNext(), message.isEmpty());
+    QVERIFY(d->allUsed());
+    QCOMPARE(grenadeRow(*m->RefDB, 1), afterSecond);
+    if (message.isEmpty())
+        return;
+    // The typed values stay on screen, the fields left alone show what is stored now.
+    QCOMPARE(w.b.id->text(), QStringLiteral("1"));
+    QCOMPARE(w.b.name->text(), secondName.isEmpty() ? firstName : secondName);
+    QCOMPARE(w.b.speed->text(), secondSpeed.isEmpty() ? QStringLiteral("400") : secondSpeed);
+    // The user has seen both values; moving again stores the typed ones.
+    QVERIFY(w.b.dc->moveNext());
+    QCOMPARE(grenadeRow(*m->RefDB, 1), afterRetry);
+}
+
+void TestDataControl::rowGoneWhileShown_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // KEY: the shown row's key
+    QTest::newRow("deleted") << "delete from grenade where g_id = 4";
+    // A store that reuses keys (one of the first version, another backend) gives the key to
+    // the next row.
+    QTest::newRow("its key given to another row")
+        << "delete from grenade where g_id = 4; insert into grenade (id, g_id, g_name) values "
+           "(KEY, 9, 'Decoy')";
+}
+
+void TestDataControl::rowGoneWhileShown()
+{
+    QFETCH(QString, meanwhile);
+    TwoWindows w(*d, m->refPath());
+    QVERIFY(w.a.dc->Refresh());
+    QVERIFY(w.a.dc->moveLast());
+    QCOMPARE(w.a.id->text(), QStringLiteral("4"));
+    const QString key =
+        scalar(*m->RefDB, QStringLiteral("select id from grenade where g_id = 4")).toString();
+    for (const QString& sql : meanwhile.split(QLatin1Char(';')))
+        QVERIFY(QSqlQuery(m->RefDB->db())
+                    .exec(QString(sql).replace(QLatin1String("KEY"), key).trimmed()));
+    const QString before =
+        scalar(*m->RefDB, QStringLiteral("select group_concat(quote(g_id) || quote(g_name) || "
+                                         "quote(g_speed), ',') from grenade"))
+            .toString();
+
+    w.a.name->setText(QStringLiteral("Renamed"));
+    d->expectMessageContaining(
+        {"(Grenade ID \"4\") is no longer in the store: another program deleted it"});
+    QVERIFY(!w.a.dc->movePrevious());
+    QVERIFY(d->allUsed());
+    QCOMPARE(w.a.name->text(), QStringLiteral("Renamed"));
+    QCOMPARE(w.a.id->text(), QStringLiteral("4"));
+    // Neither a delete nor a close goes past it unnoticed; told once, the user may leave.
+    d->expectMessageContaining({"Nothing was deleted", "(Grenade ID \"4\")"});
+    QVERIFY(!w.a.dc->deleteCurrent());
+    QVERIFY(d->allUsed());
+    QVERIFY(w.a.dc->canClose());
+    QVERIFY(w.a.dc->movePrevious());
+    QCOMPARE(w.a.id->text(), QStringLiteral("3"));
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select group_concat(quote(g_id) || quote(g_name) "
+                                              "|| quote(g_speed), ',') from grenade"))
+                 .toString(),
+             before);
+}
+
+void TestDataControl::newRowShowsItsDefaults()
+{
+    Window w(*d, m->refPath(), schema::Store::Reference,
+             QStringLiteral("select * from grenade order by g_id"));
+    auto* enabled = new QLineEdit(&w.dlg);
+    w.dc->bind(w.id, QStringLiteral("g_id"));
+    w.dc->bind(w.name, QStringLiteral("g_name"));
+    w.dc->bind(enabled, QStringLiteral("zn_enabled"));
+    QVERIFY(w.dc->Refresh());
+    QVERIFY(w.dc->addNew());
+    QCOMPARE(w.id->text(), QString());
+    QCOMPARE(enabled->text(), QStringLiteral("1"));
+    w.id->setText(QStringLiteral("30"));
+    QVERIFY(w.dc->moveFirst());
+    // What was shown is what was stored; a default the user cleared is stored cleared.
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select quote(zn_enabled) from grenade where g_id "
+                                              "= 30"))
+                 .toString(),
+             QStringLiteral("1"));
+    QVERIFY(w.dc->addNew());
+    w.id->setText(QStringLiteral("31"));
+    enabled->clear();
+    QVERIFY(w.dc->moveFirst());
+    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select quote(zn_enabled) from grenade where g_id "
+                                              "= 31"))
+                 .toString(),
+             QStringLiteral("NULL"));
 }
 
 void TestDataControl::longTextIsShownAndKeptWhole()

@@ -1,0 +1,193 @@
+#include "store/RowUpdate.h"
+#include "store/Database.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace store {
+
+namespace {
+
+RowResult failed(const QString& error)
+{
+    RowResult r;
+    r.outcome = RowResult::Failed;
+    r.error = error;
+    return r;
+}
+
+// Column names go into the statement's text, so each must be one of the table's own.
+bool knownColumns(const schema::Table& table, const ShownRow& row,
+                  const QList<ColumnChange>& changes, QString* error)
+{
+    auto known = [&](const QString& name) {
+        if (table.column(name))
+            return true;
+        *error = QStringLiteral("the table %1 has no column \"%2\"").arg(table.name, name);
+        return false;
+    };
+    for (const auto& id : row.identity)
+        if (!known(id.first))
+            return false;
+    for (const ColumnChange& c : changes)
+        if (!known(c.column))
+            return false;
+    return true;
+}
+
+QString sqlName(const schema::Table& table, const QString& column)
+{
+    return table.column(column)->name;
+}
+
+// After a store that found no row to write: why. The same tests as the store's own, on the
+// row under the key as it is now. A changed column that already holds the new value (the
+// other program stored the same) is no conflict: `done` says which.
+RowResult diagnose(const QSqlDatabase& db, const schema::Table& table, const ShownRow& row,
+                   const QList<ColumnChange>& changes, QList<bool>* done)
+{
+    QStringList columns{QStringLiteral("1")};
+    for (const auto& id : row.identity)
+        columns << QStringLiteral("%1 IS ?").arg(sqlName(table, id.first));
+    for (const ColumnChange& c : changes)
+        columns << QStringLiteral("%1 IS ?").arg(sqlName(table, c.column));
+    for (const ColumnChange& c : changes)
+        columns << QStringLiteral("%1 IS ?").arg(sqlName(table, c.column));
+    for (const ColumnChange& c : changes)
+        columns << sqlName(table, c.column);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                       .arg(columns.join(QStringLiteral(", ")), table.name)))
+        return failed(describe(q.lastError()));
+    for (const auto& id : row.identity)
+        q.addBindValue(id.second);
+    for (const ColumnChange& c : changes)
+        q.addBindValue(c.shown);
+    for (const ColumnChange& c : changes)
+        q.addBindValue(c.value);
+    q.addBindValue(row.key);
+    if (!q.exec())
+        return failed(describe(q.lastError()));
+    RowResult r;
+    if (!q.next()) {
+        r.outcome = RowResult::Gone;
+        return r;
+    }
+    const int identities = int(row.identity.size());
+    const int n = int(changes.size());
+    for (int i = 0; i < identities; ++i)
+        if (q.value(1 + i).toInt() == 0) {
+            // Another row took the key (a store that reuses keys): the one shown is gone.
+            r.outcome = RowResult::Gone;
+            return r;
+        }
+    done->clear();
+    for (int i = 0; i < n; ++i) {
+        const bool asShown = q.value(1 + identities + i).toInt() != 0;
+        const bool asTyped = q.value(1 + identities + n + i).toInt() != 0;
+        done->append(asTyped);
+        if (!asShown && !asTyped)
+            r.conflicts.append({changes[i].column, q.value(1 + identities + 2 * n + i)});
+    }
+    r.outcome = r.conflicts.isEmpty() ? RowResult::Stored : RowResult::Conflict;
+    return r;
+}
+
+} // namespace
+
+QStringList identityColumns(const schema::Table& table)
+{
+    static const QRegularExpression unique(QStringLiteral("^\\s*UNIQUE\\s*\\(([^)]*)\\)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (const QString& constraint : table.constraints) {
+        const auto m = unique.match(constraint);
+        if (!m.hasMatch())
+            continue;
+        QStringList columns;
+        for (const QString& c : m.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            columns << c.trimmed();
+        return columns;
+    }
+    return {};
+}
+
+RowResult updateRow(const QSqlDatabase& db, const schema::Table& table, const ShownRow& row,
+                    const QList<ColumnChange>& changes)
+{
+    QString error;
+    if (!knownColumns(table, row, changes, &error))
+        return failed(error);
+    QList<ColumnChange> pending = changes;
+    // A row changed by another program and changed back between the store and the look at
+    // why it found nothing is simply stored again, as are the columns left to write when the
+    // other program stored some of the same values.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        RowResult r;
+        if (pending.isEmpty()) {
+            r.outcome = RowResult::Stored;
+            return r;
+        }
+        QStringList sets;
+        QStringList where{QStringLiteral("id = ?")};
+        for (const auto& id : row.identity)
+            where << QStringLiteral("%1 IS ?").arg(sqlName(table, id.first));
+        for (const ColumnChange& c : pending) {
+            sets << QStringLiteral("%1 = ?").arg(sqlName(table, c.column));
+            where << QStringLiteral("%1 IS ?").arg(sqlName(table, c.column));
+        }
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                           .arg(table.name, sets.join(QStringLiteral(", ")),
+                                where.join(QStringLiteral(" AND ")))))
+            return failed(describe(q.lastError()));
+        for (const ColumnChange& c : pending)
+            q.addBindValue(c.value);
+        q.addBindValue(row.key);
+        for (const auto& id : row.identity)
+            q.addBindValue(id.second);
+        for (const ColumnChange& c : pending)
+            q.addBindValue(c.shown);
+        if (!q.exec())
+            return failed(describe(q.lastError()));
+        if (q.numRowsAffected() > 0) {
+            r.outcome = RowResult::Stored;
+            return r;
+        }
+        QList<bool> done;
+        r = diagnose(db, table, row, pending, &done);
+        if (r.outcome != RowResult::Stored)
+            return r;
+        QList<ColumnChange> left;
+        for (int i = 0; i < pending.size(); ++i)
+            if (!done.at(i))
+                left.append(pending.at(i));
+        pending = left;
+    }
+    return failed(QStringLiteral("another program keeps changing this row"));
+}
+
+RowResult deleteRow(const QSqlDatabase& db, const schema::Table& table, const ShownRow& row)
+{
+    QString error;
+    if (!knownColumns(table, row, {}, &error))
+        return failed(error);
+    QStringList where{QStringLiteral("id = ?")};
+    for (const auto& id : row.identity)
+        where << QStringLiteral("%1 IS ?").arg(sqlName(table, id.first));
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2")
+                       .arg(table.name, where.join(QStringLiteral(" AND ")))))
+        return failed(describe(q.lastError()));
+    q.addBindValue(row.key);
+    for (const auto& id : row.identity)
+        q.addBindValue(id.second);
+    if (!q.exec())
+        return failed(describe(q.lastError()));
+    RowResult r;
+    r.outcome = q.numRowsAffected() > 0 ? RowResult::Stored : RowResult::Gone;
+    return r;
+}
+
+} // namespace store
