@@ -65,7 +65,9 @@ BalanceCharts::BalanceCharts(Dialogs& ui, QWidget* parent) : QWidget(parent), m_
 {
     setObjectName(QStringLiteral("BalanceCharts"));
 
-    auto* caption = new QLabel(QStringLiteral("&Chart:"), this);
+    // Access keys apart from those of the overview around it (Table, Filter, Problems, Edit,
+    // Set, Copy, Paste, Export).
+    auto* caption = new QLabel(QStringLiteral("C&hart:"), this);
     caption->setObjectName(QStringLiteral("lblChartKind"));
     cbChartKind = new QComboBox(this);
     cbChartKind->setObjectName(QStringLiteral("cbChartKind"));
@@ -73,7 +75,7 @@ BalanceCharts::BalanceCharts(Dialogs& ui, QWidget* parent) : QWidget(parent), m_
         cbChartKind->addItem(charts::chartTitle(k), int(k));
     caption->setBuddy(cbChartKind);
 
-    btPreviousPage = new QPushButton(QStringLiteral("&Previous"), this);
+    btPreviousPage = new QPushButton(QStringLiteral("Previo&us"), this);
     btPreviousPage->setObjectName(QStringLiteral("btPreviousPage"));
     lblPage = new QLabel(this);
     lblPage->setObjectName(QStringLiteral("lblPage"));
