@@ -35,8 +35,12 @@ def main():
     rows = []
     ok = True
     print(f"\n{a.title}")
+    # The processor time (user and system, means) beside the wall clock's median: on a
+    # machine shared with other work it moves far less than the wall clock.
+    cpu = lambda r: r["user"] + r["system"]
     for r in results:
         ratio = r["median"] / base["median"]
+        cpu_ratio = cpu(r) / cpu(base)
         if a.rows and r is not base and not any(t in r["command"] for t in a.rows):
             continue
         ours = r["command"].startswith("kivo")
@@ -47,9 +51,11 @@ def main():
             verdict = "ok" if passed else "MISSED"
         goal = f"<= {a.goal:g}" if ours and a.goal is not None else ""
         print(f"  {r['command']:<34} median {r['median'] * 1000:9.1f} ms"
-              f"  ratio {ratio:5.2f}  {goal} {verdict}")
+              f"  ratio {ratio:5.2f}  {goal} {verdict}"
+              f"  (processor {cpu(r) * 1000:.1f} ms, ratio {cpu_ratio:.2f})")
         rows.append(f"| {a.title} | {r['command']} | {r['median'] * 1000:.1f} ms "
-                    f"| {ratio:.2f} | {goal} | {verdict} |")
+                    f"| {ratio:.2f} | {goal} | {verdict} | {cpu(r) * 1000:.1f} ms "
+                    f"| {cpu_ratio:.2f} |")
     if a.summary:
         with open(a.summary, "a") as f:
             f.write("\n".join(rows) + "\n")

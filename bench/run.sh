@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
-#   bench/run.sh [all | import | export | copy | memory | windows | charts] ...
+#   bench/run.sh [all | import | export | list | copy | memory | windows | instructions | charts] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
 # (generated stores and files, default <build>/bench-work), KIVO_BENCH_RUNS (timed runs
@@ -16,13 +16,16 @@ runs=${KIVO_BENCH_RUNS:-5}
 bin=$build/bin
 summary=$work/summary.md
 
-# hyperfine and GNU time are needed by the benchmarks only, so they are installed here.
+# hyperfine, GNU time and valgrind are needed by the benchmarks only, so they are installed
+# here.
 ensure_tools() {
   local missing=()
   dpkg-query -W -f='${Status}' hyperfine 2>/dev/null | grep -q 'install ok installed' ||
     missing+=(hyperfine)
   dpkg-query -W -f='${Status}' time 2>/dev/null | grep -q 'install ok installed' ||
     missing+=(time)
+  dpkg-query -W -f='${Status}' valgrind 2>/dev/null | grep -q 'install ok installed' ||
+    missing+=(valgrind)
   [ ${#missing[@]} -eq 0 ] && return
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo
@@ -36,7 +39,7 @@ build_programs() {
   "$repo/scripts/install-deps"
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DKIVO_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target kivo-cli kivo-bench-gen kivo-floor-insert \
+  cmake --build "$build" -j "${KIVO_BENCH_JOBS:-8}" --target kivo-cli kivo-bench-gen kivo-floor-insert \
     kivo-floor-select kivo-floor-copy kivo-bench-windows kivo-bench-charts >/dev/null
 }
 
@@ -93,14 +96,23 @@ COMMIT;
 EOF
   done
   loop="for k in $(seq -s ' ' 1 $c); do"
+  # The goal's floor does what the import must: one process and one transaction for each
+  # file of 25,000 classes. The floor in one process, with and without foreign keys, is
+  # shown beside it.
   hf --prepare "rm -rf '$d/s' && cp -r '$d/empty' '$d/s'" --export-json "$work/import.json" \
-    -n "floor: insert (C API)" "'$bin/kivo-floor-insert' '$d/s/kivo_dat.mdb' Generated $c $n" \
+    -n "floor: insert, 4 processes, no foreign keys" \
+    "for k in $(seq -s ' ' 0 $((c - 1))); do '$bin/kivo-floor-insert' '$d/s/kivo_dat.mdb' Generated 1 $n --first \$k --no-foreign-keys; done" \
+    -n "floor: insert, 1 process, no foreign keys" \
+    "'$bin/kivo-floor-insert' '$d/s/kivo_dat.mdb' Generated $c $n --no-foreign-keys" \
+    -n "floor: insert, 1 process" "'$bin/kivo-floor-insert' '$d/s/kivo_dat.mdb' Generated $c $n" \
     -n "kivo-cli import, plain" \
     "$loop '$bin/kivo-cli' --data-dir '$d/s' import '$d'/plain-\$k.class \"Generated \$k\" >/dev/null; done" \
     -n "kivo-cli import, scrambled" \
     "$loop '$bin/kivo-cli' --data-dir '$d/s' import '$d'/scrambled-\$k.class \"Generated \$k\" >/dev/null; done" \
     -n "sqlite3 shell, from CSV" "$loop sqlite3 '$d/s/kivo_dat.mdb' < '$d'/import-\$k.sql; done"
-  ratios "$work/import.json" "Import 4 x 25,000 classes" --goal 1.5
+  ratios "$work/import.json" "Import 4 x 25,000 classes" --goal 1.25
+  ratios "$work/import.json" "Import, against one floor process" \
+    --against "floor: insert, 1 process, no foreign keys" --rows "kivo-cli"
 
   # The comparison is fair only when every way stores the same rows.
   new_store "$d/a" && "$bin/kivo-floor-insert" "$d/a/kivo_dat.mdb" Generated $c $n
@@ -126,7 +138,7 @@ bench_export() {
     "$loop '$bin/kivo-cli' --data-dir '$d/s' export \"Generated \$k\" '$d/out'/scrambled-\$k.class >/dev/null; done" \
     -n "sqlite3 shell, to CSV" \
     "$loop sqlite3 -csv '$d/s/kivo_dat.mdb' \"SELECT * FROM classdef WHERE package_name = 'Generated \$k' ORDER BY class_num\" > '$d/out'/classes-\$k.csv; done"
-  ratios "$work/export.json" "Export 4 x 25,000 classes" --goal 1.5
+  ratios "$work/export.json" "Export 4 x 25,000 classes" --goal 1.1
 
   # The export of a generated store is the generated file, byte for byte.
   for k in $(seq 1 $c); do
@@ -134,6 +146,86 @@ bench_export() {
     cmp -s "$d/expected.class" "$d/out/scrambled-$k.class" ||
       { echo "export of Generated $k differs from the generated file"; exit 1; }
   done
+}
+
+# The configuration list of a store with 10,000 configurations, against the sqlite3 shell's
+# select of the same names in the same order: both whole processes, output discarded.
+bench_list() {
+  local d=$work/list
+  if [ ! -f "$d/s/kivo_dat.mdb" ]; then
+    new_store "$d/s"
+    "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Config 10000 20000
+  fi
+  hf_runs=$((runs * 10)) hf -N --export-json "$work/list.json" \
+    -n "sqlite3 shell, select" \
+    "sqlite3 '$d/s/kivo_dat.mdb' 'select package_name from package order by package_name'" \
+    -n "kivo-cli list" "'$bin/kivo-cli' --data-dir '$d/s' list"
+  ratios "$work/list.json" "List 10,000 configurations" --goal 1.5
+}
+
+# Instructions executed, counted by valgrind: on a machine shared with other work the wall
+# clock of the runs above moves by tens of percent, the count does not move at all. Each
+# job against its floor, on the data of the runs above (import and export must have run).
+count_instructions() { # prints the instructions of the command, in millions
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | awk '{ printf "%.1f", $1 / 1e6 }'
+}
+
+instructions_row() { # title, command name, millions, reference millions, goal
+  local ratio verdict="" goal=${5:-}
+  ratio=$(awk -v a="$3" -v b="$4" 'BEGIN { printf "%.2f", a / b }')
+  if [ -n "$goal" ]; then
+    if awk -v r="$ratio" -v g="$goal" 'BEGIN { exit !(r <= g) }'; then verdict=ok; else
+      verdict=MISSED; misses=$((misses + 1)); fi
+    goal="<= $goal"
+  fi
+  printf '  %-44s %10.1f M instructions  ratio %s %s %s\n' "$2" "$3" "$ratio" "$goal" "$verdict"
+  echo "| $1 | $2 | $3 M instructions | $ratio | $goal | $verdict | | |" >>"$summary"
+}
+
+bench_instructions() {
+  local i=$work/import e=$work/export l=$work/list d=$work/instructions k floor floor1 ours
+  [ -f "$i/plain-1.class" ] && [ -f "$e/s/kivo_dat.mdb" ] && [ -f "$l/s/kivo_dat.mdb" ] ||
+    { echo "instructions: run import, export and list first"; exit 1; }
+  rm -rf "$d" && mkdir -p "$d"
+  echo
+  echo "Instructions (valgrind)"
+  cp -r "$i/empty" "$d/a"
+  floor=0
+  for k in 0 1 2 3; do
+    floor=$(awk -v a="$floor" -v b="$(count_instructions "$bin/kivo-floor-insert" \
+      "$d/a/kivo_dat.mdb" Generated 1 25000 --first $k --no-foreign-keys)" 'BEGIN { print a + b }')
+  done
+  cp -r "$i/empty" "$d/b"
+  floor1=$(count_instructions "$bin/kivo-floor-insert" "$d/b/kivo_dat.mdb" Generated 4 25000 \
+    --no-foreign-keys)
+  cp -r "$i/empty" "$d/c"
+  ours=0
+  for k in 1 2 3 4; do
+    ours=$(awk -v a="$ours" -v b="$(count_instructions "$bin/kivo-cli" --data-dir "$d/c" import \
+      "$i/scrambled-$k.class" "Generated $k")" 'BEGIN { print a + b }')
+  done
+  instructions_row "Import 4 x 25,000 classes, instructions" "floor: insert, 4 processes, no foreign keys" "$floor" "$floor"
+  instructions_row "Import 4 x 25,000 classes, instructions" "floor: insert, 1 process, no foreign keys" "$floor1" "$floor"
+  instructions_row "Import 4 x 25,000 classes, instructions" "kivo-cli import, scrambled" "$ours" "$floor" 1.25
+  instructions_row "Import 4 x 25,000 classes, instructions" "(kivo-cli import, against 1 floor process)" "$ours" "$floor1"
+
+  mkdir -p "$d/out"
+  floor=$(count_instructions "$bin/kivo-floor-select" "$e/s/kivo_dat.mdb" "$d/out" \
+    "Generated 1" "Generated 2" "Generated 3" "Generated 4")
+  ours=0
+  for k in 1 2 3 4; do
+    ours=$(awk -v a="$ours" -v b="$(count_instructions "$bin/kivo-cli" --data-dir "$e/s" export \
+      "Generated $k" "$d/out/scrambled-$k.class")" 'BEGIN { print a + b }')
+  done
+  instructions_row "Export 4 x 25,000 classes, instructions" "floor: select (C API)" "$floor" "$floor"
+  instructions_row "Export 4 x 25,000 classes, instructions" "kivo-cli export, scrambled" "$ours" "$floor" 1.1
+
+  floor=$(count_instructions sqlite3 "$l/s/kivo_dat.mdb" \
+    "select package_name from package order by package_name")
+  ours=$(count_instructions "$bin/kivo-cli" --data-dir "$l/s" list)
+  instructions_row "List 10,000 configurations, instructions" "sqlite3 shell, select" "$floor" "$floor"
+  instructions_row "List 10,000 configurations, instructions" "kivo-cli list" "$ours" "$floor" 1.5
 }
 
 # Copy of a 10,000-class configuration.
@@ -195,7 +287,7 @@ bench_memory() {
     done
     line=$(awk -v s="$small" -v l="$large" -v w="$what" 'BEGIN {
       printf "| Peak memory, %s | 1,000 vs 32,767 classes | %.1f / %.1f MiB | %+.1f MiB | <= +10 MiB |", w, s / 1024, l / 1024, (l - s) / 1024 }')
-    if [ $((large - small)) -le 10240 ]; then line="$line ok |"; else line="$line MISSED |"; misses=$((misses + 1)); fi
+    if [ $((large - small)) -le 10240 ]; then line="$line ok | | |"; else line="$line MISSED | | |"; misses=$((misses + 1)); fi
     echo "$line" >>"$summary"
   done
 }
@@ -248,9 +340,9 @@ bench_windows() {
   shown=$(echo "$floor" | sed -n 's/.*median \([0-9.]*\) ms.*/\1/p')
   if ! awk "BEGIN { exit !($alone < 1) }"; then verdict=MISSED; misses=$((misses + 1)); fi
   {
-    echo "| Class editor, next class | Qt alone: the same classes shown and repainted | $shown ms | 1.00 | | |"
-    echo "| Class editor, next class | dbClassDef moveNext and repaint, 32,767 classes | $whole ms | $(awk "BEGIN { printf \"%.2f\", $whole / $shown }") | | |"
-    echo "| Class editor, next class | the move alone (store, read, show) | $alone ms | | < 1 ms | $verdict |"
+    echo "| Class editor, next class | Qt alone: the same classes shown and repainted | $shown ms | 1.00 | | | | |"
+    echo "| Class editor, next class | dbClassDef moveNext and repaint, 32,767 classes | $whole ms | $(awk "BEGIN { printf \"%.2f\", $whole / $shown }") | | | | |"
+    echo "| Class editor, next class | the move alone (store, read, show) | $alone ms | | < 1 ms | $verdict | | |"
   } >>"$summary"
 }
 
@@ -270,7 +362,7 @@ bench_charts() {
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export copy memory windows charts)
+  [ "${what[0]}" = all ] && what=(import export list copy memory windows instructions charts)
   ensure_tools
   build_programs
   mkdir -p "$work"
@@ -280,8 +372,8 @@ main() {
   "$bin/kivo-bench-gen" csv "$work/columns.csv" x 0
   misses=0
   {
-    echo "| measurement | command | median | ratio | goal | result |"
-    echo "| --- | --- | --- | --- | --- | --- |"
+    echo "| measurement | command | median | ratio | goal | result | processor | its ratio |"
+    echo "| --- | --- | --- | --- | --- | --- | --- | --- |"
   } >"$summary"
   for t in "${what[@]}"; do
     "bench_$t"

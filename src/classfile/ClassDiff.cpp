@@ -22,47 +22,6 @@ QString textOf(const Value& v)
     return v.text();
 }
 
-void setNumber(Value& v, const QVariant& n)
-{
-    if (n.isNull())
-        v.setNull();
-    else
-        v.setNumber(n.toLongLong());
-}
-
-// A record as the reader gives it, in the columns of the class record.
-Values valuesOf(const ClassRecord& r)
-{
-    Values v;
-    const auto text = [&](QStringView column, const QString& t) {
-        if (t.isEmpty())
-            v.named(column).setNull();
-        else
-            v.named(column).setText(t);
-    };
-    text(u"class_name", r.className);
-    text(u"model_name", r.modelName);
-    text(u"skin_name1", r.skinName1);
-    text(u"skin_name2", r.skinName2);
-    setNumber(v.named(u"decoyskin"), r.decoySkin);
-    for (std::size_t k = 0; k < r.weapons.size(); ++k)
-        setNumber(v.named(QStringLiteral("w%1").arg(k + 1)), r.weapons[k]);
-    for (std::size_t k = 0; k < r.grenades.size(); ++k)
-        setNumber(v.named(QStringLiteral("g%1").arg(k + 1)), r.grenades[k]);
-    setNumber(v.named(u"max_armor"), r.maxArmor);
-    setNumber(v.named(u"max_speed"), r.maxSpeed);
-    setNumber(v.named(u"max_health"), r.maxHealth);
-    const char* ammo[] = {"maxbullets",  "maxshells", "maxrockets",
-                          "maxgrenades", "maxcells",  "maxslugs"};
-    for (std::size_t k = 0; k < r.ammo.size(); ++k)
-        setNumber(v.named(QString::fromLatin1(ammo[k])), r.ammo[k]);
-    for (std::size_t k = 0; k < r.items.size(); ++k)
-        v.named(QStringLiteral("i%1").arg(k + 1)).setNumber(r.items[k]);
-    for (std::size_t k = 0; k < r.specials.size(); ++k)
-        v.named(QStringLiteral("s%1").arg(k + 1)).setNumber(r.specials[k]);
-    return v;
-}
-
 QString nameOf(const Values& v)
 {
     return v.named(u"class_name").text();
@@ -106,7 +65,7 @@ bool classesOfFile(ClassFileInput& in, QList<Values>* classes, QString* error)
     if (!readClassFile(in, &records, error))
         return false;
     for (const ClassRecord& r : records)
-        classes->append(valuesOf(r));
+        classes->append(r.values);
     return true;
 }
 

@@ -1,41 +1,23 @@
 #pragma once
 
 #include "classfile/Scramble.h"
+#include "store/ClassRecord.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QVariant>
 
-#include <array>
+#include <vector>
 
 class QIODevice;
 
-// One record as the class editor's fields show it: every value is the text of its field.
-struct RecordText
-{
-    QString className, modelName, skinName1, skinName2, decoySkin;
-    std::array<QString, 9> weapons;  // w2..w10 (slot 1 is always written as "1")
-    std::array<QString, 3> grenades; // g1..g3
-    QString maxArmor, maxSpeed, maxHealth;
-    std::array<QString, 6>
-        ammo; // maxbullets, maxshells, maxrockets, maxgrenades, maxcells, maxslugs
-    std::array<bool, 8> items{};     // i1..i8 ticked
-    std::array<bool, 21> specials{}; // s1..s21 ticked
-};
-
-// One record as the reader found it, converted to the column kinds.
+// A record read from a class file: the values of the class, indexed by the class record's
+// description (the columns the file does not carry are left as they were), and the line
+// of its class line (1-based).
 struct ClassRecord
 {
-    QString className, modelName, skinName1, skinName2; // an absent word is an empty string
-    QVariant decoySkin;               // qint16 as int, or null when the word is empty
-    std::array<QVariant, 10> weapons; // w1..w10
-    std::array<QVariant, 3> grenades; // g1..g3
-    QVariant maxArmor, maxSpeed, maxHealth;
-    std::array<QVariant, 6> ammo;
-    std::array<bool, 9> items{};     // i1..i9 from bits 0..8 of the item mask
-    std::array<bool, 21> specials{}; // s1..s21 from bits 0..20 of the special mask
-    int line = 0;                    // line number of the class line (1-based)
+    classrecord::Values values;
+    int line = 0;
 };
 
 // Sum of the identifiers of the ticked positions. ids are the reference rows' identifiers in
@@ -56,8 +38,15 @@ class ClassFileWriter
 public:
     ClassFileWriter(QIODevice* device, bool protectOutput);
 
+    // The columns whose values writeRecord() writes, in table order.
+    static QList<int> columns();
+
     bool writeHeader(const QString& modId, const QString& configName, QString* error);
-    bool writeRecord(const RecordText& r, const QList<qint64>& itemIds,
+    // r holds the values as the class editor shows them: a text is written as it stands, a
+    // number in decimal, no value as nothing; a flag counts as ticked when it is a number
+    // other than 0. itemIds and specialIds are the reference rows' identifiers in ascending
+    // order, for the masks.
+    bool writeRecord(const classrecord::Values& r, const QList<qint64>& itemIds,
                      const QList<qint64>& specialIds, QString* error);
 
 private:
@@ -87,8 +76,18 @@ public:
 
     explicit ClassFileLines(QIODevice* device, qsizetype maxLine = kMaxLineBytes);
 
+    // A line's bytes where they lie, which the caller may change in place; valid until the
+    // next read.
+    struct Bytes
+    {
+        char* data = nullptr;
+        qsizetype size = 0;
+    };
+
     // Line: *line holds the next line without its line end (lineEnded() says whether it had
     // one). End: no more lines. Error: error() says why; every later call gives Error.
+    Read readLine(Bytes* line);
+    // The same, the line copied into *line.
     Read readLine(QByteArray* line);
     // True when another line follows: a final line end opens no further line.
     bool moreLines();
@@ -111,6 +110,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
+    QByteArray m_gathered; // a line that runs over the end of a chunk
     bool m_deviceEnd = false;
     bool m_deviceFailed = false;
     bool m_lineEnded = true;
@@ -134,6 +134,9 @@ public:
 
     explicit ClassFileReader(QIODevice* device, qsizetype maxLine = kMaxLineBytes);
 
+    // The columns a record read sets, in table order.
+    static QList<int> columns();
+
     // Record: *out holds the next record. End: no more records. Error: *error says what is
     // wrong, *out may hold part of a record; every later call gives the same error.
     Step next(ClassRecord* out, QString* error);
@@ -146,9 +149,11 @@ public:
 
 private:
     using Read = ClassFileLines::Read;
+    using Bytes = ClassFileLines::Bytes;
 
-    Read readLine(QByteArray* line);
+    Read readLine(Bytes* line);
     bool moreLines() { return m_lines.moreLines(); }
+    void takeCandidate(Bytes line);
     Step finish(QString* error);
     Step fail(const QString& message, QString* error);
     Step readRecord(ClassRecord* out, QString* error);
@@ -157,9 +162,8 @@ private:
     QString m_readError; // why readLine gave Error
 
     // Kept from line to line, so reading a line allocates nothing new.
-    QByteArray m_line;
-    LineWords m_words;
-    ClassRecord m_record; // where records go when the caller takes none
+    std::vector<QByteArrayView> m_words; // views into the line at hand
+    ClassRecord m_record;                // where records go when the caller takes none
 
     enum class State
     {

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the class file writer and reader share: the line end and the names of fields in
-// messages.
+// What the class file writer and reader share besides the layout: the line end and the
+// error out-parameter.
 
 #include <QByteArray>
 #include <QString>
@@ -21,28 +21,5 @@ inline QString noFileName()
 {
     return QStringLiteral("No class file was named: the file name is empty.");
 }
-
-// The name of a field in a message ("Weapon 3"), put together only when a message needs it:
-// formatting it for every field of every record cost more than the field's own work.
-class FieldName
-{
-public:
-    FieldName(const char* text, int number = 0) : m_text(text), m_number(number) {}
-
-    QString text() const
-    {
-        const QString name = QLatin1String(m_text);
-        return m_number == 0 ? name : name + QLatin1Char(' ') + QString::number(m_number);
-    }
-
-private:
-    const char* m_text;
-    int m_number; // 0: the name has no number
-};
-
-// The ammunition line's fields, in file order.
-inline const char* const kAmmoFields[6] = {
-    "Bullets", "Shells", "Rockets", "Grenades", "Cells", "Slugs",
-};
 
 } // namespace classfile::detail

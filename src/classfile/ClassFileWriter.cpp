@@ -1,14 +1,18 @@
 #include "classfile/ClassFile.h"
+#include "classfile/ClassFileLayout.h"
 #include "classfile/ClassFileText.h"
 
 #include "app/MessageText.h"
 #include "classfile/Scramble.h"
 
 #include <QIODevice>
+#include <QVarLengthArray>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <vector>
 
 using namespace classfile::detail;
 
@@ -35,7 +39,7 @@ public:
     const QString& reason() const { return m_reason; }
 
     // Appends the bytes of text to out; nothing once a field was refused.
-    void append(QByteArray& out, const QString& text, const FieldName& field)
+    void append(QByteArray& out, const QString& text, const QString& field)
     {
         if (!ok() || appendSevenBit(out, text))
             return;
@@ -80,12 +84,12 @@ private:
         return true;
     }
 
-    void refuse(const FieldName& field, const QString& what)
+    void refuse(const QString& field, const QString& what)
     {
         const QString subject =
             m_className ? QStringLiteral("Class \"%1\": the ").arg(msgtext::shown(*m_className))
                         : QStringLiteral("The ");
-        m_error = subject + field.text() + QLatin1Char(' ') + what;
+        m_error = subject + field + QLatin1Char(' ') + what;
         m_reason = what;
     }
 
@@ -96,7 +100,7 @@ private:
 
 // The name of the first line of bytes longer than a reader takes, or null when none is:
 // names[k] is the name of line k.
-const char* overlongLine(const QByteArray& bytes, std::initializer_list<const char*> names)
+const char* overlongLine(const QByteArray& bytes, const std::vector<const char*>& names)
 {
     // Lines are shorter than their bytes together, so nearly every record is settled here.
     if (bytes.size() <= kMaxLineBytes)
@@ -120,11 +124,33 @@ QString overlongMessage(const QString& subject, const char* line)
         .arg(kMaxLineBytes);
 }
 
+void appendNumber(QByteArray& out, qint64 v)
+{
+    char digits[24];
+    const std::to_chars_result r = std::to_chars(std::begin(digits), std::end(digits), v);
+    out.append(digits, r.ptr - digits);
+}
+
 // A blank or "-", then the digits of the magnitude.
 void appendSignPosition(QByteArray& out, qint32 v)
 {
     out += v < 0 ? '-' : ' ';
-    out += QByteArray::number(std::abs(qint64(v)));
+    appendNumber(out, std::abs(qint64(v)));
+}
+
+// A value as the field shows it: its text, a number in decimal, no value as nothing.
+void appendValue(FieldEncoder& encoder, QByteArray& out, const classrecord::Value& v,
+                 const QString& field)
+{
+    if (v.isText())
+        encoder.append(out, v.text(), field);
+    else if (v.isNumber())
+        appendNumber(out, v.number());
+}
+
+bool ticked(const classrecord::Value& v)
+{
+    return v.isNumber() && v.number() != 0;
 }
 
 } // namespace
@@ -162,9 +188,9 @@ bool ClassFileWriter::writeHeader(const QString& modId, const QString& configNam
 {
     FieldEncoder field(nullptr);
     QByteArray bytes = QByteArrayLiteral("V3 ");
-    field.append(bytes, modId, "Mod ID");
+    field.append(bytes, modId, QStringLiteral("Mod ID"));
     bytes += kLineEnd;
-    field.append(bytes, configName, "Config Name");
+    field.append(bytes, configName, QStringLiteral("Config Name"));
     bytes += kLineEnd;
     if (!field.ok()) {
         setError(error, field.error());
@@ -178,80 +204,83 @@ bool ClassFileWriter::writeHeader(const QString& modId, const QString& configNam
     return writeBytes(ScrambleLine(bytes, m_protect), error);
 }
 
-bool ClassFileWriter::writeRecord(const RecordText& r, const QList<qint64>& itemIds,
+QList<int> ClassFileWriter::columns()
+{
+    const Layout& l = layout();
+    QList<int> out = {l.className};
+    for (const std::vector<Word>& line : l.valueLines)
+        for (const Word& w : line)
+            if (w.column >= 0 && w.written && w.fixed.isEmpty())
+                out.append(w.column);
+    for (const MaskWord& m : l.masks)
+        for (int c : m.writtenBits)
+            if (c >= 0)
+                out.append(c);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool ClassFileWriter::writeRecord(const classrecord::Values& r, const QList<qint64>& itemIds,
                                   const QList<qint64>& specialIds, QString* error)
 {
-    qint32 itemMask = 0;
-    qint32 specialMask = 0;
-    const bool itemsFit = buildMask(r.items.data(), int(r.items.size()), itemIds, &itemMask);
-    const bool specialsFit =
-        buildMask(r.specials.data(), int(r.specials.size()), specialIds, &specialMask);
+    const Layout& l = layout();
+    const QList<classrecord::Field>& fields = classrecord::fields();
 
-    FieldEncoder field(&r.className);
+    QVarLengthArray<qint32, 4> maskValues;
+    QVarLengthArray<bool, 4> masksFit;
+    for (const MaskWord& m : l.masks) {
+        bool flags[32] = {};
+        const int count = std::min(int(m.writtenBits.size()), int(std::size(flags)));
+        for (int b = 0; b < count; ++b)
+            flags[b] =
+                m.writtenBits[std::size_t(b)] >= 0 && ticked(r[m.writtenBits[std::size_t(b)]]);
+        const QList<qint64>& ids =
+            m.mask->reference == classrecord::Mask::Reference::Item ? itemIds : specialIds;
+        qint32 value = 0;
+        masksFit.append(buildMask(flags, count, ids, &value));
+        maskValues.append(value);
+    }
+
+    const QString& className = r[l.className].text();
+    FieldEncoder field(&className);
     QByteArray& bytes = m_record; // its buffer is kept from record to record
     bytes.resize(0);
     bytes += kLineEnd; // the separator line is empty
     bytes += '[';
-    field.append(bytes, r.className, "Class Name");
+    appendValue(field, bytes, r[l.className], fields[l.className].caption);
     bytes += ']';
     bytes += kLineEnd;
-    field.append(bytes, r.modelName, "Model Name");
-    bytes += ' ';
-    field.append(bytes, r.skinName1, "Red Skin");
-    bytes += ' ';
-    field.append(bytes, r.skinName2, "Blue Skin");
-    bytes += ' ';
-    field.append(bytes, r.decoySkin, "Decoy Skin #");
-    bytes += kLineEnd;
-    bytes += '1'; // weapon 1
-    for (std::size_t k = 0; k < r.weapons.size(); ++k) {
-        bytes += ' ';
-        field.append(bytes, r.weapons[k], FieldName("Weapon", int(k) + 2));
+    for (const std::vector<Word>& line : l.valueLines) {
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            if (k > 0)
+                bytes += ' ';
+            const Word& w = line[k];
+            if (w.mask >= 0)
+                appendSignPosition(bytes, maskValues[w.mask]);
+            else if (!w.fixed.isEmpty())
+                bytes += w.fixed;
+            else if (w.column >= 0 && w.written)
+                appendValue(field, bytes, r[w.column], fields[w.column].caption);
+        }
+        bytes += kLineEnd;
     }
-    bytes += kLineEnd;
-    for (std::size_t k = 0; k < r.grenades.size(); ++k) {
-        if (k > 0)
-            bytes += ' ';
-        field.append(bytes, r.grenades[k], FieldName("Grenade", int(k) + 1));
-    }
-    bytes += kLineEnd;
-    field.append(bytes, r.maxArmor, "Max Armor");
-    bytes += ' ';
-    field.append(bytes, r.maxSpeed, "Max Speed");
-    bytes += ' ';
-    field.append(bytes, r.maxHealth, "Max Health");
-    bytes += ' ';
-    appendSignPosition(bytes, specialMask);
-    bytes += ' ';
-    appendSignPosition(bytes, itemMask);
-    bytes += kLineEnd;
-    for (std::size_t k = 0; k < r.ammo.size(); ++k) {
-        if (k > 0)
-            bytes += ' ';
-        field.append(bytes, r.ammo[k], kAmmoFields[k]);
-    }
-    bytes += kLineEnd;
     if (!field.ok()) {
         setError(error, field.error());
         return false;
     }
-
-    const auto rangeError = [&](const char* what) {
-        setError(error, QStringLiteral("Class \"%1\": the identifiers of the ticked %2 add up to "
-                                       "more than a 32-bit signed number can hold.")
-                            .arg(msgtext::shown(r.className), QLatin1String(what)));
-        return false;
-    };
-    if (!itemsFit)
-        return rangeError("items");
-    if (!specialsFit)
-        return rangeError("special abilities");
-    if (const char* line =
-            overlongLine(bytes, {"separator line", "class line", "model line", "weapon line",
-                                 "grenade line", "limits line", "ammunition line"})) {
+    for (qsizetype m = 0; m < masksFit.size(); ++m) {
+        if (masksFit[m])
+            continue;
         setError(error,
-                 overlongMessage(
-                     QStringLiteral("Class \"%1\": its").arg(msgtext::shown(r.className)), line));
+                 QStringLiteral("Class \"%1\": the identifiers of the ticked %2 add up to "
+                                "more than a 32-bit signed number can hold.")
+                     .arg(msgtext::shown(className), l.masks[std::size_t(m)].mask->flagsName));
+        return false;
+    }
+    if (const char* line = overlongLine(bytes, l.recordLineNames)) {
+        setError(error,
+                 overlongMessage(QStringLiteral("Class \"%1\": its").arg(msgtext::shown(className)),
+                                 line));
         return false;
     }
     // Line ends are control characters, which scrambling keeps: the lines scramble as one.

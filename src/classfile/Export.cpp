@@ -7,8 +7,8 @@
 #include "classfile/ClassFileText.h"
 #include "classfile/ExportTarget.h"
 #include "config/ConfigCommands.h"
+#include "store/ClassRecord.h"
 #include "store/Database.h"
-#include "store/Schema.h"
 #include "store/SqliteHandle.h"
 #include "store/ValueText.h"
 
@@ -21,11 +21,7 @@ namespace classfile {
 
 namespace {
 
-constexpr int kItemFlags = 8;     // i9 is never written
-constexpr int kSpecialFlags = 21; // s1..s21
 constexpr int kProgressStep = 256;
-static_assert(std::tuple_size_v<decltype(RecordText::items)> == kItemFlags);
-static_assert(std::tuple_size_v<decltype(RecordText::specials)> == kSpecialFlags);
 
 // The identifiers of the first rows of a reference table in ascending order: row n stands for
 // flag column n.
@@ -44,17 +40,13 @@ bool referenceIds(Connection& ref, const QString& sql, int count, QList<qint64>*
 
 // The class rows of one configuration in class number order, read on the store's own
 // handle: Qt's fetching layer (a UTF-16 copy of every value, a row cache) cost more than
-// the store's work on a large configuration. The columns come in the order recordOf()
-// takes them, each converted by its kind.
+// the store's work on a large configuration. Only the columns the writer writes are read.
 class ClassRows
 {
 public:
-    explicit ClassRows(sqlite3* db) : m_select(db, selectStatement())
+    explicit ClassRows(sqlite3* db)
+        : m_columns(ClassFileWriter::columns()), m_select(db, selectStatement(m_columns))
     {
-        for (const QString& name : columns()) {
-            const schema::Column* c = schema::classdef().column(name);
-            m_kinds.append(c ? c->kind : schema::Kind::Text);
-        }
     }
 
     bool isValid() const { return m_select.isValid(); }
@@ -63,68 +55,43 @@ public:
     void bindName(const QString& configName) { m_select.bindText(1, configName); }
     store::SqliteStatement::Step next() { return m_select.step(); }
 
-    RecordText recordOf() const
+    // The current row's values as the class editor shows them.
+    const classrecord::Values& values()
     {
-        int n = 0;
-        const auto text = [&]() {
-            const int c = n++;
-            return valuetext::toText(m_kinds.at(c), m_select.value(c));
-        };
-        const auto flag = [&]() { return m_select.value(n++).toLongLong() != 0; };
-        RecordText r;
-        r.className = text();
-        r.modelName = text();
-        r.skinName1 = text();
-        r.skinName2 = text();
-        r.decoySkin = text();
-        r.maxArmor = text();
-        r.maxSpeed = text();
-        r.maxHealth = text();
-        for (QString& a : r.ammo)
-            a = text();
-        for (QString& w : r.weapons)
-            w = text();
-        for (QString& g : r.grenades)
-            g = text();
-        for (bool& i : r.items)
-            i = flag();
-        for (bool& sp : r.specials)
-            sp = flag();
-        return r;
+        using Type = store::SqliteStatement::Type;
+        const QList<classrecord::Field>& fields = classrecord::fields();
+        for (int i = 0; i < int(m_columns.size()); ++i) {
+            classrecord::Value& v = m_values[m_columns[i]];
+            const schema::Kind kind = fields[m_columns[i]].kind;
+            const Type type = m_select.type(i);
+            if (type == Type::Null)
+                v.setNull();
+            else if (type == Type::Integer)
+                v.setNumber(m_select.int64(i));
+            else if (type == Type::Text && kind == schema::Kind::Text)
+                v.setText(m_select.text(i));
+            else if (kind == schema::Kind::Flag) // a value the kind check would refuse
+                v.setNumber(m_select.value(i).toLongLong() != 0);
+            else
+                v.setText(valuetext::toText(kind, m_select.value(i)));
+        }
+        return m_values;
     }
 
 private:
-    static QStringList columns()
+    static QString selectStatement(const QList<int>& columns)
     {
-        QStringList columns = {
-            QStringLiteral("class_name"), QStringLiteral("model_name"),
-            QStringLiteral("skin_name1"), QStringLiteral("skin_name2"),
-            QStringLiteral("decoyskin"),  QStringLiteral("max_armor"),
-            QStringLiteral("max_speed"),  QStringLiteral("max_health"),
-            QStringLiteral("maxbullets"), QStringLiteral("maxshells"),
-            QStringLiteral("maxrockets"), QStringLiteral("maxgrenades"),
-            QStringLiteral("maxcells"),   QStringLiteral("maxslugs"),
-        };
-        for (int k = 2; k <= 10; ++k)
-            columns << QStringLiteral("w%1").arg(k);
-        for (int k = 1; k <= 3; ++k)
-            columns << QStringLiteral("g%1").arg(k);
-        for (int k = 1; k <= kItemFlags; ++k)
-            columns << QStringLiteral("i%1").arg(k);
-        for (int k = 1; k <= kSpecialFlags; ++k)
-            columns << QStringLiteral("s%1").arg(k);
-        return columns;
-    }
-
-    static QString selectStatement()
-    {
+        QStringList names;
+        for (int c : columns)
+            names.append(classrecord::fields()[c].name);
         return QStringLiteral("select %1 from classdef where package_name = ? "
                               "order by package_name, class_num")
-            .arg(columns().join(QStringLiteral(", ")));
+            .arg(names.join(QStringLiteral(", ")));
     }
 
+    QList<int> m_columns; // the select's columns, in its order
     store::SqliteStatement m_select;
-    QList<schema::Kind> m_kinds;
+    classrecord::Values m_values;
 };
 
 // The stores, their journal files and kivo.ini beside them: an export onto one of them would
@@ -185,11 +152,13 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
 
     QList<qint64> itemIds, specialIds;
     QString why;
-    if (!referenceIds(ref, QStringLiteral("SELECT i_id FROM item order by i_id"), kItemFlags,
-                      &itemIds, &why) ||
-        !referenceIds(ref, QStringLiteral("SELECT s_id FROM special order by s_id"), kSpecialFlags,
-                      &specialIds, &why))
-        return fail(QStringLiteral("the reference tables cannot be read: ") + why);
+    for (const classrecord::Mask& m : classrecord::masks()) {
+        QList<qint64>& ids =
+            m.reference == classrecord::Mask::Reference::Item ? itemIds : specialIds;
+        if (!referenceIds(ref, QStringLiteral("SELECT %1 FROM %2 order by %1").arg(m.key, m.table),
+                          m.writtenFlags, &ids, &why))
+            return fail(QStringLiteral("the reference tables cannot be read: ") + why);
+    }
 
     qint64 total = 0;
     q.prepare(QStringLiteral("select count(*) from classdef where package_name = ?"));
@@ -226,7 +195,7 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     int written = 0;
     store::SqliteStatement::Step step;
     while ((step = rows.next()) == store::SqliteStatement::Step::Row) {
-        if (!writer.writeRecord(rows.recordOf(), itemIds, specialIds, &why))
+        if (!writer.writeRecord(rows.values(), itemIds, specialIds, &why))
             return abandon(why);
         ++written;
         if (progress && written % kProgressStep == 0 &&

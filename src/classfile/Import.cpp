@@ -72,41 +72,15 @@ bool readRecords(ClassFileInput& in, Progress* progress, const StoreRecord& appe
     return true;
 }
 
-// The insert of one class row, every column the import sets, in the order ClassInsert binds.
-QString insertStatement()
-{
-    QStringList columns = {
-        QStringLiteral("package_name"), QStringLiteral("class_num"),  QStringLiteral("class_name"),
-        QStringLiteral("model_name"),   QStringLiteral("skin_name1"), QStringLiteral("skin_name2"),
-        QStringLiteral("decoyskin"),
-    };
-    for (int k = 1; k <= 10; ++k)
-        columns << QStringLiteral("w%1").arg(k);
-    for (int k = 1; k <= 3; ++k)
-        columns << QStringLiteral("g%1").arg(k);
-    columns << QStringLiteral("max_armor") << QStringLiteral("max_speed")
-            << QStringLiteral("max_health");
-    for (int k = 1; k <= 9; ++k)
-        columns << QStringLiteral("i%1").arg(k);
-    for (int k = 1; k <= 21; ++k)
-        columns << QStringLiteral("s%1").arg(k);
-    columns << QStringLiteral("maxbullets") << QStringLiteral("maxshells")
-            << QStringLiteral("maxrockets") << QStringLiteral("maxgrenades")
-            << QStringLiteral("maxcells") << QStringLiteral("maxslugs");
-    QStringList marks;
-    for (qsizetype k = 0; k < columns.size(); ++k)
-        marks << QStringLiteral("?");
-    return QStringLiteral("insert into classdef (%1) values (%2)")
-        .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-}
-
 // The class rows of one configuration, inserted on the store's own handle: Qt's binding
 // layer (a QVariant and a UTF-16 copy of every value, a name looked up for every bind)
-// cost more than the store's work on a large file.
+// cost more than the store's work on a large file. The row holds the configuration's name,
+// the class number and every column the class file carries.
 class ClassInsert
 {
 public:
-    ClassInsert(sqlite3* db, const QString& configName) : m_insert(db, insertStatement())
+    ClassInsert(sqlite3* db, const QString& configName)
+        : m_columns(ClassFileReader::columns()), m_insert(db, statement(m_columns))
     {
         m_insert.bindText(1, configName); // stays bound for every row
     }
@@ -114,56 +88,40 @@ public:
     bool isValid() const { return m_insert.isValid(); }
     const QString& error() const { return m_insert.error(); }
 
-    bool insert(const ClassRecord& r, int classNum)
+    bool insert(const classrecord::Values& r, int classNum)
     {
-        m_next = 2; // after the configuration name, bound once
-        integer(classNum);
-        text(r.className);
-        text(r.modelName);
-        text(r.skinName1);
-        text(r.skinName2);
-        number(r.decoySkin);
-        for (const QVariant& v : r.weapons)
-            number(v);
-        for (const QVariant& v : r.grenades)
-            number(v);
-        number(r.maxArmor);
-        number(r.maxSpeed);
-        number(r.maxHealth);
-        for (bool f : r.items)
-            integer(f);
-        for (bool f : r.specials)
-            integer(f);
-        for (const QVariant& v : r.ammo)
-            number(v);
+        m_insert.bindInt(2, classNum);
+        int param = 3;
+        for (int c : m_columns) {
+            const classrecord::Value& v = r[c];
+            // Empty text is no value, as an emptied field stores it.
+            if (v.isNumber())
+                m_insert.bindInt(param, int(v.number()));
+            else if (v.isText() && !v.text().isEmpty())
+                m_insert.bindText(param, v.text());
+            else
+                m_insert.bindNull(param);
+            ++param;
+        }
         return m_insert.step() == store::SqliteStatement::Step::Done;
     }
 
 private:
-    void integer(int v) { m_insert.bindInt(m_next++, v); }
-
-    // Empty text is no value, as an emptied field stores it.
-    void text(const QString& s)
+    static QString statement(const QList<int>& columns)
     {
-        const int i = m_next++;
-        if (s.isEmpty())
-            m_insert.bindNull(i);
-        else
-            m_insert.bindText(i, s);
+        const QList<classrecord::Field>& fields = classrecord::fields();
+        QStringList names = {QStringLiteral("package_name"), QStringLiteral("class_num")};
+        for (int c : columns)
+            names.append(fields[c].name);
+        QStringList marks;
+        for (qsizetype k = 0; k < names.size(); ++k)
+            marks << QStringLiteral("?");
+        return QStringLiteral("insert into classdef (%1) values (%2)")
+            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     }
 
-    // A number the reader found, or no value.
-    void number(const QVariant& v)
-    {
-        const int i = m_next++;
-        if (v.isNull())
-            m_insert.bindNull(i);
-        else
-            m_insert.bindInt(i, v.toInt());
-    }
-
+    QList<int> m_columns; // the columns bound after the name and the number, in this order
     store::SqliteStatement m_insert;
-    int m_next = 1;
 };
 
 // Reads the file's records into class rows of the configuration, within the caller's
@@ -184,11 +142,11 @@ bool insertClasses(Connection& dat, ClassFileInput& in, const QString& configNam
     if (!insert.isValid())
         return cannotAdd(insert.error());
     const StoreRecord append = [&](const ClassRecord& r, int classNum, QString* err) {
-        if (insert.insert(r, classNum))
+        if (insert.insert(r.values, classNum))
             return true;
         *err = QStringLiteral("Line %1: the class \"%2\" cannot be stored: %3")
                    .arg(r.line)
-                   .arg(msgtext::shown(r.className), insert.error());
+                   .arg(msgtext::shown(r.values.named(u"class_name").text()), insert.error());
         return false;
     };
     return readRecords(in, progress, append, count, error);

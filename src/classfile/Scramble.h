@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <array>
 
@@ -24,6 +25,8 @@ static_assert(0x7F + kScrambleOffset <= 0xFF, "every seven-bit code must shift w
 QByteArray ScrambleLine(const QByteArray& line, bool protectOutput);
 
 QByteArray UnscrambleLine(const QByteArray& line);
+// The same step on bytes in place, for a reader that keeps its lines where it read them.
+void UnscrambleInPlace(char* data, qsizetype size);
 
 // True when ScrambleLine can shift every byte of line (every byte is seven-bit). Otherwise
 // *badIndex receives the position of the first byte that cannot be shifted.
@@ -51,3 +54,9 @@ private:
 // Unscrambles line and splits it at blanks (code 32 only): a run of blanks separates like one
 // blank and a leading blank leaves word 1 empty. Words beyond the 30th are ignored.
 void SplitWords(const QByteArray& line, LineWords& words);
+
+// The words of a line that is already unscrambled, split by the rule of SplitWords, as views
+// into the line: words[k - 1] is word k for k from 1 to count (at most LineWords::kCount),
+// empty when the line has no such word. For a reader that converts each word straight from
+// the line; the views are valid while the line is.
+void SplitPlainWords(QByteArrayView plain, QByteArrayView* words, int count);

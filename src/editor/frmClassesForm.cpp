@@ -3,6 +3,7 @@
 #include "app/Module1.h"
 #include "editor/SlotPicker.h"
 #include "editor/frmClasses.h"
+#include "store/ClassRecord.h"
 #include "store/DataControl.h"
 
 #include <QCheckBox>
@@ -17,18 +18,67 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+#include <algorithm>
 
-const QStringList kAmmoColumns = {QStringLiteral("maxbullets"), QStringLiteral("maxshells"),
-                                  QStringLiteral("maxrockets"), QStringLiteral("maxgrenades"),
-                                  QStringLiteral("maxcells"),   QStringLiteral("maxslugs")};
-const QStringList kAmmoCaptions = {QStringLiteral("Bullets"), QStringLiteral("Shells"),
-                                   QStringLiteral("Rockets"), QStringLiteral("Grenades"),
-                                   QStringLiteral("Cells"),   QStringLiteral("Slugs")};
+namespace {
 
 QString name(const char* base, int n)
 {
     return QStringLiteral("%1%2").arg(QLatin1String(base)).arg(n);
+}
+
+// Where the class record's description puts a column in this window.
+const classrecord::EditorPlace& placeOf(QStringView column)
+{
+    return classrecord::fields()[classrecord::indexOf(column)].editor;
+}
+
+// The columns of one group of the window, in the order of their rows.
+QList<const classrecord::Field*> group(classrecord::Group g)
+{
+    QList<const classrecord::Field*> out;
+    for (const classrecord::Field& f : classrecord::fields())
+        if (f.editor.group == g)
+            out.append(&f);
+    std::sort(out.begin(), out.end(),
+              [](const auto* a, const auto* b) { return a->editor.row < b->editor.row; });
+    return out;
+}
+
+template <class Control>
+bool bindTo(QWidget* window, DataControl* data, const classrecord::Field& f)
+{
+    auto* control = window->findChild<Control*>(f.editor.objectName);
+    if (control)
+        data->bind(control, f.name);
+    return control != nullptr;
+}
+
+// Binds every column the class record's description places in the window to the control it
+// names there.
+void bindColumns(QWidget* window, DataControl* data)
+{
+    using classrecord::Control;
+    for (const classrecord::Field& f : classrecord::fields()) {
+        bool bound = true;
+        switch (f.editor.control) {
+        case Control::None:
+            break;
+        case Control::Label:
+            bound = bindTo<QLabel>(window, data, f);
+            break;
+        case Control::Text:
+        case Control::Slot:
+            bound = bindTo<QLineEdit>(window, data, f);
+            break;
+        case Control::Check:
+            bound = bindTo<QCheckBox>(window, data, f);
+            break;
+        }
+        if (!bound)
+            qWarning("The class editor has no control %s for the column %s.",
+                     qPrintable(f.editor.objectName), qPrintable(f.name));
+    }
 }
 
 } // namespace
@@ -63,9 +113,10 @@ void frmClasses::buildControls()
     connect(mnuSaveUnprotected, &QAction::triggered, this, &frmClasses::mnuSaveUnprotected_Click);
     openMenusWithF10(menu);
 
-    Label22 = label(QStringLiteral("Label22"), QStringLiteral("Config Name:"));
-    Label31 = label(QStringLiteral("Label31"), {});
-    Label31->setAccessibleName(QStringLiteral("Config Name"));
+    Label22 = label(QStringLiteral("Label22"), placeOf(u"package_name").label);
+    Label31 = label(placeOf(u"package_name").objectName, {});
+    Label31->setAccessibleName(
+        classrecord::fields()[classrecord::indexOf(u"package_name")].caption);
     Label31->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette blue = Label31->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
@@ -73,22 +124,22 @@ void frmClasses::buildControls()
     QFont bold = Label31->font();
     bold.setBold(true);
     Label31->setFont(bold);
-    Label16 = label(QStringLiteral("Label16"), QStringLiteral("Class Name:"));
-    fldClassName = field(QStringLiteral("fldClassName"), Label16, textWidth);
-    Label17 = label(QStringLiteral("Label17"), QStringLiteral("Model Name:"));
-    fldModel = field(QStringLiteral("fldModel"), Label17, textWidth);
-    Label18 = label(QStringLiteral("Label18"), QStringLiteral("Red Skin:"));
-    fldSkin1 = field(QStringLiteral("fldSkin1"), Label18, textWidth);
-    Label13 = label(QStringLiteral("Label13"), QStringLiteral("Blue Skin:"));
-    fldSkin2 = field(QStringLiteral("fldSkin2"), Label13, textWidth);
-    Label23 = label(QStringLiteral("Label23"), QStringLiteral("Class Num:"));
-    Text1 = field(QStringLiteral("Text1"), Label23, numberWidth);
-    Label20 = label(QStringLiteral("Label20"), QStringLiteral("Max Armor:"));
-    fldArmor = field(QStringLiteral("fldArmor"), Label20, numberWidth);
-    Label21 = label(QStringLiteral("Label21"), QStringLiteral("Max Speed:"));
-    fldSpeed = field(QStringLiteral("fldSpeed"), Label21, numberWidth);
-    Label19 = label(QStringLiteral("Label19"), QStringLiteral("Max Health:"));
-    fldHealth = field(QStringLiteral("fldHealth"), Label19, numberWidth);
+    Label16 = label(QStringLiteral("Label16"), placeOf(u"class_name").label);
+    fldClassName = field(placeOf(u"class_name").objectName, Label16, textWidth);
+    Label17 = label(QStringLiteral("Label17"), placeOf(u"model_name").label);
+    fldModel = field(placeOf(u"model_name").objectName, Label17, textWidth);
+    Label18 = label(QStringLiteral("Label18"), placeOf(u"skin_name1").label);
+    fldSkin1 = field(placeOf(u"skin_name1").objectName, Label18, textWidth);
+    Label13 = label(QStringLiteral("Label13"), placeOf(u"skin_name2").label);
+    fldSkin2 = field(placeOf(u"skin_name2").objectName, Label13, textWidth);
+    Label23 = label(QStringLiteral("Label23"), placeOf(u"class_num").label);
+    Text1 = field(placeOf(u"class_num").objectName, Label23, numberWidth);
+    Label20 = label(QStringLiteral("Label20"), placeOf(u"max_armor").label);
+    fldArmor = field(placeOf(u"max_armor").objectName, Label20, numberWidth);
+    Label21 = label(QStringLiteral("Label21"), placeOf(u"max_speed").label);
+    fldSpeed = field(placeOf(u"max_speed").objectName, Label21, numberWidth);
+    Label19 = label(QStringLiteral("Label19"), placeOf(u"max_health").label);
+    fldHealth = field(placeOf(u"max_health").objectName, Label19, numberWidth);
 
     dbClassDef = new DataControl(*m.ui, this);
     setBoundControl(dbClassDef);
@@ -103,8 +154,8 @@ void frmClasses::buildControls()
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    Label24 = label(QStringLiteral("Label24"), QStringLiteral("Decoy Skin # (blue):"));
-    fldDecoySkin = field(QStringLiteral("fldDecoySkin"), Label24, numberWidth);
+    Label24 = label(QStringLiteral("Label24"), placeOf(u"decoyskin").label);
+    fldDecoySkin = field(placeOf(u"decoyskin").objectName, Label24, numberWidth);
     Label32 = label(QStringLiteral("Label32"),
                     QStringLiteral("(Note: Use File Menu To Export to Class File)"));
     QPalette note = Label32->palette();
@@ -165,11 +216,13 @@ void frmClasses::buildControls()
 
     Frame5 = new QGroupBox(QStringLiteral("A&mmo Limits"), this);
     Frame5->setObjectName(QStringLiteral("Frame5"));
-    for (int a = 0; a < 6; ++a) {
-        ammoLabels[a] = new QLabel(kAmmoCaptions[a], Frame5);
+    const QList<const classrecord::Field*> ammo = group(classrecord::Group::Ammo);
+    Q_ASSERT(ammo.size() == qsizetype(ammoFields.size()));
+    for (int a = 0; a < int(ammoFields.size()); ++a) {
+        ammoLabels[a] = new QLabel(ammo[a]->editor.label, Frame5);
         ammoLabels[a]->setObjectName(name("Label", 25 + a));
         ammoFields[a] = new QLineEdit(Frame5);
-        ammoFields[a]->setObjectName(kAmmoColumns[a]);
+        ammoFields[a]->setObjectName(ammo[a]->editor.objectName);
         ammoFields[a]->setFixedWidth(numberWidth);
         ammoLabels[a]->setBuddy(ammoFields[a]);
     }
@@ -182,26 +235,7 @@ void frmClasses::buildControls()
         m_special[k]->setProperty("Tag", QStringLiteral("0"));
     }
 
-    dbClassDef->bind(Label31, QStringLiteral("package_name"));
-    dbClassDef->bind(fldClassName, QStringLiteral("class_name"));
-    dbClassDef->bind(fldModel, QStringLiteral("model_name"));
-    dbClassDef->bind(fldSkin1, QStringLiteral("skin_name1"));
-    dbClassDef->bind(fldSkin2, QStringLiteral("skin_name2"));
-    dbClassDef->bind(Text1, QStringLiteral("class_num"));
-    dbClassDef->bind(fldArmor, QStringLiteral("max_armor"));
-    dbClassDef->bind(fldSpeed, QStringLiteral("max_speed"));
-    dbClassDef->bind(fldHealth, QStringLiteral("max_health"));
-    dbClassDef->bind(fldDecoySkin, QStringLiteral("decoyskin"));
-    for (int s = 1; s <= 10; ++s)
-        dbClassDef->bind(dw[s], name("w", s));
-    for (int s = 1; s <= 3; ++s)
-        dbClassDef->bind(dg[s], name("g", s));
-    for (int k = 0; k < kItemBoxes; ++k)
-        dbClassDef->bind(m_Check1[k], name("i", k + 1));
-    for (int a = 0; a < 6; ++a)
-        dbClassDef->bind(ammoFields[a], kAmmoColumns[a]);
-    for (int k = 0; k < kSpecialBoxes; ++k)
-        dbClassDef->bind(m_special[k], name("s", k + 1));
+    bindColumns(this, dbClassDef);
 }
 
 void frmClasses::buildLayout()

@@ -146,10 +146,11 @@ QList<Field> makeFields()
 QList<Mask> makeMasks()
 {
     QList<Mask> m = {
-        {Line::Limits, kSpecialWord, QStringLiteral("Special Mask"), Mask::Reference::Special,
-         QStringLiteral("special"), QStringLiteral("s_id")},
-        {Line::Limits, kItemWord, QStringLiteral("Item Mask"), Mask::Reference::Item,
-         QStringLiteral("item"), QStringLiteral("i_id")},
+        {Line::Limits, kItemWord, QStringLiteral("Item Mask"), QStringLiteral("items"),
+         Mask::Reference::Item, QStringLiteral("item"), QStringLiteral("i_id")},
+        {Line::Limits, kSpecialWord, QStringLiteral("Special Mask"),
+         QStringLiteral("special abilities"), Mask::Reference::Special, QStringLiteral("special"),
+         QStringLiteral("s_id")},
     };
     for (Mask& mask : m)
         for (const Field& field : fields())

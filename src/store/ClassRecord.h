@@ -102,7 +102,8 @@ struct Mask
     };
     Line line = Line::None;
     int word = 0;
-    QString caption; // "Item Mask"
+    QString caption;   // "Item Mask"
+    QString flagsName; // what its flags stand for, in messages: "items"
     Reference reference;
     QString table; // "item"
     QString key;   // "i_id"
@@ -153,6 +154,14 @@ public:
         m_type = Type::Text;
         m_number = 0;
         m_text = std::move(t);
+    }
+    // Latin-1 text into the buffer the value already holds: a reader that fills the same
+    // values record after record allocates nothing for them.
+    void setText(QLatin1StringView t)
+    {
+        m_type = Type::Text;
+        m_number = 0;
+        m_text = t;
     }
 
     friend bool operator==(const Value& a, const Value& b)

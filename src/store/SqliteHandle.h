@@ -50,6 +50,17 @@ public:
     // After Done or Error the statement is ready to run again.
     Step step();
 
+    enum class Type
+    {
+        Null,
+        Integer,
+        Real,
+        Text,
+        Blob
+    };
+    // The type of a column's value in the current row, as the store holds it.
+    Type type(int column) const;
+
     // A column of the current row as Qt's SQLite driver gives it: a qint64, a double, a
     // QString, a QByteArray, or a null QString.
     QVariant value(int column) const;

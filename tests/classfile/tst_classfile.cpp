@@ -11,25 +11,65 @@
 
 namespace {
 
-using Edit = std::function<void(RecordText&)>;
+using classrecord::Values;
+using Edit = std::function<void(Values&)>;
+
+// The ammunition columns in file order.
+const QStringList kAmmo = {"maxbullets",  "maxshells", "maxrockets",
+                           "maxgrenades", "maxcells",  "maxslugs"};
+
+// Sets columns as the editor's fields give them: a number, a text, or no value (an invalid
+// QVariant).
+void set(Values& r, const QList<QPair<QString, QVariant>>& values)
+{
+    for (const auto& [column, v] : values) {
+        classrecord::Value& value = r.named(column);
+        if (!v.isValid())
+            value.setNull();
+        else if (v.typeId() == QMetaType::QString)
+            value.setText(v.toString());
+        else
+            value.setNumber(v.toLongLong());
+    }
+}
+
+// Sets the flag columns prefix1 .. prefixCount, ticking the listed positions.
+void setFlags(Values& r, const char* prefix, int count, const QList<int>& ticked)
+{
+    for (int k = 1; k <= count; ++k)
+        r.named(QLatin1String(prefix) + QString::number(k)).setNumber(ticked.contains(k));
+}
+
+QList<int> upTo(int count)
+{
+    QList<int> all;
+    for (int k = 1; k <= count; ++k)
+        all << k;
+    return all;
+}
 
 // The class of the format's worked example.
-RecordText heavyGunner()
+Values heavyGunner()
 {
-    RecordText r;
-    r.className = "Heavy Gunner";
-    r.modelName = "male";
-    r.skinName1 = "gunner_r";
-    r.skinName2 = "gunner_b";
-    r.decoySkin = "2";
-    r.weapons = {"2", "3", "5", "6", "7", "8", "9", "10", "11"};
-    r.grenades = {"1", "2", "3"};
-    r.maxArmor = "100";
-    r.maxSpeed = "300";
-    r.maxHealth = "150";
-    r.ammo = {"200", "50", "50", "50", "200", "50"};
-    r.specials[0] = r.specials[2] = true; // identifiers 1 and 4
-    r.items[1] = true;                    // identifier 2
+    Values r;
+    set(r, {{"class_name", "Heavy Gunner"},
+            {"model_name", "male"},
+            {"skin_name1", "gunner_r"},
+            {"skin_name2", "gunner_b"},
+            {"decoyskin", 2},
+            {"max_armor", 100},
+            {"max_speed", 300},
+            {"max_health", 150}});
+    const int weapons[] = {2, 3, 5, 6, 7, 8, 9, 10, 11};
+    for (int s = 2; s <= 10; ++s)
+        set(r, {{QStringLiteral("w%1").arg(s), weapons[s - 2]}});
+    for (int s = 1; s <= 3; ++s)
+        set(r, {{QStringLiteral("g%1").arg(s), s}});
+    const int ammo[] = {200, 50, 50, 50, 200, 50};
+    for (int a = 0; a < 6; ++a)
+        set(r, {{kAmmo[a], ammo[a]}});
+    setFlags(r, "s", 21, {1, 3}); // identifiers 1 and 4
+    setFlags(r, "i", 9, {2});     // identifier 2
     return r;
 }
 
@@ -65,7 +105,7 @@ QByteArrayList classLine(const QByteArray& line, QByteArrayList record)
     return record;
 }
 
-QByteArray writeFile(const QList<RecordText>& records, bool protect)
+QByteArray writeFile(const QList<Values>& records, bool protect)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -73,39 +113,44 @@ QByteArray writeFile(const QList<RecordText>& records, bool protect)
     QString error;
     if (!writer.writeHeader("0", "Team Alpha", &error))
         qWarning() << error;
-    for (const RecordText& r : records)
+    for (const Values& r : records)
         if (!writer.writeRecord(r, powersOfTwo(8), powersOfTwo(21), &error))
             qWarning() << error;
     return buffer.data();
 }
 
-QString text(const QVariant& v)
+QString className(const ClassRecord& r)
 {
-    return v.isNull() ? QStringLiteral("null") : QString::number(v.toInt());
-}
-
-template <std::size_t N> QString bits(const std::array<bool, N>& flags)
-{
-    QString s;
-    for (bool f : flags)
-        s += f ? u'1' : u'0';
-    return s;
+    return r.values.named(u"class_name").text();
 }
 
 // A record as readable "field=value" entries, so a failed comparison shows the field.
-QStringList describe(const ClassRecord& r)
+QStringList describe(const ClassRecord& rec)
 {
-    QStringList d = {"class=" + r.className, "model=" + r.modelName, "skin1=" + r.skinName1,
-                     "skin2=" + r.skinName2, "decoy=" + text(r.decoySkin)};
-    for (std::size_t k = 0; k < r.weapons.size(); ++k)
-        d << QStringLiteral("w%1=%2").arg(k + 1).arg(text(r.weapons[k]));
-    for (std::size_t k = 0; k < r.grenades.size(); ++k)
-        d << QStringLiteral("g%1=%2").arg(k + 1).arg(text(r.grenades[k]));
-    d << "armor=" + text(r.maxArmor) << "speed=" + text(r.maxSpeed)
-      << "health=" + text(r.maxHealth);
-    for (std::size_t k = 0; k < r.ammo.size(); ++k)
-        d << QStringLiteral("ammo%1=%2").arg(k + 1).arg(text(r.ammo[k]));
-    d << "items=" + bits(r.items) << "specials=" + bits(r.specials);
+    const Values& r = rec.values;
+    const auto text = [&](const QString& column) { return r.named(column).text(); };
+    const auto number = [&](const QString& column) {
+        const classrecord::Value& v = r.named(column);
+        return v.isNull() ? QStringLiteral("null") : QString::number(v.number());
+    };
+    const auto bits = [&](const char* prefix, int count) {
+        QString s;
+        for (int k = 1; k <= count; ++k)
+            s += r.named(QLatin1String(prefix) + QString::number(k)).number() ? u'1' : u'0';
+        return s;
+    };
+    QStringList d = {"class=" + text("class_name"), "model=" + text("model_name"),
+                     "skin1=" + text("skin_name1"), "skin2=" + text("skin_name2"),
+                     "decoy=" + number("decoyskin")};
+    for (int k = 1; k <= 10; ++k)
+        d << QStringLiteral("w%1=%2").arg(k).arg(number(QStringLiteral("w%1").arg(k)));
+    for (int k = 1; k <= 3; ++k)
+        d << QStringLiteral("g%1=%2").arg(k).arg(number(QStringLiteral("g%1").arg(k)));
+    d << "armor=" + number("max_armor") << "speed=" + number("max_speed")
+      << "health=" + number("max_health");
+    for (int k = 0; k < 6; ++k)
+        d << QStringLiteral("ammo%1=%2").arg(k + 1).arg(number(kAmmo[k]));
+    d << "items=" + bits("i", 9) << "specials=" + bits("s", 21);
     return d;
 }
 
@@ -144,7 +189,7 @@ QStringList namesAndLines(const QList<ClassRecord>& records)
 {
     QStringList out;
     for (const ClassRecord& r : records)
-        out << QStringLiteral("%1@%2").arg(r.className).arg(r.line);
+        out << QStringLiteral("%1@%2").arg(className(r)).arg(r.line);
     return out;
 }
 
@@ -228,6 +273,7 @@ private slots:
 
     void roundTrip_data();
     void roundTrip();
+    void everyColumnInItsWord();
     void recordStarts_data();
     void recordStarts();
     void lineEnds_data();
@@ -354,10 +400,9 @@ void TestClassFile::limitsLine()
     QFETCH(QList<qint64>, itemIds);
     QFETCH(QList<qint64>, specialIds);
     QFETCH(QByteArray, expected);
-    RecordText r = heavyGunner();
-    r.items = {};
-    r.specials = {};
-    r.items[0] = r.specials[0] = true;
+    Values r = heavyGunner();
+    setFlags(r, "i", 9, {1});
+    setFlags(r, "s", 21, {1});
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QString error;
@@ -435,57 +480,81 @@ void TestClassFile::recordRefusals_data()
     const QString sevenBit = QString::fromUtf8(", which a class file cannot carry: only seven-bit "
                                                "(ASCII) characters read back unchanged.");
     QTest::newRow("scrambled: Model Name")
-        << Edit([e](RecordText& r) { r.modelName = e; }) << true
+        << Edit([e](Values& r) {
+               set(r, {{"model_name", e}});
+           })
+        << true
         << QString::fromUtf8("Class \"Heavy Gunner\": the Model Name holds the character "
                              "\"\u00e9\"") +
                sevenBit;
     QTest::newRow("scrambled: Weapon 5")
-        << Edit([e](RecordText& r) { r.weapons[3] = "4" + e; }) << true
+        << Edit([e](Values& r) {
+               set(r, {{"w5", "4" + e}});
+           })
+        << true
         << QString::fromUtf8("Class \"Heavy Gunner\": the Weapon 5 holds the character "
                              "\"\u00e9\"") +
                sevenBit;
     QTest::newRow("scrambled: class name named as it is")
-        << Edit([e](RecordText& r) { r.className = "Ca" + e; }) << true
+        << Edit([e](Values& r) {
+               set(r, {{"class_name", "Ca" + e}});
+           })
+        << true
         << QString::fromUtf8("Class \"Ca\u00e9\": the Class Name holds the character \"\u00e9\"") +
                sevenBit;
     QTest::newRow("plain: the upper half refused as well")
-        << Edit([e](RecordText& r) { r.modelName = e; }) << false
+        << Edit([e](Values& r) {
+               set(r, {{"model_name", e}});
+           })
+        << false
         << QString::fromUtf8("Class \"Heavy Gunner\": the Model Name holds the character "
                              "\"\u00e9\"") +
                sevenBit;
     QTest::newRow("plain: Slugs without a byte")
-        << Edit([](RecordText& r) { r.ammo[5] = QString::fromUtf8("5\u2603"); }) << false
+        << Edit([](Values& r) {
+               set(r, {{"maxslugs", QString::fromUtf8("5\u2603")}});
+           })
+        << false
         << QString::fromUtf8("Class \"Heavy Gunner\": the Slugs holds the character "
                              "\"\u2603\"") +
                sevenBit;
     QTest::newRow("character outside the BMP named whole")
-        << Edit([](RecordText& r) { r.skinName2 = QString::fromUtf8("b\U0001F600"); }) << false
+        << Edit([](Values& r) {
+               set(r, {{"skin_name2", QString::fromUtf8("b\U0001F600")}});
+           })
+        << false
         << QString::fromUtf8("Class \"Heavy Gunner\": the Blue Skin holds the character "
                              "\"\U0001F600\"") +
                sevenBit;
     QTest::newRow("class name escaped and cut in the message")
-        << Edit([e](RecordText& r) { r.className = "\x1b[2J" + QString(300, 'n') + e; }) << false
+        << Edit([e](Values& r) {
+               set(r, {{"class_name", "\x1b[2J" + QString(300, 'n') + e}});
+           })
+        << false
         << QString::fromUtf8("Class \"\\x1b[2J") + QString(252, 'n') +
                QString::fromUtf8("\u2026\": the Class Name holds the character \"\u00e9\"") +
                sevenBit;
     QTest::newRow("model line past the line limit")
-        << Edit([](RecordText& r) {
-               r.modelName = QString(kMaxLineBytes / 2, 'm');
-               r.skinName1 = QString(kMaxLineBytes / 2, 's');
+        << Edit([](Values& r) {
+               set(r, {{"model_name", QString(kMaxLineBytes / 2, 'm')},
+                       {"skin_name1", QString(kMaxLineBytes / 2, 's')}});
            })
         << true
         << "Class \"Heavy Gunner\": its model line would be longer than 1048576 bytes, more "
            "than a class file carries.";
     QTest::newRow("line break in Red Skin")
-        << Edit([](RecordText& r) { r.skinName1 = "a\rb"; }) << false
+        << Edit([](Values& r) {
+               set(r, {{"skin_name1", "a\rb"}});
+           })
+        << false
         << "Class \"Heavy Gunner\": the Red Skin holds a line break, which a class file "
            "cannot carry.";
     QTest::newRow("item mask out of range")
-        << Edit([](RecordText& r) { r.items.fill(true); }) << false
+        << Edit([](Values& r) { setFlags(r, "i", 8, upTo(8)); }) << false
         << "Class \"Heavy Gunner\": the identifiers of the ticked items add up to more than "
            "a 32-bit signed number can hold.";
     QTest::newRow("special mask out of range")
-        << Edit([](RecordText& r) { r.specials.fill(true); }) << true
+        << Edit([](Values& r) { setFlags(r, "s", 21, upTo(21)); }) << true
         << "Class \"Heavy Gunner\": the identifiers of the ticked special abilities add up to "
            "more than a 32-bit signed number can hold.";
 }
@@ -495,7 +564,7 @@ void TestClassFile::recordRefusals()
     QFETCH(Edit, edit);
     QFETCH(bool, protect);
     QFETCH(QString, error);
-    RecordText r = heavyGunner();
+    Values r = heavyGunner();
     edit(r);
     // Identifiers whose sum passes the 32-bit range only when all are ticked.
     const QList<qint64> big = {qint64(1) << 30, qint64(1) << 30, 1, 2, 4, 8, 16, 32};
@@ -543,17 +612,26 @@ void TestClassFile::roundTrip_data()
 void TestClassFile::roundTrip()
 {
     QFETCH(bool, protect);
-    RecordText odd = heavyGunner();
-    odd.className = " [Odd]  Name ";
-    odd.weapons = {"-2", "0", "32767", "-32768", "", "", "", "", "4"};
-    odd.grenades = {"", "", "9"};
-    odd.specials = {};
-    odd.specials[20] = true;
-    odd.items = {};
-    odd.items.fill(true);
-    odd.ammo = {"0", "0", "0", "0", "0", "-1"};
-    RecordText unnamed = heavyGunner();
-    unnamed.className.clear();
+    Values odd = heavyGunner();
+    set(odd, {{"class_name", " [Odd]  Name "},
+              {"w2", -2},
+              {"w3", 0},
+              {"w4", 32767},
+              {"w5", -32768},
+              {"w6", {}},
+              {"w7", {}},
+              {"w8", {}},
+              {"w9", {}},
+              {"w10", 4},
+              {"g1", {}},
+              {"g2", {}},
+              {"g3", 9}});
+    setFlags(odd, "s", 21, {21});
+    setFlags(odd, "i", 8, upTo(8));
+    for (int a = 0; a < 6; ++a)
+        set(odd, {{kAmmo[a], a == 5 ? -1 : 0}});
+    Values unnamed = heavyGunner();
+    set(unnamed, {{"class_name", QString()}});
 
     const ReadResult read = readBytes(writeFile({heavyGunner(), odd, unnamed}, protect));
     QVERIFY2(!read.failed, qPrintable(read.error));
@@ -625,6 +703,82 @@ void TestClassFile::roundTrip()
     QCOMPARE(describe(read.records[1]), oddExpected);
     gunner[0] = "class=";
     QCOMPARE(describe(read.records[2]), gunner);
+}
+
+// Every value the file carries differs from the others, so a column written into or read
+// from another's word shows.
+void TestClassFile::everyColumnInItsWord()
+{
+    Values r;
+    set(r, {{"package_name", "Not written"},
+            {"class_num", 99},
+            {"class_name", "Distinct"},
+            {"model_name", "m1"},
+            {"skin_name1", "r2"},
+            {"skin_name2", "b3"},
+            {"decoyskin", 4},
+            {"w1", 11}, // the file always says 1
+            {"max_armor", 31},
+            {"max_speed", 32},
+            {"max_health", 33}});
+    for (int s = 2; s <= 10; ++s)
+        set(r, {{QStringLiteral("w%1").arg(s), 10 + s}});
+    for (int s = 1; s <= 3; ++s)
+        set(r, {{QStringLiteral("g%1").arg(s), 20 + s}});
+    for (int a = 0; a < 6; ++a)
+        set(r, {{kAmmo[a], 41 + a}});
+    setFlags(r, "s", 21, {2, 5, 21});
+    setFlags(r, "i", 9, {1, 4, 8, 9}); // the ninth is never written
+    const QByteArrayList lines = {"V3 0",
+                                  "Team Alpha",
+                                  "",
+                                  "[Distinct]",
+                                  "m1 r2 b3 4",
+                                  "1 12 13 14 15 16 17 18 19 20",
+                                  "21 22 23",
+                                  "31 32 33  1048594  137",
+                                  "41 42 43 44 45 46"};
+    const QByteArray file = withEnds(lines);
+    QCOMPARE(writeFile({r}, false), file);
+
+    // Bit 8 of the item mask, which the writer never sets, comes back as i9.
+    QByteArrayList withNinth = lines;
+    withNinth[7] = "31 32 33  1048594  393";
+    const ReadResult read = readBytes(withEnds(withNinth));
+    QVERIFY2(!read.failed, qPrintable(read.error));
+    QCOMPARE(read.records.size(), 1);
+    QCOMPARE(describe(read.records[0]), QStringList({"class=Distinct",
+                                                     "model=m1",
+                                                     "skin1=r2",
+                                                     "skin2=b3",
+                                                     "decoy=4",
+                                                     "w1=1",
+                                                     "w2=12",
+                                                     "w3=13",
+                                                     "w4=14",
+                                                     "w5=15",
+                                                     "w6=16",
+                                                     "w7=17",
+                                                     "w8=18",
+                                                     "w9=19",
+                                                     "w10=20",
+                                                     "g1=21",
+                                                     "g2=22",
+                                                     "g3=23",
+                                                     "armor=31",
+                                                     "speed=32",
+                                                     "health=33",
+                                                     "ammo1=41",
+                                                     "ammo2=42",
+                                                     "ammo3=43",
+                                                     "ammo4=44",
+                                                     "ammo5=45",
+                                                     "ammo6=46",
+                                                     "items=100100011",
+                                                     "specials=010010000000000000001"}));
+    // The columns the file does not carry are left alone.
+    QVERIFY(read.records[0].values.named(u"package_name").isNull());
+    QVERIFY(read.records[0].values.named(u"class_num").isNull());
 }
 
 void TestClassFile::recordStarts_data()
@@ -745,7 +899,7 @@ void TestClassFile::lineEnds()
     const ReadResult whole = readBytes(file);
     QVERIFY2(!whole.failed, qPrintable(whole.error));
     QCOMPARE(namesAndLines(whole.records), expected);
-    QCOMPARE(whole.records[1].ammo[5].toInt(), 50);
+    QCOMPARE(whole.records[1].values.named(u"maxslugs").number(), 50);
 
     TrickleDevice trickle(file);
     const ReadResult bytewise = readAll(&trickle);
@@ -946,14 +1100,14 @@ void TestClassFile::readsOnDemand()
     ClassRecord record;
     QString error;
     QCOMPARE(reader.next(&record, &error), ClassFileReader::Step::Record);
-    QCOMPARE(record.className, QString("C0"));
+    QCOMPARE(className(record), QString("C0"));
     QCOMPARE(reader.lineNumber(), 9);
     QVERIFY2(buffer.pos() < buffer.size() / 4, qPrintable(QString::number(buffer.pos())));
     int count = 1;
     while (reader.next(&record, &error) == ClassFileReader::Step::Record)
         ++count;
     QCOMPARE(count, 20000);
-    QCOMPARE(record.className, QString("C19999"));
+    QCOMPARE(className(record), QString("C19999"));
 }
 
 // Fragments of real records cut and shuffled: the reader must finish with an answer and

@@ -10,6 +10,7 @@
 #include "classfile/Import.h"
 #include "classfile/Scramble.h"
 #include "config/ConfigCommands.h"
+#include "store/ClassRecord.h"
 #include "store/Schema.h"
 
 #include <QBuffer>
@@ -237,6 +238,7 @@ private slots:
     void plainAndScrambledImportAlike();
     void roundTrip_data();
     void roundTrip();
+    void everyColumnComesBackToItself();
     void textBeyondSevenBits_data();
     void textBeyondSevenBits();
     void upperHalfFromElsewhere();
@@ -431,6 +433,66 @@ void TestExchange::roundTrip()
                      qPrintable(QStringLiteral("class %1, %2: %3, expected %4")
                                     .arg(k + 1)
                                     .arg(c, after[k][c].toString(), expected[k][c].toString())));
+}
+
+// Through export and import every column carries a value that no other column of the class
+// holds, and every flag a pattern over the classes that no other flag has: a column bound,
+// selected, written, read or inserted in another's place shows.
+void TestExchange::everyColumnComesBackToItself()
+{
+    Stores s;
+    QList<qint64> powers;
+    for (int n = 0; n < 21; ++n)
+        powers << (qint64(1) << n);
+    QVERIFY(s.setReferenceIds("special", powers)); // a row for every special flag
+    QVERIFY(s.addConfig("Source"));
+
+    const QStringList columns = schema::classColumns();
+    QStringList flags;
+    for (const QString& c : columns)
+        if (schema::classdef().column(c)->kind == schema::Kind::Flag && c != "i9")
+            flags << c;
+    QCOMPARE(flags.size(), 8 + 21);
+    QList<Values> expected;
+    for (int c = 1; c <= 5; ++c) {
+        Values v;
+        for (int k = 0; k < columns.size(); ++k) {
+            const QString& name = columns[k];
+            const schema::Kind kind = schema::classdef().column(name)->kind;
+            if (name == "package_name" || name == "class_num")
+                continue;
+            if (kind == schema::Kind::Text)
+                v[name] = QStringLiteral("c%1_%2").arg(c).arg(name);
+            else if (kind == schema::Kind::Flag)
+                v[name] = ((flags.indexOf(name) + 1) >> (c - 1)) & 1;
+            else
+                v[name] = 1000 * c + k;
+        }
+        v["i9"] = 1;
+        QVERIFY(s.addClass("Source", 2 * c, v)); // renumbered 1, 2, 3 ... by the import
+        v["package_name"] = "Back";
+        v["class_num"] = c;
+        v["w1"] = 1; // the file always says 1
+        v["i9"] = 0; // and never carries it
+        // A column the file does not carry takes its default (an SQL literal).
+        for (const classrecord::Field& f : classrecord::fields())
+            if (f.file.line == classrecord::Line::None && f.name != "package_name" &&
+                f.name != "class_num")
+                v[f.name] = QString(f.defaultValue).remove('\'');
+        expected << v;
+    }
+
+    const QString path = s.dir.filePath("distinct.class");
+    QVERIFY(s.exportTo("Source", path, true));
+    QVERIFY(s.importFrom(path, "Back"));
+    const QList<Values> back = s.classes("Back");
+    QCOMPARE(back.size(), expected.size());
+    for (int k = 0; k < back.size(); ++k)
+        for (const QString& c : columns)
+            QVERIFY2(back[k][c].toString() == expected[k][c].toString(),
+                     qPrintable(QStringLiteral("class %1, %2: %3, expected %4")
+                                    .arg(k + 1)
+                                    .arg(c, back[k][c].toString(), expected[k][c].toString())));
 }
 
 void TestExchange::textBeyondSevenBits_data()

@@ -2,6 +2,8 @@
 
 #include "classfile/Scramble.h"
 
+#include <algorithm>
+
 namespace {
 
 // Every seven-bit code once, control characters included.
@@ -122,6 +124,9 @@ void TestScramble::unscrambleLine()
     QFETCH(QByteArray, line);
     QFETCH(QByteArray, expected);
     QCOMPARE(UnscrambleLine(line), expected);
+    QByteArray inPlace = line;
+    UnscrambleInPlace(inPlace.data(), inPlace.size());
+    QCOMPARE(inPlace, expected);
 }
 
 void TestScramble::canScramble_data()
@@ -185,6 +190,21 @@ void TestScramble::splitWords()
     LineWords words;
     SplitWords(line, words);
     QCOMPARE(wordsOf(words), expected);
+
+    // The reader's split of the unscrambled line finds the same words, also when it asks
+    // for fewer or for more than the line may hold.
+    const QByteArray plain = UnscrambleLine(line);
+    for (int count : {3, LineWords::kCount, LineWords::kCount + 5}) {
+        QByteArrayView views[LineWords::kCount + 5];
+        std::fill(std::begin(views), std::end(views), QByteArrayView("untouched"));
+        SplitPlainWords(plain, views, count);
+        QByteArrayList found;
+        for (int k = 0; k < LineWords::kCount; ++k)
+            found << (k < count ? views[k].toByteArray() : expected[k]);
+        QCOMPARE(found, expected);
+        for (int k = LineWords::kCount; k < count; ++k)
+            QCOMPARE(views[k], QByteArrayView("untouched")); // never past the 30th word
+    }
 }
 
 void TestScramble::splitWordsClearsEarlierWords()

@@ -35,12 +35,14 @@ sources=(
     "$here/fuzz_classfile.cpp"
     "$root/src/classfile/ClassFileReader.cpp"
     "$root/src/classfile/ClassFileWriter.cpp"
+    "$root/src/classfile/ClassFileLayout.cpp"
+    "$root/src/store/ClassRecord.cpp"
     "$root/src/classfile/Scramble.cpp"
     "$root/src/app/Cp1252.cpp"
     "$root/src/app/MessageText.cpp"
 )
-headers=("$root"/src/classfile/*.h "$root"/src/app/Cp1252.h "$root"/src/app/MessageText.h
-    "$here/run.sh")
+headers=("$root"/src/classfile/*.h "$root"/src/store/ClassRecord.h "$root"/src/store/Schema.h
+    "$root"/src/app/Cp1252.h "$root"/src/app/MessageText.h "$here/run.sh")
 bin="$out/fuzz_classfile"
 mkdir -p "$out/corpus" "$out/artifacts"
 
