@@ -12,6 +12,8 @@
 #include "app/Module1.h"
 #include "app/QtDialogs.h"
 #include "config/frmConfig.h"
+#include "editor/BalanceCharts.h"
+#include "editor/ClassTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -222,6 +224,23 @@ int main(int argc, char** argv)
     });
     main.btEdit_Click();
 
+    // The balance charts of the same configuration: the limits, and who carries what.
+    {
+        ClassTable table;
+        QString error;
+        if (!table.load(*m.DatDB, *m.RefDB, QStringLiteral("Team Alpha"), &error))
+            say(error);
+        BalanceCharts charts(dialogs);
+        charts.setWindowTitle(QStringLiteral("ZN KIVO 1 - Balance"));
+        charts.setModel(&table);
+        charts.resize(900, 560);
+        charts.move(40, 40);
+        charts.show();
+        camera.shoot(QStringLiteral("balance-limits"), {&charts});
+        charts.setKind(charts::Kind::Weapons);
+        camera.shoot(QStringLiteral("balance-weapons"), {&charts});
+    }
+
     // The reference editors, each as it opens over the main window.
     const QList<std::pair<void (frmConfig::*)(), QString>> editors = {
         {&frmConfig::mnuUpdateWeapons_Click, QStringLiteral("weapons")},
@@ -269,7 +288,8 @@ int main(int argc, char** argv)
                                 QStringLiteral("grenades"),       QStringLiteral("items"),
                                 QStringLiteral("special"),        QStringLiteral("about"),
                                 QStringLiteral("import-name"),    QStringLiteral("import-file"),
-                                QStringLiteral("import-done")};
+                                QStringLiteral("import-done"),    QStringLiteral("balance-limits"),
+                                QStringLiteral("balance-weapons")};
     QStringList missing;
     for (const QString& w : wanted)
         if (!camera.written.contains(w))
