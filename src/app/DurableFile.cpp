@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -147,6 +148,24 @@ Commit commit(QSaveFile& file, QString* why)
         return Commit::Unsynced;
     }
     return Commit::Done;
+}
+
+bool writeAll(QIODevice& out, const QByteArray& bytes, QString* why)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        // A short write sets no error; the next one fails with the cause.
+        const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            *why = n < 0 ? out.errorString() : QString();
+            if (why->isEmpty())
+                *why =
+                    QStringLiteral("only %1 of %2 bytes were written").arg(done).arg(bytes.size());
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 } // namespace durable

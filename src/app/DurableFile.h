@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QByteArray;
+class QIODevice;
 class QSaveFile;
 
 // Files that are replaced whole and survive a crash: class files and kivo.ini.
@@ -46,5 +48,11 @@ enum class Commit
     Unsynced // the new file is in place but its folder could not be synced; *why says why
 };
 Commit commit(QSaveFile& file, QString* why);
+
+// Writes all of bytes into a pipe, a device or standard output, going on after a short
+// write (a pipe takes what fits before its reader goes away), so that a failure names its
+// cause ("Broken pipe", "No space left on device") rather than a count. False, with *why
+// set, when not all of it went in.
+bool writeAll(QIODevice& out, const QByteArray& bytes, QString* why);
 
 } // namespace durable

@@ -46,6 +46,17 @@ bool asksForText(int argc, char** argv)
     return false;
 }
 
+// True when the options and their values read; the parser needs no application for that.
+bool commandLineReads(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    describe(parser);
+    return parser.parse(args);
+}
+
 } // namespace
 
 int Main(int argc, char** argv)
@@ -53,13 +64,13 @@ int Main(int argc, char** argv)
     // A class file written into a named pipe whose reader goes away fails with a message
     // instead of ending the program.
     std::signal(SIGPIPE, SIG_IGN);
-    // The help and the version are printed before the window system is asked for, which
-    // without a display would end the program.
-    if (asksForText(argc, argv)) {
+    // The help, the version and what is wrong with a command line are printed before the
+    // window system is asked for, which without a display would end the program.
+    if (asksForText(argc, argv) || !commandLineReads(argc, argv)) {
         QCoreApplication text(argc, argv);
         QCommandLineParser parser;
         describe(parser);
-        parser.process(text); // prints the text and ends the program
+        parser.process(text); // prints the text or the error and ends the program
         return 0;
     }
 

@@ -112,6 +112,14 @@ bool Module1::WriteModID(QString* error)
                      .arg(shown, durable::describe(kind));
         return false;
     }
+    // Nor is a file too large to be read as one: it is not a settings file the program wrote.
+    if (kind == durable::Kind::Regular && QFileInfo(iniPath()).size() > settings::kMaxFileBytes) {
+        *error = QStringLiteral("%1 cannot be written: it is larger than %2 KiB, more than a "
+                                "settings file holds, so it is not replaced.")
+                     .arg(shown)
+                     .arg(settings::kMaxFileBytes / 1024);
+        return false;
+    }
     if (!datadir::create(DataDir, error))
         return false;
     QSaveFile f(iniPath());

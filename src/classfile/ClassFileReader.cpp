@@ -156,8 +156,8 @@ QByteArrayView classNameBytes(const QByteArray& classLine)
 
 QString endsInsideRecord(int line, const QString& className)
 {
-    return QStringLiteral("Line %1: the file ends inside the record of class \"%2\"; a class "
-                          "line is followed by five lines.")
+    return QStringLiteral("Line %1: the file ends inside the record of class \"%2\", so it may "
+                          "be cut short; a class line is followed by five lines.")
         .arg(line)
         .arg(msgtext::shown(className));
 }

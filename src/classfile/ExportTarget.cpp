@@ -124,12 +124,12 @@ durable::Commit ExportTarget::finish(QString* why)
     }
     QIODevice* out = m_given ? m_given : m_direct.get();
     const QByteArray& bytes = m_buffer.data();
-    bool ok = out && out->write(bytes) == bytes.size();
+    bool ok = out && durable::writeAll(*out, bytes, why);
     if (ok)
-        if (auto* file = qobject_cast<QFileDevice*>(out))
-            ok = file->flush();
-    if (!ok)
-        *why = out ? out->errorString() : QString();
+        if (auto* file = qobject_cast<QFileDevice*>(out); file && !file->flush()) {
+            ok = false;
+            *why = file->errorString();
+        }
     m_buffer.close();
     m_buffer.setData(QByteArray());
     m_direct.reset();

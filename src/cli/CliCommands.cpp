@@ -47,6 +47,15 @@ struct Env
     datadir::Choice dir;
     Module1* m = nullptr;
     int code = 0; // the exit code of a command that did its work: lint and diff tell by it
+    // What a command that changed a store or a file reports, kept for the message when
+    // standard output fails afterwards: the change stands, and a retry would not find it so.
+    QString done;
+
+    void report(const QString& line)
+    {
+        done = line.trimmed();
+        out.print(line);
+    }
 };
 
 // A command: its arguments, the options it takes, what it needs opened first, what it does
@@ -130,9 +139,9 @@ bool cmdExport(Env& e, QString* error)
         return false;
     // On standard output the file is all there is to read.
     if (!toOutput)
-        e.out.print(QStringLiteral("Exported %1 from '%2' to %3.\n")
-                        .arg(classCount(classes), msgtext::shown(request.configName),
-                             msgtext::shown(QDir::toNativeSeparators(request.path))));
+        e.report(QStringLiteral("Exported %1 from '%2' to %3.\n")
+                     .arg(classCount(classes), msgtext::shown(request.configName),
+                          msgtext::shown(QDir::toNativeSeparators(request.path))));
     return true;
 }
 
@@ -142,8 +151,8 @@ bool cmdImport(Env& e, QString* error)
     const auto in = input(e, e.args[0]);
     if (!classfile::importClassFile(*e.m->DatDB, *in, e.args[1], nullptr, &classes, error))
         return false;
-    e.out.print(QStringLiteral("Imported %1 into '%2'.\n")
-                    .arg(classCount(classes), msgtext::shown(e.args[1])));
+    e.report(QStringLiteral("Imported %1 into '%2'.\n")
+                 .arg(classCount(classes), msgtext::shown(e.args[1])));
     return true;
 }
 
@@ -185,7 +194,7 @@ bool cmdModId(Env& e, QString* error)
     }
     if (m.SetModID(e.args[0], error) != Module1::SetResult::Saved)
         return false;
-    e.out.print(QStringLiteral("Mod ID set to %1.\n").arg(msgtext::shown(m.ModID)));
+    e.report(QStringLiteral("Mod ID set to %1.\n").arg(msgtext::shown(m.ModID)));
     return true;
 }
 
@@ -193,8 +202,8 @@ bool cmdCopy(Env& e, QString* error)
 {
     if (!config::copyConfig(*e.m->DatDB, e.args[0], e.args[1], nullptr, error))
         return false;
-    e.out.print(QStringLiteral("Copied '%1' to '%2'.\n")
-                    .arg(msgtext::shown(e.args[0]), msgtext::shown(e.args[1])));
+    e.report(QStringLiteral("Copied '%1' to '%2'.\n")
+                 .arg(msgtext::shown(e.args[0]), msgtext::shown(e.args[1])));
     return true;
 }
 
@@ -202,7 +211,7 @@ bool cmdDelete(Env& e, QString* error)
 {
     if (!config::deleteConfig(*e.m->DatDB, e.args[0], error))
         return false;
-    e.out.print(QStringLiteral("Deleted '%1'.\n").arg(msgtext::shown(e.args[0])));
+    e.report(QStringLiteral("Deleted '%1'.\n").arg(msgtext::shown(e.args[0])));
     return true;
 }
 
@@ -379,10 +388,12 @@ const QString kDetails = QStringLiteral(
     "characters in values print escaped.\n"
     "\n"
     "Exit status: 0 done; 1 failed, with one line on standard error saying why, and nothing\n"
-    "changed (also when standard output cannot be written); 2 a wrong command line.\n"
+    "changed; 1 also when standard output cannot be written, and then the line says whether\n"
+    "the command was carried out all the same; 2 a wrong command line.\n"
     "lint: 0 no problem, 1 problems found, 2 trouble (no such configuration, a store that\n"
-    "cannot be read, a wrong command line). diff: 0 the same, 1 different, 2 trouble (no\n"
-    "such configuration, a file that cannot be read, a wrong command line).\n");
+    "cannot be read, output that cannot be written, a wrong command line). diff: 0 the\n"
+    "same, 1 different, 2 trouble (no such configuration, a file that cannot be read, output\n"
+    "that cannot be written, a wrong command line).\n");
 
 // A message is one line on standard error, whatever the store, the system or a file put
 // in it: line breaks and other control characters are escaped.
@@ -400,7 +411,8 @@ int wrongUsage(Output& err, const QString& reason)
 
 // *failure is the exit code a failure of the command has, once the command is known: lint
 // and diff tell their findings by 1, so their failures are 2.
-int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, int* failure)
+int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, QString* done,
+        int* failure)
 {
     QCommandLineParser parser;
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Data directory."),
@@ -450,7 +462,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, i
     if (parser.isSet(dataDir) && parser.value(dataDir).isEmpty())
         return wrongUsage(err, QStringLiteral("--data-dir needs a directory."));
 
-    Env env{in, out, args, parser.isSet(plain), parser.value(kind), {}, nullptr};
+    Env env{in, out, args, parser.isSet(plain), parser.value(kind), {}, nullptr, 0, {}};
     std::unique_ptr<Module1> m;
     QString error;
     if (command->needs != Needs::Nothing) {
@@ -478,6 +490,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, i
             failed(err, error.isEmpty() ? QStringLiteral("the command failed.") : error);
         return command->failure;
     }
+    *done = env.done;
     return env.code;
 }
 
@@ -492,10 +505,15 @@ int runCli(const QStringList& arguments, QIODevice& in, QIODevice& out, QIODevic
 {
     Output output(out);
     Output errors(err);
+    QString done;
     int failure = 1;
-    int code = run(arguments, in, output, errors, &failure);
+    int code = run(arguments, in, output, errors, &done, &failure);
     if (!output.flush()) {
-        failed(errors, QStringLiteral("standard output cannot be written: ") + output.error());
+        failed(errors, QStringLiteral("standard output cannot be written: ") + output.error() +
+                           (done.isEmpty() ? QString()
+                                           : QStringLiteral("; the command was carried out all "
+                                                            "the same: ") +
+                                                 done));
         code = failure;
     }
     if (!errors.flush())

@@ -1,4 +1,5 @@
 #include "cli/Output.h"
+#include "app/DurableFile.h"
 
 #include <QFileDevice>
 #include <QIODevice>
@@ -23,14 +24,7 @@ bool Output::flush()
     if (!ok())
         return false;
     if (!m_held.isEmpty()) {
-        const qint64 written = m_device.write(m_held);
-        if (written != m_held.size()) {
-            m_error = written < 0 ? m_device.errorString()
-                                  : QStringLiteral("only %1 of %2 bytes were written")
-                                        .arg(written)
-                                        .arg(m_held.size());
-            if (m_error.isEmpty())
-                m_error = QStringLiteral("the write failed");
+        if (!durable::writeAll(m_device, m_held, &m_error)) {
             m_held.clear();
             return false;
         }

@@ -303,9 +303,9 @@ void frmConfig::btImport_Click()
 
 void frmConfig::mnuSetModID_Click()
 {
-    const QString answer =
-        m.ui->inputBox(QStringLiteral("Enter Your Mod ID (not required). Current ID = ") + m.ModID,
-                       QStringLiteral("Mod ID"));
+    const QString answer = m.ui->inputBox(
+        QStringLiteral("Enter Your Mod ID (not required). Current ID = ") + msgtext::shown(m.ModID),
+        QStringLiteral("Mod ID"));
     if (answer.isEmpty())
         return;
     QString error;

@@ -821,11 +821,13 @@ void TestClassFile::recordStarts_data()
         << QStringList{"A@4"} << QString();
     QTest::newRow("class line as the last line opens a record it does not hold")
         << withEnds(kHeader + QByteArrayList{""} + a + QByteArrayList{"[B]"}) << QStringList{"A@4"}
-        << "Line 10: the file ends inside the record of class \"B\"; a class line is followed "
+        << "Line 10: the file ends inside the record of class \"B\", so it may be cut short; a "
+           "class line is followed "
            "by five lines.";
     QTest::newRow("class line as the third and last line")
         << withEnds(kHeader + QByteArrayList{"[B]"}) << QStringList()
-        << "Line 3: the file ends inside the record of class \"B\"; a class line is followed "
+        << "Line 3: the file ends inside the record of class \"B\", so it may be cut short; a "
+           "class line is followed "
            "by five lines.";
     const QString cut = "the file ends without a line end after its last line, so it may be "
                         "cut short. If it is complete, add a line end at its end.";
@@ -858,11 +860,13 @@ void TestClassFile::recordStarts_data()
         << withEnds(kHeader + classLine("[A)", a)) << QStringList{"A@3"} << QString();
     QTest::newRow("file ends after one value line")
         << withEnds(kHeader + QByteArrayList{""} + a.mid(0, 2)) << QStringList()
-        << "Line 4: the file ends inside the record of class \"A\"; a class line is followed "
+        << "Line 4: the file ends inside the record of class \"A\", so it may be cut short; a "
+           "class line is followed "
            "by five lines.";
     QTest::newRow("file ends after four value lines")
         << withEnds(kHeader + a + QByteArrayList{""} + b.mid(0, 5)) << QStringList{"A@3"}
-        << "Line 10: the file ends inside the record of class \"B\"; a class line is followed "
+        << "Line 10: the file ends inside the record of class \"B\", so it may be cut short; a "
+           "class line is followed "
            "by five lines.";
 }
 

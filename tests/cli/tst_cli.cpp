@@ -16,6 +16,7 @@
 #include <QSqlRecord>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -259,7 +260,7 @@ class PipeReader
 {
 public:
     explicit PipeReader(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK))
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
     {
     }
     ~PipeReader()
@@ -268,6 +269,18 @@ public:
             ::close(m_fd);
     }
     bool ok() const { return m_fd >= 0; }
+    // True once the pipe holds all it can, so that its writer waits in the middle of a write.
+    bool full() const
+    {
+        int held = 0;
+        return ::ioctl(m_fd, FIONREAD, &held) == 0 && held >= ::fcntl(m_fd, F_GETPIPE_SZ);
+    }
+    // The reader goes away without reading on.
+    void close()
+    {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     // Reads what is there now; false when nothing was.
     bool drain()
     {
@@ -312,6 +325,8 @@ private slots:
     void edges_data();
     void edges();
     void exportIntoANamedPipe();
+    void exportIntoAPipeClosedEarly_data();
+    void exportIntoAPipeClosedEarly();
     void editorTextWithoutDisplay_data();
     void editorTextWithoutDisplay();
 };
@@ -723,6 +738,19 @@ void TestCli::edges_data()
                                                 {"help to a full output", {"--help"}},
                                                 {"version to a full output", {"--version"}}})
         row(name, nothing(), args, 1, noSpace, {}, {}, {}, true);
+    // A command that changed something says so, as a retry would fail or do it twice.
+    const QString doneAnyway = noSpace + "; the command was carried out all the same: ";
+    row("import to a full output", nothing(), {"import", alphaFile, "Full"}, 1,
+        doneAnyway + "Imported 1 class into 'Full'.\n", {}, {"kivo_dat.mdb"}, {}, true);
+    row("copy to a full output", nothing(), {"copy", "Alpha", "Beta"}, 1,
+        doneAnyway + "Copied 'Alpha' to 'Beta'.\n", {}, {"kivo_dat.mdb"}, {}, true);
+    row("delete to a full output", nothing(), {"delete", "Alpha"}, 1,
+        doneAnyway + "Deleted 'Alpha'.\n", {}, {"kivo_dat.mdb"}, {}, true);
+    row("set modid to a full output", nothing(), {"modid", "New"}, 1,
+        doneAnyway + "Mod ID set to New.\n", {}, {"kivo.ini=\"New\"\r\n"}, {}, true);
+    row("export to a file, full output", nothing(), exportAlpha + QStringList{"@OUT/new.class"}, 1,
+        doneAnyway + "Exported 1 class from 'Alpha' to @OUT/new.class.\n", {},
+        {"out/new.class=@EXPORT"}, {}, true);
 
     // Endless input ends with a message.
     const QString tooLong = "Line 1 is longer than 1048576 bytes, more than a class file holds.";
@@ -745,6 +773,11 @@ void TestCli::edges_data()
         {"modid"}, 1, "@DIR/kivo.ini is a character device, not a settings file");
     row("modid with kivo.ini past 64 KiB", fileAt("@DIR/kivo.ini", QByteArray(65537, 'x')),
         {"modid"}, 1, "@DIR/kivo.ini is larger than 64 KiB");
+    row("set modid with kivo.ini past 64 KiB", fileAt("@DIR/kivo.ini", QByteArray(65537, 'x')),
+        {"modid", "New"}, 1,
+        "The Mod ID \"New\" holds for this run, but it could not be saved. @DIR/kivo.ini cannot "
+        "be written: it is larger than 64 KiB, more than a settings file holds, so it is not "
+        "replaced.");
 
     // Outside text in a message is escaped and cut.
     row("bad line with terminal escapes",
@@ -784,7 +817,8 @@ void TestCli::edges_data()
         {"import", "@OUT/cut.class", "Cut"}, 1, cut);
     row("file ending in a class line", fileAt("@OUT/open.class", "V3 0\r\nT\r\n\r\n[B]\r\n"),
         {"check", "@OUT/open.class"}, 1,
-        "Line 4: the file ends inside the record of class \"B\"; a class line is followed by "
+        "Line 4: the file ends inside the record of class \"B\", so it may be cut short; a class "
+        "line is followed by "
         "five lines.");
 
     // A failed sync keeps the old file, or says that the new one may not survive a crash.
@@ -915,16 +949,22 @@ void TestCli::edges()
                  qPrintable(c + " did not change"));
 }
 
-void TestCli::exportIntoANamedPipe()
+// Configuration Big, whose class file is more than a pipe holds at once, so that its writer
+// waits for the reader on the way.
+bool withBig(const TempDataDir& dir)
 {
-    // More than a pipe holds at once, so the writer waits for the reader on the way.
-    TempDataDir dir;
     QByteArray big = scrambledFile({"V3 0", "Big"});
     for (int k = 0; k < 2000; ++k)
         big += scrambledFile({"", "[Class " + QByteArray::number(k) + "]", "male a b 0",
                               "1 2 3 4 5 6 7 8 9 10", "1 2 3", "100 300 100  0  0", "1 2 3 4 5 6"});
-    QVERIFY(dir.writeFile("big.class", big));
-    QCOMPARE(cli({"--data-dir", dir.path(), "import", dir.filePath("big.class"), "Big"}).code, 0);
+    return dir.writeFile("big.class", big) &&
+           cli({"--data-dir", dir.path(), "import", dir.filePath("big.class"), "Big"}).code == 0;
+}
+
+void TestCli::exportIntoANamedPipe()
+{
+    TempDataDir dir;
+    QVERIFY(withBig(dir));
     const QByteArray exported = cli({"--data-dir", dir.path(), "export", "Big", "-"}).outBytes;
     QVERIFY(exported.size() > 128 * 1024);
     const QString pipe = dir.filePath("pipe");
@@ -953,15 +993,68 @@ void TestCli::exportIntoANamedPipe()
     QVERIFY(S_ISFIFO(st.st_mode));
 }
 
+void TestCli::exportIntoAPipeClosedEarly_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("named pipe") << "@PIPE"
+                                << "@PIPE";
+    QTest::newRow("standard output") << "-"
+                                     << "(standard output)";
+}
+
+void TestCli::exportIntoAPipeClosedEarly()
+{
+    // The reader goes away while the export waits in the middle of its write: the message
+    // gives the cause, not a count of bytes or an unknown error.
+    QFETCH(QString, file);
+    QFETCH(QString, shown);
+    TempDataDir dir;
+    QVERIFY(withBig(dir));
+    const QString pipe = dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    PipeReader reader(pipe);
+    QVERIFY(reader.ok());
+    QProcess run;
+    if (file == "-")
+        run.setStandardOutputFile(pipe);
+    run.start(cliProgram(),
+              {"--data-dir", dir.path(), "export", "Big", QString(file).replace("@PIPE", pipe)});
+    QVERIFY(run.waitForStarted());
+    for (int spins = 0; run.state() != QProcess::NotRunning && !reader.full() && spins < 6000;
+         ++spins)
+        run.waitForFinished(10);
+    QVERIFY2(reader.full(), "the export did not fill the pipe");
+    reader.close();
+    if (!run.waitForFinished(60000)) {
+        run.kill();
+        run.waitForFinished();
+        QFAIL("kivo-cli did not finish after its reader went away");
+    }
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(run.readAllStandardError()),
+             "kivo-cli: The class file " + QString(shown).replace("@PIPE", pipe) +
+                 " cannot be written: Broken pipe\n");
+}
+
 void TestCli::editorTextWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("outStart");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("err");
     QTest::newRow("version") << QStringList{"--version"}
-                             << QByteArray("kivo " KIVO_VERSION_TESTED "\n");
-    QTest::newRow("help") << QStringList{"--help"} << QByteArray("Usage: ");
-    QTest::newRow("help after the data directory")
-        << QStringList{"--data-dir", "somewhere", "-h"} << QByteArray("Usage: ");
+                             << QByteArray("kivo " KIVO_VERSION_TESTED "\n") << 0 << QByteArray();
+    QTest::newRow("help") << QStringList{"--help"} << QByteArray("Usage: ") << 0 << QByteArray();
+    QTest::newRow("help after the data directory") << QStringList{"--data-dir", "somewhere", "-h"}
+                                                   << QByteArray("Usage: ") << 0 << QByteArray();
+    // A wrong command line is told before a window system is asked for, too.
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << QByteArray() << 1
+                                    << QByteArray("kivo: Unknown option 'bogus'.\n");
+    QTest::newRow("data directory without its value")
+        << QStringList{"--data-dir"} << QByteArray() << 1
+        << QByteArray("kivo: Missing value after '--data-dir'.\n");
 }
 
 void TestCli::editorTextWithoutDisplay()
@@ -981,10 +1074,12 @@ void TestCli::editorTextWithoutDisplay()
     run.start(editor, args);
     QVERIFY2(run.waitForFinished(30000), "the editor did not finish");
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 0);
+    QFETCH(int, code);
+    QFETCH(QByteArray, err);
+    QCOMPARE(run.exitCode(), code);
     const QByteArray out = run.readAllStandardOutput();
     QVERIFY2(out.startsWith(outStart), out.constData());
-    QCOMPARE(run.readAllStandardError(), QByteArray());
+    QCOMPARE(run.readAllStandardError(), err);
 }
 
 KIVO_TEST_MAIN_CORE(TestCli)

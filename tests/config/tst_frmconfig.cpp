@@ -58,6 +58,7 @@ private slots:
     void commandsNeedASelection();
     void deleteAsksAndRemovesTheClasses();
     void setModId();
+    void setModIdPromptShowsTheIdSafely();
     void importThroughTheWindow();
     void importRefusalsChangeNothing_data();
     void importRefusalsChangeNothing();
@@ -263,6 +264,27 @@ void TestFrmConfig::setModId()
     again.mnuSetModID_Click();
     QCOMPARE(d->prompts.last(),
              QStringLiteral("Enter Your Mod ID (not required). Current ID = Rocket Mod"));
+}
+
+void TestFrmConfig::setModIdPromptShowsTheIdSafely()
+{
+    // A hand-edited kivo.ini may hold a long identifier with terminal escapes: the prompt
+    // shows it escaped and cut, so its buttons stay on the screen.
+    QVERIFY(dir->writeFile(QStringLiteral("kivo.ini"),
+                           "\"" + QByteArray(20000, 'W') + "\x1b[2J\"\r\n"));
+    frmConfig again(*m);
+    QVERIFY(again.Form_Load());
+    QCOMPARE(m->ModID.size(), 20004);
+    d->answerInput(QString());
+    again.mnuSetModID_Click();
+    QCOMPARE(d->prompts.last(), QStringLiteral("Enter Your Mod ID (not required). Current ID = ") +
+                                    QString(256, QLatin1Char('W')) + QChar(0x2026));
+    QVERIFY(dir->writeFile(QStringLiteral("kivo.ini"), "\"Mod\x1b[2J\"\r\n"));
+    QVERIFY(again.Form_Load());
+    d->answerInput(QString());
+    again.mnuSetModID_Click();
+    QCOMPARE(d->prompts.last(),
+             QStringLiteral("Enter Your Mod ID (not required). Current ID = Mod\\x1b[2J"));
 }
 
 void TestFrmConfig::importThroughTheWindow()
