@@ -38,6 +38,13 @@ public:
     // Why the field was refused, without the field's name ("holds a line break, ...").
     const QString& reason() const { return m_reason; }
 
+    // Refuses a word that would not read back as itself in its place on its line.
+    void refuseWord(const QString& field, const QString& what)
+    {
+        if (ok())
+            refuse(field, what);
+    }
+
     // Appends the bytes of text to out; nothing once a field was refused.
     void append(QByteArray& out, const QString& text, const QString& field)
     {
@@ -148,6 +155,41 @@ void appendValue(FieldEncoder& encoder, QByteArray& out, const classrecord::Valu
         appendNumber(out, v.number());
 }
 
+bool isEmpty(const classrecord::Value& v)
+{
+    return v.isNull() || (v.isText() && v.text().isEmpty());
+}
+
+// The reader splits a line at blanks and takes a run of blanks for one, so a value with a
+// blank would become two words, and an empty value between two others would let the words
+// after it move up one place: either reads back as another class. Only an empty first word
+// (the line then starts with its blank) and empty words at the end keep their places.
+void checkWords(FieldEncoder& encoder, const classrecord::Values& r, const std::vector<Word>& line)
+{
+    const QList<classrecord::Field>& fields = classrecord::fields();
+    bool laterFilled = false;
+    for (std::size_t k = line.size(); k-- > 0;) {
+        const Word& w = line[k];
+        if (w.mask >= 0 || !w.fixed.isEmpty()) {
+            laterFilled = true;
+            continue;
+        }
+        if (w.column < 0 || !w.written)
+            continue;
+        const classrecord::Value& v = r[w.column];
+        const QString& caption = fields[w.column].caption;
+        if (v.isText() && v.text().contains(QLatin1Char(' ')))
+            encoder.refuseWord(caption, QStringLiteral("holds a blank, which would split it into "
+                                                       "two words of its line in a class file."));
+        else if (isEmpty(v) && laterFilled && k > 0)
+            encoder.refuseWord(caption, QStringLiteral("is empty, so the words after it on its "
+                                                       "line would move up one place when the "
+                                                       "class file is read; give it a value."));
+        if (!isEmpty(v))
+            laterFilled = true;
+    }
+}
+
 bool ticked(const classrecord::Value& v)
 {
     return v.isNumber() && v.number() != 0;
@@ -251,6 +293,7 @@ bool ClassFileWriter::writeRecord(const classrecord::Values& r, const QList<qint
     bytes += ']';
     bytes += kLineEnd;
     for (const std::vector<Word>& line : l.valueLines) {
+        checkWords(field, r, line);
         for (std::size_t k = 0; k < line.size(); ++k) {
             if (k > 0)
                 bytes += ' ';

@@ -549,6 +549,27 @@ void TestClassFile::recordRefusals_data()
         << false
         << "Class \"Heavy Gunner\": the Red Skin holds a line break, which a class file "
            "cannot carry.";
+    const QString moves = " is empty, so the words after it on its line would move up one place "
+                          "when the class file is read; give it a value.";
+    QTest::newRow("blank inside Model Name")
+        << Edit([](Values& r) {
+               set(r, {{"model_name", "big male"}});
+           })
+        << true
+        << "Class \"Heavy Gunner\": the Model Name holds a blank, which would split it into two "
+           "words of its line in a class file.";
+    QTest::newRow("empty weapon slot between two others") << Edit([](Values& r) {
+        set(r, {{"w5", {}}});
+    }) << false << "Class \"Heavy Gunner\": the Weapon 5" + moves;
+    QTest::newRow("empty skin before the decoy skin") << Edit([](Values& r) {
+        set(r, {{"skin_name2", QString()}});
+    }) << true << "Class \"Heavy Gunner\": the Blue Skin" + moves;
+    QTest::newRow("empty first grenade keeps its place") << Edit([](Values& r) {
+        set(r, {{"g1", {}}});
+    }) << false << QString();
+    QTest::newRow("empty last ammunition limits keep their places") << Edit([](Values& r) {
+        set(r, {{"maxcells", {}}, {"maxslugs", {}}});
+    }) << true << QString();
     QTest::newRow("item mask out of range")
         << Edit([](Values& r) { setFlags(r, "i", 8, upTo(8)); }) << false
         << "Class \"Heavy Gunner\": the identifiers of the ticked items add up to more than "
@@ -618,14 +639,14 @@ void TestClassFile::roundTrip()
               {"w3", 0},
               {"w4", 32767},
               {"w5", -32768},
-              {"w6", {}},
+              {"w6", 4},
               {"w7", {}},
               {"w8", {}},
               {"w9", {}},
-              {"w10", 4},
+              {"w10", {}},
               {"g1", {}},
-              {"g2", {}},
-              {"g3", 9}});
+              {"g2", 9},
+              {"g3", {}}});
     setFlags(odd, "s", 21, {21});
     setFlags(odd, "i", 8, upTo(8));
     for (int a = 0; a < 6; ++a)
@@ -669,8 +690,8 @@ void TestClassFile::roundTrip()
                           "items=010000000",
                           "specials=101000000000000000000"};
     QCOMPARE(describe(read.records[0]), gunner);
-    // Empty slots collapse: the words after them move up and the last slots come out empty;
-    // the grenade line starts with blanks, so its word 1 is empty.
+    // Empty slots at the end of a line stay empty; the grenade line starts with a blank, so
+    // its word 1 is empty. (An empty word between two others is refused by the writer.)
     QStringList oddExpected = {"class= [Odd]  Name ",
                                "model=male",
                                "skin1=gunner_r",
