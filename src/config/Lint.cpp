@@ -20,14 +20,6 @@ using classrecord::Line;
 using classrecord::Value;
 using classrecord::Values;
 
-// The lines whose values are words: a blank inside a value splits it, an empty one lets the
-// next word move into its place.
-bool isWordLine(Line line)
-{
-    return line == Line::Model || line == Line::Weapon || line == Line::Grenade ||
-           line == Line::Limits || line == Line::Ammo;
-}
-
 bool offers(const QList<classes::PickerEntry>& entries, qint64 id)
 {
     for (const classes::PickerEntry& e : entries)
@@ -49,7 +41,9 @@ QString slotProblem(const Field& f, const Value& v, const References& refs)
     return {};
 }
 
-QString valueProblem(const Field& f, const Value& v, const References& refs)
+// words: what the writer refuses of this class's words, by column.
+QString valueProblem(const Field& f, const Value& v, const References& refs,
+                     const QHash<int, QString>& words, int column)
 {
     if (!f.file.written)
         return {};
@@ -58,24 +52,16 @@ QString valueProblem(const Field& f, const Value& v, const References& refs)
     if (f.file.line == Line::Class)
         return v.isNull() || v.text().isEmpty() ? QStringLiteral("is empty.")
                                                 : refusedFieldText(v.text());
-    if (!isWordLine(f.file.line) || f.file.bit >= 0 || !f.file.fixedText.isEmpty())
-        return {};
-    if (v.isNull() || (v.isText() && v.text().isEmpty()))
-        return f.kind == schema::Kind::Text
-                   ? QStringLiteral("is empty, so the words after it in its class file line "
-                                    "would move into its place.")
-                   : QStringLiteral("has no value, so the words after it in its class file line "
-                                    "would move into its place.");
     if (v.isText()) {
         const QString refused = refusedFieldText(v.text());
         if (!refused.isEmpty())
             return refused;
-        if (v.text().contains(QLatin1Char(' ')))
-            return QStringLiteral("holds a blank, which splits it into two words in a class "
-                                  "file.");
-        return {};
     }
-    if (classrecord::isLimit(f) && v.number() <= 0)
+    if (const auto it = words.find(column); it != words.end())
+        return *it;
+    if (classrecord::isLimit(f) && v.isNull())
+        return QStringLiteral("has no value; a limit must be above zero.");
+    if (classrecord::isLimit(f) && v.isNumber() && v.number() <= 0)
         return QStringLiteral("is %1; a limit must be above zero.").arg(v.number());
     return {};
 }
@@ -181,8 +167,11 @@ QList<Problem> check(const QString& configName, const QList<Values>& classes,
         Problem about;
         about.classNum = int(at(v, u"class_num").number());
         about.className = at(v, u"class_name").text();
+        QHash<int, QString> words;
+        for (const auto& [column, why] : refusedWords(v))
+            words.insert(column, why);
         for (int c = 0; c < fields.size(); ++c) {
-            QString text = valueProblem(fields[c], v[c], refs);
+            QString text = valueProblem(fields[c], v[c], refs, words, c);
             if (text.isEmpty() && c == nameColumn && !about.className.isEmpty()) {
                 QList<int> others = byName.value(about.className);
                 others.removeOne(about.classNum);

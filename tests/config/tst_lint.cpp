@@ -149,16 +149,23 @@ void TestLint::problems_data()
     // A value a store may hold and a class file can only carry by moving the words after it.
     QTest::newRow("limit without value")
         << QStringList{"update classdef set max_armor = null where class_num = 1"} << QStringList{}
-        << QStringList{"1|Scout|Max Armor|max_armor|has no value, so the words after it in its "
-                       "class file line would move into its place."};
+        << QStringList{"1|Scout|Max Armor|max_armor|has no value; a limit must be above zero."};
+    QTest::newRow("limit without value before others")
+        << QStringList{"update classdef set max_speed = null where class_num = 1"} << QStringList{}
+        << QStringList{"1|Scout|Max Speed|max_speed|is empty, so the words after it on its line "
+                       "would move up one place when the class file is read; give it a value."};
     QTest::newRow("skin with a blank and an empty one")
         << QStringList{"update classdef set skin_name1 = 'dark red' where class_num = 1",
                        "update classdef set skin_name2 = '' where class_num = 2"}
         << QStringList{}
-        << QStringList{"1|Scout|Red Skin|skin_name1|holds a blank, which splits it into two "
-                       "words in a class file.",
-                       "2|Heavy|Blue Skin|skin_name2|is empty, so the words after it in its "
-                       "class file line would move into its place."};
+        << QStringList{"1|Scout|Red Skin|skin_name1|holds a blank, which would split it into "
+                       "two words of its line in a class file.",
+                       "2|Heavy|Blue Skin|skin_name2|is empty, so the words after it on its line "
+                       "would move up one place when the class file is read; give it a value."};
+    // The first word may be empty: the line then starts with its blank and keeps its places.
+    QTest::newRow("empty first word")
+        << QStringList{"update classdef set model_name = null where class_num = 1"} << QStringList{}
+        << QStringList{};
     // The class line is not split into words: blanks are fine there.
     QTest::newRow("class name with blanks")
         << QStringList{"update classdef set class_name = ' Heavy  Gunner ' where class_num = 2"}
@@ -212,6 +219,9 @@ void TestLint::refusedAsTheExportRefuses_data()
     QTest::newRow("carriage return in a name") << "class_name"
                                                << "Sc\rout"
                                                << "Class Name";
+    QTest::newRow("blank in a skin") << "skin_name1"
+                                     << "dark red"
+                                     << "Red Skin";
     QTest::newRow("character without a byte")
         << "skin_name2" << QString::fromUtf8("gr\u03a9nt") << "Blue Skin";
 }
