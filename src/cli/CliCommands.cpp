@@ -34,6 +34,7 @@ enum class Needs
 {
     Nothing,
     DataDir,
+    ConfigStore, // the data directory as for Stores; the command opens the store it reads
     Stores
 };
 
@@ -111,11 +112,10 @@ std::unique_ptr<classfile::ClassFileInput> input(Env& e, const QString& file)
 
 bool cmdList(Env& e, QString* error)
 {
-    QStringList names;
-    if (!config::configNames(*e.m->DatDB, &names, error))
+    QByteArray lines;
+    if (!config::configNameLines(e.dir.path, &lines, error))
         return false;
-    for (const QString& n : names)
-        e.out.print(n + QLatin1Char('\n'));
+    e.out.print(lines);
     return true;
 }
 
@@ -255,7 +255,7 @@ const QList<Command>& commands()
          {},
          {},
          {},
-         Needs::Stores,
+         Needs::ConfigStore,
          {QStringLiteral("the configurations, one a line, in list order")},
          cmdList},
         {QStringLiteral("export"),
@@ -469,7 +469,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         env.dir = datadir::choose(parser.value(dataDir));
         // Only a command that writes needs a folder it can write: where and reading the Mod
         // ID (a data-directory command without an argument) look, and change nothing on disk.
-        const bool writes = command->needs == Needs::Stores || !args.isEmpty();
+        const bool writes = command->needs != Needs::DataDir || !args.isEmpty();
         if (writes && !datadir::prepare(env.dir, &error)) {
             failed(err, error);
             return command->failure;

@@ -14,7 +14,14 @@ void Output::print(const QString& text)
 {
     if (!ok())
         return;
-    m_held += text.toUtf8();
+    print(text.toUtf8());
+}
+
+void Output::print(const QByteArray& utf8)
+{
+    if (!ok())
+        return;
+    m_held += utf8;
     if (m_held.size() >= kHeldBytes)
         flush();
 }

@@ -14,6 +14,7 @@ public:
     explicit Output(QIODevice& device) : m_device(device) {}
 
     void print(const QString& text);
+    void print(const QByteArray& utf8);
     // Writes what is held; false once any write failed.
     bool flush();
     bool ok() const { return m_error.isEmpty(); }

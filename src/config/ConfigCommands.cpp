@@ -1,13 +1,20 @@
 #include "config/ConfigCommands.h"
+#include "app/DataDir.h"
 #include "app/MessageText.h"
+#include "app/Module1.h"
 #include "app/Progress.h"
 #include "config/ConfigName.h"
 #include "store/Database.h"
+#include "store/Migrations.h"
 #include "store/NameKey.h"
 #include "store/SqliteHandle.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace config {
 
@@ -32,34 +39,101 @@ QString noSuchConfig(const QString& name)
     return QStringLiteral("There is no configuration named '%1'.").arg(msgtext::shown(name));
 }
 
+namespace {
+
+const QString kCannotList = QStringLiteral("The configurations cannot be listed: ");
+
+// Steps through the names on a handle in list order, handing each row's statement to take.
+template <typename Take> bool eachName(sqlite3* handle, Take take, QString* error)
+{
+    store::SqliteStatement list(
+        handle, QStringLiteral("select package_name from package order by package_key"));
+    if (!list.isValid()) {
+        *error = kCannotList + list.error();
+        return false;
+    }
+    store::SqliteStatement::Step step;
+    while ((step = list.step()) == store::SqliteStatement::Step::Row)
+        take(list);
+    if (step == store::SqliteStatement::Step::Error) {
+        *error = kCannotList + list.error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool configNames(Connection& dat, QStringList* names, QString* error)
 {
     Q_ASSERT(error);
     // The list is read at every start and after every command, so it is read straight from
     // the store's handle: with thousands of names Qt's own fetching costs more than the rest.
     names->clear();
-    const QString what = QStringLiteral("The configurations cannot be listed: ");
     QString why;
     sqlite3* handle = store::sqliteHandle(dat, &why);
     if (!handle) {
-        *error = what + why;
+        *error = kCannotList + why;
         return false;
     }
-    store::SqliteStatement list(
-        handle, QStringLiteral("select package_name from package order by package_key"));
-    if (!list.isValid()) {
-        *error = what + list.error();
-        return false;
-    }
-    store::SqliteStatement::Step step;
-    while ((step = list.step()) == store::SqliteStatement::Step::Row)
-        names->append(list.text(0));
-    if (step == store::SqliteStatement::Step::Error) {
+    if (!eachName(
+            handle, [&](const store::SqliteStatement& row) { names->append(row.text(0)); },
+            error)) {
         names->clear();
-        *error = what + list.error();
         return false;
     }
     return true;
+}
+
+bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error)
+{
+    Q_ASSERT(error);
+    lines->clear();
+    const QString path = datadir::filePath(dataDir, schema::kConfigStoreFile);
+    int version = 0;
+    if (QFileInfo::exists(path)) {
+        if (!store::inspect(path, schema::Store::Config, &version, error))
+            return false;
+    }
+    // Every start creates the stores that are missing, the reference store too, which the
+    // list itself does not read.
+    const bool bothThere =
+        version != 0 && QFileInfo::exists(datadir::filePath(dataDir, schema::kReferenceStoreFile));
+    if (!bothThere || version != store::currentVersion()) {
+        // A missing store is created and an older one upgraded, as every command opens them.
+        Module1 m(dataDir);
+        QStringList names;
+        if (!m.openStores(error) || !configNames(*m.DatDB, &names, error))
+            return false;
+        for (const QString& n : names)
+            *lines += n.toUtf8() + '\n';
+        return true;
+    }
+    // A store of the current version is only read: the C API alone, without Qt's driver,
+    // which costs more to load than the reading of thousands of names.
+    store::SqliteFile file;
+    QString why;
+    if (!file.open(path, &why)) {
+        *error = QStringLiteral("The store %1 cannot be opened: %2")
+                     .arg(msgtext::shown(QDir::toNativeSeparators(path)), why);
+        return false;
+    }
+    const bool ok = eachName(
+        file.handle(),
+        [&](const store::SqliteStatement& row) {
+            // Seven-bit names are copied as stored; anything else is written as configNames
+            // reads it, so both ways print the same bytes.
+            const QByteArrayView bytes = row.utf8(0);
+            if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; }))
+                lines->append(bytes);
+            else
+                lines->append(row.text(0).toUtf8());
+            lines->append('\n');
+        },
+        error);
+    if (!ok)
+        lines->clear();
+    return ok;
 }
 
 bool storedName(Connection& dat, const QString& name, std::optional<QString>* stored,

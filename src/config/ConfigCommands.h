@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,12 @@ namespace config {
 // Names in list order: ascending without regard to case or accents (the order of their
 // keys, store::nameKey), each exactly as stored.
 bool configNames(Connection& dat, QStringList* names, QString* error);
+
+// The names of the configuration store in a data directory, in list order, one a line, as
+// UTF-8. The store is checked read-only first (store::inspect). One of the current version
+// is only read, on the SQLite C API; a missing store (the reference store too) is created
+// and an older one upgraded, as Module1::openStores does, before the names are read.
+bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error);
 
 // The configuration a name stands for, as stored: the one spelled exactly so, otherwise the
 // one whose name differs only in the case of its letters; none when there is none.

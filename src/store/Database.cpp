@@ -2,6 +2,7 @@
 #include "app/MessageText.h"
 
 #include "store/Migrations.h"
+#include "store/SqliteHandle.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -214,71 +217,84 @@ struct Shape
     bool finding = false;
 };
 
+// The read-only look runs on the SQLite C API: it is made before every open, and Qt's
+// driver (a plugin to load, a QVariant for every value) would cost more than the look.
 Shape readShape(const QString& uri, schema::Store which)
 {
     Shape shape;
-    const QString name = nextName();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(uri);
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
-                .arg(store::busyTimeoutMs()));
-        const auto found = [&](const QString& why) {
-            shape.why = why;
-            shape.finding = true;
-        };
-        const auto failed = [&](const QSqlError& e) {
-            // SQLITE_NOTADB: the file is something else altogether.
-            if (e.nativeErrorCode() == QLatin1String("26"))
-                found(QStringLiteral("it is not an SQLite database"));
-            else
-                shape.why = store::describe(e);
-        };
-        [&] {
-            if (!db.open())
-                return failed(db.lastError());
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-                return failed(q.lastError());
-            QStringList present;
-            while (q.next())
-                present.append(q.value(0).toString().toLower());
-            for (const schema::Table* t : schema::tables(which))
-                if (!present.contains(t->name))
-                    return found(present.isEmpty()
-                                     ? QStringLiteral("it holds no tables")
-                                     : QStringLiteral("the table \"%1\" is missing").arg(t->name));
+    sqlite3* db = nullptr;
+    const auto found = [&](const QString& why) {
+        shape.why = why;
+        shape.finding = true;
+    };
+    const auto failed = [&] {
+        // SQLITE_NOTADB: the file is something else altogether.
+        if ((sqlite3_errcode(db) & 0xff) == SQLITE_NOTADB)
+            found(QStringLiteral("it is not an SQLite database"));
+        else
+            shape.why = db ? QString::fromUtf8(sqlite3_errmsg(db)).trimmed()
+                           : QStringLiteral("out of memory");
+    };
+    [&] {
+        // The handle is this function's alone: SQLite need not lock it on every call.
+        if (sqlite3_open_v2(uri.toUtf8().constData(), &db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            return failed();
+        sqlite3_busy_timeout(db, store::busyTimeoutMs());
+        QStringList present;
+        {
+            store::SqliteStatement q(
+                db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+            if (!q.isValid())
+                return failed();
+            store::SqliteStatement::Step step;
+            while ((step = q.step()) == store::SqliteStatement::Step::Row)
+                present.append(q.text(0).toLower());
+            if (step == store::SqliteStatement::Step::Error)
+                return failed();
+        }
+        for (const schema::Table* t : schema::tables(which))
+            if (!present.contains(t->name))
+                return found(present.isEmpty()
+                                 ? QStringLiteral("it holds no tables")
+                                 : QStringLiteral("the table \"%1\" is missing").arg(t->name));
 
-            if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-                return failed(q.lastError());
-            const int stored = q.value(0).toInt();
-            if (stored < 0)
-                return found(QStringLiteral("its version %1 is none of KIVO's").arg(stored));
-            shape.version = stored == 0 ? 1 : stored;
-            // A store of a later program may have columns this one has never heard of.
-            if (shape.version > store::currentVersion())
-                return;
+        int stored = 0;
+        {
+            store::SqliteStatement q(db, QStringLiteral("PRAGMA user_version"));
+            if (!q.isValid() || q.step() != store::SqliteStatement::Step::Row)
+                return failed();
+            stored = int(q.int64(0));
+        }
+        if (stored < 0)
+            return found(QStringLiteral("its version %1 is none of KIVO's").arg(stored));
+        shape.version = stored == 0 ? 1 : stored;
+        // A store of a later program may have columns this one has never heard of.
+        if (shape.version > store::currentVersion())
+            return;
 
-            for (const schema::Table* t : schema::tables(which)) {
-                q.prepare(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"));
-                q.addBindValue(t->name);
-                if (!q.exec())
-                    return failed(q.lastError());
-                QStringList columns;
-                while (q.next())
-                    columns.append(q.value(0).toString());
-                QStringList expected = store::columnsAt(*t, shape.version);
-                expected << QStringLiteral("id");
-                for (const QString& c : expected)
-                    if (!columns.contains(c))
-                        return found(QStringLiteral("the table \"%1\" has no column \"%2\"")
-                                         .arg(t->name, c));
-            }
-        }();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+        store::SqliteStatement q(db,
+                                 QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"));
+        if (!q.isValid())
+            return failed();
+        for (const schema::Table* t : schema::tables(which)) {
+            q.bindText(1, t->name);
+            QStringList columns;
+            store::SqliteStatement::Step step;
+            while ((step = q.step()) == store::SqliteStatement::Step::Row)
+                columns.append(q.text(0));
+            if (step == store::SqliteStatement::Step::Error)
+                return failed();
+            QStringList expected = store::columnsAt(*t, shape.version);
+            expected << QStringLiteral("id");
+            for (const QString& c : expected)
+                if (!columns.contains(c))
+                    return found(
+                        QStringLiteral("the table \"%1\" has no column \"%2\"").arg(t->name, c));
+        }
+    }();
+    sqlite3_close(db);
     return shape;
 }
 

@@ -45,6 +45,26 @@ sqlite3* sqliteHandle(const QSqlDatabase& db, QString* error)
     return handle;
 }
 
+SqliteFile::~SqliteFile()
+{
+    sqlite3_close(m_db);
+}
+
+bool SqliteFile::open(const QString& path, QString* error)
+{
+    Q_ASSERT(error && !m_db);
+    // One thread uses the handle: SQLite's locking of it on every call would be wasted.
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        *error = m_db ? messageOf(m_db) : QStringLiteral("out of memory");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, busyTimeoutMs());
+    return true;
+}
+
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : m_db(db)
 {
     const QByteArray text = sql.toUtf8();
@@ -179,6 +199,12 @@ QString SqliteStatement::text(int column) const
     const void* text16 = sqlite3_column_text16(m_stmt, column);
     return QString(static_cast<const QChar*>(text16),
                    sqlite3_column_bytes16(m_stmt, column) / qsizetype(sizeof(QChar)));
+}
+
+QByteArrayView SqliteStatement::utf8(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(m_stmt, column) : 0);
 }
 
 QVariant SqliteStatement::value(int column) const

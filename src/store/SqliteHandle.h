@@ -22,6 +22,26 @@ namespace store {
 sqlite3* sqliteHandle(const Connection& connection, QString* error);
 sqlite3* sqliteHandle(const QSqlDatabase& db, QString* error);
 
+// A store file opened on the C API alone, closed when it goes: for a command that only
+// reads a store of the current version (store::inspect says so) and needs no Qt driver. It
+// opens as a connection does (an existing file, read and write, the busy timeout), so a
+// store in WAL mode is read with what other programs have committed.
+class SqliteFile
+{
+public:
+    SqliteFile() = default;
+    ~SqliteFile();
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
+
+    // False, with the store's reason, when the file cannot be opened; it is never created.
+    bool open(const QString& path, QString* error);
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
 // One statement prepared on a handle for repeated use, finalized when it goes.
 class SqliteStatement
 {
@@ -68,6 +88,8 @@ public:
     // (0 for null), and as text (a null QString for null).
     qint64 int64(int column) const;
     QString text(int column) const;
+    // A text column's UTF-8 bytes as the store holds them, valid until the next step.
+    QByteArrayView utf8(int column) const;
 
     // The store's message for the last failure.
     const QString& error() const { return m_error; }

@@ -157,6 +157,8 @@ private slots:
     void idsAreNeverGivenAgain_data();
     void idsAreNeverGivenAgain();
     void classIdsOfADeletedConfigurationStayUnused();
+    void listReadsEveryVersion_data();
+    void listReadsEveryVersion();
     void newerStoreIsRefusedUnchanged_data();
     void newerStoreIsRefusedUnchanged();
     void upgradeThatCannotTakeTheLockChangesNothing();
@@ -370,6 +372,46 @@ void TestVersions::classIdsOfADeletedConfigurationStayUnused()
     QVERIFY(after.first() > before.last());
 }
 
+// The list reads a store of the current version on its own, without the connection that
+// upgrades an older one: both ways give the names the connection gives, and leave a store of
+// the current version behind.
+void TestVersions::listReadsEveryVersion_data()
+{
+    QTest::addColumn<int>("version");
+    for (int v = 1; v <= store::currentVersion(); ++v)
+        QTest::addRow("version %d", v) << v;
+}
+
+void TestVersions::listReadsEveryVersion()
+{
+    QFETCH(int, version);
+    TempDataDir dir;
+    QVERIFY(buildStores(dir.path(), version));
+    QByteArray lines;
+    QString error;
+    QVERIFY2(config::configNameLines(dir.path(), &lines, &error), qPrintable(error));
+    int stored = 0;
+    QVERIFY2(store::inspect(dir.filePath(storeFile(schema::Store::Config)), schema::Store::Config,
+                            &stored, &error),
+             qPrintable(error));
+    QCOMPARE(stored, store::currentVersion());
+    Module1 m(dir.path());
+    QStringList names;
+    QVERIFY(m.openStores(&error) && config::configNames(*m.DatDB, &names, &error));
+    QVERIFY(names.size() > 1);
+    QCOMPARE(QString::fromUtf8(lines), names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    m.DatDB.reset();
+    m.RefDB.reset();
+
+    // The reference store, which the list does not read, is made again when it is missing.
+    const QString ref = dir.filePath(storeFile(schema::Store::Reference));
+    QVERIFY(QFile::remove(ref));
+    QByteArray again;
+    QVERIFY2(config::configNameLines(dir.path(), &again, &error), qPrintable(error));
+    QCOMPARE(again, lines);
+    QVERIFY2(store::inspect(ref, schema::Store::Reference, &stored, &error), qPrintable(error));
+}
+
 void TestVersions::newerStoreIsRefusedUnchanged_data()
 {
     QTest::addColumn<int>("kind");
@@ -409,6 +451,16 @@ void TestVersions::newerStoreIsRefusedUnchanged()
     QVERIFY(!m.DatDB && !m.RefDB);
     QCOMPARE(listing(dir.path()), files);
     QCOMPARE(fileBytes(path), bytes);
+
+    // The list, which reads the configuration store alone, refuses it as well.
+    if (which == schema::Store::Config) {
+        QByteArray lines;
+        QString listed;
+        QVERIFY(!config::configNameLines(dir.path(), &lines, &listed));
+        QCOMPARE(listed, error);
+        QCOMPARE(listing(dir.path()), files);
+        QCOMPARE(fileBytes(path), bytes);
+    }
 }
 
 void TestVersions::upgradeThatCannotTakeTheLockChangesNothing()
