@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
-#   bench/run.sh [all | import | export | list | copy | memory | windows | instructions | overview] ...
+#   bench/run.sh [all | import | export | list | copy | memory | windows | instructions | overview | charts] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
 # (generated stores and files, default <build>/bench-work), KIVO_BENCH_RUNS (timed runs
@@ -40,7 +40,7 @@ build_programs() {
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DKIVO_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" -j "${KIVO_BENCH_JOBS:-8}" --target kivo-cli kivo-bench-gen kivo-floor-insert \
-    kivo-floor-select kivo-floor-copy kivo-bench-windows kivo-bench-overview >/dev/null
+    kivo-floor-select kivo-floor-copy kivo-bench-windows kivo-bench-overview kivo-bench-charts >/dev/null
 }
 
 cli() { "$bin/kivo-cli" "$@" >/dev/null; }
@@ -382,10 +382,23 @@ bench_overview() {
     printf "| Overview, peak memory | every class read, vs the floor shown | %.1f / %.1f MiB | %+.1f MiB | <= +64 MiB | %s | | |\n", o / 1024, f / 1024, (o - f) / 1024, v }' >>"$summary"
 }
 
+# The balance charts, in one process: a chart of 1,000 classes against a bare QChartView
+# with the same series (runs alternating), the window's first page against the bare view
+# of that page, and the window's redraw after one edit on 200 classes.
+bench_charts() {
+  local out
+  out=$("$bin/kivo-bench-charts" --runs $((runs * 2 + 1)) --classes 1000 --edits 100) ||
+    misses=$((misses + 1))
+  echo
+  echo "Charts"
+  echo "$out" | sed -n '3,$p' | sed 's/^/  /'
+  echo "$out" | sed -n '3,$p' >>"$summary"
+}
+
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export list copy memory windows instructions overview)
+  [ "${what[0]}" = all ] && what=(import export list copy memory windows instructions overview charts)
   ensure_tools
   build_programs
   mkdir -p "$work"

@@ -5,6 +5,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS kivo kivo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program `kivo-cli chart` runs to draw; not one to start by hand.
+install(TARGETS kivo-chart RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kivo)
 
 set(KIVO_DATA_SRC ${PROJECT_SOURCE_DIR}/data)
 set(KIVO_APP_ID org.kivorra.kivo)

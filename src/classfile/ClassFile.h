@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <vector>
@@ -25,6 +26,14 @@ struct ClassRecord
 // rounds back to 32 bits (nearest, ties to even). False when the sum leaves the 32-bit
 // signed range.
 bool buildMask(const bool* ticked, int count, const QList<qint64>& ids, qint32* mask);
+
+// Why the writer refuses text as a field of a class file ("holds a line break, which a
+// class file cannot carry."); empty when it takes it. The writer's own check, for those who
+// want to know before an export.
+QString refusedFieldText(const QString& text);
+// The words of r that would not read back in their places (a blank inside, an empty word
+// before a filled one): each column with why. The writer's own check, as above.
+QList<QPair<int, QString>> refusedWords(const classrecord::Values& r);
 
 // Writes class files, plain or scrambled. A refused header or record leaves the device
 // untouched, so the caller can report the message and discard the file.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
 
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
+    // Why the field was refused, without the field's name ("holds a line break, ...").
+    const QString& reason() const { return m_reason; }
 
     // Refuses a word that would not read back as itself in its place on its line.
     void refuseWord(const QString& field, const QString& what)
@@ -95,10 +98,12 @@ private:
             m_className ? QStringLiteral("Class \"%1\": the ").arg(msgtext::shown(*m_className))
                         : QStringLiteral("The ");
         m_error = subject + field + QLatin1Char(' ') + what;
+        m_reason = what;
     }
 
     const QString* m_className;
     QString m_error;
+    QString m_reason;
 };
 
 // The name of the first line of bytes longer than a reader takes, or null when none is:
@@ -160,9 +165,9 @@ bool isEmpty(const classrecord::Value& v)
 // blank would become two words, and an empty value between two others would let the words
 // after it move up one place: either reads back as another class. Only an empty first word
 // (the line then starts with its blank) and empty words at the end keep their places.
-void checkWords(FieldEncoder& encoder, const classrecord::Values& r, const std::vector<Word>& line)
+void checkWords(const std::function<void(int column, const QString& why)>& refuse,
+                const classrecord::Values& r, const std::vector<Word>& line)
 {
-    const QList<classrecord::Field>& fields = classrecord::fields();
     bool laterFilled = false;
     for (std::size_t k = line.size(); k-- > 0;) {
         const Word& w = line[k];
@@ -173,14 +178,13 @@ void checkWords(FieldEncoder& encoder, const classrecord::Values& r, const std::
         if (w.column < 0 || !w.written)
             continue;
         const classrecord::Value& v = r[w.column];
-        const QString& caption = fields[w.column].caption;
         if (v.isText() && v.text().contains(QLatin1Char(' ')))
-            encoder.refuseWord(caption, QStringLiteral("holds a blank, which would split it into "
-                                                       "two words of its line in a class file."));
+            refuse(w.column, QStringLiteral("holds a blank, which would split it into "
+                                            "two words of its line in a class file."));
         else if (isEmpty(v) && laterFilled && k > 0)
-            encoder.refuseWord(caption, QStringLiteral("is empty, so the words after it on its "
-                                                       "line would move up one place when the "
-                                                       "class file is read; give it a value."));
+            refuse(w.column, QStringLiteral("is empty, so the words after it on its "
+                                            "line would move up one place when the "
+                                            "class file is read; give it a value."));
         if (!isEmpty(v))
             laterFilled = true;
     }
@@ -207,6 +211,22 @@ bool buildMask(const bool* ticked, int count, const QList<qint64>& ids, qint32* 
     }
     *mask = sum;
     return true;
+}
+
+QString refusedFieldText(const QString& text)
+{
+    FieldEncoder field(nullptr);
+    QByteArray scratch;
+    field.append(scratch, text, "");
+    return field.reason();
+}
+
+QList<QPair<int, QString>> refusedWords(const classrecord::Values& r)
+{
+    QList<QPair<int, QString>> out;
+    for (const std::vector<Word>& line : layout().valueLines)
+        checkWords([&](int column, const QString& why) { out.append({column, why}); }, r, line);
+    return out;
 }
 
 ClassFileWriter::ClassFileWriter(QIODevice* device, bool protectOutput)
@@ -280,8 +300,11 @@ bool ClassFileWriter::writeRecord(const classrecord::Values& r, const QList<qint
     appendValue(field, bytes, r[l.className], fields[l.className].caption);
     bytes += ']';
     bytes += kLineEnd;
+    const auto refuseWord = [&](int column, const QString& why) {
+        field.refuseWord(fields[column].caption, why);
+    };
     for (const std::vector<Word>& line : l.valueLines) {
-        checkWords(field, r, line);
+        checkWords(refuseWord, r, line);
         for (std::size_t k = 0; k < line.size(); ++k) {
             if (k > 0)
                 bytes += ' ';

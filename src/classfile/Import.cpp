@@ -218,4 +218,18 @@ bool checkClassFile(ClassFileInput& in, int* classes, QString* error)
     return true;
 }
 
+bool readClassFile(ClassFileInput& in, QList<ClassRecord>* records, QString* error)
+{
+    records->clear();
+    int count = 0;
+    const StoreRecord keep = [&](const ClassRecord& r, int, QString*) {
+        records->append(r);
+        return true;
+    };
+    if (readRecords(in, nullptr, keep, &count, error))
+        return true;
+    records->clear();
+    return false;
+}
+
 } // namespace classfile

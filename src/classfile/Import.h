@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class Connection;
 class Progress;
+struct ClassRecord;
 
 namespace classfile {
 
@@ -22,5 +24,8 @@ bool importClassFile(Connection& dat, ClassFileInput& in, const QString& configN
 // error the import would give.
 bool checkClassFile(const QString& path, int* classes, QString* error);
 bool checkClassFile(ClassFileInput& in, int* classes, QString* error);
+
+// Reads every record of the file as the import would, changing nothing.
+bool readClassFile(ClassFileInput& in, QList<ClassRecord>* records, QString* error);
 
 } // namespace classfile

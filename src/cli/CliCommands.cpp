@@ -8,6 +8,8 @@
 #include "classfile/Export.h"
 #include "classfile/Import.h"
 #include "classfile/Show.h"
+#include "cli/CliChart.h"
+#include "cli/CliReports.h"
 #include "cli/Output.h"
 #include "config/ConfigCommands.h"
 
@@ -22,6 +24,8 @@ namespace {
 const QString kStandardInput = QStringLiteral("(standard input)");
 const QString kStandardOutput = QStringLiteral("(standard output)");
 const QString kStdio = QStringLiteral("-");
+
+const QString kKindOption = QStringLiteral("--kind limits|ammo|weapons");
 
 // Where the synopses end and their descriptions begin in the usage text.
 constexpr int kSynopsisWidth = 27;
@@ -40,8 +44,10 @@ struct Env
     Output& out;
     QStringList args; // the command's own arguments
     bool plain = false;
+    QString kind; // chart's --kind
     datadir::Choice dir;
     Module1* m = nullptr;
+    int code = 0; // the exit code of a command that did its work: lint and diff tell by it
     // What a command that changed a store or a file reports, kept for the message when
     // standard output fails afterwards: the change stands, and a retry would not find it so.
     QString done;
@@ -65,6 +71,7 @@ struct Command
     Needs needs;
     QStringList description;
     std::function<bool(Env&, QString*)> run;
+    int failure = 1; // the exit code when run fails
 
     QString synopsis() const
     {
@@ -208,6 +215,31 @@ bool cmdDelete(Env& e, QString* error)
     return true;
 }
 
+bool cmdLint(Env& e, QString* error)
+{
+    bool found = false;
+    if (!clireports::lint(*e.m, e.args[0], e.out, &found, error))
+        return false;
+    e.code = found ? 1 : 0;
+    return true;
+}
+
+bool cmdDiff(Env& e, QString* error)
+{
+    // The stores are opened only for a configuration: two files need none.
+    Module1 m(e.dir.path);
+    bool found = false;
+    if (!clireports::diff(m, e.args[0], e.args[1], {&e.in, kStandardInput}, e.out, &found, error))
+        return false;
+    e.code = found ? 1 : 0;
+    return true;
+}
+
+bool cmdChart(Env& e, QString* error)
+{
+    return clichart::chart(*e.m, {e.dir.path, e.args[0], e.args[1], e.kind}, e.out, &e.code, error);
+}
+
 bool cmdWhere(Env& e, QString*)
 {
     e.out.print(
@@ -286,6 +318,33 @@ const QList<Command>& commands()
          Needs::DataDir,
          {QStringLiteral("print the data directory in use and where it came from")},
          cmdWhere},
+        {QStringLiteral("lint"),
+         {name},
+         {},
+         {},
+         Needs::Stores,
+         {QStringLiteral("print the problems of configuration NAME's classes that"),
+          QStringLiteral("an export would carry to the mod, one a line")},
+         cmdLint,
+         2},
+        {QStringLiteral("diff"),
+         {QStringLiteral("A"), QStringLiteral("B")},
+         {},
+         {},
+         Needs::DataDir,
+         {QStringLiteral("print what tells A and B apart as a class file carries"),
+          QStringLiteral("them; A and B are each a configuration or a class file")},
+         cmdDiff,
+         2},
+        {QStringLiteral("chart"),
+         {name, file},
+         {},
+         {kKindOption},
+         Needs::Stores,
+         {QStringLiteral("draw a balance chart of configuration NAME's classes"),
+          QStringLiteral("into FILE, an SVG or PNG picture by its suffix (.svg,"),
+          QStringLiteral(".png), as Save Chart... does; limits by default")},
+         cmdChart},
     };
     return all;
 }
@@ -302,12 +361,14 @@ QString usageText()
 
 const QString kDetails = QStringLiteral(
     "\n"
-    "A FILE of - is standard input for import, check and show, and standard output for\n"
+    "A FILE of - is standard input for import, check, show and diff, and standard output for\n"
     "export (which then prints nothing else); ./- names a file called -.\n"
     "\n"
     "Options:\n"
     "  --data-dir DIR             use the stores and kivo.ini of DIR\n"
     "  --plain                    export: write the plain form instead of the scrambled one\n"
+    "  --kind KIND                chart: limits (health, armor, speed), ammo (the six\n"
+    "                             ammunition limits) or weapons (who carries which)\n"
     "  -h, --help                 show this text\n"
     "  -v, --version              show the version\n"
     "  --                         end of the options: every word after it is a command or\n"
@@ -318,9 +379,21 @@ const QString kDetails = QStringLiteral(
     "variable; the program's own directory; the per-user data directory when the program's\n"
     "directory cannot be written and holds no stores. Missing stores are created there.\n"
     "\n"
+    "lint prints: class number, class name, field, problem, separated by tabs (a problem of\n"
+    "the whole configuration has no class number). diff matches the classes by position in\n"
+    "class number order and prints: position, class name of A, field, value in A, value in\n"
+    "B; a class only one side has: position, class name, \"only in A\" or \"only in B\".\n"
+    "A diff argument is - (a class file on standard input), a class file when a file of\n"
+    "that path exists or it ends in .class, and otherwise a configuration name. Control\n"
+    "characters in values print escaped.\n"
+    "\n"
     "Exit status: 0 done; 1 failed, with one line on standard error saying why, and nothing\n"
     "changed; 1 also when standard output cannot be written, and then the line says whether\n"
-    "the command was carried out all the same; 2 a wrong command line.\n");
+    "the command was carried out all the same; 2 a wrong command line.\n"
+    "lint: 0 no problem, 1 problems found, 2 trouble (no such configuration, a store that\n"
+    "cannot be read, output that cannot be written, a wrong command line). diff: 0 the\n"
+    "same, 1 different, 2 trouble (no such configuration, a file that cannot be read, output\n"
+    "that cannot be written, a wrong command line).\n");
 
 // A message is one line on standard error, whatever the store, the system or a file put
 // in it: line breaks and other control characters are escaped.
@@ -336,7 +409,10 @@ int wrongUsage(Output& err, const QString& reason)
     return 2;
 }
 
-int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, QString* done)
+// *failure is the exit code a failure of the command has, once the command is known: lint
+// and diff tell their findings by 1, so their failures are 2.
+int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, QString* done,
+        int* failure)
 {
     QCommandLineParser parser;
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Data directory."),
@@ -346,7 +422,9 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
                                   QStringLiteral("Show the help."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version."));
-    parser.addOptions({dataDir, plain, help, version});
+    const QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("Chart kind."),
+                                  QStringLiteral("KIND"));
+    parser.addOptions({dataDir, plain, kind, help, version});
     if (!parser.parse(arguments))
         return wrongUsage(err, parser.errorText());
     if (parser.isSet(help)) {
@@ -368,6 +446,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
             command = &c;
     if (!command)
         return wrongUsage(err, QStringLiteral("unknown command '%1'.").arg(msgtext::shown(name)));
+    *failure = command->failure;
     if (args.size() < command->required.size())
         return wrongUsage(err, QStringLiteral("%1 is missing %2 (kivo-cli %3).")
                                    .arg(name, command->required[args.size()], command->synopsis()));
@@ -378,10 +457,12 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
                           command->synopsis()));
     if (parser.isSet(plain) && !command->options.contains(QStringLiteral("--plain")))
         return wrongUsage(err, QStringLiteral("--plain applies to export only."));
+    if (parser.isSet(kind) && !command->options.contains(kKindOption))
+        return wrongUsage(err, QStringLiteral("--kind applies to chart only."));
     if (parser.isSet(dataDir) && parser.value(dataDir).isEmpty())
         return wrongUsage(err, QStringLiteral("--data-dir needs a directory."));
 
-    Env env{in, out, args, parser.isSet(plain), {}, nullptr, {}};
+    Env env{in, out, args, parser.isSet(plain), parser.value(kind), {}, nullptr, 0, {}};
     std::unique_ptr<Module1> m;
     QString error;
     if (command->needs != Needs::Nothing) {
@@ -391,14 +472,14 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         const bool writes = command->needs != Needs::DataDir || !args.isEmpty();
         if (writes && !datadir::prepare(env.dir, &error)) {
             failed(err, error);
-            return 1;
+            return command->failure;
         }
     }
     if (command->needs == Needs::Stores) {
         m = std::make_unique<Module1>(env.dir.path);
         if (!m->openStores(&error)) {
             failed(err, error);
-            return 1;
+            return command->failure;
         }
         env.m = m.get();
     }
@@ -407,10 +488,10 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         // which the end of the run reports.
         if (!error.isEmpty() || out.ok())
             failed(err, error.isEmpty() ? QStringLiteral("the command failed.") : error);
-        return 1;
+        return command->failure;
     }
     *done = env.done;
-    return 0;
+    return env.code;
 }
 
 } // namespace
@@ -425,16 +506,17 @@ int runCli(const QStringList& arguments, QIODevice& in, QIODevice& out, QIODevic
     Output output(out);
     Output errors(err);
     QString done;
-    int code = run(arguments, in, output, errors, &done);
+    int failure = 1;
+    int code = run(arguments, in, output, errors, &done, &failure);
     if (!output.flush()) {
         failed(errors, QStringLiteral("standard output cannot be written: ") + output.error() +
                            (done.isEmpty() ? QString()
                                            : QStringLiteral("; the command was carried out all "
                                                             "the same: ") +
                                                  done));
-        code = 1;
+        code = failure;
     }
     if (!errors.flush())
-        code = 1;
+        code = failure;
     return code;
 }

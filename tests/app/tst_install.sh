@@ -38,7 +38,7 @@ if ! cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
   exit 1
 fi
 
-for f in bin/kivo bin/kivo-cli; do
+for f in bin/kivo bin/kivo-cli libexec/kivo/kivo-chart; do
   check "$f is an installed program" test -x "$prefix/$f"
 done
 for f in share/applications/kivo.desktop share/icons/hicolor/scalable/apps/kivo.svg \
@@ -84,6 +84,12 @@ check "the stores are created in the per-user directory" \
   test -f "$userdir/kivo_dat.mdb" -a -f "$userdir/kivo_ref.mdb"
 check "the Mod ID lands there too" quiet cli modid INSTALLED
 check "kivo.ini is in the per-user directory" grep -q INSTALLED "$userdir/kivo.ini"
+printf '%s\r\n' "V3 0" "Charted" "" "[Scout]" "male grunt grunt 0" "1 2 3 4 5 6 7 8 9 10" \
+  "1 2 3" "100 300 100  0  0" "200 100 50 50 200 50" >"$tmp/charted.class"
+check "a class file imports" quiet cli import "$tmp/charted.class" Charted
+check "the installed kivo-cli draws a chart through its chart program" \
+  quiet cli chart Charted "$tmp/chart.svg" --kind weapons
+check "the chart is an SVG picture" grep -q '<svg' "$tmp/chart.svg"
 check "nothing is written beside the programs" \
   test -z "$(find "$prefix/bin" -mindepth 1 ! -name kivo ! -name kivo-cli)"
 check "--data-dir still wins" test "$(cli --data-dir "$home/d" where)" = "$home/d (from --data-dir)"

@@ -63,7 +63,7 @@ check "the description has a summary and more lines" test "$(field Description |
 listing=$tmp/listing
 dpkg-deb -c "$deb" >"$listing"
 wanted=(
-  ./usr/bin/kivo ./usr/bin/kivo-cli
+  ./usr/bin/kivo ./usr/bin/kivo-cli ./usr/libexec/kivo/kivo-chart
   ./usr/share/applications/kivo.desktop
   ./usr/share/metainfo/org.kivorra.kivo.metainfo.xml
   ./usr/share/man/man1/kivo.1.gz ./usr/share/man/man1/kivo-cli.1.gz

@@ -13,6 +13,8 @@
 #include "app/QtDialogs.h"
 #include "config/frmConfig.h"
 #include "editor/frmOverview.h"
+#include "editor/BalanceCharts.h"
+#include "editor/ClassTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -231,6 +233,22 @@ int main(int argc, char** argv)
         w->close();
     });
     main.btOverview_Click();
+    // The balance charts of the same configuration: the limits, and who carries what.
+    {
+        ClassTable table;
+        QString error;
+        if (!table.load(*m.DatDB, *m.RefDB, QStringLiteral("Team Alpha"), &error))
+            say(error);
+        BalanceCharts charts(dialogs);
+        charts.setWindowTitle(QStringLiteral("ZN KIVO 1 - Balance"));
+        charts.setModel(&table);
+        charts.resize(900, 560);
+        charts.move(40, 40);
+        charts.show();
+        camera.shoot(QStringLiteral("balance-limits"), {&charts});
+        charts.setKind(charts::Kind::Weapons);
+        camera.shoot(QStringLiteral("balance-weapons"), {&charts});
+    }
 
     // The reference editors, each as it opens over the main window.
     const QList<std::pair<void (frmConfig::*)(), QString>> editors = {
@@ -279,7 +297,8 @@ int main(int argc, char** argv)
                                 QStringLiteral("grenades"),       QStringLiteral("items"),
                                 QStringLiteral("special"),        QStringLiteral("about"),
                                 QStringLiteral("import-name"),    QStringLiteral("import-file"),
-                                QStringLiteral("import-done"),    QStringLiteral("overview")};
+                                QStringLiteral("import-done"),    QStringLiteral("overview"),
+                                QStringLiteral("balance-limits"), QStringLiteral("balance-weapons")};
     QStringList missing;
     for (const QString& w : wanted)
         if (!camera.written.contains(w))

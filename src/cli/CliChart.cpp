@@ -1,0 +1,86 @@
+#include "cli/CliChart.h"
+
+#include "app/MessageText.h"
+#include "app/Module1.h"
+#include "cli/Output.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace clichart {
+
+namespace {
+
+Draw registered = nullptr;
+
+const QString kCompanion = QStringLiteral("kivo-chart");
+
+} // namespace
+
+void setDraw(Draw draw)
+{
+    registered = draw;
+}
+
+QString companionProgram()
+{
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString& candidate :
+         {here.filePath(kCompanion),
+          QDir::cleanPath(here.filePath(QStringLiteral(KIVO_LIBEXEC_FROM_BIN "/") + kCompanion))})
+        if (QFileInfo(candidate).isExecutable())
+            return candidate;
+    return {};
+}
+
+bool chart(Module1& m, const Request& request, Output& out, int* code, QString* error)
+{
+    if (registered) {
+        int classes = 0;
+        if (!registered(*m.DatDB, *m.RefDB, request.configName, request.kind, request.path,
+                        &classes, error))
+            return false;
+        out.print(QStringLiteral("Drew the %1 chart of %2 classes of '%3' into %4.\n")
+                      .arg(request.kind.isEmpty() ? QStringLiteral("limits") : request.kind)
+                      .arg(classes)
+                      .arg(msgtext::shown(request.configName),
+                           msgtext::shown(QDir::toNativeSeparators(request.path))));
+        return true;
+    }
+
+    const QString program = companionProgram();
+    if (program.isEmpty()) {
+        *error = QStringLiteral("The chart cannot be drawn: the program %1, which draws it, is "
+                                "neither in %2 nor in its libexec folder.")
+                     .arg(kCompanion, msgtext::shown(QDir::toNativeSeparators(
+                                          QCoreApplication::applicationDirPath())));
+        return false;
+    }
+    // The same command line, every value as this program took it; "--" keeps a name that
+    // begins with "-" a name.
+    QStringList args{QStringLiteral("--data-dir"), request.dataDir};
+    if (!request.kind.isEmpty())
+        args << QStringLiteral("--kind") << request.kind;
+    args << QStringLiteral("--") << QStringLiteral("chart") << request.configName << request.path;
+    // Whatever was printed goes first; the companion writes to the same output itself.
+    if (!out.flush())
+        return false;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setInputChannelMode(QProcess::ForwardedInputChannel);
+    p.start(program, args);
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) {
+        *error = QStringLiteral("The chart cannot be drawn: %1 %2.")
+                     .arg(msgtext::shown(QDir::toNativeSeparators(program)),
+                          p.error() == QProcess::FailedToStart
+                              ? QStringLiteral("cannot be started: ") + p.errorString()
+                              : QStringLiteral("ended abnormally"));
+        return false;
+    }
+    *code = p.exitCode();
+    return true;
+}
+
+} // namespace clichart

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class Connection;
+class Module1;
+class Output;
+
+// kivo-cli chart: the balance charts of a configuration drawn into a picture without a
+// window, through the renderer the window's "Save Chart..." uses. Qt Charts draws only
+// inside a QApplication and brings Qt Widgets, Qt SVG and OpenGL along, which would double
+// the start of every other command; so kivo-cli hands the chart to its companion program,
+// kivo-chart, which is kivo-cli with the renderer.
+namespace clichart {
+
+// How the companion program draws (charts::drawConfiguration): registered by its main, so
+// kivo-cli itself never links the renderer.
+using Draw = bool (*)(Connection& dat, Connection& ref, const QString& configName,
+                      const QString& kind, const QString& path, int* classes, QString* error);
+void setDraw(Draw draw);
+
+struct Request
+{
+    QString dataDir;
+    QString configName;
+    QString path;
+    QString kind;
+};
+
+// Draws the chart, or has the companion program draw it. *code is the exit code to give.
+bool chart(Module1& m, const Request& request, Output& out, int* code, QString* error);
+
+// Where the companion program lies: beside kivo-cli (a build tree, a portable folder) or in
+// the installed program's libexec folder.
+QString companionProgram();
+
+} // namespace clichart

@@ -1,0 +1,94 @@
+#include "cli/CliReports.h"
+
+#include "app/MessageText.h"
+#include "app/Module1.h"
+#include "classfile/ClassDiff.h"
+#include "classfile/ClassFileInput.h"
+#include "cli/Output.h"
+#include "config/Lint.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace clireports {
+
+namespace {
+
+// A line of values between tabs: a tab or a line break inside a value would break the
+// layout, so control characters are shown escaped ("\t", "\n"), whole.
+void printRow(Output& out, const QStringList& columns)
+{
+    QStringList shown;
+    for (const QString& c : columns)
+        shown << msgtext::escaped(c);
+    out.print(shown.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+}
+
+bool classesOf(Module1& m, const QString& argument, const Input& stdinput,
+               QList<classrecord::Values>* classes, QString* error)
+{
+    if (argument == QLatin1String("-")) {
+        classfile::ClassFileInput in(stdinput.device, stdinput.name);
+        return classfile::classesOfFile(in, classes, error);
+    }
+    if (isClassFile(argument)) {
+        classfile::ClassFileInput in(argument);
+        return classfile::classesOfFile(in, classes, error);
+    }
+    if (!m.DatDB && !m.openStores(error))
+        return false;
+    return classfile::classesOfConfiguration(*m.DatDB, *m.RefDB, argument, classes, error);
+}
+
+} // namespace
+
+bool isClassFile(const QString& argument)
+{
+    const QFileInfo info(argument);
+    return (info.exists() && !info.isDir()) ||
+           argument.endsWith(QLatin1String(".class"), Qt::CaseInsensitive);
+}
+
+bool lint(Module1& m, const QString& name, Output& out, bool* found, QString* error)
+{
+    QList<lint::Problem> problems;
+    if (!lint::checkConfiguration(*m.DatDB, *m.RefDB, name, &problems, error))
+        return false;
+    for (const lint::Problem& p : problems)
+        printRow(out, {p.classNum > 0 ? QString::number(p.classNum) : QString(), p.className,
+                       p.field, p.text});
+    *found = !problems.isEmpty();
+    return true;
+}
+
+bool diff(Module1& m, const QString& a, const QString& b, const Input& stdinput, Output& out,
+          bool* found, QString* error)
+{
+    if (a == QLatin1String("-") && b == QLatin1String("-")) {
+        *error = QStringLiteral("Standard input (-) can be one side of diff only.");
+        return false;
+    }
+    QList<classrecord::Values> before, after;
+    if (!classesOf(m, a, stdinput, &before, error) || !classesOf(m, b, stdinput, &after, error))
+        return false;
+    const QList<classfile::ClassDifference> differences = classfile::compareClasses(before, after);
+    for (const classfile::ClassDifference& d : differences) {
+        const QString position = QString::number(d.position);
+        switch (d.kind) {
+        case classfile::ClassDifference::Kind::Changed:
+            for (const classfile::FieldDifference& f : d.fields)
+                printRow(out, {position, d.className, f.field, f.before, f.after});
+            break;
+        case classfile::ClassDifference::Kind::OnlyBefore:
+            printRow(out, {position, d.className, QStringLiteral("only in A")});
+            break;
+        case classfile::ClassDifference::Kind::OnlyAfter:
+            printRow(out, {position, d.className, QStringLiteral("only in B")});
+            break;
+        }
+    }
+    *found = !differences.isEmpty();
+    return true;
+}
+
+} // namespace clireports

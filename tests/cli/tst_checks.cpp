@@ -1,0 +1,313 @@
+#include "Fixtures.h"
+#include "StoreSql.h"
+#include "TempDataDir.h"
+#include "TestMain.h"
+
+#include "app/Module1.h"
+#include "classfile/Scramble.h"
+#include "config/ConfigCommands.h"
+
+#include <QProcess>
+
+// kivo-cli lint and diff as a script sees them: the real program, its exit code, its
+// standard output and the start of its standard error.
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QString cliProgram()
+{
+    const QString fromCtest = qEnvironmentVariable("KIVO_CLI");
+    return fromCtest.isEmpty() ? QStringLiteral(KIVO_CLI_BUILT) : fromCtest;
+}
+
+Run run(const TempDataDir& dir, QStringList args, const QByteArray& input = {})
+{
+    for (QString& a : args)
+        a.replace("@DIR", dir.path());
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(cliProgram(), QStringList{"--data-dir", dir.path()} + args);
+    p.write(input);
+    p.closeWriteChannel();
+    Run r;
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.code = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QByteArray classFile(const QByteArrayList& lines, bool scrambled = false)
+{
+    QByteArray out;
+    for (const QByteArray& l : lines)
+        out += ScrambleLine(l, scrambled) + "\r\n";
+    return out;
+}
+
+// The worked example's class, and a second one.
+const QByteArrayList kHeavy = {
+    "",      "[Heavy Gunner]",    "male gunner_r gunner_b 2", "1 2 3 5 6 7 8 9 10 11",
+    "1 2 3", "100 300 150  5  2", "200 50 50 50 200 50"};
+const QByteArrayList kScout = {
+    "",      "[Scout]",         "female athena athena 0", "1 2 2 2 2 2 2 2 2 2",
+    "1 1 1", "50 400 80  0  0", "100 20 5 10 50 5"};
+
+QByteArrayList header()
+{
+    return {"V3 0", "Team Alpha"};
+}
+
+} // namespace
+
+class TestChecks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void diff_data();
+    void diff();
+    void lint_data();
+    void lint();
+    void outputThatCannotBeWrittenIsTrouble_data();
+    void outputThatCannotBeWrittenIsTrouble();
+
+private:
+    std::unique_ptr<TempDataDir> dir;
+};
+
+// Configuration Alpha is the worked example; Duo holds its class and a second one.
+void TestChecks::init()
+{
+    dir = std::make_unique<TempDataDir>();
+    QVERIFY(dir->writeFile("duo.class", classFile(header() + kHeavy + kScout)));
+    QVERIFY(dir->writeFile("duo", classFile(header() + kHeavy)));
+    const Run alpha = run(*dir, {"import", fixturePath("team_alpha.class"), "Alpha"});
+    QVERIFY2(alpha.code == 0, alpha.err.constData());
+    const Run duo = run(*dir, {"import", "duo.class", "Duo"});
+    QVERIFY2(duo.code == 0, duo.err.constData());
+}
+
+void TestChecks::cleanup()
+{
+    dir.reset();
+}
+
+void TestChecks::diff_data()
+{
+    QTest::addColumn<QByteArray>("fileB"); // written as b.class when not empty
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("errStart");
+
+    QByteArrayList changed = kHeavy;
+    changed[5] = "100 320 150  5  10"; // speed, and items 2 and 4 instead of 2
+    changed[2] = "male gunner_r gunner_b";
+
+    QTest::newRow("a configuration and its file")
+        << QByteArray() << QStringList{"diff", "Alpha", fixturePath("team_alpha.class")} << 0
+        << QByteArray() << QByteArray();
+    QTest::newRow("configuration names in any case")
+        << QByteArray() << QStringList{"diff", "alpha", "ALPHA"} << 0 << QByteArray()
+        << QByteArray();
+    // The header is not compared; the scrambled form reads as the plain one.
+    QTest::newRow("plain and scrambled file, other header")
+        << classFile(QByteArrayList{"V3 MOD7", "Elsewhere"} + kHeavy, true)
+        << QStringList{"diff", fixturePath("team_alpha.class"), "b.class"} << 0 << QByteArray()
+        << QByteArray();
+    QTest::newRow("fields that differ")
+        << classFile(header() + changed) << QStringList{"diff", "Alpha", "b.class"} << 1
+        << QByteArray("1\tHeavy Gunner\tDecoy Skin #\t2\t\n"
+                      "1\tHeavy Gunner\tMax Speed\t300\t320\n"
+                      "1\tHeavy Gunner\tItem 4\t0\t1\n")
+        << QByteArray();
+    QTest::newRow("a class only in B") << QByteArray() << QStringList{"diff", "Alpha", "Duo"} << 1
+                                       << QByteArray("2\tScout\tonly in B\n") << QByteArray();
+    QTest::newRow("a class only in A, matched by position")
+        << classFile(header() + kScout) << QStringList{"diff", "duo.class", "b.class"} << 1
+        << QByteArray("1\tHeavy Gunner\tClass Name\tHeavy Gunner\tScout\n"
+                      "1\tHeavy Gunner\tModel Name\tmale\tfemale\n"
+                      "1\tHeavy Gunner\tRed Skin\tgunner_r\tathena\n"
+                      "1\tHeavy Gunner\tBlue Skin\tgunner_b\tathena\n"
+                      "1\tHeavy Gunner\tDecoy Skin #\t2\t0\n"
+                      "1\tHeavy Gunner\tMax Health\t150\t80\n"
+                      "1\tHeavy Gunner\tMax Armor\t100\t50\n"
+                      "1\tHeavy Gunner\tMax Speed\t300\t400\n"
+                      "1\tHeavy Gunner\tBullets\t200\t100\n"
+                      "1\tHeavy Gunner\tShells\t50\t20\n"
+                      "1\tHeavy Gunner\tRockets\t50\t5\n"
+                      "1\tHeavy Gunner\tGrenades\t50\t10\n"
+                      "1\tHeavy Gunner\tCells\t200\t50\n"
+                      "1\tHeavy Gunner\tSlugs\t50\t5\n"
+                      "1\tHeavy Gunner\tWeapon 3\t3\t2\n"
+                      "1\tHeavy Gunner\tWeapon 4\t5\t2\n"
+                      "1\tHeavy Gunner\tWeapon 5\t6\t2\n"
+                      "1\tHeavy Gunner\tWeapon 6\t7\t2\n"
+                      "1\tHeavy Gunner\tWeapon 7\t8\t2\n"
+                      "1\tHeavy Gunner\tWeapon 8\t9\t2\n"
+                      "1\tHeavy Gunner\tWeapon 9\t10\t2\n"
+                      "1\tHeavy Gunner\tWeapon 10\t11\t2\n"
+                      "1\tHeavy Gunner\tGrenade 2\t2\t1\n"
+                      "1\tHeavy Gunner\tGrenade 3\t3\t1\n"
+                      "1\tHeavy Gunner\tItem 2\t1\t0\n"
+                      "1\tHeavy Gunner\tSpecial 1\t1\t0\n"
+                      "1\tHeavy Gunner\tSpecial 3\t1\t0\n"
+                      "2\tScout\tonly in A\n")
+        << QByteArray();
+    // A file of another source may carry another first weapon; the export always writes 1.
+    QTest::newRow("first weapon of another source")
+        << classFile(header() + QByteArrayList{"", "[Heavy Gunner]", "male gunner_r gunner_b 2",
+                                               "4 2 3 5 6 7 8 9 10 11", "1 2 3",
+                                               "100 300 150  5  2", "200 50 50 50 200 50"})
+        << QStringList{"diff", "Alpha", "b.class"} << 1
+        << QByteArray("1\tHeavy Gunner\tWeapon 1\t1\t4\n") << QByteArray();
+    QTest::newRow("control characters escaped")
+        << classFile(header() + QByteArrayList{"", "[Heavy\tGunner]", "male gunner_r gunner_b 2",
+                                               "1 2 3 5 6 7 8 9 10 11", "1 2 3",
+                                               "100 300 150  5  2", "200 50 50 50 200 50"})
+        << QStringList{"diff", "b.class", "Alpha"} << 1
+        << QByteArray("1\tHeavy\\tGunner\tClass Name\tHeavy\\tGunner\tHeavy Gunner\n")
+        << QByteArray();
+    QTest::newRow("an empty configuration and a file without classes")
+        << classFile(header()) << QStringList{"diff", "b.class", "Empty"} << 0 << QByteArray()
+        << QByteArray();
+    // A path that exists is a file whatever its name; a name ending in .class is a file even
+    // when it does not exist.
+    QTest::newRow("existing file without the extension")
+        << QByteArray() << QStringList{"diff", "Duo", "duo"} << 1
+        << QByteArray("2\tScout\tonly in A\n") << QByteArray();
+    QTest::newRow("missing file") << QByteArray() << QStringList{"diff", "Alpha", "gone.class"} << 2
+                                  << QByteArray()
+                                  << QByteArray("kivo-cli: The class file gone.class cannot be "
+                                                "read: ");
+    QTest::newRow("no such configuration")
+        << QByteArray() << QStringList{"diff", "Nobody", "Alpha"} << 2 << QByteArray()
+        << QByteArray("kivo-cli: There is no configuration named 'Nobody'.\n");
+    QTest::newRow("broken file") << classFile(header() + QByteArrayList{"", "stray", ""})
+                                 << QStringList{"diff", "Alpha", "b.class"} << 2 << QByteArray()
+                                 << QByteArray("kivo-cli: Bad Class Record: ");
+    QTest::newRow("a file on standard input")
+        << QByteArray() << QStringList{"diff", "-", "Duo"} << 1
+        << QByteArray("2\tScout\tonly in B\n") << QByteArray();
+    QTest::newRow("standard input on both sides")
+        << QByteArray() << QStringList{"diff", "-", "-"} << 2 << QByteArray()
+        << QByteArray("kivo-cli: Standard input (-) can be one side of diff only.\n");
+    QTest::newRow("one argument") << QByteArray() << QStringList{"diff", "Alpha"} << 2
+                                  << QByteArray() << QByteArray("kivo-cli: diff is missing B");
+}
+
+void TestChecks::diff()
+{
+    QFETCH(QByteArray, fileB);
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, errStart);
+    if (!fileB.isEmpty())
+        QVERIFY(dir->writeFile("b.class", fileB));
+    QVERIFY(dir->writeFile("kivo.ini", "\"MOD7\"\r\n"));
+    const Run empty = run(*dir, {"import", "b.class", "Empty"});
+    Q_UNUSED(empty); // only the case that compares with Empty needs it
+
+    const Run r = run(*dir, args, dir->readFile("duo"));
+    QCOMPARE(r.code, code);
+    QCOMPARE(r.out, out);
+    QVERIFY2(r.err.startsWith(errStart), r.err.constData());
+    if (code < 2)
+        QCOMPARE(r.err, QByteArray());
+}
+
+void TestChecks::lint_data()
+{
+    // Statements on the configuration store first; "new NAME" adds an empty configuration.
+    QTest::addColumn<QStringList>("dat");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("errStart");
+
+    const QString sound = "update classdef set w2 = 2, w3 = 3, w4 = 4, w5 = 5, w6 = 6, w7 = 7, "
+                          "w8 = 8, w9 = 9, w10 = 10, g1 = 1, g2 = 2, g3 = 3";
+    QTest::newRow("no problem") << QStringList{sound} << QStringList{"lint", "Duo"} << 0
+                                << QByteArray() << QByteArray();
+    // The worked example's last weapon, 11, is no stock weapon.
+    QTest::newRow("problems")
+        << QStringList{sound, "update classdef set maxslugs = 0, class_name = 'Sc\tout' "
+                              "where class_num = 2"}
+        << QStringList{"lint", "duo"} << 1
+        << QByteArray("2\tSc\\tout\tSlugs\tis 0; a limit must be above zero.\n") << QByteArray();
+    QTest::newRow("no class") << QStringList{"new Bare"} << QStringList{"lint", "Bare"} << 1
+                              << QByteArray("\t\t\tThe configuration has no class.\n")
+                              << QByteArray();
+    QTest::newRow("no such configuration")
+        << QStringList{} << QStringList{"lint", "Nobody"} << 2 << QByteArray()
+        << QByteArray("kivo-cli: There is no configuration named 'Nobody'.\n");
+    QTest::newRow("no name") << QStringList{} << QStringList{"lint"} << 2 << QByteArray()
+                             << QByteArray("kivo-cli: lint is missing NAME");
+    QTest::newRow("store that is no store")
+        << QStringList{} << QStringList{"--data-dir", "@DIR/bad", "lint", "Duo"} << 2
+        << QByteArray() << QByteArray("kivo-cli: ");
+}
+
+void TestChecks::lint()
+{
+    QFETCH(QStringList, dat);
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, errStart);
+    {
+        Module1 m(dir->path());
+        QString error;
+        QVERIFY2(m.openStores(&error), qPrintable(error));
+        for (const QString& sql : dat) {
+            if (sql.startsWith("new "))
+                QVERIFY2(config::newConfig(*m.DatDB, sql.mid(4), &error), qPrintable(error));
+            else
+                QVERIFY(exec(*m.DatDB, sql));
+        }
+    }
+    QVERIFY(QDir(dir->path()).mkdir("bad"));
+    QVERIFY(dir->writeFile("bad/kivo_dat.mdb", "not a store"));
+
+    const Run r = run(*dir, args);
+    QCOMPARE(r.code, code);
+    QCOMPARE(r.out, out);
+    QVERIFY2(r.err.startsWith(errStart), r.err.constData());
+    if (code < 2)
+        QCOMPARE(r.err, QByteArray());
+}
+
+void TestChecks::outputThatCannotBeWrittenIsTrouble_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("lint") << QStringList{"lint", "Alpha"};
+    QTest::newRow("diff") << QStringList{"diff", "Alpha", "Duo"};
+}
+
+// What lint and diff found, lost on a full disk, is no finding: 2, not 1.
+void TestChecks::outputThatCannotBeWrittenIsTrouble()
+{
+    QFETCH(QStringList, args);
+    if (!QFileInfo::exists("/dev/full"))
+        QSKIP("no /dev/full");
+    QProcess p;
+    p.setStandardOutputFile("/dev/full");
+    p.start(cliProgram(), QStringList{"--data-dir", dir->path()} + args);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY2(p.readAllStandardError().startsWith("kivo-cli: standard output cannot be written"),
+             "the message");
+}
+
+KIVO_TEST_MAIN_CORE(TestChecks)
+#include "tst_checks.moc"

@@ -1,0 +1,267 @@
+#include "StoreSql.h"
+#include "TempDataDir.h"
+#include "TestMain.h"
+
+#include "app/Module1.h"
+#include "classfile/Export.h"
+#include "config/ConfigCommands.h"
+#include "config/Lint.h"
+
+// The problems of a configuration read from a real store: each kind of problem alone on an
+// otherwise sound configuration, so a check that fires too often shows as well as one that
+// never fires.
+class TestLint : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void problems_data();
+    void problems();
+    void refusedAsTheExportRefuses_data();
+    void refusedAsTheExportRefuses();
+    void missingConfiguration();
+
+private:
+    bool addTeam(const QString& name);
+    QStringList lintOf(const QString& name);
+    std::unique_ptr<TempDataDir> dir;
+    std::unique_ptr<Module1> m;
+};
+
+void TestLint::init()
+{
+    dir = std::make_unique<TempDataDir>();
+    m = std::make_unique<Module1>(dir->path());
+    QString error;
+    QVERIFY2(m->openStores(&error), qPrintable(error));
+}
+
+void TestLint::cleanup()
+{
+    m.reset();
+    dir.reset();
+}
+
+// A sound configuration: two classes whose slots hold the stock weapons and grenades, every
+// other column at the table's defaults.
+bool TestLint::addTeam(const QString& name)
+{
+    Connection& dat = *m->DatDB;
+    QString error;
+    if (!config::newConfig(dat, name, &error)) {
+        qWarning() << error;
+        return false;
+    }
+    const QStringList classes = {"Scout", "Heavy"};
+    for (int k = 0; k < classes.size(); ++k)
+        if (!exec(dat,
+                  "insert into classdef (package_name, class_num, class_name, w2, w3, w4, w5, "
+                  "w6, w7, w8, w9, w10, g1, g2, g3) values (?, ?, ?, 2, 3, 4, 5, 6, 7, 8, 9, 10, "
+                  "1, 2, 3)",
+                  {name, k + 1, classes[k]}))
+            return false;
+    return true;
+}
+
+// One line a problem: class number, class name, field, column, text.
+QStringList TestLint::lintOf(const QString& name)
+{
+    QList<lint::Problem> problems;
+    QString error;
+    if (!lint::checkConfiguration(*m->DatDB, *m->RefDB, name, &problems, &error))
+        return {"error: " + error};
+    QStringList out;
+    for (const lint::Problem& p : problems)
+        out << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(p.classNum)
+                   .arg(p.className, p.field, p.column, p.text);
+    return out;
+}
+
+void TestLint::problems_data()
+{
+    QTest::addColumn<QStringList>("dat");   // statements on the configuration store
+    QTest::addColumn<QStringList>("ref");   // and on the reference store
+    QTest::addColumn<QStringList>("lines"); // the problems, as lintOf writes them
+
+    const QString unknown = ", which is no enabled %1; the class editor would put the first %1 "
+                            "in its place.";
+    QTest::newRow("sound") << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("no class") << QStringList{"delete from classdef"} << QStringList{}
+                              << QStringList{"0||||The configuration has no class."};
+    QTest::newRow("weapon that does not exist")
+        << QStringList{"update classdef set w3 = 77 where class_num = 2"} << QStringList{}
+        << QStringList{"2|Heavy|Weapon 3|w3|holds 77" + unknown.arg("weapon")};
+    QTest::newRow("weapon disabled")
+        << QStringList{} << QStringList{"update weapon set zn_enabled = 0 where w_id = 9"}
+        << QStringList{"1|Scout|Weapon 9|w9|holds 9" + unknown.arg("weapon"),
+                       "2|Heavy|Weapon 9|w9|holds 9" + unknown.arg("weapon")};
+    QTest::newRow("weapon 0 of a new class")
+        << QStringList{"update classdef set w10 = 0 where class_num = 1"} << QStringList{}
+        << QStringList{"1|Scout|Weapon 10|w10|holds 0" + unknown.arg("weapon")};
+    QTest::newRow("grenade disabled by null")
+        << QStringList{} << QStringList{"update grenade set zn_enabled = null where g_id = 2"}
+        << QStringList{"1|Scout|Grenade 2|g2|holds 2" + unknown.arg("grenade"),
+                       "2|Heavy|Grenade 2|g2|holds 2" + unknown.arg("grenade")};
+    QTest::newRow("grenade slot empty")
+        << QStringList{"update classdef set g1 = null where class_num = 1"} << QStringList{}
+        << QStringList{"1|Scout|Grenade 1|g1|holds no grenade."};
+    // The fixed first weapon is written as 1 whatever it holds.
+    QTest::newRow("weapon 1 not checked")
+        << QStringList{"update classdef set w1 = 99"} << QStringList{} << QStringList{};
+    QTest::newRow("same name")
+        << QStringList{"update classdef set class_name = 'Scout'"} << QStringList{}
+        << QStringList{"1|Scout|Class Name|class_name|is the name of class 2 as well.",
+                       "2|Scout|Class Name|class_name|is the name of class 1 as well."};
+    QTest::newRow("same name thrice")
+        << QStringList{"insert into classdef (package_name, class_num, class_name, w2, w3, w4, "
+                       "w5, w6, w7, w8, w9, w10, g1, g2, g3) select package_name, 7, "
+                       "'Scout', w2, w3, w4, w5, w6, w7, w8, w9, w10, g1, g2, g3 from classdef "
+                       "where class_num = 1",
+                       "update classdef set class_name = 'Scout'"}
+        << QStringList{}
+        << QStringList{"1|Scout|Class Name|class_name|is the name of classes 2 and 7 as well.",
+                       "2|Scout|Class Name|class_name|is the name of classes 1 and 7 as well.",
+                       "7|Scout|Class Name|class_name|is the name of classes 1 and 2 as well."};
+    // Names that differ in case are two names, as the class file carries them.
+    QTest::newRow("names differing in case")
+        << QStringList{"update classdef set class_name = 'scout' where class_num = 2"}
+        << QStringList{} << QStringList{};
+    QTest::newRow("empty class name")
+        << QStringList{"update classdef set class_name = null where class_num = 1"} << QStringList{}
+        << QStringList{"1||Class Name|class_name|is empty."};
+    QTest::newRow("two empty class names are no shared name")
+        << QStringList{"update classdef set class_name = ''"} << QStringList{}
+        << QStringList{"1||Class Name|class_name|is empty.", "2||Class Name|class_name|is empty."};
+    QTest::newRow("limits zero and negative")
+        << QStringList{"update classdef set max_health = 0, maxcells = -5 where class_num = 2",
+                       "update classdef set max_speed = -1 where class_num = 1"}
+        << QStringList{}
+        << QStringList{"1|Scout|Max Speed|max_speed|is -1; a limit must be above zero.",
+                       "2|Heavy|Max Health|max_health|is 0; a limit must be above zero.",
+                       "2|Heavy|Cells|maxcells|is -5; a limit must be above zero."};
+    QTest::newRow("every limit at one")
+        << QStringList{"update classdef set max_health = 1, max_armor = 1, max_speed = 1, "
+                       "maxbullets = 1, maxshells = 1, maxrockets = 1, maxgrenades = 1, "
+                       "maxcells = 1, maxslugs = 1"}
+        << QStringList{} << QStringList{};
+    // A value a store may hold and a class file can only carry by moving the words after it.
+    QTest::newRow("limit without value")
+        << QStringList{"update classdef set max_armor = null where class_num = 1"} << QStringList{}
+        << QStringList{"1|Scout|Max Armor|max_armor|has no value; a limit must be above zero."};
+    QTest::newRow("limit without value before others")
+        << QStringList{"update classdef set max_speed = null where class_num = 1"} << QStringList{}
+        << QStringList{"1|Scout|Max Speed|max_speed|is empty, so the words after it on its line "
+                       "would move up one place when the class file is read; give it a value."};
+    QTest::newRow("skin with a blank and an empty one")
+        << QStringList{"update classdef set skin_name1 = 'dark red' where class_num = 1",
+                       "update classdef set skin_name2 = '' where class_num = 2"}
+        << QStringList{}
+        << QStringList{"1|Scout|Red Skin|skin_name1|holds a blank, which would split it into "
+                       "two words of its line in a class file.",
+                       "2|Heavy|Blue Skin|skin_name2|is empty, so the words after it on its line "
+                       "would move up one place when the class file is read; give it a value."};
+    // The first word may be empty: the line then starts with its blank and keeps its places.
+    QTest::newRow("empty first word")
+        << QStringList{"update classdef set model_name = null where class_num = 1"} << QStringList{}
+        << QStringList{};
+    // The class line is not split into words: blanks are fine there.
+    QTest::newRow("class name with blanks")
+        << QStringList{"update classdef set class_name = ' Heavy  Gunner ' where class_num = 2"}
+        << QStringList{} << QStringList{};
+    QTest::newRow("item mask beyond 32 bits")
+        << QStringList{"update classdef set i7 = 1, i8 = 1 where class_num = 2"}
+        << QStringList{"update item set i_id = 1073741824 where i_id = 64",
+                       "update item set i_id = 1073741825 where i_id = 128"}
+        << QStringList{"2|Heavy|Item Mask|i1|is the sum of the ticked rows' identifiers, which "
+                       "is more than a 32-bit signed number can hold."};
+    // The ninth item flag is never written, so it adds nothing to the mask.
+    QTest::newRow("ninth item flag not summed")
+        << QStringList{"update classdef set i8 = 1, i9 = 1"}
+        << QStringList{"update item set i_id = 1073741824 where i_id = 128",
+                       "insert into item (i_id, i_name, zn_enabled) values (1073741825, 'x', 1)"}
+        << QStringList{};
+    QTest::newRow("several problems of one class in column order")
+        << QStringList{"update classdef set maxslugs = 0, class_name = '', w2 = 50 "
+                       "where class_num = 1"}
+        << QStringList{}
+        << QStringList{"1||Class Name|class_name|is empty.",
+                       "1||Slugs|maxslugs|is 0; a limit must be above zero.",
+                       "1||Weapon 2|w2|holds 50" + unknown.arg("weapon")};
+}
+
+void TestLint::problems()
+{
+    QFETCH(QStringList, dat);
+    QFETCH(QStringList, ref);
+    QFETCH(QStringList, lines);
+    QVERIFY(addTeam("Team"));
+    QVERIFY(addTeam("Other")); // problems of another configuration are not listed
+    QVERIFY(exec(*m->DatDB, "update classdef set max_health = 0 where package_name = 'Other'"));
+    for (const QString& sql : dat)
+        QVERIFY(exec(*m->DatDB, sql.contains("where") || sql.startsWith("insert")
+                                    ? sql
+                                    : sql + " where package_name = 'Team'"));
+    for (const QString& sql : ref)
+        QVERIFY(exec(*m->RefDB, sql));
+    QCOMPARE(lintOf("team"), lines); // the name as a user types it
+}
+
+void TestLint::refusedAsTheExportRefuses_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("line break in a model") << "model_name"
+                                           << "ma\nle"
+                                           << "Model Name";
+    QTest::newRow("carriage return in a name") << "class_name"
+                                               << "Sc\rout"
+                                               << "Class Name";
+    QTest::newRow("blank in a skin") << "skin_name1"
+                                     << "dark red"
+                                     << "Red Skin";
+    QTest::newRow("character without a byte")
+        << "skin_name2" << QString::fromUtf8("gr\u03a9nt") << "Blue Skin";
+}
+
+// A value no class file can carry is named with the reason the export gives when it
+// refuses the same configuration.
+void TestLint::refusedAsTheExportRefuses()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, caption);
+    QVERIFY(addTeam("Team"));
+    QVERIFY(exec(*m->DatDB,
+                 QStringLiteral("update classdef set %1 = ? where class_num = 2").arg(column),
+                 {value}));
+
+    QList<lint::Problem> problems;
+    QString error;
+    QVERIFY2(lint::checkConfiguration(*m->DatDB, *m->RefDB, "Team", &problems, &error),
+             qPrintable(error));
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems[0].classNum, 2);
+    QCOMPARE(problems[0].field, caption);
+    QCOMPARE(problems[0].column, column);
+    QVERIFY(!problems[0].text.isEmpty());
+
+    classfile::ExportRequest request{"Team", "0", true, dir->filePath("out.class")};
+    QVERIFY(
+        !classfile::exportConfiguration(*m->DatDB, *m->RefDB, request, nullptr, nullptr, &error));
+    QVERIFY2(error.contains(caption + " " + problems[0].text), qPrintable(error));
+}
+
+void TestLint::missingConfiguration()
+{
+    QList<lint::Problem> problems{{}};
+    QString error;
+    QVERIFY(!lint::checkConfiguration(*m->DatDB, *m->RefDB, "Nobody", &problems, &error));
+    QCOMPARE(error, QStringLiteral("There is no configuration named 'Nobody'."));
+    QVERIFY(problems.isEmpty());
+}
+
+KIVO_TEST_MAIN_CORE(TestLint)
+#include "tst_lint.moc"

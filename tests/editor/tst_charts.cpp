@@ -1,0 +1,630 @@
+#include "ScriptedDialogs.h"
+#include "StoreSql.h"
+#include "TempDataDir.h"
+#include "TestMain.h"
+
+#include "app/Module1.h"
+#include "config/ConfigCommands.h"
+#include "editor/BalanceCharts.h"
+#include "editor/ChartRender.h"
+#include "editor/ClassTable.h"
+#include "store/ClassRecord.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QSqlQuery>
+#include <QValueAxis>
+#include <QXmlStreamReader>
+
+// The balance charts on the real widget, offscreen: what the series hold is read back and
+// set against the store, and the pictures are read as XML or compared byte for byte.
+namespace {
+
+const QStringList kLimitColumns = {"max_health", "max_armor", "max_speed"};
+const QStringList kAmmoColumns = {"maxbullets",  "maxshells", "maxrockets",
+                                  "maxgrenades", "maxcells",  "maxslugs"};
+
+int column(const char* name)
+{
+    return classrecord::indexOf(QString::fromLatin1(name));
+}
+
+QStringList setLabelsOf(QChart* chart)
+{
+    QStringList out;
+    for (QAbstractSeries* s : chart->series())
+        if (auto* bars = qobject_cast<QBarSeries*>(s))
+            for (QBarSet* set : bars->barSets())
+                out << set->label();
+    return out;
+}
+
+QString cliProgram()
+{
+    const QString fromCtest = qEnvironmentVariable("KIVO_CLI");
+    return fromCtest.isEmpty() ? QStringLiteral(KIVO_CLI_BUILT) : fromCtest;
+}
+
+// The bars of the chart: per bar set (its label), the values in category order.
+QMap<QString, QList<qreal>> barsOf(QChart* chart)
+{
+    QMap<QString, QList<qreal>> out;
+    for (QAbstractSeries* s : chart->series())
+        if (auto* bars = qobject_cast<QBarSeries*>(s))
+            for (QBarSet* set : bars->barSets()) {
+                QList<qreal> values;
+                for (int i = 0; i < set->count(); ++i)
+                    values << set->at(i);
+                out[set->label()] = values;
+            }
+    return out;
+}
+
+QStringList categoriesOf(QChart* chart)
+{
+    for (QAbstractAxis* a : chart->axes(Qt::Horizontal)) {
+        if (auto* bar = qobject_cast<QBarCategoryAxis*>(a))
+            return bar->categories();
+        if (auto* cat = qobject_cast<QCategoryAxis*>(a))
+            return cat->categoriesLabels();
+    }
+    return {};
+}
+
+// The marks of the weapons chart as "class label/weapon label".
+QStringList marksOf(QChart* chart)
+{
+    const QStringList classes = categoriesOf(chart);
+    QStringList arms;
+    for (QAbstractAxis* a : chart->axes(Qt::Vertical))
+        if (auto* cat = qobject_cast<QCategoryAxis*>(a))
+            arms = cat->categoriesLabels();
+    QStringList out;
+    for (QAbstractSeries* s : chart->series())
+        if (auto* marks = qobject_cast<QScatterSeries*>(s))
+            for (const QPointF& p : marks->points())
+                out << classes.value(int(p.x())) + '/' + arms.value(int(p.y()));
+    out.sort();
+    return out;
+}
+
+// Every text of an SVG file; empty with a failure when it does not parse.
+QStringList svgTexts(const QByteArray& svg, bool* parsed)
+{
+    QXmlStreamReader xml(svg);
+    QStringList texts;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("text"))
+            texts << xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+    }
+    *parsed = !xml.hasError();
+    return texts;
+}
+
+} // namespace
+
+class TestCharts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void seriesHoldStoredValues_data();
+    void seriesHoldStoredValues();
+    void weaponMarksFollowSlots();
+    void followsFilterSortAndEdits();
+    void pagesPastFortyClasses();
+    void clickEmitsClass_data();
+    void clickEmitsClass();
+    void toolTipNamesTheWholeClass();
+    void savedSvgNamesEveryClass_data();
+    void savedSvgNamesEveryClass();
+    void saveRefusals_data();
+    void saveRefusals();
+    void cliDrawsTheWindowsPicture_data();
+    void cliDrawsTheWindowsPicture();
+    void cliWithoutItsChartProgram();
+
+private:
+    bool addClasses(const QString& config, int count);
+    QVariant stored(const QString& config, int classNum, const QString& column);
+    std::unique_ptr<TempDataDir> dir;
+    std::unique_ptr<Module1> m;
+    ScriptedDialogs d;
+    std::unique_ptr<ClassTable> table;
+};
+
+void TestCharts::init()
+{
+    dir = std::make_unique<TempDataDir>();
+    m = std::make_unique<Module1>(dir->path());
+    m->ui = &d;
+    QString error;
+    QVERIFY2(m->openStores(&error), qPrintable(error));
+    table = std::make_unique<ClassTable>();
+    d.clear();
+}
+
+void TestCharts::cleanup()
+{
+    table.reset();
+    m.reset();
+    dir.reset();
+}
+
+// Classes whose every limit and slot differs from class to class and from column to column,
+// so a value read from the wrong row or column shows.
+bool TestCharts::addClasses(const QString& config, int count)
+{
+    QString error;
+    if (!config::newConfig(*m->DatDB, config, &error)) {
+        qWarning() << error;
+        return false;
+    }
+    for (int k = 1; k <= count; ++k) {
+        QVariantList values{config, k, QStringLiteral("Class %1").arg(k)};
+        for (int c = 0; c < kLimitColumns.size(); ++c)
+            values << 100 * (c + 1) + k;
+        for (int c = 0; c < kAmmoColumns.size(); ++c)
+            values << 10 * (c + 1) + k;
+        // The stock weapons 2..10 and grenades 1..4, a different choice for each class.
+        for (int s = 2; s <= 10; ++s)
+            values << 2 + (k * s) % 9;
+        for (int s = 1; s <= 3; ++s)
+            values << 1 + (k + s) % 4;
+        if (!exec(*m->DatDB,
+                  "insert into classdef (package_name, class_num, class_name, max_health, "
+                  "max_armor, max_speed, maxbullets, maxshells, maxrockets, maxgrenades, "
+                  "maxcells, maxslugs, w2, w3, w4, w5, w6, w7, w8, w9, w10, g1, g2, g3) values "
+                  "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  values))
+            return false;
+    }
+    return true;
+}
+
+QVariant TestCharts::stored(const QString& config, int classNum, const QString& column)
+{
+    QSqlQuery q(m->DatDB->db());
+    q.prepare(QStringLiteral("select %1 from classdef where package_name = ? and class_num = ?")
+                  .arg(column));
+    q.addBindValue(config);
+    q.addBindValue(classNum);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0);
+}
+
+void TestCharts::seriesHoldStoredValues_data()
+{
+    QTest::addColumn<charts::Kind>("kind");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("limits") << charts::Kind::Limits << kLimitColumns
+                            << QStringList{"Max Health", "Max Armor", "Max Speed"};
+    QTest::newRow("ammo") << charts::Kind::Ammo << kAmmoColumns
+                          << QStringList{"Bullets",  "Shells", "Rockets",
+                                         "Grenades", "Cells",  "Slugs"};
+}
+
+void TestCharts::seriesHoldStoredValues()
+{
+    QFETCH(charts::Kind, kind);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, captions);
+    QVERIFY(addClasses("Team", 5));
+    QVERIFY(exec(*m->DatDB, "update classdef set class_name = ? where class_num = 4",
+                 {"A very long class name indeed"}));
+    // Two classes of one name keep a place each on the axis.
+    QVERIFY(exec(*m->DatDB, "update classdef set class_name = 'Class 1' where class_num = 5"));
+    QVERIFY(exec(*m->DatDB, "update classdef set max_armor = null, maxcells = 0 "
+                            "where class_num = 2"));
+    QString error;
+    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+
+    BalanceCharts charts(d);
+    charts.setKind(kind);
+    charts.setModel(table.get());
+    const QMap<QString, QList<qreal>> bars = barsOf(charts.chart());
+    QCOMPARE(setLabelsOf(charts.chart()), captions);
+    for (int c = 0; c < columns.size(); ++c) {
+        QList<qreal> expected;
+        for (int k = 1; k <= 5; ++k)
+            expected << stored("Team", k, columns[c]).toDouble(); // no value stands at 0
+        QCOMPARE(bars.value(captions[c]), expected);
+    }
+    QCOMPARE(categoriesOf(charts.chart()), (QStringList{"Class 1", "Class 2", "Class 3",
+                                                        "A very long cla\u2026", "Class 1 (2)"}));
+    QCOMPARE(charts.chart()->legend()->isVisible(), true);
+    QVERIFY(!charts.chart()->axes(Qt::Vertical).first()->titleText().isEmpty());
+    QCOMPARE(charts.chart()->axes(Qt::Horizontal).first()->titleText(), QStringLiteral("Class"));
+}
+
+void TestCharts::weaponMarksFollowSlots()
+{
+    QVERIFY(addClasses("Team", 3));
+    // A slot without an enabled weapon still shows, under the text the table gives it; two
+    // slots holding one weapon make one mark.
+    QVERIFY(exec(*m->DatDB, "update classdef set w2 = 77, w3 = 5, w4 = 5 where class_num = 1"));
+    QVERIFY(exec(*m->DatDB, "update classdef set g1 = 1, g2 = 1, g3 = 1"));
+    QString error;
+    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+
+    BalanceCharts charts(d);
+    charts.setKind(charts::Kind::Weapons);
+    charts.setModel(table.get());
+
+    // What the slots hold, read from the store by weapon name.
+    QMap<qint64, QString> weaponNames;
+    QSqlQuery q(m->RefDB->db());
+    QVERIFY(q.exec("select w_id, w_name from weapon"));
+    while (q.next())
+        weaponNames[q.value(0).toLongLong()] = q.value(1).toString();
+    QStringList expected;
+    for (int k = 1; k <= 3; ++k) {
+        QSet<QString> held;
+        for (int s = 2; s <= 10; ++s) {
+            const qint64 id = stored("Team", k, QStringLiteral("w%1").arg(s)).toLongLong();
+            held << weaponNames.value(id, QStringLiteral("%1 (no enabled weapon)").arg(id));
+        }
+        held << QStringLiteral("Hand Grenade");
+        for (const QString& name : held)
+            expected << QStringLiteral("Class %1/%2").arg(k).arg(name);
+    }
+    expected.sort();
+    QCOMPARE(marksOf(charts.chart()), expected);
+
+    // The weapons top down by identifier, then the grenades; the unknown one by its own.
+    QStringList arms;
+    for (QAbstractAxis* a : charts.chart()->axes(Qt::Vertical))
+        arms = qobject_cast<QCategoryAxis*>(a)->categoriesLabels();
+    QCOMPARE(arms.last(), QStringLiteral("Hand Grenade"));
+    QCOMPARE(arms.at(arms.size() - 2), QStringLiteral("77 (no enabled weapon)"));
+    QCOMPARE(arms.first(), weaponNames.value(2));
+}
+
+void TestCharts::followsFilterSortAndEdits()
+{
+    QVERIFY(addClasses("Team", 6));
+    QString error;
+    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(table.get());
+    proxy.setSortRole(Qt::EditRole);
+    BalanceCharts charts(d);
+    charts.setModel(&proxy);
+    const int health = column("max_health");
+    QCOMPARE(table->headerData(health, Qt::Horizontal, Qt::UserRole).toString(),
+             QStringLiteral("max_health"));
+
+    proxy.sort(health, Qt::DescendingOrder);
+    QTRY_COMPARE(categoriesOf(charts.chart()),
+                 (QStringList{"Class 6", "Class 5", "Class 4", "Class 3", "Class 2", "Class 1"}));
+    QCOMPARE(barsOf(charts.chart()).value("Max Health"),
+             (QList<qreal>{106, 105, 104, 103, 102, 101}));
+
+    proxy.setFilterKeyColumn(column("class_name"));
+    proxy.setFilterRegularExpression("[135]$");
+    QTRY_COMPARE(categoriesOf(charts.chart()), (QStringList{"Class 5", "Class 3", "Class 1"}));
+    QCOMPARE(barsOf(charts.chart()).value("Max Speed"), (QList<qreal>{305, 303, 301}));
+
+    // An edit through the table: the bar takes the value, and the sort moves the class.
+    QVERIFY(proxy.setData(proxy.index(2, health), 999));
+    QTRY_COMPARE(barsOf(charts.chart()).value("Max Health"), (QList<qreal>{999, 105, 103}));
+    QCOMPARE(categoriesOf(charts.chart()), (QStringList{"Class 1", "Class 5", "Class 3"}));
+    // A value that moves no class: the bar and the value axis follow it.
+    QVERIFY(proxy.setData(proxy.index(1, column("max_speed")), 4321));
+    QTRY_COMPARE(barsOf(charts.chart()).value("Max Speed"), (QList<qreal>{301, 4321, 303}));
+    auto* values = qobject_cast<QValueAxis*>(charts.chart()->axes(Qt::Vertical).first());
+    QVERIFY(values && values->max() >= 4321);
+    QVERIFY(proxy.setData(proxy.index(1, column("max_speed")), 305));
+    QTRY_COMPARE(barsOf(charts.chart()).value("Max Speed"), (QList<qreal>{301, 305, 303}));
+    QVERIFY(values->max() < 4321);
+    QVERIFY(proxy.setData(proxy.index(1, column("class_name")), "Renamed 5"));
+    QTRY_COMPARE(categoriesOf(charts.chart()), (QStringList{"Class 1", "Renamed 5", "Class 3"}));
+
+    // A weapon chosen for a slot moves its mark.
+    charts.setKind(charts::Kind::Weapons);
+    QVERIFY(proxy.setData(proxy.index(0, column("w2")), 88));
+    QTRY_VERIFY(marksOf(charts.chart()).contains("Class 1/88 (no enabled weapon)"));
+
+    proxy.setFilterRegularExpression("nothing matches");
+    QTRY_COMPARE(categoriesOf(charts.chart()), QStringList());
+    QCOMPARE(charts.findChild<QLabel*>("lblPage")->text(), QStringLiteral("No classes"));
+}
+
+void TestCharts::pagesPastFortyClasses()
+{
+    QVERIFY(addClasses("Many", 90));
+    QString error;
+    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Many", &error), qPrintable(error));
+    BalanceCharts charts(d);
+    charts.resize(1366, 700);
+    charts.setModel(table.get());
+    charts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&charts));
+    auto* next = charts.findChild<QPushButton*>("btNextPage");
+    auto* previous = charts.findChild<QPushButton*>("btPreviousPage");
+    auto* page = charts.findChild<QLabel*>("lblPage");
+    QVERIFY(next && previous && page);
+    QCOMPARE(charts.pageCount(), 3);
+    QCOMPARE(categoriesOf(charts.chart()).size(), BalanceCharts::kPageSize);
+    QCOMPARE(page->text(), QStringLiteral("Classes 1-40 of 90"));
+    QVERIFY(!previous->isEnabled());
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(page->text(), QStringLiteral("Classes 81-90 of 90"));
+    QCOMPARE(categoriesOf(charts.chart()).first(), QStringLiteral("Class 81"));
+    QCOMPARE(barsOf(charts.chart()).value("Max Health").size(), 10);
+    QVERIFY(!next->isEnabled());
+
+    // Fewer rows: the page that no longer exists gives way to the last one.
+    table->setClasses({}, {}, {});
+    QTRY_COMPARE(page->text(), QStringLiteral("No classes"));
+    QCOMPARE(charts.page(), 0);
+    QVERIFY(next->isHidden());
+}
+
+void TestCharts::clickEmitsClass_data()
+{
+    QTest::addColumn<charts::Kind>("kind");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("index"); // the class's place on its page
+    QTest::newRow("a bar") << charts::Kind::Limits << 0 << 2;
+    QTest::newRow("a bar of the second page") << charts::Kind::Ammo << 1 << 3;
+    QTest::newRow("a mark") << charts::Kind::Weapons << 0 << 4;
+}
+
+// The bar or mark under the mouse gives the model's row of its class: here the rows of a
+// sorted proxy, whose row numbers differ from the table's.
+void TestCharts::clickEmitsClass()
+{
+    QFETCH(charts::Kind, kind);
+    QFETCH(int, page);
+    QFETCH(int, index);
+    QVERIFY(addClasses("Team", 45));
+    QString error;
+    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(table.get());
+    proxy.setSortRole(Qt::EditRole);
+    proxy.sort(column("max_health"), Qt::DescendingOrder);
+
+    BalanceCharts charts(d);
+    charts.resize(1366, 700);
+    charts.setKind(kind);
+    charts.setModel(&proxy);
+    charts.setPage(page);
+    charts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&charts));
+    QChart* chart = charts.chart();
+    const int row = page * BalanceCharts::kPageSize + index;
+
+    QAbstractSeries* series = chart->series().first();
+    QPointF value;
+    if (kind == charts::Kind::Weapons) {
+        // A mark the class has: its first weapon slot's.
+        const QString weapon = proxy.index(row, column("w2")).data().toString();
+        QStringList arms;
+        for (QAbstractAxis* a : chart->axes(Qt::Vertical))
+            arms = qobject_cast<QCategoryAxis*>(a)->categoriesLabels();
+        value = QPointF(index, arms.indexOf(weapon));
+        QVERIFY(arms.contains(weapon));
+    } else {
+        // The middle of the group's second bar.
+        auto* bars = qobject_cast<QBarSeries*>(series);
+        const QList<QBarSet*> sets = bars->barSets();
+        const qreal width = bars->barWidth() / sets.size();
+        value = QPointF(index - bars->barWidth() / 2 + 1.5 * width, sets.at(1)->at(index) / 2);
+    }
+    const QPointF inChart = chart->mapToPosition(value, series);
+    const QPoint inView = charts.view()->mapFromScene(chart->mapToScene(inChart));
+
+    QSignalSpy clicked(&charts, &BalanceCharts::classClicked);
+    QTest::mouseClick(charts.view()->viewport(), Qt::LeftButton, {}, inView);
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked.first().first().toInt(), row);
+    QCOMPARE(proxy.index(row, column("class_name")).data().toString(),
+             QStringLiteral("Class %1").arg(45 - row)); // descending by health
+}
+
+void TestCharts::toolTipNamesTheWholeClass()
+{
+    QVERIFY(addClasses("Team", 3));
+    const QString longName = "Demolitions Expert Extraordinaire";
+    QVERIFY(exec(*m->DatDB,
+                 "update classdef set class_name = ?, g1 = 2, g2 = 2, g3 = 2 "
+                 "where class_num = 2",
+                 {longName}));
+    QString error;
+    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    BalanceCharts charts(d);
+    charts.resize(1000, 600);
+    charts.setModel(table.get());
+    charts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&charts));
+    QChart* chart = charts.chart();
+    QVERIFY(!categoriesOf(chart).contains(longName));
+
+    QAbstractSeries* series = chart->series().first();
+    const auto viewPoint = [&](QPointF value) {
+        return charts.view()->mapFromScene(chart->mapToScene(chart->mapToPosition(value, series)));
+    };
+    // Over the bars, and below them where the name stands.
+    const QString expected = longName + "\nMax Health: 102\nMax Armor: 202\nMax Speed: 302";
+    QCOMPARE(charts.toolTipAt(viewPoint({1, 50})), expected);
+    QCOMPARE(charts.toolTipAt(viewPoint({1, 0}) + QPoint(0, 20)), expected);
+    QCOMPARE(charts.toolTipAt(viewPoint({0, 50})).section('\n', 0, 0), QStringLiteral("Class 1"));
+    // Above the plot, and left of it, no class.
+    QCOMPARE(charts.toolTipAt(QPoint(charts.view()->width() / 2, 2)), QString());
+    QCOMPARE(charts.toolTipAt(viewPoint({-0.5, 50}) - QPoint(10, 0)), QString());
+
+    charts.setKind(charts::Kind::Weapons);
+    chart = charts.chart();
+    series = chart->series().first();
+    QStringList arms;
+    for (QAbstractAxis* a : chart->axes(Qt::Vertical))
+        arms = qobject_cast<QCategoryAxis*>(a)->categoriesLabels();
+    const int hand = int(arms.indexOf("Hand Grenade"));
+    QVERIFY(hand >= 0);
+    QCOMPARE(charts.toolTipAt(viewPoint({0, double(hand)})),
+             QStringLiteral("Class 1\nHand Grenade: Grenade 3"));
+    QCOMPARE(charts.toolTipAt(viewPoint({1, double(hand)})),
+             longName + "\nHand Grenade: not carried");
+}
+
+void TestCharts::savedSvgNamesEveryClass_data()
+{
+    QTest::addColumn<charts::Kind>("kind");
+    QTest::newRow("limits") << charts::Kind::Limits;
+    QTest::newRow("ammo") << charts::Kind::Ammo;
+    QTest::newRow("weapons") << charts::Kind::Weapons;
+}
+
+// Every class of the table is in the picture, also those past the shown page.
+void TestCharts::savedSvgNamesEveryClass()
+{
+    QFETCH(charts::Kind, kind);
+    QVERIFY(addClasses("Team", 44));
+    QVERIFY(exec(*m->DatDB, "update classdef set class_name = ? where class_num = 7",
+                 {"Fast & <Loud>"}));
+    QString error;
+    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    BalanceCharts charts(d);
+    charts.setKind(kind);
+    charts.setModel(table.get());
+
+    const QString path = dir->filePath("chart.svg");
+    d.answerFile(path);
+    QTest::mouseClick(charts.findChild<QPushButton*>("btSaveChart"), Qt::LeftButton);
+    QVERIFY(d.allUsed());
+    QCOMPARE(d.messages, QStringList());
+    QCOMPARE(d.busyDepth, 0);
+    QVERIFY(d.fileFilters.last().contains("*.svg") && d.fileFilters.last().contains("*.png"));
+
+    bool parsed = false;
+    const QStringList texts = svgTexts(dir->readFile("chart.svg"), &parsed);
+    QVERIFY(parsed);
+    for (int k = 1; k <= 44; ++k) {
+        const QString name =
+            k == 7 ? QStringLiteral("Fast & <Loud>") : QStringLiteral("Class %1").arg(k);
+        QVERIFY2(texts.contains(name), qPrintable(name));
+    }
+    QVERIFY(texts.contains(charts::chartTitle(kind)));
+}
+
+void TestCharts::saveRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("messageStart");
+    QTest::newRow("another suffix") << "chart.jpg"
+                                    << "The chart cannot be written to ";
+    QTest::newRow("missing folder") << "gone/chart.png"
+                                    << "The chart cannot be written to ";
+}
+
+void TestCharts::saveRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, messageStart);
+    QVERIFY(addClasses("Team", 2));
+    QString error;
+    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    BalanceCharts charts(d);
+    charts.setModel(table.get());
+    const QString path = dir->filePath(name);
+    d.answerFile(path);
+    d.expectMessageContaining({messageStart + QDir::toNativeSeparators(path) + ": "});
+    charts.btSaveChart_Click();
+    QVERIFY2(d.allUsed(), qPrintable(d.unused().join('\n')));
+    QCOMPARE(d.messages.size(), 1);
+    QVERIFY2(d.messages.first().startsWith(messageStart + QDir::toNativeSeparators(path) + ": "),
+             qPrintable(d.messages.first()));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(d.busyDepth, 0);
+
+    // Cancel writes nothing and says nothing.
+    d.answerFile(QString());
+    charts.btSaveChart_Click();
+    QCOMPARE(d.messages.size(), 1);
+}
+
+void TestCharts::cliDrawsTheWindowsPicture_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("limits svg") << "limits"
+                                << "chart.svg";
+    QTest::newRow("ammo svg") << "ammo"
+                              << "chart.SVG";
+    QTest::newRow("weapons svg") << "weapons"
+                                 << "chart.svg";
+    QTest::newRow("limits png") << "limits"
+                                << "chart.png";
+}
+
+void TestCharts::cliDrawsTheWindowsPicture()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, file);
+    QVERIFY(addClasses("Team", 12));
+    QVERIFY(exec(*m->DatDB, "update classdef set class_name = 'Scout' where class_num = 3"));
+    QVERIFY(exec(*m->DatDB, "update classdef set class_name = 'Scout' where class_num = 4"));
+    QString error;
+    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    charts::Kind k;
+    QVERIFY(charts::kindFromName(kind, &k));
+    BalanceCharts charts(d);
+    charts.setKind(k);
+    charts.setModel(table.get());
+    const QString fromWindow = dir->filePath("window-" + file);
+    QVERIFY2(charts.saveChart(fromWindow, &error), qPrintable(error));
+
+    const QString fromCli = dir->filePath("cli-" + file);
+    QProcess p;
+    p.start(cliProgram(), {"--data-dir", dir->path(), "chart", "Team", fromCli, "--kind", kind});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+             QStringLiteral("Drew the %1 chart of 12 classes of 'Team' into %2.\n")
+                 .arg(kind, QDir::toNativeSeparators(fromCli)));
+    const QByteArray window = dir->readFile("window-" + file);
+    QVERIFY(window.size() > 1000);
+    QCOMPARE(dir->readFile("cli-" + file), window);
+}
+
+// A kivo-cli copied away from the program that draws says where it looked.
+void TestCharts::cliWithoutItsChartProgram()
+{
+    QVERIFY(addClasses("Team", 2));
+    const QString alone = dir->filePath("alone");
+    QVERIFY(QDir().mkpath(alone));
+    QVERIFY(QFile::copy(cliProgram(), alone + "/kivo-cli"));
+    QProcess p;
+    p.start(alone + "/kivo-cli",
+            {"--data-dir", dir->path(), "chart", "Team", dir->filePath("c.svg")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             QStringLiteral("kivo-cli: The chart cannot be drawn: the program kivo-chart, which "
+                            "draws it, is neither in %1 nor in its libexec folder.\n")
+                 .arg(QDir::toNativeSeparators(alone)));
+    QVERIFY(!QFileInfo::exists(dir->filePath("c.svg")));
+}
+
+KIVO_TEST_MAIN_GUI(TestCharts)
+#include "tst_charts.moc"
