@@ -157,6 +157,8 @@ int indexOf(QStringView name)
 
 int columnOfField(int field)
 {
+    if (field < 0)
+        return -1;
     const QList<Column>& c = columns();
     for (int i = 0; i < c.size(); ++i)
         if (c[i].field == field || c[i].flags.contains(field))

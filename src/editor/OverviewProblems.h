@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/Lint.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
@@ -7,22 +9,15 @@
 class Connection;
 
 // The problems of a configuration's classes that the overview lists under its table: the
-// one place the window asks for them.
+// store's check of the classes, which `kivo-cli lint` prints too.
 namespace overview {
 
-struct Problem
-{
-    int classNum = 0; // 0 with an empty className: the configuration as a whole
-    QString className;
-    QString field;  // the class editor's caption ("Weapon 3")
-    QString text;   // what is wrong
-    QString column; // the store's name of the column, to select its cell
-};
+using Problem = lint::Problem;
 
 bool problems(Connection& dat, Connection& ref, const QString& config, QList<Problem>* out,
               QString* error);
 
-// One line of the list: "Class 3 "Gunner", Weapon 3: ...".
+// One line of the list: "Class 3 "Gunner": Max Armor is 0; a limit must be above zero."
 QString problemText(const Problem& p);
 
 // The problems as a list for a view: a fresh configuration of thousands of classes has a

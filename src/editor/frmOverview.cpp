@@ -7,6 +7,7 @@
 #include "editor/OverviewModel.h"
 #include "editor/OverviewProblems.h"
 #include "editor/frmOverviewSet.h"
+#include "store/ClassRecord.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -369,8 +370,13 @@ void frmOverview::lstProblems_Click()
     QString error;
     if (row < 0 && !m_model->isComplete() && m_model->readAll(&error))
         row = m_model->rowOfClass(classNum.toInt());
+    // The problem's column, or the column that shows it (a mask's flag is in its set).
+    const QString name = item.data(overview::ProblemList::ColumnRole).toString();
+    int column = overview::indexOf(name);
+    if (column < 0)
+        column = overview::columnOfField(classrecord::indexOf(name));
     if (row >= 0)
-        selectCell(row, overview::indexOf(item.data(overview::ProblemList::ColumnRole).toString()));
+        selectCell(row, column);
 }
 
 void frmOverview::selectCell(int sourceRow, int column)

@@ -925,22 +925,33 @@ void TestOverview::problemsList()
     QVERIFY(squad(f));
     QVERIFY(f.dat(QStringLiteral("update classdef set w6 = 99 where class_num = 2")));
     QVERIFY(f.dat(QStringLiteral("update classdef set maxcells = 0 where class_num = 4")));
+    // Two abilities whose identifiers sum beyond 32 bits (the last two rows now): the mask's
+    // problem names its first flag, which the Special column shows.
+    QVERIFY(f.ref(QStringLiteral("update special set s_id = s_id + 2000000000 where s_id <= 2")));
+    QVERIFY(f.dat(QStringLiteral("update classdef set s5 = 1, s6 = 1 where class_num = 3")));
     QVERIFY(f.addConfig(QStringLiteral("Empty"), {}));
     QVERIFY(f.openOverview(QStringLiteral("Alpha")));
     QStringList problems = f.problems();
     QVERIFY2(problems.contains(QStringLiteral("2 w6")), qPrintable(problems.join(", ")));
     QVERIFY2(problems.contains(QStringLiteral("4 maxcells")), qPrintable(problems.join(", ")));
+    auto* list = f.overview->findChild<QListView*>(QStringLiteral("lstProblems"));
+    const QModelIndex cells =
+        list->model()->index(int(problems.indexOf(QStringLiteral("4 maxcells"))), 0);
+    QCOMPARE(cells.data().toString(),
+             QStringLiteral("Class 4 \"Sniper\": Cells is 0; a limit must be above zero."));
 
     // Choosing a problem selects its cell, also when the filter hid the class.
     QTest::keyClicks(f.overview->findChild<QLineEdit*>(QStringLiteral("fldFilter")),
                      QStringLiteral("Grunt"));
-    auto* list = f.overview->findChild<QListView*>(QStringLiteral("lstProblems"));
     list->setCurrentIndex(
         list->model()->index(int(problems.indexOf(QStringLiteral("4 maxcells"))), 0));
     const QModelIndex current = f.table()->currentIndex();
     QCOMPARE(current, f.cell(4, QStringLiteral("maxcells")));
     QVERIFY(f.table()->selectionModel()->isRowSelected(current.row()));
     QCOMPARE(f.proxy()->rowCount(), 5);
+    QVERIFY2(problems.contains(QStringLiteral("3 s1")), qPrintable(problems.join(", ")));
+    list->setCurrentIndex(list->model()->index(int(problems.indexOf(QStringLiteral("3 s1"))), 0));
+    QCOMPARE(f.table()->currentIndex(), f.cell(3, QStringLiteral("specials")));
 
     // An edit that mends a problem takes it off the list; one that makes one adds it.
     f.type(4, QStringLiteral("maxcells"), QStringLiteral("40"));
@@ -948,8 +959,8 @@ void TestOverview::problemsList()
     problems = f.problems();
     QVERIFY(!problems.contains(QStringLiteral("4 maxcells")));
     QVERIFY(problems.contains(QStringLiteral("2 w6")));
-    QVERIFY(problems.contains(QStringLiteral("2 class_name")) ||
-            problems.contains(QStringLiteral("1 class_name")));
+    QVERIFY(problems.contains(QStringLiteral("2 class_name")));
+    QVERIFY(problems.contains(QStringLiteral("1 class_name")));
 
     // A configuration without classes opens, empty, and says so.
     QVERIFY(f.openOverview(QStringLiteral("Empty")));

@@ -12,9 +12,9 @@
 #include "app/Module1.h"
 #include "app/QtDialogs.h"
 #include "config/frmConfig.h"
-#include "editor/frmOverview.h"
 #include "editor/BalanceCharts.h"
 #include "editor/ClassTable.h"
+#include "editor/frmOverview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -290,15 +290,16 @@ int main(int argc, char** argv)
     });
     main.btImport_Click();
 
-    const QStringList wanted = {QStringLiteral("main-window"),    QStringLiteral("file-menu"),
-                                QStringLiteral("update-menu"),    QStringLiteral("set-mod-id"),
-                                QStringLiteral("class-editor"),   QStringLiteral("export-menu"),
-                                QStringLiteral("export-save-as"), QStringLiteral("weapons"),
-                                QStringLiteral("grenades"),       QStringLiteral("items"),
-                                QStringLiteral("special"),        QStringLiteral("about"),
-                                QStringLiteral("import-name"),    QStringLiteral("import-file"),
-                                QStringLiteral("import-done"),    QStringLiteral("overview"),
-                                QStringLiteral("balance-limits"), QStringLiteral("balance-weapons")};
+    const QStringList wanted = {
+        QStringLiteral("main-window"),    QStringLiteral("file-menu"),
+        QStringLiteral("update-menu"),    QStringLiteral("set-mod-id"),
+        QStringLiteral("class-editor"),   QStringLiteral("export-menu"),
+        QStringLiteral("export-save-as"), QStringLiteral("weapons"),
+        QStringLiteral("grenades"),       QStringLiteral("items"),
+        QStringLiteral("special"),        QStringLiteral("about"),
+        QStringLiteral("import-name"),    QStringLiteral("import-file"),
+        QStringLiteral("import-done"),    QStringLiteral("overview"),
+        QStringLiteral("balance-limits"), QStringLiteral("balance-weapons")};
     QStringList missing;
     for (const QString& w : wanted)
         if (!camera.written.contains(w))
