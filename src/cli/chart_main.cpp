@@ -14,7 +14,7 @@
 
 namespace {
 
-// Qt's notes on the runtime folder of a session concern windows, not a picture drawn into
+// Qt's notes on the desktop's runtime folder concern windows, not a picture drawn into
 // a file; kivo-cli's standard error holds its own lines only.
 QtMessageHandler qtHandler = nullptr;
 void quiet(QtMsgType type, const QMessageLogContext& context, const QString& text)

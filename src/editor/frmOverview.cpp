@@ -2,6 +2,7 @@
 #include "app/Dialogs.h"
 #include "app/MessageText.h"
 #include "app/Module1.h"
+#include "editor/BalanceCharts.h"
 #include "editor/OverviewClipboard.h"
 #include "editor/OverviewDelegate.h"
 #include "editor/OverviewModel.h"
@@ -75,6 +76,16 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
     tblClasses->setModel(m_proxy);
     tblClasses->setItemDelegate(m_delegate);
     tblClasses->setSortingEnabled(true);
+    // The charts draw the table's rows as it sorts and filters them; a click on a class's
+    // bar shows that class in the table.
+    balance->setModel(m_proxy);
+    connect(balance, &BalanceCharts::classClicked, this, [this](int row) {
+        const QModelIndex source = m_proxy->mapToSource(m_proxy->index(row, 0));
+        if (!source.isValid())
+            return;
+        tabOverview->setCurrentWidget(tblClasses);
+        selectClassRow(source.row());
+    });
 
     m_reading = new QTimer(this);
     m_reading->setInterval(0);

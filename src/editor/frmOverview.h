@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class BalanceCharts;
 class Module1;
 class OverviewDelegate;
 class OverviewModel;
@@ -103,6 +104,7 @@ private:
     QLabel* lblCount = nullptr;
     QTabWidget* tabOverview = nullptr;
     QTableView* tblClasses = nullptr;
+    BalanceCharts* balance = nullptr; // the Balance tab: the classes of the table as charts
     QLabel* Label3 = nullptr;
     QListView* lstProblems = nullptr;
     overview::ProblemList* m_problems = nullptr;

@@ -1,5 +1,6 @@
 // The overview's controls and their arrangement; the handlers are in frmOverview.cpp.
 #include "app/Module1.h"
+#include "editor/BalanceCharts.h"
 #include "editor/OverviewColumns.h"
 #include "editor/frmOverview.h"
 
@@ -46,6 +47,9 @@ void frmOverview::buildControls()
     tblClasses->setObjectName(QStringLiteral("tblClasses"));
     tblClasses->setAccessibleName(QStringLiteral("Classes"));
     tabOverview->addTab(tblClasses, QStringLiteral("&Table"));
+    balance = new BalanceCharts(*m.ui, tabOverview);
+    balance->setObjectName(QStringLiteral("balance"));
+    tabOverview->addTab(balance, QStringLiteral("B&alance"));
 
     // Rows of one line each and widths by the kind of column: measuring the cells of
     // thousands of classes would cost more than reading them.

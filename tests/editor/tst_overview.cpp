@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "config/Lint.h"
 #include "config/frmConfig.h"
+#include "editor/BalanceCharts.h"
 #include "editor/OverviewModel.h"
 #include "editor/OverviewProblems.h"
 #include "editor/OverviewText.h"
@@ -10,12 +11,15 @@
 #include "editor/frmOverviewSet.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QChart>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -191,6 +195,7 @@ private slots:
     void cellsShowStoredValues();
     void opensFromTheMainWindowAndEditsAClass();
     void sortAndFilter();
+    void balanceTabFollowsTheTable();
     void cellEdit_data();
     void cellEdit();
     void editOfAChangedClassIsRefused();
@@ -427,6 +432,38 @@ void TestOverview::sortAndFilter()
     filter->clear();
     QCOMPARE(f.proxy()->rowCount(), 5);
     QCOMPARE(count->text(), QStringLiteral("5 classes"));
+}
+
+// The Balance tab draws the table's rows as the table sorts and filters them, and a click
+// on a class's bar shows that class in the table.
+void TestOverview::balanceTabFollowsTheTable()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    auto* tabs = f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"));
+    auto* balance = f.overview->findChild<BalanceCharts*>(QStringLiteral("balance"));
+    QVERIFY(tabs && balance);
+    const int name = f.column("class_name");
+    tabs->setCurrentWidget(balance);
+    f.table()->sortByColumn(name, Qt::AscendingOrder);
+    const auto categories = [&]() {
+        for (QAbstractAxis* a : balance->chart()->axes(Qt::Horizontal))
+            if (auto* bar = qobject_cast<QBarCategoryAxis*>(a))
+                return bar->categories();
+        return QStringList();
+    };
+    QTRY_COMPARE(categories(), columnTexts(f.proxy(), name));
+    auto* filter = f.overview->findChild<QLineEdit*>(QStringLiteral("fldFilter"));
+    QTest::keyClicks(filter, QStringLiteral("male"));
+    QTRY_COMPARE(categories(), (QStringList{"Grunt", "Scout", "Sniper"}));
+
+    emit balance->classClicked(1);
+    QCOMPARE(tabs->currentWidget(), f.table());
+    const QModelIndex current = f.table()->currentIndex();
+    QVERIFY(current.isValid());
+    QCOMPARE(f.proxy()->index(current.row(), name).data().toString(), QStringLiteral("Scout"));
 }
 
 void TestOverview::cellEdit_data()
