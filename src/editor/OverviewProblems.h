@@ -14,8 +14,13 @@ namespace overview {
 
 using Problem = lint::Problem;
 
+// The problems lint::checkConfiguration finds, in its order, checked a group of classes at a
+// time: the check holds every class it is given at once, and a configuration of 32,767
+// classes took more memory for that than the overview does for its table. A group holds
+// about `groupSize` classes, and every class of one name goes into the same group, so two
+// classes of one name are found as they are in the whole.
 bool problems(Connection& dat, Connection& ref, const QString& config, QList<Problem>* out,
-              QString* error);
+              QString* error, int groupSize = 1024);
 
 // One line of the list: "Class 3 "Gunner": Max Armor is 0; a limit must be above zero."
 QString problemText(const Problem& p);

@@ -1,9 +1,11 @@
 #include "ConfigList.h"
 #include "EditorFixture.h"
 #include "TestMain.h"
+#include "config/Lint.h"
 #include "config/frmConfig.h"
 #include "editor/BalanceCharts.h"
 #include "editor/OverviewModel.h"
+#include "editor/OverviewProblems.h"
 #include "editor/OverviewText.h"
 #include "editor/frmOverview.h"
 #include "editor/frmOverviewSet.h"
@@ -208,6 +210,8 @@ private slots:
     void tabText();
     void exportCsv();
     void problemsList();
+    void problemsMatchTheCheckInGroups_data();
+    void problemsMatchTheCheckInGroups();
     void manyClassesReadInSlices();
     void columnsKeptPerUser();
     void everyButtonHasAnAccessKey();
@@ -1007,6 +1011,59 @@ void TestOverview::problemsList()
                                        "'Empty'"))
                  .toInt(),
              0);
+}
+
+void TestOverview::problemsMatchTheCheckInGroups_data()
+{
+    QTest::addColumn<int>("groupSize");
+    QTest::newRow("one class a group") << 1;
+    QTest::newRow("two") << 2;
+    QTest::newRow("three") << 3;
+    QTest::newRow("all in one") << 1024;
+}
+
+void TestOverview::problemsMatchTheCheckInGroups()
+{
+    QFETCH(int, groupSize);
+    OverviewFixture f;
+    QVERIFY(f.open());
+    // Names shared by classes far apart in number, numbers below zero and zero, a limit of
+    // zero, an empty slot, and a configuration name no class file can carry.
+    const QString config = QStringLiteral("Équipe");
+    QVERIFY(f.addConfig(config, {-4, 0, 1, 2, 3, 7, 9}));
+    const struct
+    {
+        int num;
+        const char* name;
+    } names[] = {{-4, "Scout"}, {0, "Medic"}, {1, "Scout"}, {2, "Grunt"},
+                 {3, "Medic"},  {7, "Scout"}, {9, "Zed"}};
+    for (const auto& n : names)
+        QVERIFY(f.dat(QStringLiteral("update classdef set class_name = ? where class_num = ?"),
+                      {QLatin1String(n.name), n.num}));
+    QVERIFY(f.dat(QStringLiteral("update classdef set maxshells = 0, w3 = null where "
+                                 "class_num in (0, 7)")));
+    QList<overview::Problem> expected, found;
+    QString error;
+    QVERIFY2(lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, config, &expected, &error),
+             qPrintable(error));
+    QVERIFY(expected.size() > 8);
+    QVERIFY2(overview::problems(*f.m->DatDB, *f.m->RefDB, config, &found, &error, groupSize),
+             qPrintable(error));
+    QCOMPARE(found, expected);
+
+    // A configuration without classes, and one that is not there.
+    QVERIFY(f.addConfig(QStringLiteral("Empty"), {}));
+    QVERIFY(lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Empty"), &expected,
+                                     &error));
+    QVERIFY(overview::problems(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Empty"), &found, &error,
+                               groupSize));
+    QCOMPARE(found, expected);
+    QString lintError;
+    QVERIFY(!lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Gone"), &expected,
+                                      &lintError));
+    QVERIFY(!overview::problems(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Gone"), &found, &error,
+                                groupSize));
+    QCOMPARE(error, lintError);
 }
 
 void TestOverview::manyClassesReadInSlices()
