@@ -123,11 +123,13 @@ pg_conn* pgHandle(const QSqlDatabase& db, QString* error)
         *error = QStringLiteral("the store is not open");
         return nullptr;
     }
+    // Qt's PostgreSQL driver hands out its libpq connection as a QVariant holding the
+    // pointer, named by the typedef or by the struct behind it, as Qt's version has it.
     const QVariant v =
         db.driverName() == QLatin1String("QPSQL") ? db.driver()->handle() : QVariant();
-    PGconn* conn = v.isValid() && qstrcmp(v.typeName(), "PGconn*") == 0
-                       ? *static_cast<PGconn* const*>(v.constData())
-                       : nullptr;
+    const bool pgconn = v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 ||
+                                        qstrcmp(v.typeName(), "pg_conn*") == 0);
+    PGconn* conn = pgconn ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
     if (!conn)
         *error = QStringLiteral("the store is open on the driver %1, not on Qt's PostgreSQL driver")
                      .arg(db.driverName());
@@ -350,12 +352,13 @@ bool PgStatement::fetch()
 
 PgStatement::Step PgStatement::step()
 {
+    if (!m_bindError.isEmpty()) {
+        m_error = m_bindError;
+        m_bindError.clear();
+        end();
+        return Step::Error;
+    }
     if (!m_running) {
-        if (!m_bindError.isEmpty()) {
-            m_error = m_bindError;
-            m_bindError.clear();
-            return Step::Error;
-        }
         if (!m_db.isOpen()) {
             m_error = QStringLiteral("the store is not open");
             return Step::Error;
