@@ -80,14 +80,22 @@ QString messageOf(const PGresult* result, PGconn* conn)
     return m;
 }
 
-// A command of Qt's driver that is still reading (a forward-only query not read to its end)
-// holds the connection: nothing else can run on it until that is done.
+// Makes room on the connection for a statement. A forward-only query of Qt's driver reads
+// its rows one at a time and holds the connection until it has read them all: its rest is
+// let go, as Qt's driver itself does before its next query. A copy under way cannot be.
 bool connectionBusy(PGconn* conn, QString* error)
 {
     if (PQtransactionStatus(conn) != PQTRANS_ACTIVE)
         return false;
-    *error = QStringLiteral("another statement is still reading on the connection");
-    return true;
+    while (PGresult* result = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        PQclear(result);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+            *error = QStringLiteral("a copy is under way on the connection");
+            return true;
+        }
+    }
+    return false;
 }
 
 bool isSevenBit(const char* text, qsizetype size)

@@ -68,7 +68,7 @@ private slots:
     void copyNamesTheRefusedRow_data();
     void copyNamesTheRefusedRow();
     void abandonedCopyLandsNothing();
-    void halfReadQueryOfQtHoldsTheServer();
+    void runsBesideHalfReadQueryOfQt();
 
 private:
     bool exec(const QString& sql);
@@ -518,30 +518,21 @@ void TestStatement::copyNamesTheRefusedRow()
     QCOMPARE(count(QStringLiteral("kv_rows")), qint64(0));
 }
 
-void TestStatement::halfReadQueryOfQtHoldsTheServer()
+void TestStatement::runsBesideHalfReadQueryOfQt()
 {
     QVERIFY(exec(QStringLiteral("insert into kv_rows (i) values (1), (2), (3)")));
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     QVERIFY(q.exec(QStringLiteral("select i from kv_rows order by i")));
     QVERIFY(q.next());
-    // Qt's driver reads a forward-only query on the server a row at a time: until it is read
-    // to its end or finished, the connection has no room for another statement.
+    // Qt's driver reads a forward-only query on the server a row at a time, and a query of
+    // its own run meanwhile lets the rest go; so does a statement, rather than fail.
     Statement s(m_db, QStringLiteral("select count(*) from kv_rows"));
-    if (onServer()) {
-        QCOMPARE(s.step(), Statement::Step::Error);
-        QCOMPARE(s.error(), QStringLiteral("another statement is still reading on the connection"));
-    } else {
-        QCOMPARE(s.step(), Statement::Step::Row);
-        QCOMPARE(s.int64(0), qint64(3));
-        QCOMPARE(s.step(), Statement::Step::Done);
-    }
-    // The query reads on undisturbed, and once it is finished the statement runs.
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toLongLong(), qint64(2));
-    q.finish();
     QVERIFY2(s.step() == Statement::Step::Row, qPrintable(s.error()));
     QCOMPARE(s.int64(0), qint64(3));
+    QCOMPARE(s.step(), Statement::Step::Done);
+    q.finish();
+    QCOMPARE(count(QStringLiteral("kv_rows")), qint64(3));
 }
 
 void TestStatement::abandonedCopyLandsNothing()
@@ -558,7 +549,7 @@ void TestStatement::abandonedCopyLandsNothing()
         // Nothing else runs on the connection while the copy is under way.
         Statement other(m_db, QStringLiteral("select count(*) from kv_rows"));
         QCOMPARE(other.step(), Statement::Step::Error);
-        QVERIFY(!other.error().isEmpty());
+        QCOMPARE(other.error(), QStringLiteral("a copy is under way on the connection"));
     }
     QVERIFY(exec(QStringLiteral("rollback")));
     QCOMPARE(count(QStringLiteral("kv_rows")), qint64(0));
