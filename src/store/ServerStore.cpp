@@ -30,9 +30,10 @@ PGconn* handleOf(const QSqlDatabase& db)
     if (!db.isValid() || db.driverName() != QLatin1String("QPSQL"))
         return nullptr;
     const QVariant v = db.driver()->handle();
-    return v.isValid() && qstrcmp(v.typeName(), "PGconn*") == 0
-               ? *static_cast<PGconn* const*>(v.constData())
-               : nullptr;
+    // Qt 6.4 names the type by the struct behind libpq's typedef.
+    const bool pgconn = v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 ||
+                                        qstrcmp(v.typeName(), "pg_conn*") == 0);
+    return pgconn ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
 }
 
 bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error,
