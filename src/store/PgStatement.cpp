@@ -260,10 +260,10 @@ void PgStatement::closeCursor()
 {
     if (m_cursor.isEmpty())
         return;
-    // In a failed transaction the cursor goes with the rollback; a closed connection took
-    // it along.
-    if (m_db.isOpen() && (PQtransactionStatus(m_conn) == PQTRANS_INTRANS ||
-                          PQtransactionStatus(m_conn) == PQTRANS_IDLE))
+    // In a failed transaction the cursor goes with the rollback; a closed connection, or
+    // one made anew since, took it along.
+    if (attached() && (PQtransactionStatus(m_conn) == PQTRANS_INTRANS ||
+                       PQtransactionStatus(m_conn) == PQTRANS_IDLE))
         PQclear(PQexec(m_conn, QByteArray("CLOSE " + m_cursor).constData()));
     m_cursor.clear();
 }
@@ -347,8 +347,23 @@ bool PgStatement::take(pg_result* result)
     return true;
 }
 
+pg_conn* PgStatement::current() const
+{
+    QString ignored;
+    return m_db.isOpen() ? pgHandle(m_db, &ignored) : nullptr;
+}
+
+bool PgStatement::attached() const
+{
+    return m_conn && current() == m_conn;
+}
+
 bool PgStatement::fetch()
 {
+    if (!attached()) {
+        m_error = QStringLiteral("the connection to the server was lost during the read");
+        return false;
+    }
     if (connectionBusy(m_conn, &m_error))
         return false;
     const QByteArray sql = "FETCH " + QByteArray::number(kBatchRows) + " FROM " + m_cursor;
@@ -367,7 +382,9 @@ PgStatement::Step PgStatement::step()
         return Step::Error;
     }
     if (!m_running) {
-        if (!m_db.isOpen()) {
+        // A connection lost and made anew since the last run has another handle.
+        m_conn = current();
+        if (!m_conn) {
             m_error = QStringLiteral("the store is not open");
             return Step::Error;
         }

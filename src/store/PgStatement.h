@@ -57,6 +57,8 @@ public:
     const QString& error() const { return m_error; }
 
 private:
+    pg_conn* current() const; // the handle the driver has now
+    bool attached() const;    // still the handle of the last run
     bool bindable(int index);
     void bindBytes(int index, QByteArray bytes);
     bool take(pg_result* result); // a run's or a batch's rows; false on failure
@@ -64,8 +66,8 @@ private:
     void closeCursor();
     void end(); // ready to run again
 
-    QSqlDatabase m_db; // to know whether the driver still has the connection
-    pg_conn* m_conn = nullptr;
+    QSqlDatabase m_db;         // the driver, whose handle changes when it connects again
+    pg_conn* m_conn = nullptr; // the handle of the last run
     QByteArray m_sql;
     bool m_streamed = false;
     std::vector<QByteArray> m_values; // the text of each parameter

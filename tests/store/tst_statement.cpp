@@ -64,6 +64,8 @@ private slots:
     void statementsOpenAtOnce();
     void rolledBackTransactionLeavesNothing();
 
+    void runsOnAConnectionMadeAnew();
+
     void copyReadsBackExactly();
     void copyNamesTheRefusedRow_data();
     void copyNamesTheRefusedRow();
@@ -433,6 +435,31 @@ void TestStatement::rolledBackTransactionLeavesNothing()
     QCOMPARE(count(QStringLiteral("kv_rows")), qint64(0));
     QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
     QCOMPARE(read.int64(0), qint64(0));
+}
+
+void TestStatement::runsOnAConnectionMadeAnew()
+{
+    if (!onServer())
+        QSKIP("only a server connection is made again under a statement");
+    QVERIFY(exec(QStringLiteral("insert into kv_rows (i) values (7)")));
+    Statement s(m_db, QStringLiteral("select i from kv_rows where i = ?"));
+    s.bindInt(1, 7);
+    QCOMPARE(s.step(), Statement::Step::Row);
+    QCOMPARE(s.step(), Statement::Step::Done);
+    // A lost connection is made again on the same driver, with a handle of its own.
+    m_db.close();
+    QVERIFY2(m_db.open(), qPrintable(m_db.lastError().text()));
+    QVERIFY(exec(QStringLiteral("set search_path to %1").arg(m_schema)));
+    QVERIFY(exec(QStringLiteral("set client_min_messages to error")));
+    QVERIFY2(s.step() == Statement::Step::Row, qPrintable(s.error()));
+    QCOMPARE(s.int64(0), qint64(7));
+    QCOMPARE(s.step(), Statement::Step::Done);
+    // A closed one is said to be so.
+    m_db.close();
+    QCOMPARE(s.step(), Statement::Step::Error);
+    QCOMPARE(s.error(), QStringLiteral("the store is not open"));
+    QVERIFY(m_db.open());
+    QVERIFY(exec(QStringLiteral("set client_min_messages to error")));
 }
 
 void TestStatement::copyReadsBackExactly()
