@@ -49,6 +49,7 @@ public:
     QString iniPath() const;
 
     QString DataDir;
+    QString Server; // the server of the stores; empty for the files of DataDir
     QWidget* MainForm = nullptr;
     QString CurrentConfig;
     QString ModID = QStringLiteral("0");
