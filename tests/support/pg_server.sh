@@ -100,9 +100,11 @@ start_server() {
         id nobody >/dev/null 2>&1 || die "there is no user nobody to run the server as"
     fi
     # A server left by a run that was killed before its stop.
-    if [ -e "$dir" ]; then
+    if [ -e "$dir/.kivo-pg-server" ]; then
         echo "removing the server of an earlier run in $dir"
         stop_server "$dir"
+    elif [ -e "$dir" ] && [ -n "$(ls -A "$dir")" ]; then
+        die "$dir exists and is not a folder of pg_server.sh start; left as it is"
     fi
     mkdir -p "$dir"
     touch "$dir/.kivo-pg-server"
