@@ -15,6 +15,12 @@ namespace {
 const QCommandLineOption kDataDir(QStringLiteral("data-dir"),
                                   QStringLiteral("Keep the stores and kivo.ini in <dir>."),
                                   QStringLiteral("dir"));
+const QCommandLineOption kServer(QStringLiteral("server"),
+                                 QStringLiteral("Keep the stores on the PostgreSQL server <uri> "
+                                                "(a libpq connection URI; the password from "
+                                                "PGPASSWORD or ~/.pgpass). KIVO_SERVER is "
+                                                "taken when this is not given."),
+                                 QStringLiteral("uri"));
 
 void describe(QCommandLineParser& parser)
 {
@@ -26,6 +32,7 @@ void describe(QCommandLineParser& parser)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(kDataDir);
+    parser.addOption(kServer);
 }
 
 // True when the command line asks for the help or the version, which need no display.
@@ -35,7 +42,7 @@ bool asksForText(int argc, char** argv)
         const QByteArray a(argv[i]);
         if (a == "--")
             return false;
-        if (a == "--data-dir") {
+        if (a == "--data-dir" || a == "--server") {
             ++i; // its value, whatever it looks like
             continue;
         }
@@ -90,6 +97,7 @@ int Main(int argc, char** argv)
     }
 
     Module1 m(where.path);
+    m.Server = parser.isSet(kServer) ? parser.value(kServer) : qEnvironmentVariable("KIVO_SERVER");
     m.ui = &dialogs;
     frmConfig main(m);
     m.MainForm = &main;

@@ -3,6 +3,7 @@
 #include "app/DurableFile.h"
 #include "app/MessageText.h"
 #include "app/Settings.h"
+#include "store/ServerStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,11 +15,11 @@ Module1::~Module1() = default;
 
 QString Module1::datPath() const
 {
-    return datadir::filePath(DataDir, schema::kConfigStoreFile);
+    return Server.isEmpty() ? datadir::filePath(DataDir, schema::kConfigStoreFile) : Server;
 }
 QString Module1::refPath() const
 {
-    return datadir::filePath(DataDir, schema::kReferenceStoreFile);
+    return Server.isEmpty() ? datadir::filePath(DataDir, schema::kReferenceStoreFile) : Server;
 }
 QString Module1::iniPath() const
 {
@@ -28,6 +29,8 @@ QString Module1::iniPath() const
 bool Module1::checkStores(QString* error) const
 {
     Q_ASSERT(error);
+    if (!Server.isEmpty())
+        return store::server::checkUri(Server, error);
     for (const auto& [path, which] : {std::pair{datPath(), schema::Store::Config},
                                       std::pair{refPath(), schema::Store::Reference}}) {
         int version = 0;
@@ -42,6 +45,15 @@ bool Module1::openStores(QString* error)
     Q_ASSERT(error);
     if (!checkStores(error))
         return false;
+    if (!Server.isEmpty()) {
+        // The server makes a missing store's schema on the first connection to it.
+        DatDB = Connection::open(datPath(), schema::Store::Config, error);
+        if (DatDB)
+            RefDB = Connection::open(refPath(), schema::Store::Reference, error);
+        if (!RefDB)
+            DatDB.reset();
+        return DatDB != nullptr;
+    }
     struct Store
     {
         std::unique_ptr<Connection>& db;

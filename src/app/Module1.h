@@ -44,12 +44,14 @@ public:
     };
     SetResult SetModID(const QString& id, QString* error);
 
+    // Where each store is: its file in DataDir, or Server when one is set (both stores are
+    // then schemas of the server's database).
     QString datPath() const;
     QString refPath() const;
     QString iniPath() const;
 
     QString DataDir;
-    QString Server; // the server of the stores; empty for the files of DataDir
+    QString Server; // the server of the stores (a PostgreSQL URI); empty for the files of DataDir
     QWidget* MainForm = nullptr;
     QString CurrentConfig;
     QString ModID = QStringLiteral("0");

@@ -12,6 +12,7 @@
 #include "cli/CliReports.h"
 #include "cli/Output.h"
 #include "config/ConfigCommands.h"
+#include "store/ServerStore.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -46,6 +47,8 @@ struct Env
     bool plain = false;
     QString kind; // chart's --kind
     datadir::Choice dir;
+    QString server; // --server or KIVO_SERVER: the stores are on this server
+    QString serverSource;
     Module1* m = nullptr;
     int code = 0; // the exit code of a command that did its work: lint and diff tell by it
     // What a command that changed a store or a file reports, kept for the message when
@@ -113,7 +116,8 @@ std::unique_ptr<classfile::ClassFileInput> input(Env& e, const QString& file)
 bool cmdList(Env& e, QString* error)
 {
     QByteArray lines;
-    if (!config::configNameLines(e.dir.path, &lines, error))
+    if (e.server.isEmpty() ? !config::configNameLines(e.dir.path, &lines, error)
+                           : !config::configNameLines(*e.m->DatDB, &lines, error))
         return false;
     e.out.print(lines);
     return true;
@@ -130,6 +134,7 @@ bool cmdExport(Env& e, QString* error)
     request.device = toOutput ? &e.out.device() : nullptr;
     request.modId = e.m->ModID;
     request.protectOutput = !e.plain;
+    request.settingsFile = e.m->iniPath();
     // Whatever was printed goes first; the file itself is written past the held text.
     if (toOutput && !e.out.flush())
         return false;
@@ -244,6 +249,11 @@ bool cmdWhere(Env& e, QString*)
 {
     e.out.print(
         QStringLiteral("%1 (from %2)\n").arg(QDir::toNativeSeparators(e.dir.path), e.dir.source));
+    if (!e.server.isEmpty())
+        e.out.print(QStringLiteral("stores: %1 and %2 (from %3)\n")
+                        .arg(store::server::shownStore(e.server, schema::Store::Config),
+                             store::server::shownStore(e.server, schema::Store::Reference),
+                             e.serverSource));
     return true;
 }
 
@@ -351,9 +361,10 @@ const QList<Command>& commands()
 
 QString usageText()
 {
-    QString text = QStringLiteral("Usage: kivo-cli [--data-dir DIR] COMMAND [ARGUMENTS]\n"
-                                  "\n"
-                                  "Commands:\n");
+    QString text =
+        QStringLiteral("Usage: kivo-cli [--data-dir DIR] [--server URI] COMMAND [ARGUMENTS]\n"
+                       "\n"
+                       "Commands:\n");
     for (const Command& c : commands())
         text += c.usage();
     return text;
@@ -366,6 +377,9 @@ const QString kDetails = QStringLiteral(
     "\n"
     "Options:\n"
     "  --data-dir DIR             use the stores and kivo.ini of DIR\n"
+    "  --server URI               use the stores on the PostgreSQL server URI, as in\n"
+    "                             postgresql://user@host:5432/kivo?sslmode=require\n"
+    "                             (the password from PGPASSWORD or ~/.pgpass, never in URI)\n"
     "  --plain                    export: write the plain form instead of the scrambled one\n"
     "  --kind KIND                chart: limits (health, armor, speed), ammo (the six\n"
     "                             ammunition limits) or weapons (who carries which)\n"
@@ -378,6 +392,8 @@ const QString kDetails = QStringLiteral(
     "Data directory, the first that applies: --data-dir DIR; the KIVO_DATA_DIR environment\n"
     "variable; the program's own directory; the per-user data directory when the program's\n"
     "directory cannot be written and holds no stores. Missing stores are created there.\n"
+    "The stores are on a server with --server URI or the KIVO_SERVER environment variable;\n"
+    "kivo.ini stays in the data directory. Missing stores are created on the server.\n"
     "\n"
     "lint prints: class number, class name, field, problem, separated by tabs (a problem of\n"
     "the whole configuration has no class number). diff matches the classes by position in\n"
@@ -417,6 +433,8 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
     QCommandLineParser parser;
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Data directory."),
                                      QStringLiteral("DIR"));
+    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Server."),
+                                    QStringLiteral("URI"));
     const QCommandLineOption plain(QStringLiteral("plain"), QStringLiteral("Plain export."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show the help."));
@@ -424,7 +442,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
                                      QStringLiteral("Show the version."));
     const QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("Chart kind."),
                                   QStringLiteral("KIND"));
-    parser.addOptions({dataDir, plain, kind, help, version});
+    parser.addOptions({dataDir, server, plain, kind, help, version});
     if (!parser.parse(arguments))
         return wrongUsage(err, parser.errorText());
     if (parser.isSet(help)) {
@@ -461,8 +479,14 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         return wrongUsage(err, QStringLiteral("--kind applies to chart only."));
     if (parser.isSet(dataDir) && parser.value(dataDir).isEmpty())
         return wrongUsage(err, QStringLiteral("--data-dir needs a directory."));
+    if (parser.isSet(server) && parser.value(server).isEmpty())
+        return wrongUsage(err, QStringLiteral("--server needs a URI."));
 
-    Env env{in, out, args, parser.isSet(plain), parser.value(kind), {}, nullptr, 0, {}};
+    Env env{in, out, args, parser.isSet(plain), parser.value(kind), {}, {}, {}, nullptr, 0, {}};
+    env.server = parser.isSet(server) ? parser.value(server) : qEnvironmentVariable("KIVO_SERVER");
+    env.serverSource = parser.isSet(server)
+                           ? QStringLiteral("--server")
+                           : QStringLiteral("the KIVO_SERVER environment variable");
     std::unique_ptr<Module1> m;
     QString error;
     if (command->needs != Needs::Nothing) {
@@ -475,8 +499,17 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
             return command->failure;
         }
     }
-    if (command->needs == Needs::Stores) {
+    if (!env.server.isEmpty() && command->needs != Needs::Nothing &&
+        !store::server::checkUri(env.server, &error)) {
+        failed(err, error);
+        return command->failure;
+    }
+    // On a server the list opens the stores as every command does; the files have a faster
+    // way of their own.
+    if (command->needs == Needs::Stores ||
+        (command->needs == Needs::ConfigStore && !env.server.isEmpty())) {
         m = std::make_unique<Module1>(env.dir.path);
+        m->Server = env.server;
         if (!m->openStores(&error)) {
             failed(err, error);
             return command->failure;

@@ -85,6 +85,18 @@ bool configNames(Connection& dat, QStringList* names, QString* error)
     return true;
 }
 
+bool configNameLines(Connection& dat, QByteArray* lines, QString* error)
+{
+    Q_ASSERT(error);
+    lines->clear();
+    QStringList names;
+    if (!configNames(dat, &names, error))
+        return false;
+    for (const QString& n : names)
+        *lines += n.toUtf8() + '\n';
+    return true;
+}
+
 bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error)
 {
     Q_ASSERT(error);
@@ -147,7 +159,8 @@ bool storedName(Connection& dat, const QString& name, std::optional<QString>* st
     // The name spelled exactly so comes first: a store from before the keys may hold two
     // names that differ only in the case of a letter beyond A-Z, and each is found by its own.
     q.prepare(QStringLiteral("select package_name from package where package_name = ? and "
-                             "package_name = ? collate binary"));
+                             "package_name = ? collate %1")
+                  .arg(dat.isServer() ? QStringLiteral("\"C\"") : QStringLiteral("binary")));
     q.addBindValue(name);
     q.addBindValue(name);
     if (!q.exec())

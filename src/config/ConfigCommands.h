@@ -22,6 +22,8 @@ bool configNames(Connection& dat, QStringList* names, QString* error);
 // is only read, on the SQLite C API; a missing store (the reference store too) is created
 // and an older one upgraded, as Module1::openStores does, before the names are read.
 bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error);
+// The same lines from an open store (a server's).
+bool configNameLines(Connection& dat, QByteArray* lines, QString* error);
 
 // The configuration a name stands for, as stored: the one spelled exactly so, otherwise the
 // one whose name differs only in the case of its letters; none when there is none.

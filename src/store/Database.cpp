@@ -2,6 +2,7 @@
 #include "app/MessageText.h"
 
 #include "store/Migrations.h"
+#include "store/ServerStore.h"
 #include "store/SqliteHandle.h"
 
 #include <QAtomicInt>
@@ -458,13 +459,40 @@ Connection::~Connection()
 
 QSqlDatabase Connection::db() const
 {
-    return QSqlDatabase::database(m_name, false);
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (m_server && m_transactions == 0 && store::server::isBroken(db)) {
+        // The failure, if any, is what the next statement reports.
+        QString ignored;
+        store::server::reopen(db, m_store, &ignored);
+    }
+    return db;
+}
+
+QString Connection::shown() const
+{
+    return m_server ? store::server::shownStore(m_path, m_store) : shownPath(m_path);
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store which,
                                              QString* error)
 {
     Q_ASSERT(error);
+    if (store::server::isServer(path)) {
+        std::unique_ptr<Connection> c(new Connection);
+        c->m_name = nextName();
+        c->m_path = path;
+        c->m_store = which;
+        c->m_server = true;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), c->m_name);
+        QString why;
+        if (!db.isValid())
+            why = QStringLiteral("Qt's PostgreSQL driver (QPSQL) is not installed");
+        else if (store::server::open(db, path, which, &why))
+            return c;
+        *error = QStringLiteral("The store %1 cannot be opened: %2")
+                     .arg(store::server::shownStore(path, which), why);
+        return nullptr;
+    }
     // Nothing writes to the file before it has been seen to be a store this program knows.
     int version = 0;
     if (!store::inspect(path, which, &version, error))
@@ -473,6 +501,7 @@ std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store 
     std::unique_ptr<Connection> c(new Connection);
     c->m_name = nextName();
     c->m_path = path;
+    c->m_store = which;
     const auto fail = [&](const QString& why) {
         *error = QStringLiteral("The store %1 cannot be opened: %2").arg(shownPath(path), why);
         return nullptr;
@@ -510,6 +539,8 @@ WriteTransaction::~WriteTransaction()
         return;
     QSqlDatabase db = m_connection.db();
     execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+    if (m_connection.m_server)
+        --m_connection.m_transactions;
 }
 
 bool WriteTransaction::begin(QString* error)
@@ -517,8 +548,25 @@ bool WriteTransaction::begin(QString* error)
     Q_ASSERT(error);
     Q_ASSERT(!m_open);
     QSqlDatabase db = m_connection.db();
-    m_open = exec(db, QStringLiteral("BEGIN IMMEDIATE"), error);
-    return m_open;
+    if (!m_connection.m_server) {
+        m_open = exec(db, QStringLiteral("BEGIN IMMEDIATE"), error);
+        return m_open;
+    }
+    // The server only warns of a BEGIN inside a transaction, and the COMMIT of the inner one
+    // would land the outer one early: refused here, as the files refuse it.
+    if (store::server::inTransaction(db)) {
+        *error = QStringLiteral("cannot start a transaction within a transaction");
+        return false;
+    }
+    if (!exec(db, QStringLiteral("BEGIN"), error))
+        return false;
+    if (!exec(db, store::server::writeLockStatement(m_connection.m_store), error)) {
+        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    m_open = true;
+    ++m_connection.m_transactions;
+    return true;
 }
 
 bool WriteTransaction::commit(QString* error)
@@ -529,13 +577,26 @@ bool WriteTransaction::commit(QString* error)
         return false;
     }
     QSqlDatabase db = m_connection.db();
-    if (exec(db, QStringLiteral("COMMIT"), error)) {
-        m_open = false;
-        return true;
+    const bool server = m_connection.m_server;
+    if (server)
+        --m_connection.m_transactions;
+    m_open = false;
+    // After a failed statement the server keeps nothing of the transaction, and its COMMIT
+    // would answer with a rollback that looks like success.
+    if (server && store::server::isBroken(db)) {
+        *error = QStringLiteral("the connection to the server was lost, and nothing of the "
+                                "command was stored");
+        return false;
     }
+    if (server && store::server::inFailedTransaction(db)) {
+        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+        *error = QStringLiteral("a statement of the command failed, and nothing of it was stored");
+        return false;
+    }
+    if (exec(db, QStringLiteral("COMMIT"), error))
+        return true;
     // A refused commit (a deferred key, a lock) leaves the transaction open in SQLite.
     execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
-    m_open = false;
     return false;
 }
 
@@ -543,13 +604,23 @@ ReadSnapshot::ReadSnapshot(Connection& connection) : m_connection(connection)
 {
     QSqlDatabase db = connection.db();
     QString ignored;
-    m_open = exec(db, QStringLiteral("BEGIN"), &ignored);
+    if (!connection.m_server) {
+        m_open = exec(db, QStringLiteral("BEGIN"), &ignored);
+        return;
+    }
+    // One snapshot for the whole transaction: the server's default takes one per statement.
+    m_open = !store::server::inTransaction(db) &&
+             exec(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"), &ignored);
+    if (m_open)
+        ++connection.m_transactions;
 }
 
 ReadSnapshot::~ReadSnapshot()
 {
     if (!m_open)
         return;
+    if (m_connection.m_server)
+        --m_connection.m_transactions;
     QSqlDatabase db = m_connection.db();
     // Nothing was written: ending the transaction either way only releases the snapshot.
     QString ignored;

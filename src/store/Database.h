@@ -6,9 +6,10 @@
 #include <QString>
 #include <memory>
 
-// One connection to a store file. Every connection gets its own name, so each data
-// control, the shared handles and the command line each have their own, as the store's
-// shared access expects. The Qt handle is removed when the object goes.
+// One connection to a store: a file, or a schema on a PostgreSQL server (store::server).
+// Every connection gets its own name, so each data control, the shared handles and the
+// command line each have their own, as the store's shared access expects. The Qt handle is
+// removed when the object goes.
 class Connection
 {
 public:
@@ -20,17 +21,32 @@ public:
     // checked read-only first (store::inspect); a store of an older version is upgraded.
     // Fails with a message naming the file and the reason, and changes nothing, when it is
     // not a store this program can work on.
+    // A location that is a server URI (store::server::isServer) opens the store's schema
+    // there instead, making it when it is missing.
     static std::unique_ptr<Connection> open(const QString& path, schema::Store store,
                                             QString* error);
 
+    // The Qt handle. On a server, a connection found lost is made again here while no
+    // transaction of this object is open, so the command after a lost connection works;
+    // inside a transaction it is not, and what follows fails instead of landing outside it.
     QSqlDatabase db() const;
+    // The file, or the server's URI.
     QString path() const { return m_path; }
     QString name() const { return m_name; }
+    schema::Store store() const { return m_store; }
+    bool isServer() const { return m_server; }
+    // "the store FILE" or "the store SCHEMA on URI", for messages.
+    QString shown() const;
 
 private:
+    friend class WriteTransaction;
+    friend class ReadSnapshot;
     Connection() = default;
     QString m_name;
     QString m_path;
+    schema::Store m_store = schema::Store::Config;
+    bool m_server = false;
+    mutable int m_transactions = 0; // transactions of this object open on the server
 };
 
 // Holds one read transaction for a scope, so that several reads see the store as it was

@@ -286,19 +286,28 @@ bool Recordset::update(QString* error)
             columns << m_columns.at(i);
             marks << QStringLiteral("?");
         }
+        // The new row's key as the store gave it: both SQLite and the server say it back.
         QSqlQuery q(m_db);
-        q.prepare(columns.isEmpty()
-                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table->name)
-                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(m_table->name, columns.join(QStringLiteral(", ")),
-                                 marks.join(QStringLiteral(", "))));
+        q.prepare(
+            columns.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING id").arg(m_table->name)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING id")
+                      .arg(m_table->name, columns.join(QStringLiteral(", ")),
+                           marks.join(QStringLiteral(", "))));
         for (int i : m_changed)
             q.addBindValue(value(i));
-        if (!q.exec()) {
+        if (!q.exec() || !q.next()) {
             setError(error, store::describe(q.lastError()));
             return false;
         }
-        m_keys.append(q.lastInsertId().toLongLong());
+        const qint64 key = q.value(0).toLongLong();
+        // SQLite lands the row, and checks its deferred keys, only when the statement runs
+        // to its end after the key was read.
+        if (q.next() || q.lastError().isValid()) {
+            setError(error, store::describe(q.lastError()));
+            return false;
+        }
+        m_keys.append(key);
         m_pos = recordCount() - 1;
         return readCurrent(error);
     }

@@ -104,8 +104,27 @@ QString kindCheck(const Column& c)
     return {};
 }
 
-QString sqlType(Kind k)
+// On the server the column's type holds text as text and whole numbers as whole numbers;
+// the checks left are the ranges narrower than the type.
+QString serverKindCheck(const Column& c)
 {
+    switch (c.kind) {
+    case Kind::Int16:
+        return QStringLiteral("%1 BETWEEN -32768 AND 32767").arg(c.name);
+    case Kind::Flag:
+        return QStringLiteral("%1 IN (0, 1)").arg(c.name);
+    case Kind::Text:
+    case Kind::Int32:
+    case Kind::Number:
+        break;
+    }
+    return {};
+}
+
+QString sqlType(Kind k, Dialect dialect)
+{
+    if (dialect == Dialect::Postgres && k == Kind::Number)
+        return QStringLiteral("DOUBLE PRECISION");
     switch (k) {
     case Kind::Text:
         return QStringLiteral("TEXT");
@@ -119,21 +138,29 @@ QString sqlType(Kind k)
     return {};
 }
 
-QString createTable(const Table& t)
+QString createTable(const Table& t, Dialect dialect)
 {
-    // AUTOINCREMENT: a row's id is never given to another row after a delete, so whoever
-    // still holds the id of a deleted row cannot reach a newer one by it.
-    QStringList parts{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")};
+    const bool server = dialect == Dialect::Postgres;
+    // AUTOINCREMENT, and an identity the program never sets on the server: a row's id is
+    // never given to another row after a delete, so whoever still holds the id of a deleted
+    // row cannot reach a newer one by it.
+    QStringList parts{server ? QStringLiteral("id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY")
+                             : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")};
     for (const Column& c : t.columns) {
-        QString def = c.name + QLatin1Char(' ') + sqlType(c.kind);
+        QString def = c.name + QLatin1Char(' ') + sqlType(c.kind, dialect);
+        // Names compare without regard to case; the server's collation of that name is made
+        // with the store (store::server).
         if (c.name == QLatin1String("package_name"))
-            def += QStringLiteral(" COLLATE NOCASE");
+            def +=
+                server ? QStringLiteral(" COLLATE name_nocase") : QStringLiteral(" COLLATE NOCASE");
         if (c.notNull)
             def += QStringLiteral(" NOT NULL");
         if (!c.defaultValue.isEmpty())
             def += QStringLiteral(" DEFAULT ") + c.defaultValue;
         // The constraint carries the column's name, so a refusal names the column.
-        def += QStringLiteral(" CONSTRAINT %1 CHECK (%2)").arg(c.name, kindCheck(c));
+        const QString check = server ? serverKindCheck(c) : kindCheck(c);
+        if (!check.isEmpty())
+            def += QStringLiteral(" CONSTRAINT %1 CHECK (%2)").arg(c.name, check);
         parts.append(def);
     }
     parts.append(t.constraints);
@@ -213,11 +240,11 @@ const Table* findTable(const QString& name)
     return nullptr;
 }
 
-QStringList createStatements(Store store)
+QStringList createStatements(Store store, Dialect dialect)
 {
     QStringList out;
     for (const Table* t : tables(store)) {
-        out.append(createTable(*t));
+        out.append(createTable(*t, dialect));
         out.append(t->indexes);
     }
     return out;

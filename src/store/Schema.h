@@ -58,8 +58,16 @@ QList<const Table*> tables(Store store);
 // A table of either store by name, matched without regard to case ("Item" is "item").
 const Table* findTable(const QString& name);
 
-// Statements that create an empty store, and those that add its default rows.
-QStringList createStatements(Store store);
+// The SQL a store is written in: the files' SQLite, or a PostgreSQL server's.
+enum class Dialect
+{
+    Sqlite,
+    Postgres
+};
+
+// Statements that create an empty store, and those that add its default rows (the same on
+// both dialects).
+QStringList createStatements(Store store, Dialect dialect = Dialect::Sqlite);
 QStringList defaultRowStatements(Store store);
 
 // The 59 columns of classdef that a class consists of, in table order.

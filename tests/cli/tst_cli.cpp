@@ -386,7 +386,7 @@ void TestCli::wrongCommandLine()
     QCOMPARE(r.code, 2);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err.section('\n', 0, 0), "kivo-cli: " + reason);
-    QVERIFY(r.err.contains("Usage: kivo-cli [--data-dir DIR] COMMAND"));
+    QVERIFY(r.err.contains("Usage: kivo-cli [--data-dir DIR] [--server URI] COMMAND"));
     // Nothing was created: the stores are opened only for a sound command line.
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }

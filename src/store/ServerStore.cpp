@@ -1,0 +1,360 @@
+#include "store/ServerStore.h"
+
+#include "app/MessageText.h"
+#include "store/Database.h"
+#include "store/Migrations.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <libpq-fe.h>
+
+namespace store::server {
+namespace {
+
+// The advisory locks of the stores: 'KIVO' and a number per lock. Locks of this kind belong
+// to one database, as the stores do.
+constexpr int kLockSpace = 0x4b49564f;
+constexpr int kSetupLock = 0;
+
+int storeLock(schema::Store store)
+{
+    return store == schema::Store::Config ? 1 : 2;
+}
+
+PGconn* handleOf(const QSqlDatabase& db)
+{
+    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL"))
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    return v.isValid() && qstrcmp(v.typeName(), "PGconn*") == 0
+               ? *static_cast<PGconn* const*>(v.constData())
+               : nullptr;
+}
+
+bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error,
+          QSqlQuery* result = nullptr)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = values.isEmpty() ? q.exec(sql) : q.prepare(sql);
+    if (ok && !values.isEmpty()) {
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
+        *error = describe(q.lastError());
+        return false;
+    }
+    if (result)
+        *result = std::move(q);
+    return true;
+}
+
+bool exec(QSqlDatabase& db, const QString& sql, QString* error)
+{
+    return exec(db, sql, {}, error);
+}
+
+// The settings every connection to a store works with: its schema first on the search
+// path, so the program's statements name tables as they do in a file, and the time a lock
+// is waited for before it is reported, as a file's busy timeout.
+void ignoreNotice(void*, const char*) {}
+
+bool configure(QSqlDatabase& db, schema::Store store, QString* error)
+{
+    // The server's notices (a warning, a note on a name it shortened) are for its own log:
+    // libpq would print them on standard error, where a command prints one line on failure.
+    if (PGconn* c = handleOf(db))
+        PQsetNoticeProcessor(c, ignoreNotice, nullptr);
+    return exec(
+        db,
+        QStringLiteral("SELECT set_config('search_path', ?, false), "
+                       "set_config('lock_timeout', ?, false)"),
+        {schemaName(store) + QStringLiteral(", pg_catalog"), QString::number(busyTimeoutMs())},
+        error);
+}
+
+QString versionTable()
+{
+    return QStringLiteral("store_version");
+}
+
+// The statements that make a store's schema: its name collation, the tables, the version,
+// the default rows and, for the configurations, the notice of every change.
+QStringList schemaStatements(schema::Store store)
+{
+    const QString s = schemaName(store);
+    QStringList out{QStringLiteral("CREATE SCHEMA %1").arg(s)};
+    if (store == schema::Store::Config)
+        out << QStringLiteral("CREATE COLLATION %1.name_nocase (provider = icu, locale = "
+                              "'und-u-ks-level2', deterministic = false)")
+                   .arg(s);
+    for (const QString& statement : schema::createStatements(store, schema::Dialect::Postgres))
+        out << statement;
+    out << QStringLiteral("CREATE TABLE %1 (version INTEGER NOT NULL)").arg(versionTable())
+        << QStringLiteral("INSERT INTO %1 (version) VALUES (%2)")
+               .arg(versionTable())
+               .arg(currentVersion());
+    out << schema::defaultRowStatements(store);
+    if (store == schema::Store::Config)
+        out << QStringLiteral("CREATE FUNCTION %1.configurations_changed() RETURNS trigger "
+                              "LANGUAGE plpgsql AS $body$ BEGIN PERFORM pg_notify('%2', ''); "
+                              "RETURN NULL; END $body$")
+                   .arg(s, changeChannel())
+            << QStringLiteral("CREATE TRIGGER configurations_changed AFTER INSERT OR UPDATE OR "
+                              "DELETE OR TRUNCATE ON package FOR EACH STATEMENT EXECUTE "
+                              "FUNCTION %1.configurations_changed()")
+                   .arg(s);
+    return out;
+}
+
+// What the schema holds: the version it records and whether its tables and columns are a
+// store's. An empty *why means it is one.
+bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why, QString* error)
+{
+    const QString s = schemaName(store);
+    QSqlQuery q;
+    if (!exec(db,
+              QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                             "WHERE table_schema = ?"),
+              {s}, error, &q))
+        return false;
+    QHash<QString, QStringList> columns;
+    while (q.next())
+        columns[q.value(0).toString()].append(q.value(1).toString());
+    if (!columns.contains(versionTable())) {
+        *why = columns.isEmpty() ? QStringLiteral("it holds no tables")
+                                 : QStringLiteral("it records no version");
+        return true;
+    }
+    QSqlQuery v;
+    if (!exec(db, QStringLiteral("SELECT version FROM %1.%2").arg(s, versionTable()), {}, error,
+              &v))
+        return false;
+    if (!v.next()) {
+        *why = QStringLiteral("it records no version");
+        return true;
+    }
+    *version = v.value(0).toInt();
+    if (*version < 1 || *version > currentVersion())
+        return true; // told by the caller
+    for (const schema::Table* t : schema::tables(store)) {
+        if (!columns.contains(t->name)) {
+            *why = QStringLiteral("the table \"%1\" is missing").arg(t->name);
+            return true;
+        }
+        QStringList expected = columnsAt(*t, *version);
+        expected << QStringLiteral("id");
+        for (const QString& c : expected)
+            if (!columns[t->name].contains(c)) {
+                *why = QStringLiteral("the table \"%1\" has no column \"%2\"").arg(t->name, c);
+                return true;
+            }
+    }
+    return true;
+}
+
+// Makes the schema when it is missing, in one transaction, while no other program does:
+// the first connections of several programs at once make it once.
+bool createIfMissing(QSqlDatabase& db, schema::Store store, QString* error)
+{
+    QSqlQuery found;
+    if (!exec(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"),
+              {schemaName(store)}, error, &found))
+        return false;
+    if (found.next())
+        return true;
+    found.finish();
+    if (!exec(db, QStringLiteral("BEGIN"), error))
+        return false;
+    QString why;
+    bool ok =
+        exec(db,
+             QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)").arg(kLockSpace).arg(kSetupLock),
+             &why) &&
+        exec(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"),
+             {schemaName(store)}, &why, &found);
+    if (ok && !found.next()) {
+        found.finish();
+        for (const QString& statement : schemaStatements(store))
+            if (ok)
+                ok = exec(db, statement, &why);
+    }
+    found.finish();
+    if (ok)
+        ok = exec(db, QStringLiteral("COMMIT"), &why);
+    if (!ok) {
+        QString ignored;
+        exec(db, QStringLiteral("ROLLBACK"), &ignored);
+        *error = QStringLiteral("it could not be made: %1").arg(why);
+    }
+    return ok;
+}
+
+bool connect(QSqlDatabase& db, QString* error)
+{
+    if (db.open())
+        return true;
+    *error = describe(db.lastError());
+    return false;
+}
+
+bool isServerUri(const QString& location)
+{
+    return location.startsWith(QLatin1String("postgresql://")) ||
+           location.startsWith(QLatin1String("postgres://"));
+}
+
+// The URI as the keywords of a libpq connection string, each value quoted, in the form Qt's
+// driver takes them: it reads no URI, and it turns every ';' of its options into a blank.
+// The password is refused: it would stand in a message or a process list.
+bool connectionOptions(const QString& uri, QString* options, QString* error)
+{
+    Q_ASSERT(error);
+    if (!isServerUri(uri)) {
+        *error = QStringLiteral("the server \"%1\" is not a PostgreSQL connection URI (it must "
+                                "begin with postgresql://)")
+                     .arg(msgtext::shown(uri));
+        return false;
+    }
+    char* why = nullptr;
+    PQconninfoOption* parsed = PQconninfoParse(uri.toUtf8().constData(), &why);
+    if (!parsed) {
+        *error = QStringLiteral("the server URI cannot be read: %1")
+                     .arg(why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory"));
+        PQfreemem(why);
+        return false;
+    }
+    QStringList parts;
+    QString refused;
+    for (PQconninfoOption* o = parsed; o->keyword && refused.isEmpty(); ++o) {
+        if (!o->val || !*o->val)
+            continue;
+        const QString keyword = QString::fromUtf8(o->keyword);
+        QString value = QString::fromUtf8(o->val);
+        if (keyword == QLatin1String("password")) {
+            // Said without the URI: it holds the password.
+            refused = QStringLiteral("the server URI carries a password; give it through "
+                                     "PGPASSWORD or ~/.pgpass instead, so it is never shown or "
+                                     "kept");
+        } else if (value.contains(QLatin1Char(';'))) {
+            refused = QStringLiteral("the value of %1 in the server URI holds a ';', which Qt's "
+                                     "PostgreSQL driver cannot pass on")
+                          .arg(keyword);
+        }
+        value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+        parts << keyword + QLatin1String("='") + value + QLatin1Char('\'');
+    }
+    PQconninfoFree(parsed);
+    if (!refused.isEmpty()) {
+        *error = refused;
+        return false;
+    }
+    *options = parts.join(QLatin1Char(';'));
+    return true;
+}
+
+} // namespace
+
+bool isServer(const QString& location)
+{
+    return isServerUri(location);
+}
+
+bool checkUri(const QString& uri, QString* error)
+{
+    QString ignored;
+    return connectionOptions(uri, &ignored, error);
+}
+
+QString schemaName(schema::Store store)
+{
+    return store == schema::Store::Config ? QStringLiteral("kivo_dat") : QStringLiteral("kivo_ref");
+}
+
+QString shownStore(const QString& uri, schema::Store store)
+{
+    return QStringLiteral("%1 on %2").arg(schemaName(store), msgtext::shown(uri));
+}
+
+QString changeChannel()
+{
+    return QStringLiteral("kivo_configurations");
+}
+
+bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* error)
+{
+    Q_ASSERT(error);
+    QString options;
+    if (!connectionOptions(uri, &options, error))
+        return false;
+    db.setConnectOptions(options);
+    if (!connect(db, error) || !configure(db, store, error))
+        return false;
+    if (!createIfMissing(db, store, error))
+        return false;
+    int version = 0;
+    QString why;
+    if (!readShape(db, store, &version, &why, error))
+        return false;
+    if (!why.isEmpty()) {
+        *error = QStringLiteral("it is not a KIVO store (%1)").arg(why);
+        return false;
+    }
+    if (version > currentVersion()) {
+        *error = QStringLiteral("it was made by a newer KIVO: it is a store of version %1, and "
+                                "this program knows the versions up to %2. It was left "
+                                "unchanged.")
+                     .arg(version)
+                     .arg(currentVersion());
+        return false;
+    }
+    // A server store begins at the version of the first program that could make one; the
+    // steps before it are for files only. A later version adds its steps for both.
+    if (version < currentVersion()) {
+        *error = QStringLiteral("it records version %1, which no server store can have; it was "
+                                "left unchanged")
+                     .arg(version);
+        return false;
+    }
+    return true;
+}
+
+bool reopen(QSqlDatabase& db, schema::Store store, QString* error)
+{
+    db.close();
+    return connect(db, error) && configure(db, store, error);
+}
+
+bool isBroken(const QSqlDatabase& db)
+{
+    PGconn* c = handleOf(db);
+    return !c || PQstatus(c) == CONNECTION_BAD;
+}
+
+bool inTransaction(const QSqlDatabase& db)
+{
+    PGconn* c = handleOf(db);
+    return c && PQtransactionStatus(c) != PQTRANS_IDLE && PQtransactionStatus(c) != PQTRANS_UNKNOWN;
+}
+
+bool inFailedTransaction(const QSqlDatabase& db)
+{
+    PGconn* c = handleOf(db);
+    return c && PQtransactionStatus(c) == PQTRANS_INERROR;
+}
+
+QString writeLockStatement(schema::Store store)
+{
+    return QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)")
+        .arg(kLockSpace)
+        .arg(storeLock(store));
+}
+
+} // namespace store::server

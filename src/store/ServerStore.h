@@ -1,0 +1,54 @@
+#pragma once
+
+#include "store/Schema.h"
+
+#include <QString>
+
+class QSqlDatabase;
+
+// The stores on a PostgreSQL server: both live in one database, each in a schema of its own
+// (kivo_dat, kivo_ref), made on the first connection when missing. A server is named by a
+// libpq connection URI; the password comes from libpq's own means (PGPASSWORD, ~/.pgpass),
+// never from the URI, so it is never in a message, a setting or a process list.
+namespace store::server {
+
+// True for a location that names a server (postgresql:// or postgres://), false for a file.
+bool isServer(const QString& location);
+
+// Checks a URI before anything connects with it: libpq must read it, and it must carry no
+// password. Otherwise false, saying why.
+bool checkUri(const QString& uri, QString* error);
+
+// The schema of a store on the server.
+QString schemaName(schema::Store store);
+
+// "the store kivo_dat on postgresql://...", for messages.
+QString shownStore(const QString& uri, schema::Store store);
+
+// The channel on which the server tells every connection that the configurations changed.
+QString changeChannel();
+
+// Opens db (a QPSQL connection named by the caller) on the URI, makes the store's schema
+// when it is missing, checks that it is a store of a version this program knows and points
+// the connection at it. False, with the reason, otherwise; a schema that is not a store is
+// never changed.
+bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* error);
+
+// After a lost connection: connects again and sets what open() set. The schema is not
+// checked again.
+bool reopen(QSqlDatabase& db, schema::Store store, QString* error);
+
+// True when the connection to the server is gone (the server closed it, or it was never
+// made); a new statement then needs reopen().
+bool isBroken(const QSqlDatabase& db);
+
+// True while a transaction is open on the connection; the second, when a statement of it
+// failed, so that the server keeps nothing of it.
+bool inTransaction(const QSqlDatabase& db);
+bool inFailedTransaction(const QSqlDatabase& db);
+
+// The statement that takes a store's write lock inside a transaction: writers take turns on
+// it, as on a file, so what a command read after it cannot change before its commit.
+QString writeLockStatement(schema::Store store);
+
+} // namespace store::server
