@@ -25,7 +25,7 @@ void dropStrayServer();
 // Opens a QPSQL connection named `name` to the libpq connection URI `uri` (host, port,
 // database and user from the URI, its other parameters as connection options; a password
 // only through libpq's own means). A closed connection, with *error saying why, when the URI
-// is not one or the server cannot be reached; removing the connection is the caller's part.
+// is not one or the server cannot be reached; the caller removes the connection.
 QSqlDatabase open(const QString& name, const QString& uri, QString* error);
 
 // Empties the stores on the server: drops the schemas kivo_dat and kivo_ref with everything
