@@ -141,6 +141,7 @@ bool cmdExport(Env& e, QString* error)
     request.device = toOutput ? &e.out.device() : nullptr;
     request.modId = e.m->ModID;
     request.protectOutput = !e.plain;
+    request.settingsFile = e.m->iniPath();
     // Whatever was printed goes first; the file itself is written past the held text.
     if (toOutput && !e.out.flush())
         return false;
