@@ -573,7 +573,8 @@ void TestTransfer::commandLine()
 
 void TestTransfer::manyClasses()
 {
-    TempDataDir dir;
+    // Both folders first: a new one empties the server's stores.
+    TempDataDir dir, back;
     Stores files = openStores(dir.path(), {});
     {
         WriteTransaction tx(files.dat());
@@ -594,7 +595,6 @@ void TestTransfer::manyClasses()
     const qint64 pushed = timer.restart();
     QCOMPARE(result.classes, 10000);
 
-    TempDataDir back;
     Stores pulled = openStores(back.path(), {});
     QVERIFY2(config::transfer(server.dat(), server.ref(), pulled.dat(), pulled.ref(), false,
                               nullptr, &result, &error),
