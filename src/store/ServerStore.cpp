@@ -29,11 +29,12 @@ PGconn* handleOf(const QSqlDatabase& db)
 {
     if (!db.isValid() || db.driverName() != QLatin1String("QPSQL"))
         return nullptr;
+    // The driver hands the handle over under the name of libpq's struct, which PGconn
+    // stands for: "pg_conn*".
     const QVariant v = db.driver()->handle();
-    // Qt 6.4 names the type by the struct behind libpq's typedef.
-    const bool pgconn = v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 ||
-                                        qstrcmp(v.typeName(), "pg_conn*") == 0);
-    return pgconn ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
+    const bool libpq = v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 ||
+                                       qstrcmp(v.typeName(), "PGconn*") == 0);
+    return libpq ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
 }
 
 bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error,
