@@ -1,14 +1,13 @@
 // The statements that move many rows, run the same way on a SQLite file and on a server.
 // The server half runs when KIVO_SERVER holds a libpq URI of a database to work in.
 #include "TestMain.h"
+#include "TestServer.h"
 #include "store/PgStatement.h"
 #include "store/Statement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <memory>
 
@@ -115,24 +114,12 @@ void TestStatement::init()
     static int next = 0;
     m_name = QStringLiteral("tst_statement_%1").arg(++next);
     if (server) {
-        const QString uri = qEnvironmentVariable("KIVO_SERVER");
+        const QString uri = testserver::uri();
         if (uri.isEmpty())
             QSKIP("KIVO_SERVER is not set: no server to run on");
-        // postgresql://user@host:port/db?host=/socket/dir&port=N&user=U
-        const QUrl url(uri);
-        const QUrlQuery query(url);
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        m_db.setDatabaseName(url.path().mid(1));
-        m_db.setHostName(query.hasQueryItem(QStringLiteral("host"))
-                             ? query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded)
-                             : url.host());
-        const QString port = query.queryItemValue(QStringLiteral("port"));
-        m_db.setPort(port.isEmpty() ? url.port(5432) : port.toInt());
-        m_db.setUserName(query.hasQueryItem(QStringLiteral("user"))
-                             ? query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded)
-                             : url.userName());
-        m_db.setPassword(url.password());
-        QVERIFY2(m_db.open(), qPrintable(m_db.lastError().text()));
+        QString why;
+        m_db = testserver::open(m_name, uri, &why);
+        QVERIFY2(m_db.isOpen(), qPrintable(why));
         // A schema of its own, so that runs side by side do not meet.
         m_schema = QStringLiteral("kivo_statement_%1_%2")
                        .arg(QCoreApplication::applicationPid())
