@@ -9,7 +9,7 @@
 #include "config/ConfigCommands.h"
 #include "store/ClassRecord.h"
 #include "store/Database.h"
-#include "store/SqliteHandle.h"
+#include "store/Statement.h"
 #include "store/ValueText.h"
 
 #include <QDir>
@@ -40,12 +40,14 @@ bool referenceIds(Connection& ref, const QString& sql, int count, QList<qint64>*
 
 // The class rows of one configuration in class number order, read on the store's own
 // handle: Qt's fetching layer (a UTF-16 copy of every value, a row cache) cost more than
-// the store's work on a large configuration. Only the columns the writer writes are read.
+// the store's work on a large configuration. Only the columns the writer writes are read;
+// on a server they come a batch at a time.
 class ClassRows
 {
 public:
-    explicit ClassRows(sqlite3* db)
-        : m_columns(ClassFileWriter::columns()), m_select(db, selectStatement(m_columns))
+    explicit ClassRows(const Connection& dat)
+        : m_columns(ClassFileWriter::columns()),
+          m_select(dat, selectStatement(m_columns), store::Statement::Read::Streamed)
     {
     }
 
@@ -53,12 +55,12 @@ public:
     const QString& error() const { return m_select.error(); }
 
     void bindName(const QString& configName) { m_select.bindText(1, configName); }
-    store::SqliteStatement::Step next() { return m_select.step(); }
+    store::Statement::Step next() { return m_select.step(); }
 
     // The current row's values as the class editor shows them.
     const classrecord::Values& values()
     {
-        using Type = store::SqliteStatement::Type;
+        using Type = store::Statement::Type;
         const QList<classrecord::Field>& fields = classrecord::fields();
         for (int i = 0; i < int(m_columns.size()); ++i) {
             classrecord::Value& v = m_values[m_columns[i]];
@@ -90,7 +92,7 @@ private:
     }
 
     QList<int> m_columns; // the select's columns, in its order
-    store::SqliteStatement m_select;
+    store::Statement m_select;
     classrecord::Values m_values;
 };
 
@@ -190,16 +192,13 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     if (!writer.writeHeader(request.modId, configName, &why))
         return abandon(why);
 
-    sqlite3* handle = store::sqliteHandle(dat, &why);
-    if (!handle)
-        return abandon(QStringLiteral("the classes cannot be read: ") + why);
-    ClassRows rows(handle);
+    ClassRows rows(dat);
     if (!rows.isValid())
         return abandon(QStringLiteral("the classes cannot be read: ") + rows.error());
     rows.bindName(configName);
     int written = 0;
-    store::SqliteStatement::Step step;
-    while ((step = rows.next()) == store::SqliteStatement::Step::Row) {
+    store::Statement::Step step;
+    while ((step = rows.next()) == store::Statement::Step::Row) {
         if (!writer.writeRecord(rows.values(), itemIds, specialIds, &why))
             return abandon(why);
         ++written;
@@ -207,7 +206,7 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
             !progress->advance(written, qMax<qint64>(total, written)))
             return abandon(QStringLiteral("the export was cancelled."));
     }
-    if (step == store::SqliteStatement::Step::Error)
+    if (step == store::Statement::Step::Error)
         return abandon(QStringLiteral("the classes cannot be read: ") + rows.error());
     if (progress && !progress->advance(written, qMax<qint64>(total, written)))
         return abandon(QStringLiteral("the export was cancelled."));

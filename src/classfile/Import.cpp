@@ -7,13 +7,16 @@
 #include "config/ConfigCommands.h"
 #include "config/ConfigName.h"
 #include "store/Database.h"
-#include "store/SqliteHandle.h"
+#include "store/PgStatement.h"
+#include "store/Statement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace classfile {
 
@@ -75,44 +78,90 @@ bool readRecords(ClassFileInput& in, Progress* progress, const StoreRecord& appe
 // The class rows of one configuration, inserted on the store's own handle: Qt's binding
 // layer (a QVariant and a UTF-16 copy of every value, a name looked up for every bind)
 // cost more than the store's work on a large file. The row holds the configuration's name,
-// the class number and every column the class file carries.
+// the class number and every column the class file carries. On a server the rows go in
+// with one COPY, which reports a refused row only at its end: finish() names it then.
 class ClassInsert
 {
 public:
-    ClassInsert(sqlite3* db, const QString& configName)
-        : m_columns(ClassFileReader::columns()), m_insert(db, statement(m_columns))
+    ClassInsert(Connection& dat, const QString& configName)
+        : m_configName(configName), m_columns(ClassFileReader::columns())
     {
-        m_insert.bindText(1, configName); // stays bound for every row
+        const QSqlDatabase db = dat.db();
+        if (db.driverName() == QLatin1String("QPSQL")) {
+            m_copy = std::make_unique<store::CopyIn>(db, QStringLiteral("classdef"),
+                                                     columnNames(m_columns));
+            return;
+        }
+        m_insert = std::make_unique<store::Statement>(db, statement(m_columns));
+        m_insert->bindText(1, configName); // stays bound for every row
     }
 
-    bool isValid() const { return m_insert.isValid(); }
-    const QString& error() const { return m_insert.error(); }
+    bool isValid() const { return m_copy ? m_copy->isValid() : m_insert->isValid(); }
+    bool onServer() const { return m_copy != nullptr; }
+    const QString& error() const { return m_copy ? m_copy->error() : m_insert->error(); }
 
+    // False when the row was refused; on a server, when the rows could not be sent.
     bool insert(const classrecord::Values& r, int classNum)
     {
-        m_insert.bindInt(2, classNum);
+        if (m_copy)
+            return copy(r, classNum);
+        m_insert->bindInt(2, classNum);
         int param = 3;
         for (int c : m_columns) {
             const classrecord::Value& v = r[c];
             // Empty text is no value, as an emptied field stores it.
             if (v.isNumber())
-                m_insert.bindInt(param, int(v.number()));
+                m_insert->bindInt(param, int(v.number()));
             else if (v.isText() && !v.text().isEmpty())
-                m_insert.bindText(param, v.text());
+                m_insert->bindText(param, v.text());
             else
-                m_insert.bindNull(param);
+                m_insert->bindNull(param);
             ++param;
         }
-        return m_insert.step() == store::SqliteStatement::Step::Done;
+        return m_insert->step() == store::Statement::Step::Done;
+    }
+
+    // Lands the rows sent so far; on failure *failed is the row refused, counted from 0, or
+    // -1 when the store names none.
+    bool finish(qint64* failed)
+    {
+        *failed = -1;
+        if (!m_copy || m_copy->finish())
+            return true;
+        *failed = m_copy->failedRow();
+        return false;
     }
 
 private:
-    static QString statement(const QList<int>& columns)
+    bool copy(const classrecord::Values& r, int classNum)
+    {
+        // The values the statement binds, in the same order.
+        m_copy->addText(m_configName);
+        m_copy->addInt(classNum);
+        for (int c : m_columns) {
+            const classrecord::Value& v = r[c];
+            if (v.isNumber())
+                m_copy->addInt(int(v.number()));
+            else if (v.isText() && !v.text().isEmpty())
+                m_copy->addText(v.text());
+            else
+                m_copy->addNull();
+        }
+        return m_copy->endRow();
+    }
+
+    static QStringList columnNames(const QList<int>& columns)
     {
         const QList<classrecord::Field>& fields = classrecord::fields();
         QStringList names = {QStringLiteral("package_name"), QStringLiteral("class_num")};
         for (int c : columns)
             names.append(fields[c].name);
+        return names;
+    }
+
+    static QString statement(const QList<int>& columns)
+    {
+        const QStringList names = columnNames(columns);
         QStringList marks;
         for (qsizetype k = 0; k < names.size(); ++k)
             marks << QStringLiteral("?");
@@ -120,8 +169,10 @@ private:
             .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     }
 
+    QString m_configName;
     QList<int> m_columns; // the columns bound after the name and the number, in this order
-    store::SqliteStatement m_insert;
+    std::unique_ptr<store::Statement> m_insert;
+    std::unique_ptr<store::CopyIn> m_copy;
 };
 
 // Reads the file's records into class rows of the configuration, within the caller's
@@ -134,22 +185,38 @@ bool insertClasses(Connection& dat, ClassFileInput& in, const QString& configNam
                      .arg(msgtext::shown(configName), why);
         return false;
     };
-    QString why;
-    sqlite3* handle = store::sqliteHandle(dat, &why);
-    if (!handle)
-        return cannotAdd(why);
-    ClassInsert insert(handle, configName);
+    ClassInsert insert(dat, configName);
     if (!insert.isValid())
         return cannotAdd(insert.error());
-    const StoreRecord append = [&](const ClassRecord& r, int classNum, QString* err) {
-        if (insert.insert(r.values, classNum))
-            return true;
+    const auto cannotStore = [&](int line, const QString& className, QString* err) {
         *err = QStringLiteral("Line %1: the class \"%2\" cannot be stored: %3")
-                   .arg(r.line)
-                   .arg(msgtext::shown(r.values.named(u"class_name").text()), insert.error());
+                   .arg(line)
+                   .arg(msgtext::shown(className), insert.error());
         return false;
     };
-    return readRecords(in, progress, append, count, error);
+    // A copy names a refused row only at its end, by its place among the rows sent.
+    struct Sent
+    {
+        int line;
+        QString className;
+    };
+    std::vector<Sent> sent;
+    const StoreRecord append = [&](const ClassRecord& r, int classNum, QString* err) {
+        if (!insert.insert(r.values, classNum))
+            return cannotStore(r.line, r.values.named(u"class_name").text(), err);
+        if (insert.onServer())
+            sent.push_back({r.line, r.values.named(u"class_name").text()});
+        return true;
+    };
+    if (!readRecords(in, progress, append, count, error))
+        return false;
+    qint64 failed = -1;
+    if (insert.finish(&failed))
+        return true;
+    if (failed >= 0 && failed < qint64(sent.size()))
+        return cannotStore(sent[std::size_t(failed)].line, sent[std::size_t(failed)].className,
+                           error);
+    return cannotAdd(insert.error());
 }
 
 } // namespace

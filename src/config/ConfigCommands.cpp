@@ -8,6 +8,7 @@
 #include "store/Migrations.h"
 #include "store/NameKey.h"
 #include "store/SqliteHandle.h"
+#include "store/Statement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,19 +44,20 @@ namespace {
 
 const QString kCannotList = QStringLiteral("The configurations cannot be listed: ");
 
-// Steps through the names on a handle in list order, handing each row's statement to take.
-template <typename Take> bool eachName(sqlite3* handle, Take take, QString* error)
+const QString kListNames = QStringLiteral("select package_name from package order by package_key");
+
+// Steps through the names in list order, handing each row's statement to take.
+template <typename Statement, typename Take>
+bool eachName(Statement& list, Take take, QString* error)
 {
-    store::SqliteStatement list(
-        handle, QStringLiteral("select package_name from package order by package_key"));
     if (!list.isValid()) {
         *error = kCannotList + list.error();
         return false;
     }
-    store::SqliteStatement::Step step;
-    while ((step = list.step()) == store::SqliteStatement::Step::Row)
+    typename Statement::Step step;
+    while ((step = list.step()) == Statement::Step::Row)
         take(list);
-    if (step == store::SqliteStatement::Step::Error) {
+    if (step == Statement::Step::Error) {
         *error = kCannotList + list.error();
         return false;
     }
@@ -70,15 +72,9 @@ bool configNames(Connection& dat, QStringList* names, QString* error)
     // The list is read at every start and after every command, so it is read straight from
     // the store's handle: with thousands of names Qt's own fetching costs more than the rest.
     names->clear();
-    QString why;
-    sqlite3* handle = store::sqliteHandle(dat, &why);
-    if (!handle) {
-        *error = kCannotList + why;
-        return false;
-    }
+    store::Statement list(dat, kListNames);
     if (!eachName(
-            handle, [&](const store::SqliteStatement& row) { names->append(row.text(0)); },
-            error)) {
+            list, [&](const store::Statement& row) { names->append(row.text(0)); }, error)) {
         names->clear();
         return false;
     }
@@ -130,8 +126,9 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error)
                      .arg(msgtext::shown(QDir::toNativeSeparators(path)), why);
         return false;
     }
+    store::SqliteStatement list(file.handle(), kListNames);
     const bool ok = eachName(
-        file.handle(),
+        list,
         [&](const store::SqliteStatement& row) {
             // Seven-bit names are copied as stored; anything else is written as configNames
             // reads it, so both ways print the same bytes.

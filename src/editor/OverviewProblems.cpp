@@ -3,7 +3,7 @@
 #include "config/ConfigCommands.h"
 #include "store/ClassRecord.h"
 #include "store/Database.h"
-#include "store/SqliteHandle.h"
+#include "store/Statement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,14 +37,17 @@ bool problems(Connection& dat, Connection& ref, const QString& config, QList<Pro
     const QString storedName = q.value(0).toString();
     q.finish();
 
-    sqlite3* handle = store::sqliteHandle(dat, error);
-    if (!handle)
-        return false;
     // By name, so that the classes of one name come one after another.
-    store::SqliteStatement rows(handle,
-                                QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? "
-                                               "ORDER BY class_name, class_num")
-                                    .arg(classrecord::names().join(QStringLiteral(", "))));
+    store::Statement rows(dat,
+                          QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? "
+                                         "ORDER BY class_name, class_num")
+                              .arg(classrecord::names().join(QStringLiteral(", "))),
+                          store::Statement::Read::Streamed);
+    if (!rows.isValid()) {
+        *error = QStringLiteral("The classes of '%1' cannot be read: %2")
+                     .arg(msgtext::shown(config), rows.error());
+        return false;
+    }
     rows.bindText(1, storedName);
     const QList<classrecord::Field>& fields = classrecord::fields();
     const int nameField = classrecord::indexOf(u"class_name");
@@ -54,8 +57,8 @@ bool problems(Connection& dat, Connection& ref, const QString& config, QList<Pro
         out->append(lint::check(QString(), group, refs));
         group.clear();
     };
-    store::SqliteStatement::Step step;
-    while ((step = rows.step()) == store::SqliteStatement::Step::Row) {
+    store::Statement::Step step;
+    while ((step = rows.step()) == store::Statement::Step::Row) {
         classrecord::Values v;
         for (int c = 0; c < fields.size(); ++c) {
             if (rows.isNull(c))
@@ -70,7 +73,7 @@ bool problems(Connection& dat, Connection& ref, const QString& config, QList<Pro
         group.append(std::move(v));
         any = true;
     }
-    if (step == store::SqliteStatement::Step::Error) {
+    if (step == store::Statement::Step::Error) {
         *error = QStringLiteral("The classes of '%1' cannot be read: %2")
                      .arg(msgtext::shown(config), rows.error());
         return false;

@@ -4,7 +4,7 @@
 #include "store/ClassRecord.h"
 #include "store/Database.h"
 #include "store/RowUpdate.h"
-#include "store/SqliteHandle.h"
+#include "store/Statement.h"
 #include "store/ValueText.h"
 
 #include <QRegularExpression>
@@ -183,7 +183,7 @@ void ClassRows::setValue(int row, int field, const QVariant& value)
         m_numbers[r * m_numberCount + std::size_t(p.index)] = null ? 0 : value.toLongLong();
 }
 
-void ClassRows::take(const store::SqliteStatement& s, int row)
+void ClassRows::take(const store::Statement& s, int row)
 {
     std::size_t r = std::size_t(row);
     if (row < 0) {
@@ -232,14 +232,11 @@ bool ClassReader::open(const QString& datPath, const QString& config, QString* e
     if (!m_conn)
         return false;
     m_snapshot = std::make_unique<ReadSnapshot>(*m_conn);
-    sqlite3* handle = store::sqliteHandle(*m_conn, error);
-    if (!handle) {
-        close();
-        return false;
-    }
-    m_stmt = std::make_unique<store::SqliteStatement>(
-        handle, QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? ORDER BY class_num")
-                    .arg(fieldList()));
+    m_stmt = std::make_unique<store::Statement>(
+        *m_conn,
+        QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? ORDER BY class_num")
+            .arg(fieldList()),
+        store::Statement::Read::Streamed);
     if (!m_stmt->isValid()) {
         *error =
             QStringLiteral("The classes of '%1' cannot be read: %2").arg(config, m_stmt->error());
@@ -255,13 +252,13 @@ bool ClassReader::read(int maxRows, ClassRows* rows, QString* error)
 {
     for (int n = 0; !m_end && n < maxRows; ++n) {
         switch (m_stmt->step()) {
-        case store::SqliteStatement::Step::Row:
+        case store::Statement::Step::Row:
             rows->take(*m_stmt);
             break;
-        case store::SqliteStatement::Step::Done:
+        case store::Statement::Step::Done:
             close();
             break;
-        case store::SqliteStatement::Step::Error:
+        case store::Statement::Step::Error:
             *error = QStringLiteral("The classes cannot be read: %1").arg(m_stmt->error());
             close();
             return false;
@@ -273,20 +270,21 @@ bool ClassReader::read(int maxRows, ClassRows* rows, QString* error)
 bool readClass(Connection& dat, qint64 id, ClassRows* rows, int row, bool* found, QString* error)
 {
     *found = false;
-    sqlite3* handle = store::sqliteHandle(dat, error);
-    if (!handle)
+    store::Statement s(dat,
+                       QStringLiteral("SELECT %1 FROM classdef WHERE id = ?").arg(fieldList()));
+    if (!s.isValid()) {
+        *error = QStringLiteral("The class cannot be read again: %1").arg(s.error());
         return false;
-    store::SqliteStatement s(
-        handle, QStringLiteral("SELECT %1 FROM classdef WHERE id = ?").arg(fieldList()));
+    }
     s.bindValue(1, id);
     switch (s.step()) {
-    case store::SqliteStatement::Step::Row:
+    case store::Statement::Step::Row:
         rows->take(s, row);
         *found = true;
         return true;
-    case store::SqliteStatement::Step::Done:
+    case store::Statement::Step::Done:
         return true;
-    case store::SqliteStatement::Step::Error:
+    case store::Statement::Step::Error:
         break;
     }
     *error = QStringLiteral("The class cannot be read again: %1").arg(s.error());

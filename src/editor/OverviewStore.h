@@ -10,7 +10,7 @@
 class Connection;
 class ReadSnapshot;
 namespace store {
-class SqliteStatement;
+class Statement;
 }
 
 // The class overview's side of the store: reading a configuration's classes in slices, and
@@ -39,7 +39,7 @@ public:
 
     // Appends (or, at `row`, replaces) the row the statement stands on: the id, then the
     // fields in the order of fields().
-    void take(const store::SqliteStatement& s, int row = -1);
+    void take(const store::Statement& s, int row = -1);
 
 private:
     // Where a field of the record is kept in a row.
@@ -82,7 +82,7 @@ public:
 private:
     std::unique_ptr<Connection> m_conn;
     std::unique_ptr<ReadSnapshot> m_snapshot;
-    std::unique_ptr<store::SqliteStatement> m_stmt;
+    std::unique_ptr<store::Statement> m_stmt;
     bool m_end = true;
 };
 

@@ -1,6 +1,6 @@
 #include "store/Recordset.h"
 #include "store/Database.h"
-#include "store/SqliteHandle.h"
+#include "store/Statement.h"
 #include "store/ValueText.h"
 
 #include <QRegularExpression>
@@ -94,24 +94,17 @@ bool Recordset::open(QString* error)
 
     // The keys are read straight from the store's handle: a configuration may hold
     // thousands of classes, and Qt's fetching costs more per key than the store's own work.
-    QString why;
-    sqlite3* handle = store::sqliteHandle(m_db, &why);
-    if (!handle) {
-        setError(error, why);
-        return false;
-    }
-    store::SqliteStatement keys(handle,
-                                QStringLiteral("SELECT id FROM %1%2").arg(m_table->name, rest));
+    store::Statement keys(m_db, QStringLiteral("SELECT id FROM %1%2").arg(m_table->name, rest));
     if (!keys.isValid()) {
         setError(error, keys.error());
         return false;
     }
     for (int i = 0; i < m_params.size(); ++i)
         keys.bindValue(i + 1, m_params.at(i));
-    store::SqliteStatement::Step step;
-    while ((step = keys.step()) == store::SqliteStatement::Step::Row)
+    store::Statement::Step step;
+    while ((step = keys.step()) == store::Statement::Step::Row)
         m_keys.append(keys.int64(0));
-    if (step == store::SqliteStatement::Step::Error) {
+    if (step == store::Statement::Step::Error) {
         m_keys.clear();
         setError(error, keys.error());
         return false;
@@ -123,7 +116,7 @@ bool Recordset::open(QString* error)
                       .arg(m_columns.join(QStringLiteral(", ")), m_table->name);
     if (!condition.isEmpty())
         sql += QStringLiteral(" AND (%1)").arg(condition);
-    m_rowQuery = std::make_unique<store::SqliteStatement>(handle, sql);
+    m_rowQuery = std::make_unique<store::Statement>(m_db, sql);
     if (!m_rowQuery->isValid()) {
         setError(error, m_rowQuery->error());
         m_rowQuery.reset();
@@ -149,12 +142,12 @@ bool Recordset::readCurrent(QString* error)
     for (int i = 0; i < m_params.size(); ++i)
         m_rowQuery->bindValue(i + 2, m_params.at(i));
     const auto step = m_rowQuery->step();
-    if (step == store::SqliteStatement::Step::Error) {
+    if (step == store::Statement::Step::Error) {
         setError(error, m_rowQuery->error());
         return false;
     }
     // A row another program deleted meanwhile reads as no row: isMissing().
-    if (step == store::SqliteStatement::Step::Row) {
+    if (step == store::Statement::Step::Row) {
         m_values.resize(m_columns.size());
         for (int i = 0; i < m_columns.size(); ++i)
             m_values[i] = m_rowQuery->value(i);

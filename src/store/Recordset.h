@@ -13,7 +13,7 @@
 #include <memory>
 
 namespace store {
-class SqliteStatement;
+class Statement;
 }
 
 // The result of one query kept as a keyset: the keys of the result rows in order, the
@@ -104,5 +104,5 @@ private:
     QVector<QVariant> m_edited; // the row with setField's values
     bool m_isNew = false;
     QList<int> m_changed; // positions set since the last read, in order
-    std::unique_ptr<store::SqliteStatement> m_rowQuery;
+    std::unique_ptr<store::Statement> m_rowQuery;
 };

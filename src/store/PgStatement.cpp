@@ -1,0 +1,641 @@
+#include "store/PgStatement.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+// The type identifiers of the server's built-in types (pg_type.oid), fixed since long ago.
+enum : Oid
+{
+    kBool = 16,
+    kBytea = 17,
+    kName = 19,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kNumeric = 1700,
+};
+
+// The rows a streamed read fetches at a time: few round trips, little memory.
+constexpr int kBatchRows = 2000;
+// The bytes a copy gathers before it hands them to the connection.
+constexpr qsizetype kCopyChunk = 256 * 1024;
+
+using Type = store::PgStatement::Type;
+
+Type typeOf(Oid oid)
+{
+    switch (oid) {
+    case kBool:
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return Type::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return Type::Real;
+    case kBytea:
+        return Type::Blob;
+    default: // text, varchar, name, bpchar and whatever else the server prints
+        return Type::Text;
+    }
+}
+
+QString trimmedUtf8(const char* text)
+{
+    return QString::fromUtf8(text ? text : "").trimmed();
+}
+
+// The server's primary message, and its detail when it gives one; the connection's own
+// message when there is no result to tell (a lost connection, no memory).
+QString messageOf(const PGresult* result, PGconn* conn)
+{
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    if (!primary) {
+        QString m = result ? trimmedUtf8(PQresultErrorMessage(result)) : QString();
+        if (m.isEmpty())
+            m = trimmedUtf8(PQerrorMessage(conn));
+        return m.isEmpty() ? QStringLiteral("the server gave no reason") : m;
+    }
+    QString m = trimmedUtf8(primary);
+    QString detail = trimmedUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL));
+    if (detail.endsWith(QLatin1Char('.')))
+        detail.chop(1);
+    if (!detail.isEmpty())
+        m += QStringLiteral(": ") + detail;
+    return m;
+}
+
+// Makes room on the connection for a statement. A forward-only query of Qt's driver reads
+// its rows one at a time and holds the connection until it has read them all: its rest is
+// let go, as Qt's driver itself does before its next query. A copy under way cannot be.
+bool connectionBusy(PGconn* conn, QString* error)
+{
+    if (PQtransactionStatus(conn) != PQTRANS_ACTIVE)
+        return false;
+    while (PGresult* result = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        PQclear(result);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+            *error = QStringLiteral("a copy is under way on the connection");
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isSevenBit(const char* text, qsizetype size)
+{
+    return std::all_of(text, text + size, [](char c) { return c >= 0; });
+}
+
+qint64 wholeNumber(const char* text, qsizetype size)
+{
+    // The server prints a whole number as digits with an optional sign.
+    qint64 n = 0;
+    qsizetype i = 0;
+    const bool negative = size > 0 && text[0] == '-';
+    if (negative)
+        ++i;
+    for (; i < size; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return negative ? -n : n;
+}
+
+} // namespace
+
+namespace store {
+
+pg_conn* pgHandle(const QSqlDatabase& db, QString* error)
+{
+    Q_ASSERT(error);
+    if (!db.isOpen()) {
+        *error = QStringLiteral("the store is not open");
+        return nullptr;
+    }
+    // Qt's PostgreSQL driver hands out its libpq connection as a QVariant holding the
+    // pointer, named by the typedef or by the struct behind it, as Qt's version has it.
+    const QVariant v =
+        db.driverName() == QLatin1String("QPSQL") ? db.driver()->handle() : QVariant();
+    const bool pgconn = v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 ||
+                                        qstrcmp(v.typeName(), "pg_conn*") == 0);
+    PGconn* conn = pgconn ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
+    if (!conn)
+        *error = QStringLiteral("the store is open on the driver %1, not on Qt's PostgreSQL driver")
+                     .arg(db.driverName());
+    return conn;
+}
+
+QByteArray numberedParameters(const QString& sql, int* count)
+{
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + 16);
+    int n = 0;
+    const qsizetype size = in.size();
+    const auto wordChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || (c & 0x80) || c == '$';
+    };
+    qsizetype i = 0;
+    while (i < size) {
+        const char c = in[i];
+        const bool afterWord = i > 0 && wordChar(in[i - 1]);
+        if (c == '?') {
+            out += '$';
+            out += QByteArray::number(++n);
+            ++i;
+        } else if (c == '\'' || c == '"') {
+            // A literal or a quoted name; a doubled quote stands for itself. E'...' takes
+            // backslash escapes.
+            const bool escapes = c == '\'' && i > 0 && (in[i - 1] == 'e' || in[i - 1] == 'E') &&
+                                 !(i > 1 && wordChar(in[i - 2]));
+            qsizetype j = i + 1;
+            while (j < size) {
+                if (escapes && in[j] == '\\' && j + 1 < size) {
+                    j += 2;
+                } else if (in[j] == c) {
+                    if (j + 1 < size && in[j + 1] == c)
+                        j += 2;
+                    else
+                        break;
+                } else {
+                    ++j;
+                }
+            }
+            j = std::min(j + 1, size);
+            out.append(in.constData() + i, j - i);
+            i = j;
+        } else if (c == '-' && i + 1 < size && in[i + 1] == '-') {
+            qsizetype j = in.indexOf('\n', i);
+            j = j < 0 ? size : j;
+            out.append(in.constData() + i, j - i);
+            i = j;
+        } else if (c == '/' && i + 1 < size && in[i + 1] == '*') {
+            qsizetype j = i + 2;
+            int depth = 1;
+            while (j < size && depth > 0) {
+                if (in[j] == '/' && j + 1 < size && in[j + 1] == '*') {
+                    ++depth;
+                    j += 2;
+                } else if (in[j] == '*' && j + 1 < size && in[j + 1] == '/') {
+                    --depth;
+                    j += 2;
+                } else {
+                    ++j;
+                }
+            }
+            out.append(in.constData() + i, j - i);
+            i = j;
+        } else if (c == '$' && !afterWord) {
+            // $tag$ ... $tag$, the tag possibly empty; $1 and the like are no quote.
+            qsizetype j = i + 1;
+            while (j < size && wordChar(in[j]) && in[j] != '$' &&
+                   !(j == i + 1 && in[j] >= '0' && in[j] <= '9'))
+                ++j;
+            if (j < size && in[j] == '$') {
+                const QByteArray tag = in.mid(i, j - i + 1);
+                const qsizetype close = in.indexOf(tag, j + 1);
+                const qsizetype end = close < 0 ? size : close + tag.size();
+                out.append(in.constData() + i, end - i);
+                i = end;
+            } else {
+                out += c;
+                ++i;
+            }
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    *count = n;
+    return out;
+}
+
+PgStatement::PgStatement(const QSqlDatabase& db, pg_conn* conn, const QString& sql, bool streamed)
+    : m_db(db), m_conn(conn), m_streamed(streamed)
+{
+    int count = 0;
+    m_sql = numberedParameters(sql, &count);
+    m_values.resize(std::size_t(count));
+    m_nulls.assign(std::size_t(count), true);
+}
+
+PgStatement::~PgStatement()
+{
+    end();
+}
+
+void PgStatement::end()
+{
+    PQclear(m_result);
+    m_result = nullptr;
+    m_types.clear();
+    m_row = -1;
+    m_rows = 0;
+    m_running = false;
+    m_more = false;
+    closeCursor();
+}
+
+void PgStatement::closeCursor()
+{
+    if (m_cursor.isEmpty())
+        return;
+    // In a failed transaction the cursor goes with the rollback; a closed connection, or
+    // one made anew since, took it along.
+    if (attached() && (PQtransactionStatus(m_conn) == PQTRANS_INTRANS ||
+                       PQtransactionStatus(m_conn) == PQTRANS_IDLE))
+        PQclear(PQexec(m_conn, QByteArray("CLOSE " + m_cursor).constData()));
+    m_cursor.clear();
+}
+
+bool PgStatement::bindable(int index)
+{
+    if (index >= 1 && index <= int(m_values.size()))
+        return true;
+    if (m_bindError.isEmpty())
+        m_bindError = QStringLiteral("there is no parameter %1: the statement has %2")
+                          .arg(index)
+                          .arg(m_values.size());
+    return false;
+}
+
+void PgStatement::bindBytes(int index, QByteArray bytes)
+{
+    if (!bindable(index))
+        return;
+    m_values[std::size_t(index - 1)] = std::move(bytes);
+    m_nulls[std::size_t(index - 1)] = false;
+}
+
+void PgStatement::bindNull(int index)
+{
+    if (bindable(index))
+        m_nulls[std::size_t(index - 1)] = true;
+}
+
+void PgStatement::bindInt(int index, int value)
+{
+    bindBytes(index, QByteArray::number(value));
+}
+
+void PgStatement::bindText(int index, const QString& text)
+{
+    bindBytes(index, text.toUtf8());
+}
+
+void PgStatement::bindValue(int index, const QVariant& value)
+{
+    if (value.isNull()) {
+        bindNull(index);
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool: // "1" and "0" read as a number and as a truth value alike
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+        bindBytes(index, QByteArray::number(value.toLongLong()));
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // Every digit, so the server reads back the same double; it reads "inf" and "nan".
+        bindBytes(index, QByteArray::number(value.toDouble(), 'g', 17));
+        return;
+    default:
+        bindText(index, value.toString());
+    }
+}
+
+bool PgStatement::take(pg_result* result)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        m_error = messageOf(result, m_conn);
+        PQclear(result);
+        return false;
+    }
+    PQclear(m_result);
+    m_result = result;
+    m_rows = PQntuples(result);
+    m_row = -1;
+    const int columns = PQnfields(result);
+    m_types.resize(std::size_t(columns));
+    for (int c = 0; c < columns; ++c)
+        m_types[std::size_t(c)] = typeOf(PQftype(result, c));
+    return true;
+}
+
+pg_conn* PgStatement::current() const
+{
+    QString ignored;
+    return m_db.isOpen() ? pgHandle(m_db, &ignored) : nullptr;
+}
+
+bool PgStatement::attached() const
+{
+    return m_conn && current() == m_conn;
+}
+
+bool PgStatement::fetch()
+{
+    if (!attached()) {
+        m_error = QStringLiteral("the connection to the server was lost during the read");
+        return false;
+    }
+    if (connectionBusy(m_conn, &m_error))
+        return false;
+    const QByteArray sql = "FETCH " + QByteArray::number(kBatchRows) + " FROM " + m_cursor;
+    if (!take(PQexec(m_conn, sql.constData())))
+        return false;
+    m_more = m_rows == kBatchRows;
+    return true;
+}
+
+PgStatement::Step PgStatement::step()
+{
+    if (!m_bindError.isEmpty()) {
+        m_error = m_bindError;
+        m_bindError.clear();
+        end();
+        return Step::Error;
+    }
+    if (!m_running) {
+        // A connection lost and made anew since the last run has another handle.
+        m_conn = current();
+        if (!m_conn) {
+            m_error = QStringLiteral("the store is not open");
+            return Step::Error;
+        }
+        if (connectionBusy(m_conn, &m_error))
+            return Step::Error;
+        const int count = int(m_values.size());
+        std::vector<const char*> values(m_values.size(), nullptr);
+        for (int k = 0; k < count; ++k)
+            values[std::size_t(k)] =
+                m_nulls[std::size_t(k)] ? nullptr : m_values[std::size_t(k)].constData();
+        if (m_streamed) {
+            // Declared outside a transaction, the cursor must outlive the statement's own.
+            static std::atomic<quint64> next{0};
+            const QByteArray name = "kivo_rows_" + QByteArray::number(++next);
+            const bool hold = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+            const QByteArray sql = "DECLARE " + name + " NO SCROLL CURSOR " +
+                                   (hold ? "WITH HOLD " : "") + "FOR " + m_sql;
+            PGresult* declared = PQexecParams(m_conn, sql.constData(), count, nullptr,
+                                              values.data(), nullptr, nullptr, 0);
+            if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
+                m_error = messageOf(declared, m_conn);
+                PQclear(declared);
+                return Step::Error;
+            }
+            PQclear(declared);
+            m_cursor = name;
+            m_running = true;
+            if (!fetch()) {
+                end();
+                return Step::Error;
+            }
+        } else {
+            if (!take(PQexecParams(m_conn, m_sql.constData(), count, nullptr, values.data(),
+                                   nullptr, nullptr, 0)))
+                return Step::Error;
+            m_running = true;
+        }
+    }
+    ++m_row;
+    while (m_row >= m_rows) {
+        if (!m_more) {
+            end();
+            return Step::Done;
+        }
+        if (!fetch()) {
+            end();
+            return Step::Error;
+        }
+        m_row = 0;
+    }
+    return Step::Row;
+}
+
+bool PgStatement::isNull(int column) const
+{
+    return PQgetisnull(m_result, m_row, column) != 0;
+}
+
+PgStatement::Type PgStatement::type(int column) const
+{
+    if (column < 0 || column >= int(m_types.size()) || isNull(column))
+        return Type::Null;
+    return m_types[std::size_t(column)];
+}
+
+QByteArrayView PgStatement::utf8(int column) const
+{
+    if (isNull(column))
+        return {};
+    return QByteArrayView(PQgetvalue(m_result, m_row, column),
+                          PQgetlength(m_result, m_row, column));
+}
+
+qint64 PgStatement::int64(int column) const
+{
+    const QByteArrayView bytes = utf8(column);
+    switch (type(column)) {
+    case Type::Null:
+        return 0;
+    case Type::Integer:
+        if (PQftype(m_result, column) == kBool)
+            return bytes == "t" ? 1 : 0;
+        return wholeNumber(bytes.data(), bytes.size());
+    case Type::Real:
+        return qint64(bytes.toByteArray().toDouble());
+    default: {
+        bool ok = false;
+        const QByteArray text = bytes.toByteArray().trimmed();
+        const qint64 n = text.toLongLong(&ok);
+        return ok ? n : qint64(text.toDouble());
+    }
+    }
+}
+
+QString PgStatement::text(int column) const
+{
+    if (isNull(column))
+        return {};
+    if (PQftype(m_result, column) == kBool)
+        return QString::number(int64(column));
+    if (m_types[std::size_t(column)] == Type::Blob)
+        return QString::fromUtf8(value(column).toByteArray());
+    const char* bytes = PQgetvalue(m_result, m_row, column);
+    const int size = PQgetlength(m_result, m_row, column);
+    return isSevenBit(bytes, size) ? QString::fromLatin1(bytes, size)
+                                   : QString::fromUtf8(bytes, size);
+}
+
+QVariant PgStatement::value(int column) const
+{
+    switch (type(column)) {
+    case Type::Null:
+        return QVariant(QMetaType::fromType<QString>());
+    case Type::Integer:
+        return int64(column);
+    case Type::Real:
+        return utf8(column).toByteArray().toDouble();
+    case Type::Blob: {
+        size_t size = 0;
+        unsigned char* bytes = PQunescapeBytea(
+            reinterpret_cast<const unsigned char*>(PQgetvalue(m_result, m_row, column)), &size);
+        const QByteArray blob(reinterpret_cast<const char*>(bytes), qsizetype(size));
+        PQfreemem(bytes);
+        return blob;
+    }
+    default:
+        return text(column);
+    }
+}
+
+CopyIn::CopyIn(const QSqlDatabase& db, const QString& table, const QStringList& columns) : m_db(db)
+{
+    m_conn = pgHandle(db, &m_error);
+    if (!m_conn || connectionBusy(m_conn, &m_error))
+        return;
+    const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN")
+                               .arg(table, columns.join(QStringLiteral(", ")))
+                               .toUtf8();
+    PGresult* result = PQexec(m_conn, sql.constData());
+    m_open = PQresultStatus(result) == PGRES_COPY_IN;
+    if (!m_open)
+        m_error = messageOf(result, m_conn);
+    PQclear(result);
+    m_buffer.reserve(kCopyChunk + 4096);
+}
+
+CopyIn::~CopyIn()
+{
+    if (!m_open || !m_db.isOpen())
+        return;
+    PQputCopyEnd(m_conn, "the copy was abandoned");
+    drain();
+}
+
+void CopyIn::drain()
+{
+    while (PGresult* result = PQgetResult(m_conn))
+        PQclear(result);
+    m_open = false;
+}
+
+void CopyIn::separate()
+{
+    if (!m_first)
+        m_buffer += '\t';
+    m_first = false;
+}
+
+void CopyIn::addNull()
+{
+    separate();
+    m_buffer += "\\N";
+}
+
+void CopyIn::addInt(qint64 value)
+{
+    separate();
+    m_buffer += QByteArray::number(value);
+}
+
+void CopyIn::addText(const QString& text)
+{
+    separate();
+    // The text format's escapes: a backslash, and the characters that end a value or a row.
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '\\':
+            m_buffer += "\\\\";
+            break;
+        case '\t':
+            m_buffer += "\\t";
+            break;
+        case '\n':
+            m_buffer += "\\n";
+            break;
+        case '\r':
+            m_buffer += "\\r";
+            break;
+        default:
+            m_buffer += c;
+        }
+    }
+}
+
+bool CopyIn::send()
+{
+    if (m_buffer.isEmpty())
+        return true;
+    if (PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1) {
+        m_error = messageOf(nullptr, m_conn);
+        return false;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+bool CopyIn::endRow()
+{
+    m_buffer += '\n';
+    m_first = true;
+    return m_buffer.size() < kCopyChunk || send();
+}
+
+bool CopyIn::finish()
+{
+    if (!m_open) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("no copy is under way");
+        return false;
+    }
+    const bool sent = send();
+    if (PQputCopyEnd(m_conn, sent ? nullptr : "the rows could not be sent") != 1) {
+        m_error = messageOf(nullptr, m_conn);
+        drain();
+        return false;
+    }
+    PGresult* result = PQgetResult(m_conn);
+    const bool ok = sent && PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!ok && sent) {
+        m_error = messageOf(result, m_conn);
+        // "COPY classdef, line 3, column class_num: ..." names the row, counted from 1.
+        static const QRegularExpression line(QStringLiteral("COPY [^,\\n]+, \\S+ (\\d+)"));
+        const auto m =
+            line.match(trimmedUtf8(result ? PQresultErrorField(result, PG_DIAG_CONTEXT) : nullptr));
+        if (m.hasMatch())
+            m_failedRow = m.captured(1).toLongLong() - 1;
+    }
+    PQclear(result);
+    drain();
+    return ok;
+}
+
+} // namespace store

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "store/SqliteHandle.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+// Statements and bulk copies run with libpq on the server connection under Qt's PostgreSQL
+// driver. They run on the driver's own connection, so they take part in its transaction.
+namespace store {
+
+// The libpq connection of an open connection; null, with *error saying why, when the
+// connection is not open on Qt's PostgreSQL driver.
+pg_conn* pgHandle(const QSqlDatabase& db, QString* error);
+
+// The statement's text for the server: each `?` outside quotes, quoted names, dollar quotes
+// and comments becomes $1, $2, ... in order; *count receives their number.
+QByteArray numberedParameters(const QString& sql, int* count);
+
+// One statement run with PQexecParams, text parameters and text results. A whole read keeps
+// the result of each run; a streamed read declares a cursor and fetches a batch at a time.
+class PgStatement
+{
+public:
+    using Step = SqliteStatement::Step;
+    using Type = SqliteStatement::Type;
+
+    PgStatement(const QSqlDatabase& db, pg_conn* conn, const QString& sql, bool streamed);
+    ~PgStatement();
+    PgStatement(const PgStatement&) = delete;
+    PgStatement& operator=(const PgStatement&) = delete;
+
+    bool isValid() const { return m_conn != nullptr; }
+
+    void bindNull(int index);
+    void bindInt(int index, int value);
+    void bindText(int index, const QString& text);
+    void bindValue(int index, const QVariant& value);
+
+    Step step();
+
+    Type type(int column) const;
+    QVariant value(int column) const;
+    qint64 int64(int column) const;
+    QString text(int column) const;
+    QByteArrayView utf8(int column) const;
+    bool isNull(int column) const;
+
+    const QString& error() const { return m_error; }
+
+private:
+    pg_conn* current() const; // the handle the driver has now
+    bool attached() const;    // still the handle of the last run
+    bool bindable(int index);
+    void bindBytes(int index, QByteArray bytes);
+    bool take(pg_result* result); // a run's or a batch's rows; false on failure
+    bool fetch();                 // the next batch of a streamed read
+    void closeCursor();
+    void end(); // ready to run again
+
+    QSqlDatabase m_db;         // the driver, whose handle changes when it connects again
+    pg_conn* m_conn = nullptr; // the handle of the last run
+    QByteArray m_sql;
+    bool m_streamed = false;
+    std::vector<QByteArray> m_values; // the text of each parameter
+    std::vector<bool> m_nulls;        // parameters without a value
+    QString m_bindError;              // the first failed bind since the last run
+
+    pg_result* m_result = nullptr;
+    std::vector<Type> m_types; // by column of the result
+    int m_row = -1, m_rows = 0;
+    bool m_running = false;
+    QByteArray m_cursor; // the open cursor of a streamed read
+    bool m_more = false; // a full batch came: the cursor may hold more
+    QString m_error;
+};
+
+// Rows sent with COPY ... FROM STDIN in the server's text format, within the connection's
+// open transaction. Nothing else may run on the connection until finish(). A copy that goes
+// without finish() is cancelled: the server then fails the transaction, which the caller
+// rolls back.
+class CopyIn
+{
+public:
+    // The table and the column names come from the schema.
+    CopyIn(const QSqlDatabase& db, const QString& table, const QStringList& columns);
+    ~CopyIn();
+    CopyIn(const CopyIn&) = delete;
+    CopyIn& operator=(const CopyIn&) = delete;
+
+    // False when the copy could not start; error() says why.
+    bool isValid() const { return m_open; }
+
+    // The values of one row, in the order of the columns, then endRow().
+    void addNull();
+    void addInt(qint64 value);
+    void addText(const QString& text);
+    // False when the rows cannot be sent; error() says why.
+    bool endRow();
+
+    // Ends the copy. False when the server refused it, with its message in error() and the
+    // row it refused (counted from 0) in failedRow(), -1 when it names none.
+    bool finish();
+    qint64 failedRow() const { return m_failedRow; }
+    const QString& error() const { return m_error; }
+
+private:
+    void separate();
+    bool send();
+    void drain(); // reads the copy's results to the end
+
+    QSqlDatabase m_db;
+    pg_conn* m_conn = nullptr;
+    bool m_open = false;
+    bool m_first = true; // no value of the current row yet
+    QByteArray m_buffer;
+    qint64 m_failedRow = -1;
+    QString m_error;
+};
+
+} // namespace store

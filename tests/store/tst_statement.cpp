@@ -1,0 +1,574 @@
+// The statements that move many rows, run the same way on a SQLite file and on a server.
+// The server half runs when KIVO_SERVER holds a libpq URI of a database to work in.
+#include "TestMain.h"
+#include "TestServer.h"
+#include "store/PgStatement.h"
+#include "store/Statement.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using store::Statement;
+
+namespace {
+
+// The tables of the tests, in each backend's words.
+const char* const kSqliteTables[] = {
+    "create table kv_rows (id integer primary key, i integer, r real, s text, "
+    "u integer unique, c integer constraint c_not_negative check (c >= 0))",
+    "create table kv_log (id integer primary key, row_id integer, s text)",
+};
+const char* const kServerTables[] = {
+    "create table kv_rows (id bigserial primary key, i bigint, r double precision, s text, "
+    "u integer unique, c integer constraint c_not_negative check (c >= 0))",
+    "create table kv_log (id bigserial primary key, row_id bigint, s text)",
+};
+
+// Text that every layer between the program and the store might mangle.
+QStringList awkwardTexts()
+{
+    return {
+        QStringLiteral("plain"),
+        QStringLiteral("it's \"quoted\""),
+        QStringLiteral("C:\\dir\\file\\"),
+        QStringLiteral("\\N"),
+        QStringLiteral("a\tb\nc\rd\r\n"),
+        QStringLiteral("\\t, not a tab"),
+        QStringLiteral("Grüße, Ελληνικά, 日本語, 🙂"),
+        QStringLiteral(""),
+        QString(),
+    };
+}
+
+} // namespace
+
+class TestStatement : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data();
+    void init();
+    void cleanup();
+
+    void bindsAndReadsBack_data();
+    void bindsAndReadsBack();
+    void questionMarkInQuotesIsNoParameter_data();
+    void questionMarkInQuotesIsNoParameter();
+    void errorsCarryTheStoresMessage_data();
+    void errorsCarryTheStoresMessage();
+    void statementsOpenAtOnce_data();
+    void statementsOpenAtOnce();
+    void rolledBackTransactionLeavesNothing();
+
+    void runsOnAConnectionMadeAnew();
+
+    void copyReadsBackExactly();
+    void copyNamesTheRefusedRow_data();
+    void copyNamesTheRefusedRow();
+    void abandonedCopyLandsNothing();
+    void runsBesideHalfReadQueryOfQt();
+
+private:
+    bool exec(const QString& sql);
+    qint64 count(const QString& table);
+    bool onServer() const { return m_server; }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QSqlDatabase m_db;
+    QString m_name;
+    QString m_schema;
+    bool m_server = false;
+};
+
+void TestStatement::initTestCase_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("sqlite") << false;
+    QTest::newRow("server") << true;
+}
+
+bool TestStatement::exec(const QString& sql)
+{
+    QSqlQuery q(m_db);
+    if (q.exec(sql))
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+qint64 TestStatement::count(const QString& table)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("select count(*) from %1").arg(table)) || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+void TestStatement::init()
+{
+    QFETCH_GLOBAL(bool, server);
+    m_server = server;
+    static int next = 0;
+    m_name = QStringLiteral("tst_statement_%1").arg(++next);
+    if (server) {
+        const QString uri = testserver::uri();
+        if (uri.isEmpty())
+            QSKIP("KIVO_SERVER is not set: no server to run on");
+        QString why;
+        m_db = testserver::open(m_name, uri, &why);
+        QVERIFY2(m_db.isOpen(), qPrintable(why));
+        // A schema of its own, so that runs side by side do not meet.
+        m_schema = QStringLiteral("kivo_statement_%1_%2")
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(next);
+        QVERIFY(exec(QStringLiteral("create schema %1").arg(m_schema)));
+        QVERIFY(exec(QStringLiteral("set search_path to %1").arg(m_schema)));
+        QVERIFY(exec(QStringLiteral("set client_min_messages to error")));
+        for (const char* sql : kServerTables)
+            QVERIFY(exec(QString::fromLatin1(sql)));
+    } else {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(m_dir->filePath(QStringLiteral("statement.db")));
+        QVERIFY2(m_db.open(), qPrintable(m_db.lastError().text()));
+        for (const char* sql : kSqliteTables)
+            QVERIFY(exec(QString::fromLatin1(sql)));
+    }
+}
+
+void TestStatement::cleanup()
+{
+    if (m_db.isOpen() && !m_schema.isEmpty()) {
+        exec(QStringLiteral("rollback")); // a test that failed inside a transaction
+        exec(QStringLiteral("drop schema %1 cascade").arg(m_schema));
+    }
+    m_schema.clear();
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+    m_dir.reset();
+}
+
+Q_DECLARE_METATYPE(Statement::Type)
+
+void TestStatement::bindsAndReadsBack_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("bind"); // how: value, int, text or null
+    QTest::addColumn<QVariant>("bound");
+    QTest::addColumn<Statement::Type>("type");
+    QTest::addColumn<QVariant>("expected"); // as value() gives it
+    QTest::addColumn<QString>("text");
+
+    using T = Statement::Type;
+    const QVariant noValue = QVariant(QMetaType::fromType<QString>());
+    QTest::newRow("null") << "s"
+                          << "null" << QVariant() << T::Null << noValue << QString();
+    QTest::newRow("null as a value") << "i"
+                                     << "value" << QVariant() << T::Null << noValue << QString();
+    QTest::newRow("int") << "i"
+                         << "int" << QVariant(42) << T::Integer << QVariant(qint64(42)) << "42";
+    QTest::newRow("negative int") << "i"
+                                  << "int" << QVariant(-7) << T::Integer << QVariant(qint64(-7))
+                                  << "-7";
+    QTest::newRow("64-bit number") << "i"
+                                   << "value" << QVariant(qint64(1) << 40) << T::Integer
+                                   << QVariant(qint64(1) << 40) << "1099511627776";
+    QTest::newRow("truth value") << "i"
+                                 << "value" << QVariant(true) << T::Integer << QVariant(qint64(1))
+                                 << "1";
+    QTest::newRow("real") << "r"
+                          << "value" << QVariant(2.5) << T::Real << QVariant(2.5) << "2.5";
+    QTest::newRow("real, every digit")
+        << "r"
+        << "value" << QVariant(0.1) << T::Real << QVariant(0.1) << "0.1";
+    for (const QString& t : awkwardTexts()) {
+        if (t.isNull())
+            continue;
+        const QByteArray name = "text " + t.toUtf8().toPercentEncoding(" ,'\"");
+        QTest::newRow(name.constData()) << "s"
+                                        << "text" << QVariant(t) << T::Text << QVariant(t) << t;
+    }
+    QTest::newRow("text as a value") << "s"
+                                     << "value" << QVariant(QStringLiteral("x?y")) << T::Text
+                                     << QVariant(QStringLiteral("x?y")) << "x?y";
+}
+
+void TestStatement::bindsAndReadsBack()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, bind);
+    QFETCH(QVariant, bound);
+    QFETCH(Statement::Type, type);
+    QFETCH(QVariant, expected);
+    QFETCH(QString, text);
+
+    Statement insert(m_db, QStringLiteral("insert into kv_rows (%1) values (?)").arg(column));
+    QVERIFY2(insert.isValid(), qPrintable(insert.error()));
+    QCOMPARE(insert.onServer(), onServer());
+    if (bind == QLatin1String("int"))
+        insert.bindInt(1, bound.toInt());
+    else if (bind == QLatin1String("text"))
+        insert.bindText(1, bound.toString());
+    else if (bind == QLatin1String("null"))
+        insert.bindNull(1);
+    else
+        insert.bindValue(1, bound);
+    QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+
+    for (const Statement::Read read : {Statement::Read::Whole, Statement::Read::Streamed}) {
+        Statement select(m_db, QStringLiteral("select %1 from kv_rows").arg(column), read);
+        QVERIFY2(select.step() == Statement::Step::Row, qPrintable(select.error()));
+        QCOMPARE(select.type(0), type);
+        QCOMPARE(select.isNull(0), expected.isNull());
+        const QVariant v = select.value(0);
+        QCOMPARE(v.metaType(), expected.metaType());
+        QCOMPARE(v.isNull(), expected.isNull());
+        QCOMPARE(v, expected);
+        QCOMPARE(select.text(0), text);
+        QCOMPARE(select.text(0).isNull(), text.isNull());
+        QCOMPARE(select.utf8(0).toByteArray(), text.toUtf8());
+        if (type == Statement::Type::Integer)
+            QCOMPARE(select.int64(0), expected.toLongLong());
+        QCOMPARE(select.step(), Statement::Step::Done);
+    }
+
+    // Qt's own driver reads the same value: nothing was stored in a form of the statement's.
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("select %1 from kv_rows").arg(column)) && q.next());
+    QCOMPARE(q.value(0).isNull(), expected.isNull());
+    if (!expected.isNull())
+        QCOMPARE(q.value(0).toString(), expected.toString());
+}
+
+void TestStatement::questionMarkInQuotesIsNoParameter_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("serverOnly");
+    QTest::addColumn<qint64>("expected");
+
+    QTest::newRow("literal") << "select count(*) from kv_rows where s = '?' or s = ?" << false
+                             << qint64(2);
+    QTest::newRow("doubled quote")
+        << "select count(*) from kv_rows where s = 'it''s ?' or s = ?" << false << qint64(2);
+    QTest::newRow("quoted name") << "select count(*) as \"how many?\" from kv_rows where s = ?"
+                                 << false << qint64(1);
+    QTest::newRow("block comment")
+        << "select count(*) /* ? */ from kv_rows where s = ?" << false << qint64(1);
+    QTest::newRow("line comment") << "select count(*) -- ?\nfrom kv_rows where s = ?" << false
+                                  << qint64(1);
+    QTest::newRow("escape string")
+        << "select count(*) from kv_rows where s = E'it\\'s ?' or s = ?" << true << qint64(2);
+    QTest::newRow("dollar quote") << "select count(*) from kv_rows where s = $q$?$q$ or s = ?"
+                                  << true << qint64(2);
+}
+
+void TestStatement::questionMarkInQuotesIsNoParameter()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, serverOnly);
+    QFETCH(qint64, expected);
+    if (serverOnly && !onServer())
+        QSKIP("the server's own quoting");
+    QVERIFY(exec(QStringLiteral("insert into kv_rows (s) values ('?'), ('it''s ?'), ('x')")));
+
+    Statement s(m_db, sql);
+    QVERIFY2(s.isValid(), qPrintable(s.error()));
+    s.bindText(1, QStringLiteral("x"));
+    QVERIFY2(s.step() == Statement::Step::Row, qPrintable(s.error()));
+    QCOMPARE(s.int64(0), expected);
+    QCOMPARE(s.step(), Statement::Step::Done);
+    // One parameter, no more.
+    s.bindText(2, QStringLiteral("x"));
+    QCOMPARE(s.step(), Statement::Step::Error);
+}
+
+void TestStatement::errorsCarryTheStoresMessage_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<QStringList>("sqliteSays");
+    QTest::addColumn<QStringList>("serverSays");
+    QTest::addColumn<int>("goodValue"); // a value the statement then stores; -1 for none
+
+    QTest::newRow("unique key") << "insert into kv_rows (u) values (1)"
+                                << "insert into kv_rows (u) values (?)" << 1
+                                << QStringList{"UNIQUE constraint failed: kv_rows.u"}
+                                << QStringList{"duplicate key value violates unique constraint",
+                                               "Key (u)=(1) already exists"}
+                                << 2;
+    QTest::newRow("check constraint")
+        << ""
+        << "insert into kv_rows (c) values (? - 2)" << 1
+        << QStringList{"CHECK constraint failed: c_not_negative"}
+        << QStringList{"violates check constraint", "\"c_not_negative\"", "Failing row contains"}
+        << 5;
+    QTest::newRow("no such table")
+        << ""
+        << "select s from kv_missing where id = ?" << 1 << QStringList{"no such table: kv_missing"}
+        << QStringList{"relation \"kv_missing\" does not exist"} << -1;
+    QTest::newRow("no such parameter")
+        << ""
+        << "insert into kv_rows (u) values (?)" << 2 << QStringList{"column index out of range"}
+        << QStringList{"there is no parameter 2"} << 3;
+}
+
+void TestStatement::errorsCarryTheStoresMessage()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, sql);
+    QFETCH(int, param);
+    QFETCH(QStringList, sqliteSays);
+    QFETCH(QStringList, serverSays);
+    QFETCH(int, goodValue);
+    if (!setup.isEmpty())
+        QVERIFY(exec(setup));
+    const qint64 before = count(QStringLiteral("kv_rows"));
+
+    Statement s(m_db, sql);
+    if (s.isValid()) {
+        s.bindInt(param, 1);
+        QCOMPARE(s.step(), Statement::Step::Error);
+    }
+    for (const QString& part : onServer() ? serverSays : sqliteSays)
+        QVERIFY2(s.error().contains(part), qPrintable(s.error()));
+    QCOMPARE(count(QStringLiteral("kv_rows")), before);
+
+    // The statement runs again once its values are right.
+    if (goodValue >= 0) {
+        s.bindInt(1, goodValue);
+        QVERIFY2(s.step() == Statement::Step::Done, qPrintable(s.error()));
+        QCOMPARE(count(QStringLiteral("kv_rows")), before + 1);
+    }
+}
+
+void TestStatement::statementsOpenAtOnce_data()
+{
+    QTest::addColumn<Statement::Read>("read");
+    QTest::newRow("whole") << Statement::Read::Whole;
+    QTest::newRow("streamed") << Statement::Read::Streamed;
+}
+
+Q_DECLARE_METATYPE(Statement::Read)
+
+void TestStatement::statementsOpenAtOnce()
+{
+    QFETCH(Statement::Read, read);
+    // More rows than a streamed read fetches at a time.
+    constexpr int rows = 4500;
+    {
+        QVERIFY(exec(QStringLiteral("begin")));
+        Statement insert(m_db, QStringLiteral("insert into kv_rows (i, s) values (?, ?)"));
+        for (int k = 0; k < rows; ++k) {
+            insert.bindInt(1, k);
+            insert.bindText(2, QStringLiteral("row %1").arg(k));
+            QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+        }
+        QVERIFY(exec(QStringLiteral("commit")));
+    }
+
+    Statement all(m_db, QStringLiteral("select id, i from kv_rows order by i"), read);
+    Statement one(m_db, QStringLiteral("select s from kv_rows where id = ?"));
+    Statement log(m_db, QStringLiteral("insert into kv_log (row_id, s) values (?, ?)"));
+    int seen = 0;
+    Statement::Step step;
+    while ((step = all.step()) == Statement::Step::Row) {
+        QCOMPARE(all.int64(1), qint64(seen));
+        one.bindValue(1, all.int64(0));
+        QVERIFY2(one.step() == Statement::Step::Row, qPrintable(one.error()));
+        const QString s = one.text(0);
+        QCOMPARE(s, QStringLiteral("row %1").arg(seen));
+        QCOMPARE(one.step(), Statement::Step::Done);
+        log.bindValue(1, all.int64(0));
+        log.bindText(2, s);
+        QVERIFY2(log.step() == Statement::Step::Done, qPrintable(log.error()));
+        if (seen % 1000 == 0) // and Qt's own queries on the connection
+            QCOMPARE(count(QStringLiteral("kv_log")), qint64(seen + 1));
+        ++seen;
+    }
+    QVERIFY2(step == Statement::Step::Done, qPrintable(all.error()));
+    QCOMPARE(seen, rows);
+    QCOMPARE(count(QStringLiteral("kv_log")), qint64(rows));
+
+    // Once done, it runs again from the start.
+    QCOMPARE(all.step(), Statement::Step::Row);
+    QCOMPARE(all.int64(1), qint64(0));
+}
+
+void TestStatement::rolledBackTransactionLeavesNothing()
+{
+    QVERIFY(exec(QStringLiteral("begin")));
+    Statement insert(m_db, QStringLiteral("insert into kv_rows (i, s) values (?, ?)"));
+    for (int k = 0; k < 3; ++k) {
+        insert.bindInt(1, k);
+        insert.bindText(2, QStringLiteral("gone"));
+        QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+    }
+    // Inside the transaction the rows are there, for the statements and for Qt's queries.
+    Statement read(m_db, QStringLiteral("select count(*) from kv_rows where s = ?"),
+                   Statement::Read::Streamed);
+    read.bindText(1, QStringLiteral("gone"));
+    QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
+    QCOMPARE(read.int64(0), qint64(3));
+    QCOMPARE(read.step(), Statement::Step::Done);
+    QCOMPARE(count(QStringLiteral("kv_rows")), qint64(3));
+    QVERIFY(exec(QStringLiteral("rollback")));
+
+    QCOMPARE(count(QStringLiteral("kv_rows")), qint64(0));
+    QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
+    QCOMPARE(read.int64(0), qint64(0));
+}
+
+void TestStatement::runsOnAConnectionMadeAnew()
+{
+    if (!onServer())
+        QSKIP("only a server connection is made again under a statement");
+    QVERIFY(exec(QStringLiteral("insert into kv_rows (i) values (7)")));
+    Statement s(m_db, QStringLiteral("select i from kv_rows where i = ?"));
+    s.bindInt(1, 7);
+    QCOMPARE(s.step(), Statement::Step::Row);
+    QCOMPARE(s.step(), Statement::Step::Done);
+    // A lost connection is made again on the same driver, with a handle of its own.
+    m_db.close();
+    QVERIFY2(m_db.open(), qPrintable(m_db.lastError().text()));
+    QVERIFY(exec(QStringLiteral("set search_path to %1").arg(m_schema)));
+    QVERIFY(exec(QStringLiteral("set client_min_messages to error")));
+    QVERIFY2(s.step() == Statement::Step::Row, qPrintable(s.error()));
+    QCOMPARE(s.int64(0), qint64(7));
+    QCOMPARE(s.step(), Statement::Step::Done);
+    // A closed one is said to be so.
+    m_db.close();
+    QCOMPARE(s.step(), Statement::Step::Error);
+    QCOMPARE(s.error(), QStringLiteral("the store is not open"));
+    QVERIFY(m_db.open());
+    QVERIFY(exec(QStringLiteral("set client_min_messages to error")));
+}
+
+void TestStatement::copyReadsBackExactly()
+{
+    if (!onServer())
+        QSKIP("COPY is the server's");
+    const QStringList texts = awkwardTexts();
+    // Enough rows that the copy hands its data over in several pieces.
+    constexpr int bulk = 20000;
+    {
+        store::CopyIn copy(m_db, QStringLiteral("kv_rows"),
+                           {QStringLiteral("i"), QStringLiteral("s"), QStringLiteral("u")});
+        QVERIFY2(copy.isValid(), qPrintable(copy.error()));
+        for (int k = 0; k < texts.size(); ++k) {
+            copy.addInt(k);
+            if (texts[k].isNull())
+                copy.addNull();
+            else
+                copy.addText(texts[k]);
+            copy.addInt(-k);
+            QVERIFY2(copy.endRow(), qPrintable(copy.error()));
+        }
+        for (int k = texts.size(); k < texts.size() + bulk; ++k) {
+            copy.addInt(k);
+            copy.addText(QStringLiteral("row\t%1\\").arg(k));
+            copy.addNull();
+            QVERIFY2(copy.endRow(), qPrintable(copy.error()));
+        }
+        QVERIFY2(copy.finish(), qPrintable(copy.error()));
+    }
+
+    Statement read(m_db, QStringLiteral("select i, s, u from kv_rows order by i"),
+                   Statement::Read::Streamed);
+    for (int k = 0; k < texts.size() + bulk; ++k) {
+        QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
+        QCOMPARE(read.int64(0), qint64(k));
+        if (k < texts.size()) {
+            QCOMPARE(read.isNull(1), texts[k].isNull());
+            QCOMPARE(read.text(1), texts[k]);
+            QCOMPARE(read.int64(2), qint64(-k));
+        } else {
+            QCOMPARE(read.text(1), QStringLiteral("row\t%1\\").arg(k));
+            QVERIFY(read.isNull(2));
+        }
+    }
+    QCOMPARE(read.step(), Statement::Step::Done);
+}
+
+void TestStatement::copyNamesTheRefusedRow_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QStringList>("values"); // one row each; the text of the value
+    QTest::addColumn<qint64>("refused");
+    QTest::addColumn<QStringList>("says");
+
+    QTest::newRow("check constraint") << "c" << QStringList{"1", "2", "-1", "3"} << qint64(2)
+                                      << QStringList{"violates check constraint", "c_not_negative"};
+    QTest::newRow("unique key") << "u" << QStringList{"1", "2", "3", "1", "4"} << qint64(3)
+                                << QStringList{"duplicate key value", "Key (u)=(1)"};
+    QTest::newRow("not a number") << "u" << QStringList{"1", "2", "x\ty"} << qint64(2)
+                                  << QStringList{"invalid input syntax for type integer"};
+}
+
+void TestStatement::copyNamesTheRefusedRow()
+{
+    QFETCH(QString, column);
+    QFETCH(QStringList, values);
+    QFETCH(qint64, refused);
+    QFETCH(QStringList, says);
+    if (!onServer())
+        QSKIP("COPY is the server's");
+
+    store::CopyIn copy(m_db, QStringLiteral("kv_rows"), {column});
+    QVERIFY2(copy.isValid(), qPrintable(copy.error()));
+    for (const QString& v : values) {
+        copy.addText(v);
+        QVERIFY(copy.endRow());
+    }
+    QVERIFY(!copy.finish());
+    for (const QString& part : says)
+        QVERIFY2(copy.error().contains(part), qPrintable(copy.error()));
+    QCOMPARE(copy.failedRow(), refused);
+    QCOMPARE(count(QStringLiteral("kv_rows")), qint64(0));
+}
+
+void TestStatement::runsBesideHalfReadQueryOfQt()
+{
+    QVERIFY(exec(QStringLiteral("insert into kv_rows (i) values (1), (2), (3)")));
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    QVERIFY(q.exec(QStringLiteral("select i from kv_rows order by i")));
+    QVERIFY(q.next());
+    // Qt's driver reads a forward-only query on the server a row at a time, and a query of
+    // its own run meanwhile lets the rest go; so does a statement, rather than fail.
+    Statement s(m_db, QStringLiteral("select count(*) from kv_rows"));
+    QVERIFY2(s.step() == Statement::Step::Row, qPrintable(s.error()));
+    QCOMPARE(s.int64(0), qint64(3));
+    QCOMPARE(s.step(), Statement::Step::Done);
+    q.finish();
+    QCOMPARE(count(QStringLiteral("kv_rows")), qint64(3));
+}
+
+void TestStatement::abandonedCopyLandsNothing()
+{
+    if (!onServer())
+        QSKIP("COPY is the server's");
+    QVERIFY(exec(QStringLiteral("begin")));
+    QVERIFY(exec(QStringLiteral("insert into kv_log (s) values ('before')")));
+    {
+        store::CopyIn copy(m_db, QStringLiteral("kv_rows"), {QStringLiteral("s")});
+        QVERIFY2(copy.isValid(), qPrintable(copy.error()));
+        copy.addText(QStringLiteral("never"));
+        QVERIFY(copy.endRow());
+        // Nothing else runs on the connection while the copy is under way.
+        Statement other(m_db, QStringLiteral("select count(*) from kv_rows"));
+        QCOMPARE(other.step(), Statement::Step::Error);
+        QCOMPARE(other.error(), QStringLiteral("a copy is under way on the connection"));
+    }
+    QVERIFY(exec(QStringLiteral("rollback")));
+    QCOMPARE(count(QStringLiteral("kv_rows")), qint64(0));
+    QCOMPARE(count(QStringLiteral("kv_log")), qint64(0));
+}
+
+KIVO_TEST_MAIN_CORE(TestStatement)
+#include "tst_statement.moc"
