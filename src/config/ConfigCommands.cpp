@@ -70,6 +70,22 @@ bool configNames(Connection& dat, QStringList* names, QString* error)
     // The list is read at every start and after every command, so it is read straight from
     // the store's handle: with thousands of names Qt's own fetching costs more than the rest.
     names->clear();
+    if (dat.isServer()) {
+        QSqlQuery q(dat.db());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("select package_name from package order by package_key"))) {
+            *error = kCannotList + store::describe(q.lastError());
+            return false;
+        }
+        while (q.next())
+            names->append(q.value(0).toString());
+        if (q.lastError().isValid()) {
+            names->clear();
+            *error = kCannotList + store::describe(q.lastError());
+            return false;
+        }
+        return true;
+    }
     QString why;
     sqlite3* handle = store::sqliteHandle(dat, &why);
     if (!handle) {

@@ -78,6 +78,7 @@ bool Recordset::open(QString* error)
     m_isNew = false;
     m_changed.clear();
     m_rowQuery.reset();
+    m_rowSql.clear();
 
     QString tableName, rest, condition;
     if (!parseSource(m_sql, &tableName, &rest) || !whereOf(rest, &condition)) {
@@ -92,6 +93,34 @@ bool Recordset::open(QString* error)
     m_columns = QStringList{QStringLiteral("id")} + m_table->columnNames();
     m_identity = store::identityColumns(*m_table);
 
+    // A row is read under its key only while it still meets the query's condition: a key
+    // the store gave to another configuration's row since does not show that row here.
+    m_rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                   .arg(m_columns.join(QStringLiteral(", ")), m_table->name);
+    if (!condition.isEmpty())
+        m_rowSql += QStringLiteral(" AND (%1)").arg(condition);
+    const QString keySql = QStringLiteral("SELECT id FROM %1%2").arg(m_table->name, rest);
+
+    if (m_db.driverName() != QLatin1String("QSQLITE")) {
+        // On a server each read is a statement of its own, prepared anew, so that a
+        // connection made again after a loss serves the next move.
+        QSqlQuery keys(m_db);
+        keys.setForwardOnly(true);
+        bool ok = keys.prepare(keySql);
+        for (const QVariant& v : m_params)
+            keys.addBindValue(v);
+        if (ok)
+            ok = keys.exec();
+        while (ok && keys.next())
+            m_keys.append(keys.value(0).toLongLong());
+        if (!ok || keys.lastError().isValid()) {
+            m_keys.clear();
+            setError(error, store::describe(keys.lastError()));
+            return false;
+        }
+        return moveFirst(error);
+    }
+
     // The keys are read straight from the store's handle: a configuration may hold
     // thousands of classes, and Qt's fetching costs more per key than the store's own work.
     QString why;
@@ -100,8 +129,7 @@ bool Recordset::open(QString* error)
         setError(error, why);
         return false;
     }
-    store::SqliteStatement keys(handle,
-                                QStringLiteral("SELECT id FROM %1%2").arg(m_table->name, rest));
+    store::SqliteStatement keys(handle, keySql);
     if (!keys.isValid()) {
         setError(error, keys.error());
         return false;
@@ -117,16 +145,11 @@ bool Recordset::open(QString* error)
         return false;
     }
 
-    // A row is read under its key only while it still meets the query's condition: a key
-    // the store gave to another configuration's row since does not show that row here.
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
-                      .arg(m_columns.join(QStringLiteral(", ")), m_table->name);
-    if (!condition.isEmpty())
-        sql += QStringLiteral(" AND (%1)").arg(condition);
-    m_rowQuery = std::make_unique<store::SqliteStatement>(handle, sql);
+    m_rowQuery = std::make_unique<store::SqliteStatement>(handle, m_rowSql);
     if (!m_rowQuery->isValid()) {
         setError(error, m_rowQuery->error());
         m_rowQuery.reset();
+        m_rowSql.clear();
         return false;
     }
     return moveFirst(error);
@@ -143,8 +166,10 @@ bool Recordset::readCurrent(QString* error)
     m_edited.clear();
     m_changed.clear();
     m_isNew = false;
-    if (!onKey() || !m_rowQuery)
+    if (!onKey())
         return true;
+    if (!m_rowQuery)
+        return readCurrentOnServer(error);
     m_rowQuery->bindValue(1, m_keys.at(m_pos));
     for (int i = 0; i < m_params.size(); ++i)
         m_rowQuery->bindValue(i + 2, m_params.at(i));
@@ -159,6 +184,34 @@ bool Recordset::readCurrent(QString* error)
         for (int i = 0; i < m_columns.size(); ++i)
             m_values[i] = m_rowQuery->value(i);
         m_rowQuery->step(); // the end of the one row, which ends the statement's read
+    }
+    return true;
+}
+
+bool Recordset::readCurrentOnServer(QString* error)
+{
+    if (m_rowSql.isEmpty())
+        return true;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(m_rowSql);
+    q.addBindValue(m_keys.at(m_pos));
+    for (const QVariant& v : m_params)
+        q.addBindValue(v);
+    if (ok)
+        ok = q.exec();
+    if (!ok) {
+        setError(error, store::describe(q.lastError()));
+        return false;
+    }
+    // A row another program deleted meanwhile reads as no row: isMissing().
+    if (q.next()) {
+        m_values.resize(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            m_values[i] = q.value(i);
+    } else if (q.lastError().isValid()) {
+        setError(error, store::describe(q.lastError()));
+        return false;
     }
     return true;
 }

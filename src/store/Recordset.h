@@ -90,6 +90,7 @@ public:
 private:
     bool onKey() const { return m_pos >= 0 && m_pos < recordCount() && !m_isNew; }
     bool readCurrent(QString* error);
+    bool readCurrentOnServer(QString* error);
     QString conflictText(const store::RowResult& r) const;
 
     QSqlDatabase m_db;
@@ -104,5 +105,6 @@ private:
     QVector<QVariant> m_edited; // the row with setField's values
     bool m_isNew = false;
     QList<int> m_changed; // positions set since the last read, in order
-    std::unique_ptr<store::SqliteStatement> m_rowQuery;
+    QString m_rowSql;     // the statement that reads the current row
+    std::unique_ptr<store::SqliteStatement> m_rowQuery; // on a file: m_rowSql, prepared once
 };

@@ -338,6 +338,43 @@ bool isBroken(const QSqlDatabase& db)
     return !c || PQstatus(c) == CONNECTION_BAD;
 }
 
+QString lostConnection(const QString& uri)
+{
+    return QStringLiteral("the connection to the server%1 was lost (it may have been stopped or "
+                          "restarted)")
+        .arg(uri.isEmpty() ? QString() : QLatin1Char(' ') + msgtext::shown(uri));
+}
+
+bool isLostConnection(const QString& text)
+{
+    return text.startsWith(QLatin1String("the connection to the server")) &&
+           text.contains(QLatin1String(" was lost"));
+}
+
+QString plainConnectionError(const QString& text)
+{
+    // libpq's own texts, which it gives in English unless translated messages are
+    // installed; a translated one stays as libpq wrote it.
+    static const char* const lost[] = {"server closed the connection unexpectedly",
+                                       "terminating connection",
+                                       "no connection to the server",
+                                       "could not send data to server",
+                                       "could not receive data from server",
+                                       "connection not open",
+                                       "SSL SYSCALL error: EOF detected"};
+    for (const char* words : lost)
+        if (text.contains(QLatin1String(words)))
+            return lostConnection(QString());
+    // "connection to server on socket \"...\" failed: ...\n\tIs the server running ...?": the
+    // first line names the server and the reason, the rest is a hint for a terminal.
+    if (text.startsWith(QLatin1String("connection to server")) ||
+        text.startsWith(QLatin1String("could not connect to server"))) {
+        const QString first = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+        return QStringLiteral("the server cannot be reached: %1").arg(first);
+    }
+    return text;
+}
+
 bool inTransaction(const QSqlDatabase& db)
 {
     PGconn* c = handleOf(db);
