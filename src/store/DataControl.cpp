@@ -287,10 +287,10 @@ QString DataControl::refusal(const QString& storeError) const
             }
         }
     }
-    if (m_conn && m_conn->isServer() && store::server::isLostConnection(storeError))
-        return QStringLiteral("The row cannot be stored: %1. What you typed stays on screen; "
-                              "the next store connects again.")
-            .arg(store::server::lostConnection(m_path));
+    if (const QString lost = m_conn ? m_conn->lostConnection() : QString(); !lost.isEmpty())
+        return QStringLiteral("The row cannot be stored: %1. What you typed stays on screen, "
+                              "and the next store connects again.")
+            .arg(lost);
     return QStringLiteral("The row cannot be stored: %1").arg(storeError);
 }
 

@@ -318,6 +318,10 @@ QString describe(const QSqlError& e)
         t = e.driverText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();
+    // Qt says nothing of a statement on a closed connection; only a server's connection is
+    // ever closed under a command, when it was lost and could not be made again.
+    if (t.isEmpty())
+        return server::lostConnection(QString());
     return server::plainConnectionError(t);
 }
 
@@ -477,6 +481,13 @@ QSqlDatabase Connection::db() const
     return db;
 }
 
+QString Connection::lostConnection() const
+{
+    if (!m_server || !store::server::isBroken(QSqlDatabase::database(m_name, false)))
+        return {};
+    return m_lost.isEmpty() ? store::server::lostConnection(m_path) : m_lost;
+}
+
 bool Connection::subscribe(const QString& channel, QString* error)
 {
     Q_ASSERT(error);
@@ -586,10 +597,9 @@ bool WriteTransaction::begin(QString* error)
     }
     if (!exec(db, QStringLiteral("BEGIN"), error)) {
         // Most commands begin here, so this is where a lost server shows first.
-        if (store::server::isLostConnection(*error) || !db.isOpen())
-            *error = m_connection.m_lost.isEmpty()
-                         ? store::server::lostConnection(m_connection.m_path)
-                         : m_connection.m_lost;
+        const QString lost = m_connection.lostConnection();
+        if (!lost.isEmpty())
+            *error = lost;
         return false;
     }
     if (!exec(db, store::server::writeLockStatement(m_connection.m_store), error)) {

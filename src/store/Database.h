@@ -39,6 +39,10 @@ public:
     // "the store FILE" or "the store SCHEMA on URI", for messages.
     QString shown() const;
 
+    // Empty while the connection to the server stands (always, for a file); otherwise why
+    // it does not: lost, and when making it again failed, why that failed.
+    QString lostConnection() const;
+
     // Listens on a channel of the server: the driver of db() then raises
     // QSqlDriver::notification for every notice sent on it, also once a lost connection has
     // been made again. False, saying why, on a file or when the server refuses.

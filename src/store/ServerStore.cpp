@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace store::server {
 namespace {
@@ -29,10 +30,21 @@ PGconn* handleOf(const QSqlDatabase& db)
 {
     if (!db.isValid() || db.driverName() != QLatin1String("QPSQL"))
         return nullptr;
+    // The driver's handle is a PGconn*, which Qt names after libpq's struct: "pg_conn*".
     const QVariant v = db.driver()->handle();
-    return v.isValid() && qstrcmp(v.typeName(), "PGconn*") == 0
+    const char* type = v.isValid() ? v.typeName() : nullptr;
+    return type && (qstrcmp(type, "pg_conn*") == 0 || qstrcmp(type, "PGconn*") == 0)
                ? *static_cast<PGconn* const*>(v.constData())
                : nullptr;
+}
+
+// True when reading the socket would not wait: data, or the end of the stream.
+bool readable(int socket)
+{
+    if (socket < 0)
+        return false;
+    pollfd p{socket, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
 }
 
 bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error,
@@ -335,7 +347,20 @@ bool reopen(QSqlDatabase& db, schema::Store store, QString* error)
 bool isBroken(const QSqlDatabase& db)
 {
     PGconn* c = handleOf(db);
-    return !c || PQstatus(c) == CONNECTION_BAD;
+    if (!c)
+        return true;
+    // libpq learns of a server that went away only when it reads: what the server said
+    // last ("terminating connection ...") and, after it, the end of the stream may be
+    // waiting on the socket. Between statements only what is there is read, never waited
+    // for; a notice read here is delivered at the connection's next statement.
+    for (int i = 0; i < 4 && PQstatus(c) == CONNECTION_OK &&
+                    PQtransactionStatus(c) == PQTRANS_IDLE && readable(PQsocket(c));
+         ++i) {
+        if (!PQconsumeInput(c))
+            break;
+        PQisBusy(c); // parses what came
+    }
+    return PQstatus(c) == CONNECTION_BAD;
 }
 
 QString lostConnection(const QString& uri)
