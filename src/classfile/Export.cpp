@@ -96,13 +96,18 @@ private:
 
 // The stores, their journal files and kivo.ini beside them: an export onto one of them would
 // destroy every configuration or the settings.
-void protectStores(ExportTarget& target, Connection& dat, Connection& ref)
+void protectStores(ExportTarget& target, Connection& dat, Connection& ref,
+                   const QString& settingsFile)
 {
+    if (!settingsFile.isEmpty())
+        target.protect(settingsFile, QStringLiteral("the settings file kivo.ini"));
     const QPair<Connection*, QString> stores[] = {
         {&dat, QStringLiteral("the configuration store")},
         {&ref, QStringLiteral("the reference store")},
     };
     for (const auto& [store, what] : stores) {
+        if (store->isServer())
+            continue; // nothing of it is a file here
         const QString path = store->path();
         target.protect(path, what);
         for (const char* journal : {"-wal", "-shm", "-journal"})
@@ -173,7 +178,7 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     // so any failure leaves an earlier file as it was; a pipe or a device gets the whole
     // file or nothing.
     ExportTarget file(request.path, request.device);
-    protectStores(file, dat, ref);
+    protectStores(file, dat, ref, request.settingsFile);
     if (!file.open(&why))
         return fail(why);
     const auto abandon = [&](const QString& reason) {

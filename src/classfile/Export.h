@@ -17,6 +17,9 @@ struct ExportRequest
     // When set, the file goes to this device (standard output) instead of path, which then
     // only names it in messages ("(standard output)").
     QIODevice* device = nullptr;
+    // kivo.ini of the data directory, never written either; a file store's own is found
+    // beside it, but with the stores on a server only this names it.
+    QString settingsFile = {};
 };
 
 // Writes a configuration as a class file: records in class number order, every value as

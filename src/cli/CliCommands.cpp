@@ -12,6 +12,7 @@
 #include "cli/CliReports.h"
 #include "cli/Output.h"
 #include "config/ConfigCommands.h"
+#include "config/Transfer.h"
 #include "store/ServerStore.h"
 
 #include <QCommandLineParser>
@@ -27,6 +28,7 @@ const QString kStandardOutput = QStringLiteral("(standard output)");
 const QString kStdio = QStringLiteral("-");
 
 const QString kKindOption = QStringLiteral("--kind limits|ammo|weapons");
+const QString kReplaceOption = QStringLiteral("--replace");
 
 // Where the synopses end and their descriptions begin in the usage text.
 constexpr int kSynopsisWidth = 27;
@@ -36,7 +38,10 @@ enum class Needs
     Nothing,
     DataDir,
     ConfigStore, // the data directory as for Stores; the command opens the store it reads
-    Stores
+    Stores,
+    // The stores of the data directory's files and those of the server, both opened: the
+    // server must be given.
+    FilesAndServer
 };
 
 struct Env
@@ -50,6 +55,8 @@ struct Env
     QString server; // --server or KIVO_SERVER: the stores are on this server
     QString serverSource;
     Module1* m = nullptr;
+    Module1* remote = nullptr; // FilesAndServer: the server's stores; m holds the files'
+    bool replace = false;
     int code = 0; // the exit code of a command that did its work: lint and diff tell by it
     // What a command that changed a store or a file reports, kept for the message when
     // standard output fails afterwards: the change stands, and a retry would not find it so.
@@ -134,6 +141,7 @@ bool cmdExport(Env& e, QString* error)
     request.device = toOutput ? &e.out.device() : nullptr;
     request.modId = e.m->ModID;
     request.protectOutput = !e.plain;
+    request.settingsFile = e.m->iniPath();
     // Whatever was printed goes first; the file itself is written past the held text.
     if (toOutput && !e.out.flush())
         return false;
@@ -256,6 +264,74 @@ bool cmdWhere(Env& e, QString*)
     return true;
 }
 
+QString transferCounts(const config::TransferResult& r)
+{
+    QString text =
+        QStringLiteral("%1 (%2) and %3")
+            .arg(r.configurations == 1 ? QStringLiteral("1 configuration")
+                                       : QStringLiteral("%1 configurations").arg(r.configurations),
+                 classCount(r.classes),
+                 r.referenceRows == 1 ? QStringLiteral("1 reference row")
+                                      : QStringLiteral("%1 reference rows").arg(r.referenceRows));
+    return text;
+}
+
+// What else the copy did, in parentheses at the end of its line; empty when nothing.
+QString transferNotes(const config::TransferResult& r)
+{
+    QStringList notes;
+    if (r.replacedConfigurations > 0)
+        notes << QStringLiteral("%1 replaced")
+                     .arg(r.replacedConfigurations == 1
+                              ? QStringLiteral("1 configuration")
+                              : QStringLiteral("%1 configurations").arg(r.replacedConfigurations));
+    if (r.replacedReferenceRows > 0)
+        notes << QStringLiteral("%1 overwritten")
+                     .arg(r.replacedReferenceRows == 1
+                              ? QStringLiteral("1 reference row")
+                              : QStringLiteral("%1 reference rows").arg(r.replacedReferenceRows));
+    if (r.unchangedReferenceRows > 0)
+        notes << QStringLiteral("%1 already there")
+                     .arg(r.unchangedReferenceRows == 1
+                              ? QStringLiteral("1 reference row")
+                              : QStringLiteral("%1 reference rows").arg(r.unchangedReferenceRows));
+    return notes.isEmpty() ? QString()
+                           : QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
+}
+
+bool transferFailed(const config::TransferResult& r, QString* error)
+{
+    if (r.refusedPresent)
+        *error += QStringLiteral(" Give --replace to replace what is there.");
+    return false;
+}
+
+bool cmdPush(Env& e, QString* error)
+{
+    config::TransferResult r;
+    if (!config::transfer(*e.m->DatDB, *e.m->RefDB, *e.remote->DatDB, *e.remote->RefDB, e.replace,
+                          nullptr, &r, error))
+        return transferFailed(r, error);
+    e.report(QStringLiteral("Pushed %1 to %2 and %3 on %4%5.\n")
+                 .arg(transferCounts(r), store::server::schemaName(schema::Store::Config),
+                      store::server::schemaName(schema::Store::Reference), msgtext::shown(e.server),
+                      transferNotes(r)));
+    return true;
+}
+
+bool cmdPull(Env& e, QString* error)
+{
+    config::TransferResult r;
+    if (!config::transfer(*e.remote->DatDB, *e.remote->RefDB, *e.m->DatDB, *e.m->RefDB, e.replace,
+                          nullptr, &r, error))
+        return transferFailed(r, error);
+    e.report(QStringLiteral("Pulled %1 from %2 and %3 on %4 into %5%6.\n")
+                 .arg(transferCounts(r), store::server::schemaName(schema::Store::Config),
+                      store::server::schemaName(schema::Store::Reference), msgtext::shown(e.server),
+                      msgtext::shown(QDir::toNativeSeparators(e.dir.path)), transferNotes(r)));
+    return true;
+}
+
 const QList<Command>& commands()
 {
     const QString name = QStringLiteral("NAME"), file = QStringLiteral("FILE");
@@ -354,6 +430,20 @@ const QList<Command>& commands()
           QStringLiteral("into FILE, an SVG or PNG picture by its suffix (.svg,"),
           QStringLiteral(".png), as Save Chart... does; limits by default")},
          cmdChart},
+        {QStringLiteral("push"),
+         {},
+         {},
+         {kReplaceOption},
+         Needs::FilesAndServer,
+         {QStringLiteral("copy the configurations and reference rows to the server")},
+         cmdPush},
+        {QStringLiteral("pull"),
+         {},
+         {},
+         {kReplaceOption},
+         Needs::FilesAndServer,
+         {QStringLiteral("copy the server's configurations and reference rows here")},
+         cmdPull},
     };
     return all;
 }
@@ -380,6 +470,8 @@ const QString kDetails = QStringLiteral(
     "                             postgresql://user@host:5432/kivo?sslmode=require\n"
     "                             (the password from PGPASSWORD or ~/.pgpass, never in URI)\n"
     "  --plain                    export: write the plain form instead of the scrambled one\n"
+    "  --replace                  push, pull: replace a configuration of the same name and\n"
+    "                             overwrite a reference row of the same identifier\n"
     "  --kind KIND                chart: limits (health, armor, speed), ammo (the six\n"
     "                             ammunition limits) or weapons (who carries which)\n"
     "  -h, --help                 show this text\n"
@@ -393,6 +485,14 @@ const QString kDetails = QStringLiteral(
     "directory cannot be written and holds no stores. Missing stores are created there.\n"
     "The stores are on a server with --server URI or the KIVO_SERVER environment variable;\n"
     "kivo.ini stays in the data directory. Missing stores are created on the server.\n"
+    "\n"
+    "push and pull need a server (--server URI or KIVO_SERVER) and copy between it and the\n"
+    "data directory's files. Everything is checked before anything is written, and each\n"
+    "target store is written in one transaction: a name or a row refused, a value the\n"
+    "target refuses, a cancel or a lost connection leave both targets as they were. The\n"
+    "configurations and the reference rows are two stores with a commit each; the\n"
+    "reference rows commit first, and should the configurations' commit then fail, they\n"
+    "stay (the message says so): running the command again copies the configurations.\n"
     "\n"
     "lint prints: class number, class name, field, problem, separated by tabs (a problem of\n"
     "the whole configuration has no class number). diff matches the classes by position in\n"
@@ -441,7 +541,9 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
                                      QStringLiteral("Show the version."));
     const QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("Chart kind."),
                                   QStringLiteral("KIND"));
-    parser.addOptions({dataDir, server, plain, kind, help, version});
+    const QCommandLineOption replace(QStringLiteral("replace"),
+                                     QStringLiteral("Replace what is there."));
+    parser.addOptions({dataDir, server, plain, kind, replace, help, version});
     if (!parser.parse(arguments))
         return wrongUsage(err, parser.errorText());
     if (parser.isSet(help)) {
@@ -476,17 +578,35 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         return wrongUsage(err, QStringLiteral("--plain applies to export only."));
     if (parser.isSet(kind) && !command->options.contains(kKindOption))
         return wrongUsage(err, QStringLiteral("--kind applies to chart only."));
+    if (parser.isSet(replace) && !command->options.contains(kReplaceOption))
+        return wrongUsage(err, QStringLiteral("--replace applies to push and pull only."));
     if (parser.isSet(dataDir) && parser.value(dataDir).isEmpty())
         return wrongUsage(err, QStringLiteral("--data-dir needs a directory."));
     if (parser.isSet(server) && parser.value(server).isEmpty())
         return wrongUsage(err, QStringLiteral("--server needs a URI."));
 
-    Env env{in, out, args, parser.isSet(plain), parser.value(kind), {}, {}, {}, nullptr, 0, {}};
+    Env env{in,
+            out,
+            args,
+            parser.isSet(plain),
+            parser.value(kind),
+            {},
+            {},
+            {},
+            nullptr,
+            nullptr,
+            parser.isSet(replace),
+            0,
+            {}};
     env.server = parser.isSet(server) ? parser.value(server) : qEnvironmentVariable("KIVO_SERVER");
+    if (command->needs == Needs::FilesAndServer && env.server.isEmpty())
+        return wrongUsage(err, QStringLiteral("%1 needs a server: give --server URI or set "
+                                              "KIVO_SERVER.")
+                                   .arg(name));
     env.serverSource = parser.isSet(server)
                            ? QStringLiteral("--server")
                            : QStringLiteral("the KIVO_SERVER environment variable");
-    std::unique_ptr<Module1> m;
+    std::unique_ptr<Module1> m, onServer;
     QString error;
     if (command->needs != Needs::Nothing) {
         env.dir = datadir::choose(parser.value(dataDir));
@@ -514,6 +634,17 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
             return command->failure;
         }
         env.m = m.get();
+    }
+    if (command->needs == Needs::FilesAndServer) {
+        m = std::make_unique<Module1>(env.dir.path);
+        onServer = std::make_unique<Module1>(env.dir.path);
+        onServer->Server = env.server;
+        if (!m->openStores(&error) || !onServer->openStores(&error)) {
+            failed(err, error);
+            return command->failure;
+        }
+        env.m = m.get();
+        env.remote = onServer.get();
     }
     if (!command->run(env, &error)) {
         // Without a message of its own the command stopped because its output failed,

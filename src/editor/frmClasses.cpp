@@ -290,9 +290,10 @@ void frmClasses::DoSave()
     Hourglass busy(*m.ui);
     auto progress = m.ui->startProgress(
         QStringLiteral("Exporting '%1'...").arg(msgtext::shown(m.CurrentConfig)));
-    const bool ok = classfile::exportConfiguration(
-        *m.DatDB, *m.RefDB, {m.CurrentConfig, m.ModID, m.ProtectOutput, path}, progress.get(),
-        &written, &error);
+    classfile::ExportRequest request{m.CurrentConfig, m.ModID, m.ProtectOutput, path};
+    request.settingsFile = m.iniPath();
+    const bool ok = classfile::exportConfiguration(*m.DatDB, *m.RefDB, request, progress.get(),
+                                                   &written, &error);
     progress.reset();
     busy.release();
     if (!ok) {

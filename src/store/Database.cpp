@@ -575,7 +575,10 @@ WriteTransaction::~WriteTransaction()
     if (!m_open)
         return;
     QSqlDatabase db = m_connection.db();
-    execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+    // A server whose connection is gone has discarded the transaction already, and the
+    // driver would only warn of a statement on a closed connection.
+    if (!m_connection.m_server || !store::server::isBroken(db))
+        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
     if (m_connection.m_server)
         --m_connection.m_transactions;
 }

@@ -30,12 +30,12 @@ PGconn* handleOf(const QSqlDatabase& db)
 {
     if (!db.isValid() || db.driverName() != QLatin1String("QPSQL"))
         return nullptr;
-    // The driver's handle is a PGconn*, which Qt names after libpq's struct: "pg_conn*".
+    // The driver hands the handle over under the name of libpq's struct, which PGconn
+    // stands for: "pg_conn*".
     const QVariant v = db.driver()->handle();
-    const char* type = v.isValid() ? v.typeName() : nullptr;
-    return type && (qstrcmp(type, "pg_conn*") == 0 || qstrcmp(type, "PGconn*") == 0)
-               ? *static_cast<PGconn* const*>(v.constData())
-               : nullptr;
+    const bool libpq = v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 ||
+                                       qstrcmp(v.typeName(), "PGconn*") == 0);
+    return libpq ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
 }
 
 // True when reading the socket would not wait: data, or the end of the stream.

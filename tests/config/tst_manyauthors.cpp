@@ -5,6 +5,7 @@
 #include "Fixtures.h"
 #include "GuiFixture.h"
 #include "TestMain.h"
+#include "TestServer.h"
 #include "config/ConfigCommands.h"
 #include "config/frmConfig.h"
 #include "editor/frmClasses.h"
@@ -58,22 +59,6 @@ bool exec(Connection& c, const QString& sql)
         return true;
     qWarning("%s", qPrintable(q.lastError().text()));
     return false;
-}
-
-// Both stores of a server dropped, so each test starts on the stores a first start makes.
-bool resetServer(const QString& uri)
-{
-    QString error;
-    auto dat = Connection::open(uri, schema::Store::Config, &error);
-    auto ref = dat ? Connection::open(uri, schema::Store::Reference, &error) : nullptr;
-    if (!ref) {
-        qWarning("%s", qPrintable(error));
-        return false;
-    }
-    return exec(*dat, QStringLiteral("SET client_min_messages = warning")) &&
-           exec(*ref, QStringLiteral("SET client_min_messages = warning")) &&
-           exec(*dat, QStringLiteral("DROP SCHEMA kivo_dat CASCADE")) &&
-           exec(*ref, QStringLiteral("DROP SCHEMA kivo_ref CASCADE"));
 }
 
 // A server of the test's own (tests/support/pg_throwaway.sh), to stop and start at will.
@@ -135,7 +120,7 @@ private slots:
     void configCommandsAfterARestart();
 
 private:
-    // The main window on the server given, or on KIVO_SERVER; false (skipped) without one.
+    // The main window on the server given, or on the suite's server, emptied.
     bool openOnServer(const QString& uri = QString());
     bool openWindow();
 
@@ -166,8 +151,13 @@ bool TestManyAuthors::openWindow()
 
 bool TestManyAuthors::openOnServer(const QString& uri)
 {
-    m->Server = uri.isEmpty() ? qEnvironmentVariable("KIVO_SERVER") : uri;
-    return !m->Server.isEmpty() && resetServer(m->Server) && openStores() && openWindow();
+    QString error;
+    if (uri.isEmpty() && !testserver::reset(&error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    m->Server = uri.isEmpty() ? testserver::uri() : uri;
+    return openStores() && openWindow();
 }
 
 void TestManyAuthors::listFollowsOtherAuthorsOnAServer_data()
@@ -188,8 +178,8 @@ void TestManyAuthors::listFollowsOtherAuthorsOnAServer()
 {
     QFETCH(QString, change);
     QFETCH(QStringList, listed);
-    if (qEnvironmentVariableIsEmpty("KIVO_SERVER"))
-        QSKIP("KIVO_SERVER names no server");
+    if (!testserver::active())
+        QSKIP("a test of the server run");
     QVERIFY(openOnServer());
     QString error;
     for (const char* n : {"Keep", "Zulu"})
@@ -210,8 +200,8 @@ void TestManyAuthors::listFollowsOtherAuthorsOnAServer()
 
 void TestManyAuthors::deletedUnderTheOpenEditor()
 {
-    if (qEnvironmentVariableIsEmpty("KIVO_SERVER"))
-        QSKIP("KIVO_SERVER names no server");
+    if (!testserver::active())
+        QSKIP("a test of the server run");
     QVERIFY(openOnServer());
     QString error;
     QVERIFY2(config::newConfig(*m->DatDB, QStringLiteral("Doomed"), &error), qPrintable(error));
@@ -247,6 +237,8 @@ void TestManyAuthors::deletedUnderTheOpenEditor()
 
 void TestManyAuthors::refreshReadsTheFilesAgain()
 {
+    if (testserver::active())
+        QSKIP("a test of the run on files");
     QVERIFY(openStores());
     QVERIFY(openWindow());
     QString error;
@@ -255,9 +247,6 @@ void TestManyAuthors::refreshReadsTheFilesAgain()
     configlist::of(w.get())->setCurrentIndex(configlist::indexOf(w.get(), "Mine"));
 
     QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("KIVO_SERVER")); // the files of the window's data directory
-    cli.setProcessEnvironment(env);
     cli.start(qEnvironmentVariable("KIVO_CLI"),
               {QStringLiteral("--data-dir"), dir->path(), QStringLiteral("import"),
                fixturePath(QStringLiteral("team_alpha.class")), QStringLiteral("From Cli")});
@@ -283,6 +272,8 @@ void TestManyAuthors::refreshReadsTheFilesAgain()
 
 void TestManyAuthors::typedClassValuesOutliveARestart()
 {
+    if (testserver::active())
+        QSKIP("runs a server of its own, once, in the run on files");
     own = std::make_unique<OwnServer>();
     QString why;
     if (!own->start(&why)) {
@@ -352,6 +343,8 @@ void TestManyAuthors::configCommandsAfterARestart()
 {
     QFETCH(QString, command);
     QFETCH(QStringList, after);
+    if (testserver::active())
+        QSKIP("runs a server of its own, once, in the run on files");
     own = std::make_unique<OwnServer>();
     QString why;
     if (!own->start(&why)) {

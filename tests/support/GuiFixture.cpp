@@ -1,4 +1,5 @@
 #include "GuiFixture.h"
+#include "TestServer.h"
 
 #include <QtGlobal>
 
@@ -43,5 +44,6 @@ void GuiFixture::restart(const QString& dataDir)
 {
     m.reset();
     m = std::make_unique<Module1>(dataDir.isEmpty() ? dir->path() : dataDir);
+    m->Server = testserver::uri();
     m->ui = d.get();
 }

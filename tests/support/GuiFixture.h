@@ -8,7 +8,8 @@
 #include <memory>
 
 // What every window test starts from: a fresh, empty data directory, scripted dialogs, and
-// a Module1 on that directory that talks to the user through them. A test builds one of its
+// a Module1 on that directory (and on the test server, on a server run) that talks to the
+// user through them. A test builds one of its
 // own, or its test class derives from it and calls setUp() in init() and tearDown() in
 // cleanup(), so no two tests share a directory, a store or an answer.
 class GuiFixture

@@ -1,11 +1,18 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
 
-TempDataDir::TempDataDir() = default;
+TempDataDir::TempDataDir()
+{
+    // On a server run the stores are on the server: a fresh directory means empty ones there.
+    QString error;
+    if (!testserver::reset(&error))
+        qFatal("the test server's stores cannot be emptied: %s", qPrintable(error));
+}
 
 bool TempDataDir::writeFile(const QString& name, const QByteArray& bytes) const
 {
@@ -68,6 +75,8 @@ void prepareEnvironment()
     }
     // A stray KIVO_DATA_DIR of the caller's shell must not point tests at real stores.
     qunsetenv("KIVO_DATA_DIR");
+    // Nor a KIVO_SERVER at a real server: only the database on_server.sh made for the run.
+    testserver::dropStrayServer();
     g_previous = qInstallMessageHandler(filterMessages);
 }
 } // namespace kivotest

@@ -4,7 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A fresh, empty data directory for one test; removed with the object.
+// A fresh, empty data directory for one test; removed with the object. On a run on the test
+// server (KIVO_SERVER) it also empties the stores there, so the test starts from none.
 class TempDataDir
 {
 public:
