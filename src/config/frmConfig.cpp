@@ -11,7 +11,9 @@
 #include "editor/frmOverview.h"
 #include "refdata/RefEditors.h"
 #include "store/DataControl.h"
+#include "store/ServerStore.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -19,11 +21,40 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSqlDriver>
 #include <QStringListModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 const QString kSelectFirst = QStringLiteral("You must select a class configuration");
+// Long enough to gather the notices of one command of another author (an import sends one
+// per statement), short enough to look immediate.
+constexpr int kChangeDelayMs = 200;
+} // namespace
+
+class frmConfig::Command
+{
+public:
+    explicit Command(frmConfig& w) : m_w(w) { ++m_w.m_commands; }
+    ~Command()
+    {
+        if (--m_w.m_commands == 0 && m_w.m_changePending)
+            m_w.m_changeTimer->start();
+    }
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+private:
+    frmConfig& m_w;
+};
+
+template <typename Handler> auto frmConfig::asCommand(Handler handler)
+{
+    return [this, handler] {
+        const Command running(*this);
+        (this->*handler)();
+    };
 }
 
 frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(module)
@@ -99,10 +130,15 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     auto addEntry = [&](QMenu* menu, const char* name, const QString& text, auto handler) {
         QAction* a = menu->addAction(text);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, handler);
+        connect(a, &QAction::triggered, this, asCommand(handler));
         return a;
     };
     QMenu* mnuFile = addMenu("mnuFile", QStringLiteral("&File"));
+    QAction* refresh =
+        addEntry(mnuFile, "mnuRefresh", QStringLiteral("&Refresh"), &frmConfig::mnuRefresh_Click);
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    refresh->setShortcutContext(Qt::WindowShortcut);
+    mnuFile->addSeparator();
     addEntry(mnuFile, "mnuSetModID", QStringLiteral("Set &Mod ID..."),
              &frmConfig::mnuSetModID_Click);
     addEntry(mnuFile, "mnuExit", QStringLiteral("E&xit"), &frmConfig::mnuExit_Click);
@@ -121,12 +157,17 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
 
     connect(classlist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmConfig::classlist_Click);
-    connect(btNew, &QPushButton::clicked, this, &frmConfig::btNew_Click);
-    connect(btDelete, &QPushButton::clicked, this, &frmConfig::btDelete_Click);
-    connect(btEdit, &QPushButton::clicked, this, &frmConfig::btEdit_Click);
-    connect(btOverview, &QPushButton::clicked, this, &frmConfig::btOverview_Click);
-    connect(btCopy, &QPushButton::clicked, this, &frmConfig::btCopy_Click);
-    connect(btImport, &QPushButton::clicked, this, &frmConfig::btImport_Click);
+    connect(btNew, &QPushButton::clicked, this, asCommand(&frmConfig::btNew_Click));
+    connect(btDelete, &QPushButton::clicked, this, asCommand(&frmConfig::btDelete_Click));
+    connect(btEdit, &QPushButton::clicked, this, asCommand(&frmConfig::btEdit_Click));
+    connect(btOverview, &QPushButton::clicked, this, asCommand(&frmConfig::btOverview_Click));
+    connect(btCopy, &QPushButton::clicked, this, asCommand(&frmConfig::btCopy_Click));
+    connect(btImport, &QPushButton::clicked, this, asCommand(&frmConfig::btImport_Click));
+
+    m_changeTimer = new QTimer(this);
+    m_changeTimer->setSingleShot(true);
+    m_changeTimer->setInterval(kChangeDelayMs);
+    connect(m_changeTimer, &QTimer::timeout, this, &frmConfig::refreshFromServer);
 
     setTabOrder(classlist, btNew);
     setTabOrder(btNew, btDelete);
@@ -155,6 +196,20 @@ bool frmConfig::Form_Load()
     }
     for (DataControl* d : {dbConfig, dbConfig2, dbConfig3})
         d->setDatabaseName(m.datPath(), schema::Store::Config);
+    if (m.DatDB->isServer()) {
+        // Other authors' changes to the list arrive as the server's notices on the
+        // configuration connection; without them the list is only as fresh as its last read.
+        QString error;
+        if (m.DatDB->subscribe(store::server::changeChannel(), &error))
+            connect(m.DatDB->db().driver(), &QSqlDriver::notification, this,
+                    [this](const QString& channel, QSqlDriver::NotificationSource source) {
+                        configurationsChanged(channel, int(source));
+                    });
+        else
+            m.ui->message(QStringLiteral("The list of configurations will not follow the "
+                                         "changes of other authors (use Refresh): %1")
+                              .arg(error));
+    }
     RefreshList();
     return true;
 }
@@ -176,6 +231,57 @@ void frmConfig::RefreshList()
     const QSignalBlocker block(classlist->selectionModel());
     ConfigNames->setStringList(names);
     classlist->selectionModel()->clear();
+}
+
+void frmConfig::reloadList()
+{
+    const QString selected = m.CurrentConfig;
+    QStringList names;
+    QString error;
+    if (!config::configNames(*m.DatDB, &names, &error)) {
+        showError(error);
+        return;
+    }
+    const QSignalBlocker block(classlist->selectionModel());
+    ConfigNames->setStringList(names);
+    classlist->selectionModel()->clear();
+    const qsizetype row = selected.isEmpty() ? -1 : names.indexOf(selected);
+    if (row < 0) {
+        m.CurrentConfig.clear();
+        return;
+    }
+    const QModelIndex index = ConfigNames->index(int(row));
+    classlist->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    classlist->scrollTo(index);
+}
+
+void frmConfig::mnuRefresh_Click()
+{
+    m_changePending = false; // read now
+    reloadList();
+}
+
+void frmConfig::configurationsChanged(const QString& channel, int source)
+{
+    // This program's own commands list their change themselves.
+    if (channel != store::server::changeChannel() || source == QSqlDriver::SelfSource)
+        return;
+    if (!m_changeTimer->isActive())
+        m_changeTimer->start();
+}
+
+void frmConfig::refreshFromServer()
+{
+    // Under a command, or a window over this one, the selection is in use: the list is read
+    // when it is over.
+    if (m_commands > 0 || QApplication::activeModalWidget()) {
+        m_changePending = true;
+        if (m_commands == 0)
+            m_changeTimer->start();
+        return;
+    }
+    m_changePending = false;
+    reloadList();
 }
 
 void frmConfig::classlist_Click()

@@ -12,6 +12,7 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QStringListModel;
+class QTimer;
 
 // The main window: the class configurations of the store, and the way to everything else.
 class frmConfig : public QMainWindow
@@ -26,6 +27,10 @@ public:
     bool Form_Load();
 
     void RefreshList();
+    // Reads the list again, the selected configuration staying selected while it is there.
+    void reloadList();
+
+    void mnuRefresh_Click();
 
     void classlist_Click();
     void btNew_Click();
@@ -43,6 +48,14 @@ public:
     void mnuAbout_Click();
 
 private:
+    // Every command runs inside one: a change another author made meanwhile is listed once
+    // the command is over, never under a command that works on the selection.
+    class Command;
+    template <typename Handler> auto asCommand(Handler handler);
+    // A notice of the server that the configurations changed.
+    void configurationsChanged(const QString& channel, int source);
+    void refreshFromServer();
+
     bool requireSelection();
     // Opens the class editor on the selected configuration, on the given class when named.
     void openClassEditor(std::optional<int> classNum);
@@ -61,4 +74,7 @@ private:
     DataControl* dbConfig = nullptr;
     DataControl* dbConfig2 = nullptr;
     DataControl* dbConfig3 = nullptr;
+    QTimer* m_changeTimer = nullptr; // gathers a burst of the server's notices into one read
+    int m_commands = 0;              // commands running now (nested through their dialogs)
+    bool m_changePending = false;    // a notice came during a command
 };

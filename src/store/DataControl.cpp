@@ -1,6 +1,7 @@
 #include "store/DataControl.h"
 #include "app/Dialogs.h"
 #include "app/MessageText.h"
+#include "store/ServerStore.h"
 #include "store/ValueText.h"
 
 #include <QCheckBox>
@@ -286,6 +287,10 @@ QString DataControl::refusal(const QString& storeError) const
             }
         }
     }
+    if (const QString lost = m_conn ? m_conn->lostConnection() : QString(); !lost.isEmpty())
+        return QStringLiteral("The row cannot be stored: %1. What you typed stays on screen, "
+                              "and the next store connects again.")
+            .arg(lost);
     return QStringLiteral("The row cannot be stored: %1").arg(storeError);
 }
 
@@ -334,8 +339,17 @@ QString DataControl::conflictMessage(const store::RowResult& r,
     return lines.join(QLatin1Char('\n'));
 }
 
+void DataControl::reconnectIfLost()
+{
+    // The recordset works on the connection's Qt handle; asking the connection for it makes
+    // a connection the server lost anew, so a command after the loss works again.
+    if (m_conn)
+        m_conn->db();
+}
+
 DataControl::Stored DataControl::storeShown()
 {
+    reconnectIfLost();
     if (!m_rs || !hasRow() || m_goneTold)
         return Stored::Unchanged;
     // Work out every changed value first, so a refusal changes nothing. A widget still
@@ -516,6 +530,7 @@ bool DataControl::deleteCurrent()
         showCurrent();
         return true;
     }
+    reconnectIfLost();
     const QString name = rowName();
     const store::RowResult r = m_rs->deleteCurrentRow();
     switch (r.outcome) {

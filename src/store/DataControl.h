@@ -107,6 +107,7 @@ private:
 
     void addBinding(QWidget* widget, const QString& column, Binding::Type type);
     Stored storeShown();
+    void reconnectIfLost();
     // Stores the shown row's edits before a move: true when the move may go on.
     bool leaveShown();
     bool afterMove(bool ok, const QString& error);

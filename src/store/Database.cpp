@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -317,7 +318,11 @@ QString describe(const QSqlError& e)
         t = e.driverText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();
-    return t;
+    // Qt says nothing of a statement on a closed connection; only a server's connection is
+    // ever closed under a command, when it was lost and could not be made again.
+    if (t.isEmpty())
+        return server::lostConnection(QString());
+    return server::plainConnectionError(t);
 }
 
 QString backupPath(const QString& path, int version)
@@ -461,11 +466,43 @@ QSqlDatabase Connection::db() const
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (m_server && m_transactions == 0 && store::server::isBroken(db)) {
-        // The failure, if any, is what the next statement reports.
-        QString ignored;
-        store::server::reopen(db, m_store, &ignored);
+        // The failure, if any, is what the next statement reports. A new connection hears
+        // nothing of the channels the old one listened to until it listens again.
+        QString why;
+        m_lost.clear();
+        if (store::server::reopen(db, m_store, &why)) {
+            for (const QString& channel : m_channels)
+                db.driver()->subscribeToNotification(channel);
+        } else {
+            m_lost = store::server::lostConnection(m_path) +
+                     QStringLiteral(", and it cannot be made again: ") + why;
+        }
     }
     return db;
+}
+
+QString Connection::lostConnection() const
+{
+    if (!m_server || !store::server::isBroken(QSqlDatabase::database(m_name, false)))
+        return {};
+    return m_lost.isEmpty() ? store::server::lostConnection(m_path) : m_lost;
+}
+
+bool Connection::subscribe(const QString& channel, QString* error)
+{
+    Q_ASSERT(error);
+    if (!m_server) {
+        *error = QStringLiteral("a store file sends no notices");
+        return false;
+    }
+    QSqlDatabase db = this->db();
+    if (!db.driver()->subscribeToNotification(channel)) {
+        *error = store::describe(db.driver()->lastError());
+        return false;
+    }
+    if (!m_channels.contains(channel))
+        m_channels.append(channel);
+    return true;
 }
 
 QString Connection::shown() const
@@ -561,8 +598,13 @@ bool WriteTransaction::begin(QString* error)
         *error = QStringLiteral("cannot start a transaction within a transaction");
         return false;
     }
-    if (!exec(db, QStringLiteral("BEGIN"), error))
+    if (!exec(db, QStringLiteral("BEGIN"), error)) {
+        // Most commands begin here, so this is where a lost server shows first.
+        const QString lost = m_connection.lostConnection();
+        if (!lost.isEmpty())
+            *error = lost;
         return false;
+    }
     if (!exec(db, store::server::writeLockStatement(m_connection.m_store), error)) {
         execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
         return false;
@@ -587,8 +629,8 @@ bool WriteTransaction::commit(QString* error)
     // After a failed statement the server keeps nothing of the transaction, and its COMMIT
     // would answer with a rollback that looks like success.
     if (server && store::server::isBroken(db)) {
-        *error = QStringLiteral("the connection to the server was lost, and nothing of the "
-                                "command was stored");
+        *error = store::server::lostConnection(m_connection.m_path) +
+                 QStringLiteral(", and nothing of the command was stored");
         return false;
     }
     if (server && store::server::inFailedTransaction(db)) {

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // One connection to a store: a file, or a schema on a PostgreSQL server (store::server).
@@ -38,6 +39,15 @@ public:
     // "the store FILE" or "the store SCHEMA on URI", for messages.
     QString shown() const;
 
+    // Empty while the connection to the server stands (always, for a file); otherwise why
+    // it does not: lost, and when making it again failed, why that failed.
+    QString lostConnection() const;
+
+    // Listens on a channel of the server: the driver of db() then raises
+    // QSqlDriver::notification for every notice sent on it, also once a lost connection has
+    // been made again. False, saying why, on a file or when the server refuses.
+    bool subscribe(const QString& channel, QString* error);
+
 private:
     friend class WriteTransaction;
     friend class ReadSnapshot;
@@ -47,6 +57,8 @@ private:
     schema::Store m_store = schema::Store::Config;
     bool m_server = false;
     mutable int m_transactions = 0; // transactions of this object open on the server
+    QStringList m_channels;         // listened to, again after every reconnection
+    mutable QString m_lost;         // why the last reconnection failed
 };
 
 // Holds one read transaction for a scope, so that several reads see the store as it was

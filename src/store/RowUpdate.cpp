@@ -49,11 +49,11 @@ RowResult diagnose(const QSqlDatabase& db, const schema::Table& table, const Sho
 {
     QStringList columns{QStringLiteral("1")};
     for (const auto& id : row.identity)
-        columns << QStringLiteral("%1 IS ?").arg(sqlName(table, id.first));
+        columns << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, id.first));
     for (const ColumnChange& c : changes)
-        columns << QStringLiteral("%1 IS ?").arg(sqlName(table, c.column));
+        columns << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, c.column));
     for (const ColumnChange& c : changes)
-        columns << QStringLiteral("%1 IS ?").arg(sqlName(table, c.column));
+        columns << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, c.column));
     for (const ColumnChange& c : changes)
         columns << sqlName(table, c.column);
     QSqlQuery q(db);
@@ -132,10 +132,10 @@ RowResult updateRow(const QSqlDatabase& db, const schema::Table& table, const Sh
         QStringList sets;
         QStringList where{QStringLiteral("id = ?")};
         for (const auto& id : row.identity)
-            where << QStringLiteral("%1 IS ?").arg(sqlName(table, id.first));
+            where << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, id.first));
         for (const ColumnChange& c : pending) {
             sets << QStringLiteral("%1 = ?").arg(sqlName(table, c.column));
-            where << QStringLiteral("%1 IS ?").arg(sqlName(table, c.column));
+            where << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, c.column));
         }
         QSqlQuery q(db);
         if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
@@ -175,7 +175,7 @@ RowResult deleteRow(const QSqlDatabase& db, const schema::Table& table, const Sh
         return failed(error);
     QStringList where{QStringLiteral("id = ?")};
     for (const auto& id : row.identity)
-        where << QStringLiteral("%1 IS ?").arg(sqlName(table, id.first));
+        where << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, id.first));
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2")
                        .arg(table.name, where.join(QStringLiteral(" AND ")))))

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace store::server {
 namespace {
@@ -35,6 +36,15 @@ PGconn* handleOf(const QSqlDatabase& db)
     const bool libpq = v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 ||
                                        qstrcmp(v.typeName(), "PGconn*") == 0);
     return libpq ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
+}
+
+// True when reading the socket would not wait: data, or the end of the stream.
+bool readable(int socket)
+{
+    if (socket < 0)
+        return false;
+    pollfd p{socket, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
 }
 
 bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error,
@@ -337,7 +347,57 @@ bool reopen(QSqlDatabase& db, schema::Store store, QString* error)
 bool isBroken(const QSqlDatabase& db)
 {
     PGconn* c = handleOf(db);
-    return !c || PQstatus(c) == CONNECTION_BAD;
+    if (!c)
+        return true;
+    // libpq learns of a server that went away only when it reads: what the server said
+    // last ("terminating connection ...") and, after it, the end of the stream may be
+    // waiting on the socket. Between statements only what is there is read, never waited
+    // for; a notice read here is delivered at the connection's next statement.
+    for (int i = 0; i < 4 && PQstatus(c) == CONNECTION_OK &&
+                    PQtransactionStatus(c) == PQTRANS_IDLE && readable(PQsocket(c));
+         ++i) {
+        if (!PQconsumeInput(c))
+            break;
+        PQisBusy(c); // parses what came
+    }
+    return PQstatus(c) == CONNECTION_BAD;
+}
+
+QString lostConnection(const QString& uri)
+{
+    return QStringLiteral("the connection to the server%1 was lost (it may have been stopped or "
+                          "restarted)")
+        .arg(uri.isEmpty() ? QString() : QLatin1Char(' ') + msgtext::shown(uri));
+}
+
+bool isLostConnection(const QString& text)
+{
+    return text.startsWith(QLatin1String("the connection to the server")) &&
+           text.contains(QLatin1String(" was lost"));
+}
+
+QString plainConnectionError(const QString& text)
+{
+    // libpq's own texts, which it gives in English unless translated messages are
+    // installed; a translated one stays as libpq wrote it.
+    static const char* const lost[] = {"server closed the connection unexpectedly",
+                                       "terminating connection",
+                                       "no connection to the server",
+                                       "could not send data to server",
+                                       "could not receive data from server",
+                                       "connection not open",
+                                       "SSL SYSCALL error: EOF detected"};
+    for (const char* words : lost)
+        if (text.contains(QLatin1String(words)))
+            return lostConnection(QString());
+    // "connection to server on socket \"...\" failed: ...\n\tIs the server running ...?": the
+    // first line names the server and the reason, the rest is a hint for a terminal.
+    if (text.startsWith(QLatin1String("connection to server")) ||
+        text.startsWith(QLatin1String("could not connect to server"))) {
+        const QString first = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+        return QStringLiteral("the server cannot be reached: %1").arg(first);
+    }
+    return text;
 }
 
 bool inTransaction(const QSqlDatabase& db)

@@ -42,6 +42,16 @@ bool reopen(QSqlDatabase& db, schema::Store store, QString* error);
 // made); a new statement then needs reopen().
 bool isBroken(const QSqlDatabase& db);
 
+// libpq's words for a failed connection span several lines ("server closed the connection
+// unexpectedly\n\tThis probably means ..."). This gives them as one sentence: for a
+// connection that was lost, lostConnection(); for one that could not be made, its first
+// line. Any other text comes back as it is.
+QString plainConnectionError(const QString& text);
+
+// "the connection to the server URI was lost ...", the URI left out when empty.
+QString lostConnection(const QString& uri);
+bool isLostConnection(const QString& text); // a text lostConnection() gave
+
 // True while a transaction is open on the connection; the second, when a statement of it
 // failed, so that the server keeps nothing of it.
 bool inTransaction(const QSqlDatabase& db);

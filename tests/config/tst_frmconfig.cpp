@@ -117,7 +117,8 @@ void TestFrmConfig::windowHasItsControls()
     }
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text().remove(QLatin1Char('&')),
              QStringLiteral("Class Configurations"));
-    const QList<QPair<QString, QString>> entries = {{"mnuSetModID", "Set Mod ID..."},
+    const QList<QPair<QString, QString>> entries = {{"mnuRefresh", "Refresh"},
+                                                    {"mnuSetModID", "Set Mod ID..."},
                                                     {"mnuExit", "Exit"},
                                                     {"mnuUpdateWeapons", "Weapons..."},
                                                     {"mnuUpdateGrenades", "Grenades..."},

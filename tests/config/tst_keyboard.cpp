@@ -245,6 +245,7 @@ void TestKeyboard::menuEntriesRunByTheirLetter_data()
     QTest::newRow("Help, About") << int(Qt::Key_H) << int(Qt::Key_A) << "frmAbout";
     QTest::newRow("File, Set Mod ID") << int(Qt::Key_F) << int(Qt::Key_M) << "";
     QTest::newRow("File, Exit") << int(Qt::Key_F) << int(Qt::Key_X) << "";
+    QTest::newRow("File, Refresh") << int(Qt::Key_F) << int(Qt::Key_R) << "";
 }
 
 void TestKeyboard::menuEntriesRunByTheirLetter()
