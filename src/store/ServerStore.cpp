@@ -238,8 +238,12 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
     char* why = nullptr;
     PQconninfoOption* parsed = PQconninfoParse(uri.toUtf8().constData(), &why);
     if (!parsed) {
-        *error = QStringLiteral("the server URI cannot be read: %1")
-                     .arg(why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory"));
+        // libpq's reason may quote the URI, and with it a password.
+        QString reason = why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory");
+        static const QRegularExpression password(
+            QStringLiteral("^(postgres(?:ql)?://[^@/?:]*):[^@/?]*@"));
+        reason.replace(uri, QString(uri).replace(password, QStringLiteral("\\1:…@")));
+        *error = QStringLiteral("the server URI cannot be read: %1").arg(msgtext::shown(reason));
         PQfreemem(why);
         return false;
     }
