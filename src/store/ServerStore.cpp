@@ -420,6 +420,8 @@ bool inFailedTransaction(const QSqlDatabase& db)
 QString constraintText(const QString& sqlstate, const QString& constraint, const QString& table,
                        const QString& column)
 {
+    if (sqlstate == QLatin1String("55P03"))
+        return QStringLiteral("database is locked");
     if (sqlstate == QLatin1String("23503"))
         return QStringLiteral("FOREIGN KEY constraint failed");
     if (sqlstate == QLatin1String("23502") && !table.isEmpty() && !column.isEmpty())
@@ -454,7 +456,7 @@ QString constraintText(const QString& sqlstate, const QString& constraint, const
 
 QString constraintText(const QString& sqlstate, const QString& message)
 {
-    if (!sqlstate.startsWith(QLatin1String("23")))
+    if (!sqlstate.startsWith(QLatin1String("23")) && sqlstate != QLatin1String("55P03"))
         return {};
     static const QRegularExpression named(QStringLiteral("constraint \"([^\"]+)\""));
     static const QRegularExpression column(

@@ -80,6 +80,9 @@ void TestServerUri::refusalsReadAsTheFilesOnes_data()
         << "23503"
         << "insert or update on table \"classdef\" violates foreign key constraint"
         << "FOREIGN KEY constraint failed";
+    QTest::newRow("the lock waited for in vain") << "55P03"
+                                                 << "canceling statement due to lock timeout"
+                                                 << "database is locked";
     QTest::newRow("a key of no store table")
         << "23505"
         << "duplicate key value violates unique constraint \"other_x_key\""
