@@ -238,8 +238,12 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
     char* why = nullptr;
     PQconninfoOption* parsed = PQconninfoParse(uri.toUtf8().constData(), &why);
     if (!parsed) {
-        *error = QStringLiteral("the server URI cannot be read: %1")
-                     .arg(why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory"));
+        // libpq's reason may quote the URI, and with it a password.
+        QString reason = why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory");
+        static const QRegularExpression password(
+            QStringLiteral("^(postgres(?:ql)?://[^@/?:]*):[^@/?]*@"));
+        reason.replace(uri, QString(uri).replace(password, QStringLiteral("\\1:…@")));
+        *error = QStringLiteral("the server URI cannot be read: %1").arg(msgtext::shown(reason));
         PQfreemem(why);
         return false;
     }
@@ -416,6 +420,8 @@ bool inFailedTransaction(const QSqlDatabase& db)
 QString constraintText(const QString& sqlstate, const QString& constraint, const QString& table,
                        const QString& column)
 {
+    if (sqlstate == QLatin1String("55P03"))
+        return QStringLiteral("database is locked");
     if (sqlstate == QLatin1String("23503"))
         return QStringLiteral("FOREIGN KEY constraint failed");
     if (sqlstate == QLatin1String("23502") && !table.isEmpty() && !column.isEmpty())
@@ -450,7 +456,7 @@ QString constraintText(const QString& sqlstate, const QString& constraint, const
 
 QString constraintText(const QString& sqlstate, const QString& message)
 {
-    if (!sqlstate.startsWith(QLatin1String("23")))
+    if (!sqlstate.startsWith(QLatin1String("23")) && sqlstate != QLatin1String("55P03"))
         return {};
     static const QRegularExpression named(QStringLiteral("constraint \"([^\"]+)\""));
     static const QRegularExpression column(
