@@ -346,6 +346,8 @@ bool PgStatement::take(pg_result* result)
     }
     PQclear(m_result);
     m_result = result;
+    if (status == PGRES_COMMAND_OK)
+        m_changes = QByteArray(PQcmdTuples(result)).toLongLong();
     m_rows = PQntuples(result);
     m_row = -1;
     const int columns = PQnfields(result);

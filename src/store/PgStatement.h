@@ -55,6 +55,7 @@ public:
     bool isNull(int column) const;
 
     const QString& error() const { return m_error; }
+    qint64 changes() const { return m_changes; }
 
 private:
     pg_conn* current() const; // the handle the driver has now
@@ -77,6 +78,7 @@ private:
     pg_result* m_result = nullptr;
     std::vector<Type> m_types; // by column of the result
     int m_row = -1, m_rows = 0;
+    qint64 m_changes = 0; // the rows the last run changed
     bool m_running = false;
     QByteArray m_cursor; // the open cursor of a streamed read
     bool m_more = false; // a full batch came: the cursor may hold more
