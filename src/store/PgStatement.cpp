@@ -462,8 +462,12 @@ QByteArrayView PgStatement::utf8(int column) const
 
 qint64 PgStatement::int64(int column) const
 {
-    const QByteArrayView bytes = utf8(column);
-    switch (type(column)) {
+    const Type t = type(column);
+    if (t == Type::Null)
+        return 0;
+    const QByteArrayView bytes(PQgetvalue(m_result, m_row, column),
+                               PQgetlength(m_result, m_row, column));
+    switch (t) {
     case Type::Null:
         return 0;
     case Type::Integer:
