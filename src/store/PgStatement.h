@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <string>
 #include <vector>
 
 struct pg_conn;
@@ -122,8 +123,8 @@ private:
     QSqlDatabase m_db;
     pg_conn* m_conn = nullptr;
     bool m_open = false;
-    bool m_first = true; // no value of the current row yet
-    QByteArray m_buffer;
+    bool m_first = true;  // no value of the current row yet
+    std::string m_buffer; // the rows not yet handed to the connection
     qint64 m_failedRow = -1;
     QString m_error;
 };

@@ -132,9 +132,14 @@ bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why
 {
     const QString s = schemaName(store);
     QSqlQuery q;
+    // The catalog itself, not information_schema: its views cost a new connection several
+    // milliseconds to plan and run, at every start of a command.
     if (!exec(db,
-              QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
-                             "WHERE table_schema = ?"),
+              QStringLiteral("SELECT c.relname, a.attname FROM pg_catalog.pg_attribute a "
+                             "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'f') "
+                             "AND a.attnum > 0 AND NOT a.attisdropped"),
               {s}, error, &q))
         return false;
     QHash<QString, QStringList> columns;
