@@ -1,4 +1,5 @@
 #include "store/ServerStore.h"
+#include "store/Libpq.h"
 
 #include "app/MessageText.h"
 #include "store/Database.h"
@@ -11,7 +12,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include <libpq-fe.h>
 #include <poll.h>
 
 namespace store::server {
@@ -29,14 +29,14 @@ int storeLock(schema::Store store)
 
 PGconn* handleOf(const QSqlDatabase& db)
 {
-    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL"))
+    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL") || !libpq::load(nullptr))
         return nullptr;
     // The driver hands the handle over under the name of libpq's struct, which PGconn
     // stands for: "pg_conn*".
     const QVariant v = db.driver()->handle();
-    const bool libpq = v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 ||
+    const bool known = v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 ||
                                        qstrcmp(v.typeName(), "PGconn*") == 0);
-    return libpq ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
+    return known ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
 }
 
 // True when reading the socket would not wait: data, or the end of the stream.
@@ -83,7 +83,7 @@ bool configure(QSqlDatabase& db, schema::Store store, QString* error)
     // The server's notices (a warning, a note on a name it shortened) are for its own log:
     // libpq would print them on standard error, where a command prints one line on failure.
     if (PGconn* c = handleOf(db))
-        PQsetNoticeProcessor(c, ignoreNotice, nullptr);
+        pq().PQsetNoticeProcessor(c, ignoreNotice, nullptr);
     return exec(
         db,
         QStringLiteral("SELECT set_config('search_path', ?, false), "
@@ -240,8 +240,10 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
                      .arg(msgtext::shown(uri));
         return false;
     }
+    if (!libpq::load(error))
+        return false;
     char* why = nullptr;
-    PQconninfoOption* parsed = PQconninfoParse(uri.toUtf8().constData(), &why);
+    PQconninfoOption* parsed = pq().PQconninfoParse(uri.toUtf8().constData(), &why);
     if (!parsed) {
         // libpq's reason may quote the URI, and with it a password.
         QString reason = why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory");
@@ -249,7 +251,7 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
             QStringLiteral("^(postgres(?:ql)?://[^@/?:]*):[^@/?]*@"));
         reason.replace(uri, QString(uri).replace(password, QStringLiteral("\\1:…@")));
         *error = QStringLiteral("the server URI cannot be read: %1").arg(msgtext::shown(reason));
-        PQfreemem(why);
+        pq().PQfreemem(why);
         return false;
     }
     QStringList parts;
@@ -273,7 +275,7 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
         value.replace(QLatin1Char('\''), QLatin1String("\\'"));
         parts << keyword + QLatin1String("='") + value + QLatin1Char('\'');
     }
-    PQconninfoFree(parsed);
+    pq().PQconninfoFree(parsed);
     if (!refused.isEmpty()) {
         *error = refused;
         return false;
@@ -363,14 +365,14 @@ bool isBroken(const QSqlDatabase& db)
     // last ("terminating connection ...") and, after it, the end of the stream may be
     // waiting on the socket. Between statements only what is there is read, never waited
     // for; a notice read here is delivered at the connection's next statement.
-    for (int i = 0; i < 4 && PQstatus(c) == CONNECTION_OK &&
-                    PQtransactionStatus(c) == PQTRANS_IDLE && readable(PQsocket(c));
+    for (int i = 0; i < 4 && pq().PQstatus(c) == CONNECTION_OK &&
+                    pq().PQtransactionStatus(c) == PQTRANS_IDLE && readable(pq().PQsocket(c));
          ++i) {
-        if (!PQconsumeInput(c))
+        if (!pq().PQconsumeInput(c))
             break;
-        PQisBusy(c); // parses what came
+        pq().PQisBusy(c); // parses what came
     }
-    return PQstatus(c) == CONNECTION_BAD;
+    return pq().PQstatus(c) == CONNECTION_BAD;
 }
 
 QString lostConnection(const QString& uri)
@@ -413,13 +415,14 @@ QString plainConnectionError(const QString& text)
 bool inTransaction(const QSqlDatabase& db)
 {
     PGconn* c = handleOf(db);
-    return c && PQtransactionStatus(c) != PQTRANS_IDLE && PQtransactionStatus(c) != PQTRANS_UNKNOWN;
+    return c && pq().PQtransactionStatus(c) != PQTRANS_IDLE &&
+           pq().PQtransactionStatus(c) != PQTRANS_UNKNOWN;
 }
 
 bool inFailedTransaction(const QSqlDatabase& db)
 {
     PGconn* c = handleOf(db);
-    return c && PQtransactionStatus(c) == PQTRANS_INERROR;
+    return c && pq().PQtransactionStatus(c) == PQTRANS_INERROR;
 }
 
 QString constraintText(const QString& sqlstate, const QString& constraint, const QString& table,
