@@ -288,8 +288,11 @@ run_and_stop() { # delay command...
     case $rc in
     0) echo finished ;;
     1)
-        if grep -q '^kivo-cli: ' "$err"; then
+        if grep -Eq '^kivo-cli: .*(the connection to the server.* was lost|the server cannot be reached)' "$err"; then
             echo failed
+        elif grep -q '^kivo-cli: ' "$err"; then
+            echo "failed-unclearly"
+            fail "$* failed without saying the server was lost: $(cat "$err")"
         else
             echo "failed-silently"
             fail "$* failed with no message of its own: $(cat "$err")"
