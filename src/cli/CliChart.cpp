@@ -61,6 +61,8 @@ bool chart(Module1& m, const Request& request, Output& out, int* code, QString* 
     // The same command line, every value as this program took it; "--" keeps a name that
     // begins with "-" a name.
     QStringList args{QStringLiteral("--data-dir"), request.dataDir};
+    if (!request.server.isEmpty())
+        args << QStringLiteral("--server") << request.server;
     if (!request.kind.isEmpty())
         args << QStringLiteral("--kind") << request.kind;
     args << QStringLiteral("--") << QStringLiteral("chart") << request.configName << request.path;

@@ -240,6 +240,7 @@ bool cmdDiff(Env& e, QString* error)
 {
     // The stores are opened only for a configuration: two files need none.
     Module1 m(e.dir.path);
+    m.Server = e.server;
     bool found = false;
     if (!clireports::diff(m, e.args[0], e.args[1], {&e.in, kStandardInput}, e.out, &found, error))
         return false;
@@ -249,7 +250,8 @@ bool cmdDiff(Env& e, QString* error)
 
 bool cmdChart(Env& e, QString* error)
 {
-    return clichart::chart(*e.m, {e.dir.path, e.args[0], e.args[1], e.kind}, e.out, &e.code, error);
+    return clichart::chart(*e.m, {e.dir.path, e.server, e.args[0], e.args[1], e.kind}, e.out,
+                           &e.code, error);
 }
 
 bool cmdWhere(Env& e, QString*)
