@@ -313,6 +313,9 @@ int busyTimeoutMs()
 
 QString describe(const QSqlError& e)
 {
+    const QString refused = server::constraintText(e.nativeErrorCode(), e.databaseText());
+    if (!refused.isEmpty())
+        return refused;
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.driverText().trimmed();

@@ -1,4 +1,5 @@
 #include "store/PgStatement.h"
+#include "store/ServerStore.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -71,6 +72,13 @@ QString messageOf(const PGresult* result, PGconn* conn)
             m = trimmedUtf8(PQerrorMessage(conn));
         return m.isEmpty() ? QStringLiteral("the server gave no reason") : m;
     }
+    const QString refused = store::server::constraintText(
+        trimmedUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE)),
+        trimmedUtf8(PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME)),
+        trimmedUtf8(PQresultErrorField(result, PG_DIAG_TABLE_NAME)),
+        trimmedUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)));
+    if (!refused.isEmpty())
+        return refused;
     QString m = trimmedUtf8(primary);
     QString detail = trimmedUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL));
     if (detail.endsWith(QLatin1Char('.')))

@@ -4,6 +4,7 @@
 #include "store/Database.h"
 #include "store/Migrations.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -237,8 +238,12 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
     char* why = nullptr;
     PQconninfoOption* parsed = PQconninfoParse(uri.toUtf8().constData(), &why);
     if (!parsed) {
-        *error = QStringLiteral("the server URI cannot be read: %1")
-                     .arg(why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory"));
+        // libpq's reason may quote the URI, and with it a password.
+        QString reason = why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory");
+        static const QRegularExpression password(
+            QStringLiteral("^(postgres(?:ql)?://[^@/?:]*):[^@/?]*@"));
+        reason.replace(uri, QString(uri).replace(password, QStringLiteral("\\1:…@")));
+        *error = QStringLiteral("the server URI cannot be read: %1").arg(msgtext::shown(reason));
         PQfreemem(why);
         return false;
     }
@@ -410,6 +415,54 @@ bool inFailedTransaction(const QSqlDatabase& db)
 {
     PGconn* c = handleOf(db);
     return c && PQtransactionStatus(c) == PQTRANS_INERROR;
+}
+
+QString constraintText(const QString& sqlstate, const QString& constraint, const QString& table,
+                       const QString& column)
+{
+    if (sqlstate == QLatin1String("55P03"))
+        return QStringLiteral("database is locked");
+    if (sqlstate == QLatin1String("23503"))
+        return QStringLiteral("FOREIGN KEY constraint failed");
+    if (sqlstate == QLatin1String("23502") && !table.isEmpty() && !column.isEmpty())
+        return QStringLiteral("NOT NULL constraint failed: %1.%2").arg(table, column);
+    // Every column's check carries the column's name.
+    if (sqlstate == QLatin1String("23514") && !constraint.isEmpty())
+        return QStringLiteral("CHECK constraint failed: %1").arg(constraint);
+    if (sqlstate != QLatin1String("23505"))
+        return {};
+    // The server names a key "TABLE_COLUMN_COLUMN_key" after its columns.
+    static const QRegularExpression unique(QStringLiteral("^UNIQUE \\(([\\w, ]+)\\)$"));
+    for (schema::Store store : {schema::Store::Config, schema::Store::Reference}) {
+        for (const schema::Table* t : schema::tables(store)) {
+            for (const QString& c : t->constraints) {
+                const QRegularExpressionMatch m = unique.match(c);
+                if (!m.hasMatch())
+                    continue;
+                const QStringList columns = m.captured(1).split(QStringLiteral(", "));
+                if (constraint != t->name + QLatin1Char('_') + columns.join(QLatin1Char('_')) +
+                                      QLatin1String("_key"))
+                    continue;
+                QStringList named;
+                for (const QString& col : columns)
+                    named << t->name + QLatin1Char('.') + col;
+                return QStringLiteral("UNIQUE constraint failed: %1")
+                    .arg(named.join(QStringLiteral(", ")));
+            }
+        }
+    }
+    return {};
+}
+
+QString constraintText(const QString& sqlstate, const QString& message)
+{
+    if (!sqlstate.startsWith(QLatin1String("23")) && sqlstate != QLatin1String("55P03"))
+        return {};
+    static const QRegularExpression named(QStringLiteral("constraint \"([^\"]+)\""));
+    static const QRegularExpression column(
+        QStringLiteral("column \"([^\"]+)\" of relation \"([^\"]+)\""));
+    const QRegularExpressionMatch c = column.match(message);
+    return constraintText(sqlstate, named.match(message).captured(1), c.captured(2), c.captured(1));
 }
 
 QString writeLockStatement(schema::Store store)

@@ -57,6 +57,18 @@ bool isLostConnection(const QString& text); // a text lostConnection() gave
 bool inTransaction(const QSqlDatabase& db);
 bool inFailedTransaction(const QSqlDatabase& db);
 
+// A refusal by one of the store's constraints (SQLSTATE class 23) in the words SQLite uses
+// for it, which the windows read to name the field: "UNIQUE constraint failed: classdef.
+// package_name, classdef.class_num", "NOT NULL constraint failed: classdef.class_num",
+// "CHECK constraint failed: max_health", "FOREIGN KEY constraint failed"; and a lock waited
+// for past the busy timeout (55P03) as "database is locked". Empty when the error is not one
+// of these or names no constraint of the schema.
+QString constraintText(const QString& sqlstate, const QString& constraint, const QString& table,
+                       const QString& column);
+// The same for an error as Qt's driver gives it (its text and its SQLSTATE), which carries
+// the names only inside its message.
+QString constraintText(const QString& sqlstate, const QString& message);
+
 // The statement that takes a store's write lock inside a transaction: writers take turns on
 // it, as on a file, so what a command read after it cannot change before its commit.
 QString writeLockStatement(schema::Store store);

@@ -306,8 +306,7 @@ void TestStatement::errorsCarryTheStoresMessage_data()
         << ""
         << "insert into kv_rows (c) values (? - 2)" << 1
         << QStringList{"CHECK constraint failed: c_not_negative"}
-        << QStringList{"violates check constraint", "\"c_not_negative\"", "Failing row contains"}
-        << 5;
+        << QStringList{"CHECK constraint failed: c_not_negative"} << 5;
     QTest::newRow("no such table")
         << ""
         << "select s from kv_missing where id = ?" << 1 << QStringList{"no such table: kv_missing"}
@@ -503,7 +502,7 @@ void TestStatement::copyNamesTheRefusedRow_data()
     QTest::addColumn<QStringList>("says");
 
     QTest::newRow("check constraint") << "c" << QStringList{"1", "2", "-1", "3"} << qint64(2)
-                                      << QStringList{"violates check constraint", "c_not_negative"};
+                                      << QStringList{"CHECK constraint failed: c_not_negative"};
     QTest::newRow("unique key") << "u" << QStringList{"1", "2", "3", "1", "4"} << qint64(3)
                                 << QStringList{"duplicate key value", "Key (u)=(1)"};
     QTest::newRow("not a number") << "u" << QStringList{"1", "2", "x\ty"} << qint64(2)
