@@ -98,6 +98,11 @@ struct Command
     {
         QString text;
         QString first = synopsis();
+        // A synopsis wider than its column gets a line of its own.
+        if (first.size() > kSynopsisWidth - 1) {
+            text = QLatin1String("  ") + first + QLatin1Char('\n');
+            first.clear();
+        }
         for (const QString& line : description) {
             text += QLatin1String("  ") + first.leftJustified(kSynopsisWidth - 1) +
                     QLatin1Char(' ') + line + QLatin1Char('\n');
@@ -403,7 +408,8 @@ const QList<Command>& commands()
          {},
          {},
          Needs::DataDir,
-         {QStringLiteral("print the data directory in use and where it came from")},
+         {QStringLiteral("print the data directory in use and where it came from;"),
+          QStringLiteral("with a server, also its stores and where it was named")},
          cmdWhere},
         {QStringLiteral("lint"),
          {name},
@@ -428,9 +434,8 @@ const QList<Command>& commands()
          {},
          {kKindOption},
          Needs::Stores,
-         {QStringLiteral("draw a balance chart of configuration NAME's classes"),
-          QStringLiteral("into FILE, an SVG or PNG picture by its suffix (.svg,"),
-          QStringLiteral(".png), as Save Chart... does; limits by default")},
+         {QStringLiteral("draw a balance chart of configuration NAME (limits by"),
+          QStringLiteral("default) into FILE, .svg or .png, as Save Chart... does")},
          cmdChart},
         {QStringLiteral("push"),
          {},

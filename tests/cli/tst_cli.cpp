@@ -258,6 +258,12 @@ QMap<QString, QByteArray> tree(const QString& root)
     return out;
 }
 
+QByteArray fixtureBytes()
+{
+    QFile f(fixturePath("team_alpha.class"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // What a case could change: every path below the data directory and, on a server run, the
 // rows of the two stores there, under the names "server:kivo_dat" and "server:kivo_ref".
 QMap<QString, QByteArray> state(const QString& dataDir)
@@ -277,12 +283,6 @@ QString changedPath(const QString& path)
     if (testserver::active() && path == schema::kConfigStoreFile)
         return "server:" + store::server::schemaName(schema::Store::Config);
     return path;
-}
-
-QByteArray fixtureBytes()
-{
-    QFile f(fixturePath("team_alpha.class"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The environment that makes syncing fail below a folder (see SyncFault.cpp).
@@ -361,6 +361,8 @@ private slots:
     void modid();
     void copyAndDelete();
     void where();
+    void serverOption_data();
+    void serverOption();
     void process_data();
     void process();
     void edges_data();
@@ -386,6 +388,9 @@ void TestCli::help()
     // The usage is built from the commands: each synopsis starts a line, in one column.
     for (const char* synopsis : {"  list ", "  export NAME FILE [--plain] ", "  where "})
         QVERIFY2(r.out.contains(QLatin1Char('\n') + QLatin1String(synopsis)), synopsis);
+    // One wider than the column has a line of its own, the description below it.
+    QVERIFY(r.out.contains("\n  chart NAME FILE [--kind limits|ammo|weapons]\n" + QString(29, ' ') +
+                           "draw "));
 }
 
 void TestCli::wrongCommandLine_data()
@@ -671,6 +676,55 @@ void TestCli::where()
     QVERIFY(cli({"where"}).out.startsWith(
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
         " (from program directory"));
+}
+
+void TestCli::serverOption_data()
+{
+    QTest::addColumn<QStringList>("args"); // @DIR the data directory
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("out"); // @DIR the data directory
+
+    QTest::newRow("list") << QStringList{"list"} << 0 << QByteArray("Alpha\n");
+    QByteArray plain = fixtureBytes();
+    QTest::newRow("export") << QStringList{"export", "Alpha", "-", "--plain"} << 0
+                            << plain.replace("Team Alpha", "Alpha");
+    QTest::newRow("diff with a configuration")
+        << QStringList{"diff", "alpha", fixturePath("team_alpha.class")} << 0 << QByteArray();
+    QTest::newRow("lint") << QStringList{"lint", "Alpha"} << 1
+                          << QByteArray("1\tHeavy Gunner\tWeapon 10\tholds 11, which is no enabled "
+                                        "weapon; the class editor would put the first weapon in "
+                                        "its place.\n");
+    QTest::newRow("chart") << QStringList{"chart", "Alpha", "@DIR/alpha.svg"} << 0
+                           << QByteArray("Drew the limits chart of 1 class of 'Alpha' into "
+                                         "@DIR/alpha.svg.\n");
+}
+
+void TestCli::serverOption()
+{
+    // --server alone, without KIVO_SERVER, puts every command on the server, also those
+    // that open the stores later or in a program of their own.
+    const QString server = testserver::uri();
+    if (server.isEmpty())
+        QSKIP("--server needs a server");
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QByteArray, out);
+    TempDataDir dir;
+    QVERIFY(withAlpha(dir));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("KIVO_SERVER");
+    p.setProcessEnvironment(env);
+    p.start(cliProgram(),
+            QStringList{"--data-dir", dir.path(), "--server", server} + withDir(args, dir));
+    QVERIFY2(p.waitForFinished(60000), "kivo-cli did not finish");
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(p.exitCode() == code, err.constData());
+    QCOMPARE(err, QByteArray());
+    QCOMPARE(p.readAllStandardOutput(), QByteArray(out).replace("@DIR", dir.path().toUtf8()));
+    // No store was made among the files instead.
+    QCOMPARE(QDir(dir.path()).entryList({"kivo_*"}), QStringList());
 }
 
 void TestCli::process_data()
