@@ -646,7 +646,9 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         m = std::make_unique<Module1>(env.dir.path);
         onServer = std::make_unique<Module1>(env.dir.path);
         onServer->Server = env.server;
-        if (!m->openStores(&error) || !onServer->openStores(&error)) {
+        // The server first: one out of reach, or one that holds no stores, is told before a
+        // missing data directory or store file is made.
+        if (!onServer->openStores(&error) || !m->openStores(&error)) {
             failed(err, error);
             return command->failure;
         }

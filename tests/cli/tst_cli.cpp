@@ -363,6 +363,8 @@ private slots:
     void where();
     void serverOption_data();
     void serverOption();
+    void transferWithAServerOutOfReach_data();
+    void transferWithAServerOutOfReach();
     void process_data();
     void process();
     void edges_data();
@@ -725,6 +727,29 @@ void TestCli::serverOption()
     QCOMPARE(p.readAllStandardOutput(), QByteArray(out).replace("@DIR", dir.path().toUtf8()));
     // No store was made among the files instead.
     QCOMPARE(QDir(dir.path()).entryList({"kivo_*"}), QStringList());
+}
+
+void TestCli::transferWithAServerOutOfReach_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("push") << "push";
+    QTest::newRow("pull") << "pull";
+}
+
+void TestCli::transferWithAServerOutOfReach()
+{
+    // The server is reached first: without it nothing is made among the files, not even the
+    // data directory.
+    QFETCH(QString, command);
+    TempDataDir dir;
+    const QString nowhere = "postgresql:///kivo?host=" + dir.filePath("no-server");
+    const Result r = cli({"--data-dir", dir.filePath("data"), "--server", nowhere, command});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.startsWith("kivo-cli: The store kivo_dat on " + nowhere +
+                              " cannot be opened: the server cannot be reached"),
+             qPrintable(r.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 void TestCli::process_data()
