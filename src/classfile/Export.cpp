@@ -167,14 +167,18 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
             return fail(QStringLiteral("the reference tables cannot be read: ") + why);
     }
 
+    // The count is for the progress only: on a server it is a walk over the rows of its
+    // own, a tenth of the export's time.
     qint64 total = 0;
-    q.prepare(QStringLiteral("select count(*) from classdef where package_name = ?"));
-    q.addBindValue(configName);
-    if (!q.exec() || !q.next())
-        return fail(QStringLiteral("the classes cannot be read: ") +
-                    store::describe(q.lastError()));
-    total = q.value(0).toLongLong();
-    q.finish();
+    if (progress) {
+        q.prepare(QStringLiteral("select count(*) from classdef where package_name = ?"));
+        q.addBindValue(configName);
+        if (!q.exec() || !q.next())
+            return fail(QStringLiteral("the classes cannot be read: ") +
+                        store::describe(q.lastError()));
+        total = q.value(0).toLongLong();
+        q.finish();
+    }
 
     // A regular file is written beside the target and moved over it only when complete,
     // so any failure leaves an earlier file as it was; a pipe or a device gets the whole

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 
 namespace {
 
@@ -32,7 +33,7 @@ enum : Oid
 // The rows a streamed read fetches at a time: few round trips, little memory.
 constexpr int kBatchRows = 2000;
 // The bytes a copy gathers before it hands them to the connection.
-constexpr qsizetype kCopyChunk = 256 * 1024;
+constexpr std::size_t kCopyChunk = 256 * 1024;
 
 using Type = store::PgStatement::Type;
 
@@ -117,8 +118,9 @@ bool isSevenBit(const char* text, qsizetype size)
 
 qint64 wholeNumber(const char* text, qsizetype size)
 {
-    // The server prints a whole number as digits with an optional sign.
-    qint64 n = 0;
+    // The server prints a whole number as digits with an optional sign. The digits add up
+    // unsigned: the lowest number's digits are one more than the highest.
+    quint64 n = 0;
     qsizetype i = 0;
     const bool negative = size > 0 && text[0] == '-';
     if (negative)
@@ -127,9 +129,9 @@ qint64 wholeNumber(const char* text, qsizetype size)
         const char c = text[i];
         if (c < '0' || c > '9')
             return 0;
-        n = n * 10 + (c - '0');
+        n = n * 10 + quint64(c - '0');
     }
-    return negative ? -n : n;
+    return qint64(negative ? 0 - n : n);
 }
 
 } // namespace
@@ -350,6 +352,8 @@ bool PgStatement::take(pg_result* result)
     }
     PQclear(m_result);
     m_result = result;
+    if (status == PGRES_COMMAND_OK)
+        m_changes = QByteArray(PQcmdTuples(result)).toLongLong();
     m_rows = PQntuples(result);
     m_row = -1;
     const int columns = PQnfields(result);
@@ -472,8 +476,12 @@ QByteArrayView PgStatement::utf8(int column) const
 
 qint64 PgStatement::int64(int column) const
 {
-    const QByteArrayView bytes = utf8(column);
-    switch (type(column)) {
+    const Type t = type(column);
+    if (t == Type::Null)
+        return 0;
+    const QByteArrayView bytes(PQgetvalue(m_result, m_row, column),
+                               PQgetlength(m_result, m_row, column));
+    switch (t) {
     case Type::Null:
         return 0;
     case Type::Integer:
@@ -561,52 +569,68 @@ void CopyIn::drain()
 void CopyIn::separate()
 {
     if (!m_first)
-        m_buffer += '\t';
+        m_buffer.push_back('\t');
     m_first = false;
 }
 
 void CopyIn::addNull()
 {
     separate();
-    m_buffer += "\\N";
+    m_buffer.append("\\N", 2);
 }
 
 void CopyIn::addInt(qint64 value)
 {
     separate();
-    m_buffer += QByteArray::number(value);
+    char digits[24];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+    m_buffer.append(digits, std::size_t(r.ptr - digits));
 }
 
 void CopyIn::addText(const QString& text)
 {
     separate();
+    // Seven-bit text that holds none of the characters the text format escapes, nearly every
+    // value, goes in as it is, without a conversion in between.
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.utf16());
+    const std::size_t size = std::size_t(text.size());
+    const bool plain = std::none_of(chars, chars + size, [](char16_t c) {
+        return c >= 0x80 || c == u'\\' || c == u'\t' || c == u'\n' || c == u'\r';
+    });
+    if (plain) {
+        const std::size_t at = m_buffer.size();
+        m_buffer.resize(at + size);
+        std::transform(chars, chars + size, m_buffer.begin() + std::ptrdiff_t(at),
+                       [](char16_t c) { return char(c); });
+        return;
+    }
     // The text format's escapes: a backslash, and the characters that end a value or a row.
     const QByteArray utf8 = text.toUtf8();
     for (const char c : utf8) {
         switch (c) {
         case '\\':
-            m_buffer += "\\\\";
+            m_buffer.append("\\\\", 2);
             break;
         case '\t':
-            m_buffer += "\\t";
+            m_buffer.append("\\t", 2);
             break;
         case '\n':
-            m_buffer += "\\n";
+            m_buffer.append("\\n", 2);
             break;
         case '\r':
-            m_buffer += "\\r";
+            m_buffer.append("\\r", 2);
             break;
         default:
-            m_buffer += c;
+            m_buffer.push_back(c);
         }
     }
 }
 
 bool CopyIn::send()
 {
-    if (m_buffer.isEmpty())
+    if (m_buffer.empty())
         return true;
-    if (PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1) {
+    if (PQputCopyData(m_conn, m_buffer.data(), int(m_buffer.size())) != 1) {
         m_error = messageOf(nullptr, m_conn);
         return false;
     }
@@ -616,7 +640,7 @@ bool CopyIn::send()
 
 bool CopyIn::endRow()
 {
-    m_buffer += '\n';
+    m_buffer.push_back('\n');
     m_first = true;
     return m_buffer.size() < kCopyChunk || send();
 }

@@ -133,9 +133,14 @@ bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why
 {
     const QString s = schemaName(store);
     QSqlQuery q;
+    // The catalog itself, not information_schema: its views cost a new connection several
+    // milliseconds to plan and run, at every start of a command.
     if (!exec(db,
-              QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
-                             "WHERE table_schema = ?"),
+              QStringLiteral("SELECT c.relname, a.attname FROM pg_catalog.pg_attribute a "
+                             "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'f') "
+                             "AND a.attnum > 0 AND NOT a.attisdropped"),
               {s}, error, &q))
         return false;
     QHash<QString, QStringList> columns;
@@ -274,8 +279,12 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
     char* why = nullptr;
     PQconninfoOption* parsed = PQconninfoParse(uri.toUtf8().constData(), &why);
     if (!parsed) {
-        *error = QStringLiteral("the server URI cannot be read: %1")
-                     .arg(why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory"));
+        // libpq's reason may quote the URI, and with it a password.
+        QString reason = why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory");
+        static const QRegularExpression password(
+            QStringLiteral("^(postgres(?:ql)?://[^@/?:]*):[^@/?]*@"));
+        reason.replace(uri, QString(uri).replace(password, QStringLiteral("\\1:…@")));
+        *error = QStringLiteral("the server URI cannot be read: %1").arg(msgtext::shown(reason));
         PQfreemem(why);
         return false;
     }
@@ -471,6 +480,8 @@ bool inFailedTransaction(const QSqlDatabase& db)
 QString constraintText(const QString& sqlstate, const QString& constraint, const QString& table,
                        const QString& column)
 {
+    if (sqlstate == QLatin1String("55P03"))
+        return QStringLiteral("database is locked");
     if (sqlstate == QLatin1String("23503"))
         return QStringLiteral("FOREIGN KEY constraint failed");
     if (sqlstate == QLatin1String("23502") && !table.isEmpty() && !column.isEmpty())
@@ -505,7 +516,7 @@ QString constraintText(const QString& sqlstate, const QString& constraint, const
 
 QString constraintText(const QString& sqlstate, const QString& message)
 {
-    if (!sqlstate.startsWith(QLatin1String("23")))
+    if (!sqlstate.startsWith(QLatin1String("23")) && sqlstate != QLatin1String("55P03"))
         return {};
     static const QRegularExpression named(QStringLiteral("constraint \"([^\"]+)\""));
     static const QRegularExpression column(

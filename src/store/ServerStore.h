@@ -66,8 +66,9 @@ bool inFailedTransaction(const QSqlDatabase& db);
 // A refusal by one of the store's constraints (SQLSTATE class 23) in the words SQLite uses
 // for it, which the windows read to name the field: "UNIQUE constraint failed: classdef.
 // package_name, classdef.class_num", "NOT NULL constraint failed: classdef.class_num",
-// "CHECK constraint failed: max_health", "FOREIGN KEY constraint failed". Empty when the
-// error is not one of these or names no constraint of the schema.
+// "CHECK constraint failed: max_health", "FOREIGN KEY constraint failed"; and a lock waited
+// for past the busy timeout (55P03) as "database is locked". Empty when the error is not one
+// of these or names no constraint of the schema.
 QString constraintText(const QString& sqlstate, const QString& constraint, const QString& table,
                        const QString& column);
 // The same for an error as Qt's driver gives it (its text and its SQLSTATE), which carries

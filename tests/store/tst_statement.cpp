@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 
 using store::Statement;
@@ -306,8 +307,7 @@ void TestStatement::errorsCarryTheStoresMessage_data()
         << ""
         << "insert into kv_rows (c) values (? - 2)" << 1
         << QStringList{"CHECK constraint failed: c_not_negative"}
-        << QStringList{"violates check constraint", "\"c_not_negative\"", "Failing row contains"}
-        << 5;
+        << QStringList{"CHECK constraint failed: c_not_negative"} << 5;
     QTest::newRow("no such table")
         << ""
         << "select s from kv_missing where id = ?" << 1 << QStringList{"no such table: kv_missing"}
@@ -475,6 +475,11 @@ void TestStatement::copyReadsBackExactly()
             copy.addNull();
             QVERIFY2(copy.endRow(), qPrintable(copy.error()));
         }
+        // The ends of the columns' ranges, the lowest of which has no positive twin.
+        copy.addInt(std::numeric_limits<qint64>::max());
+        copy.addText(QStringLiteral("ends"));
+        copy.addInt(std::numeric_limits<qint32>::min());
+        QVERIFY2(copy.endRow(), qPrintable(copy.error()));
         QVERIFY2(copy.finish(), qPrintable(copy.error()));
     }
 
@@ -492,6 +497,10 @@ void TestStatement::copyReadsBackExactly()
             QVERIFY(read.isNull(2));
         }
     }
+    QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
+    QCOMPARE(read.int64(0), std::numeric_limits<qint64>::max());
+    QCOMPARE(read.text(1), QStringLiteral("ends"));
+    QCOMPARE(read.int64(2), qint64(std::numeric_limits<qint32>::min()));
     QCOMPARE(read.step(), Statement::Step::Done);
 }
 
@@ -503,7 +512,7 @@ void TestStatement::copyNamesTheRefusedRow_data()
     QTest::addColumn<QStringList>("says");
 
     QTest::newRow("check constraint") << "c" << QStringList{"1", "2", "-1", "3"} << qint64(2)
-                                      << QStringList{"violates check constraint", "c_not_negative"};
+                                      << QStringList{"CHECK constraint failed: c_not_negative"};
     QTest::newRow("unique key") << "u" << QStringList{"1", "2", "3", "1", "4"} << qint64(3)
                                 << QStringList{"duplicate key value", "Key (u)=(1)"};
     QTest::newRow("not a number") << "u" << QStringList{"1", "2", "x\ty"} << qint64(2)

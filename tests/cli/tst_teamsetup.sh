@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The README's setup of a team's server, run as it stands: the ```sql blocks of its section
+# "A team store on a server", the first as the server's superuser, the second as the owner
+# once the owner's first connection made the schemas. Then an author works through kivo-cli,
+# cannot change the tables, and a role outside the team cannot reach the stores.
+#   tst_teamsetup.sh SERVER_DIR SOURCE_DIR KIVO_CLI
+set -uo pipefail
+dir=${1:?usage: tst_teamsetup.sh SERVER_DIR SOURCE_DIR KIVO_CLI}
+src=${2:?}
+cli=${3:?}
+# shellcheck disable=SC1091
+. "$dir/server.env"
+tmp=$(mktemp -d)
+failed=0
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+
+psql_as() { # ROLE DATABASE: statements on standard input
+    "$KIVO_PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$PGHOST" -p "$PGPORT" -U "$1" -d "$2" 2>&1
+}
+uri() { echo "postgresql:///kivo?host=$PGHOST&port=$PGPORT&user=$1"; }
+cleanup() {
+    psql_as "$PGUSER" postgres >/dev/null <<'SQL'
+DROP DATABASE IF EXISTS kivo WITH (FORCE);
+DROP ROLE IF EXISTS alice;
+DROP ROLE IF EXISTS mallory;
+DROP ROLE IF EXISTS kivo_authors;
+DROP ROLE IF EXISTS kivo_owner;
+SQL
+    rm -rf "$tmp"
+}
+cleanup
+mkdir -p "$tmp"
+trap cleanup EXIT
+
+# The ```sql blocks of the section, in order.
+awk -v out="$tmp/block" '
+    /^## / { inside_section = ($0 == "## A team store on a server") }
+    inside_section && !inside && /^```sql[ \t]*$/ { inside = 1; n++; file = out n ".sql"; printf "" > file; next }
+    inside && /^```[ \t]*$/ { inside = 0; close(file); next }
+    inside { print >> file }
+' "$src/README.md"
+[ -s "$tmp/block1.sql" ] && [ -s "$tmp/block2.sql" ] || { echo "FAIL: the README has no setup statements"; exit 1; }
+
+out=$(psql_as "$PGUSER" postgres <"$tmp/block1.sql") || fail "the superuser's statements: $out"
+export KIVO_DATA_DIR="$tmp/data"
+out=$("$cli" --server "$(uri kivo_owner)" list 2>&1) || fail "the owner's first connection: $out"
+out=$(psql_as kivo_owner kivo <"$tmp/block2.sql") || fail "the owner's grants: $out"
+
+# An author works.
+export KIVO_SERVER="$(uri alice)"
+run() { # what it is, then the command
+    local what=$1
+    shift
+    out=$("$@" 2>&1) || fail "$what: $out"
+}
+run "an author imports" "$cli" import "$src/tests/fixtures/team_alpha.class" "Team Alpha"
+run "an author copies" "$cli" copy "Team Alpha" "Team Beta"
+run "an author exports" "$cli" export "Team Beta" "$tmp/beta.class"
+run "an author deletes" "$cli" delete "Team Alpha"
+out=$("$cli" list 2>&1)
+[ "$out" = "Team Beta" ] || fail "the author's list: $out"
+"$cli" show "$tmp/beta.class" >/dev/null 2>&1 || fail "the author's export does not read back"
+
+# An author cannot change the tables, nor the version a store records.
+for sql in "DROP TABLE kivo_dat.classdef" "ALTER TABLE kivo_ref.weapon ADD COLUMN x int" \
+    "UPDATE kivo_dat.store_version SET version = 99" "CREATE TABLE kivo_dat.t (x int)"; do
+    if out=$(echo "$sql" | psql_as alice kivo); then fail "an author could: $sql"; fi
+done
+
+# A role outside the team cannot connect, and nothing changes.
+psql_as "$PGUSER" postgres >/dev/null <<<"CREATE ROLE mallory LOGIN;"
+if out=$("$cli" --server "$(uri mallory)" delete "Team Beta" 2>&1); then
+    fail "a role outside the team deleted a configuration"
+fi
+case "$out" in *"kivo_dat on postgresql:///kivo"*) ;; *) fail "mallory's refusal names no store: $out" ;; esac
+[ "$("$cli" list 2>&1)" = "Team Beta" ] || fail "mallory's attempt changed the store"
+
+[ "$failed" -eq 0 ] && echo "the README's team setup works"
+[ "$failed" -eq 0 ]
