@@ -34,6 +34,12 @@ QString changeChannel();
 // never changed.
 bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* error);
 
+// Checks both stores' schemas on the server read-only, making nothing: each one there must
+// be a store of a version this program knows, so that a start that would fail on one makes
+// neither. A missing schema is fine. Otherwise false, with "The store ... cannot be opened:"
+// and the reason.
+bool inspect(const QString& uri, QString* error);
+
 // After a lost connection: connects again and sets what open() set. The schema is not
 // checked again.
 bool reopen(QSqlDatabase& db, schema::Store store, QString* error);
@@ -68,6 +74,10 @@ QString constraintText(const QString& sqlstate, const QString& constraint, const
 // The same for an error as Qt's driver gives it (its text and its SQLSTATE), which carries
 // the names only inside its message.
 QString constraintText(const QString& sqlstate, const QString& message);
+
+// A wait for another program's lock that ran past the busy timeout (SQLSTATE 55P03) in the
+// words SQLite uses for it, "database is locked"; empty for any other error.
+QString lockedText(const QString& sqlstate);
 
 // The statement that takes a store's write lock inside a transaction: writers take turns on
 // it, as on a file, so what a command read after it cannot change before its commit.
