@@ -316,9 +316,6 @@ QString describe(const QSqlError& e)
     const QString refused = server::constraintText(e.nativeErrorCode(), e.databaseText());
     if (!refused.isEmpty())
         return refused;
-    const QString locked = server::lockedText(e.nativeErrorCode());
-    if (!locked.isEmpty())
-        return locked;
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.driverText().trimmed();

@@ -82,10 +82,6 @@ QString messageOf(const PGresult* result, PGconn* conn)
         trimmedUtf8(pq().PQresultErrorField(result, PG_DIAG_COLUMN_NAME)));
     if (!refused.isEmpty())
         return refused;
-    const QString locked =
-        store::server::lockedText(trimmedUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
-    if (!locked.isEmpty())
-        return locked;
     QString m = trimmedUtf8(primary);
     QString detail = trimmedUtf8(pq().PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL));
     if (detail.endsWith(QLatin1Char('.')))

@@ -381,7 +381,7 @@ bool inspect(const QString& uri, QString* error)
             ok = false;
         } else {
             if (PGconn* c = handleOf(db))
-                PQsetNoticeProcessor(c, ignoreNotice, nullptr);
+                pq().PQsetNoticeProcessor(c, ignoreNotice, nullptr);
             for (schema::Store store : {schema::Store::Config, schema::Store::Reference}) {
                 QSqlQuery found;
                 ok = exec(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"),
@@ -526,11 +526,6 @@ QString constraintText(const QString& sqlstate, const QString& message)
         QStringLiteral("column \"([^\"]+)\" of relation \"([^\"]+)\""));
     const QRegularExpressionMatch c = column.match(message);
     return constraintText(sqlstate, named.match(message).captured(1), c.captured(2), c.captured(1));
-}
-
-QString lockedText(const QString& sqlstate)
-{
-    return sqlstate == QLatin1String("55P03") ? QStringLiteral("database is locked") : QString();
 }
 
 QString writeLockStatement(schema::Store store)

@@ -75,10 +75,6 @@ QString constraintText(const QString& sqlstate, const QString& constraint, const
 // the names only inside its message.
 QString constraintText(const QString& sqlstate, const QString& message);
 
-// A wait for another program's lock that ran past the busy timeout (SQLSTATE 55P03) in the
-// words SQLite uses for it, "database is locked"; empty for any other error.
-QString lockedText(const QString& sqlstate);
-
 // The statement that takes a store's write lock inside a transaction: writers take turns on
 // it, as on a file, so what a command read after it cannot change before its commit.
 QString writeLockStatement(schema::Store store);
