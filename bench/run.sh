@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
-#   bench/run.sh [all | import | export | list | copy | memory | windows | instructions | overview | charts] ...
+#   bench/run.sh [all | import | export | list | copy | memory | windows | instructions | overview | charts
+#                | server] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
 # (generated stores and files, default <build>/bench-work), KIVO_BENCH_RUNS (timed runs
@@ -395,10 +396,97 @@ bench_charts() {
   echo "$out" | sed -n '3,$p' >>"$summary"
 }
 
+# The server: a throwaway PostgreSQL server of its own (tests/support/pg_server.sh, a Unix
+# socket, as the user nobody when run as root) and one database, whose schemas the program
+# makes at its first connection. Each job against psql doing the same in the same tables:
+# \copy from and to a CSV file of the same rows, and insert ... select. Every process
+# connects anew, as a command does.
+server_psql() { "$psql" -X -q -v ON_ERROR_STOP=1 -d "$server_uri" "$@"; }
+
+# Every class of the configurations and their package rows, for comparing what two ways
+# of doing a job stored.
+server_dump() {
+  server_psql -At -c "SELECT package_name, package_key FROM kivo_dat.package ORDER BY package_name" \
+    -c "SELECT package_name, $(columns_from 1) FROM kivo_dat.classdef ORDER BY package_name, class_num"
+}
+
+bench_server() {
+  local d=$work/server n=32000 m=10000 cols renew psqlc name="Generated 1"
+  rm -rf "$d" && mkdir -p "$d/out"
+  bash "$repo/tests/support/pg_server.sh" start "$d/pg" >/dev/null
+  trap 'bash "$repo/tests/support/pg_server.sh" stop "$work/server/pg"' EXIT
+  eval "$(bash "$repo/tests/support/pg_server.sh" env "$d/pg")"
+  psql=$KIVO_PG_BIN/psql
+  [ -x "$psql" ] || psql=psql
+  PGHOST=$PGHOST PGPORT=$PGPORT PGUSER=$PGUSER "$KIVO_PG_BIN/createdb" kivo_bench
+  server_uri=$(bash "$repo/tests/support/pg_server.sh" uri "$d/pg" kivo_bench)
+  cli --server "$server_uri" list
+
+  "$bin/kivo-bench-gen" classfile "$d/plain.class" $n
+  "$bin/kivo-bench-gen" classfile "$d/scrambled.class" $n --scrambled
+  "$bin/kivo-bench-gen" csv "$d/classes.csv" "$name" $n
+  "$bin/kivo-bench-gen" classfile "$d/copy.class" $m --config 1 --scrambled
+  cols=$(columns_from 0)
+  psqlc="'$psql' -X -q -v ON_ERROR_STOP=1 -d '$server_uri'"
+  # Before each timed run the configuration goes (its classes with it) and the table is
+  # vacuumed, so that every run writes into the same table.
+  renew="$psqlc -c \"DELETE FROM kivo_dat.package WHERE package_name = '$name'\" -c 'VACUUM kivo_dat.classdef, kivo_dat.package'"
+
+  # Import: one file of 32,000 classes (a configuration holds at most 32,767), against
+  # \copy of the same rows, the package row made first in the same transaction.
+  hf --prepare "$renew" --export-json "$work/server-import.json" \
+    -n "psql: insert package, \\copy from CSV" \
+    "$psqlc -1 -c \"INSERT INTO kivo_dat.package (package_name, package_key) VALUES ('$name', lower('$name'))\" -c \"\\\\copy kivo_dat.classdef ($cols) from '$d/classes.csv' csv header\"" \
+    -n "kivo-cli --server import, plain" \
+    "'$bin/kivo-cli' --server '$server_uri' import '$d/plain.class' '$name' >/dev/null" \
+    -n "kivo-cli --server import, scrambled" \
+    "'$bin/kivo-cli' --server '$server_uri' import '$d/scrambled.class' '$name' >/dev/null"
+  ratios "$work/server-import.json" "Server: import 32,000 classes" --goal 1.5
+
+  # The comparison is fair only when both ways store the same rows.
+  eval "$renew"
+  server_psql -1 -c "INSERT INTO kivo_dat.package (package_name, package_key) VALUES ('$name', lower('$name'))" \
+    -c "\\copy kivo_dat.classdef ($cols) from '$d/classes.csv' csv header"
+  server_dump >"$d/copied.txt"
+  eval "$renew"
+  cli --server "$server_uri" import "$d/scrambled.class" "$name"
+  server_dump >"$d/imported.txt"
+  cmp -s "$d/copied.txt" "$d/imported.txt" ||
+    { echo "the import stored other rows than \\copy"; exit 1; }
+
+  # Export of those 32,000 classes (left by the check above), against \copy to CSV.
+  hf --export-json "$work/server-export.json" \
+    -n "psql: \\copy to CSV" \
+    "$psqlc -c \"\\\\copy (SELECT $cols FROM kivo_dat.classdef WHERE package_name = '$name' ORDER BY class_num) to '$d/out/classes.csv' csv\"" \
+    -n "kivo-cli --server export, plain" \
+    "'$bin/kivo-cli' --server '$server_uri' export '$name' '$d/out/plain.class' --plain >/dev/null" \
+    -n "kivo-cli --server export, scrambled" \
+    "'$bin/kivo-cli' --server '$server_uri' export '$name' '$d/out/scrambled.class' >/dev/null"
+  ratios "$work/server-export.json" "Server: export 32,000 classes" --goal 1.5
+  cmp -s "$d/plain.class" "$d/out/plain.class" ||
+    { echo "the plain export differs from the generated file"; exit 1; }
+  cmp -s "$d/scrambled.class" "$d/out/scrambled.class" ||
+    { echo "the scrambled export differs from the generated file"; exit 1; }
+
+  # Copy of a configuration of 10,000 classes, against insert ... select of the same rows
+  # with its package row, in one transaction.
+  cli --server "$server_uri" import "$d/copy.class" "Source 1"
+  hf --prepare "$psqlc -c \"DELETE FROM kivo_dat.package WHERE package_name = 'Copy 1'\" -c 'VACUUM kivo_dat.classdef, kivo_dat.package'" \
+    --export-json "$work/server-copy.json" \
+    -n "psql: insert ... select" \
+    "$psqlc -1 -c \"INSERT INTO kivo_dat.package (package_name, package_key) VALUES ('Copy 1', lower('Copy 1'))\" -c \"INSERT INTO kivo_dat.classdef (package_name, $(columns_from 1)) SELECT 'Copy 1', $(columns_from 1) FROM kivo_dat.classdef WHERE package_name = 'Source 1'\"" \
+    -n "kivo-cli --server copy" \
+    "'$bin/kivo-cli' --server '$server_uri' copy 'Source 1' 'Copy 1' >/dev/null"
+  ratios "$work/server-copy.json" "Server: copy 10,000 classes" --goal 1.5
+
+  bash "$repo/tests/support/pg_server.sh" stop "$d/pg"
+  trap - EXIT
+}
+
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export list copy memory windows instructions overview charts)
+  [ "${what[0]}" = all ] && what=(import export list copy memory windows instructions overview charts server)
   ensure_tools
   build_programs
   mkdir -p "$work"

@@ -103,14 +103,24 @@ void protectStores(ExportTarget& target, Connection& dat, Connection& ref,
 {
     if (!settingsFile.isEmpty())
         target.protect(settingsFile, QStringLiteral("the settings file kivo.ini"));
-    const QPair<Connection*, QString> stores[] = {
-        {&dat, QStringLiteral("the configuration store")},
-        {&ref, QStringLiteral("the reference store")},
+    const struct
+    {
+        Connection* store;
+        QString file;
+        QString what;
+    } stores[] = {
+        {&dat, schema::kConfigStoreFile, QStringLiteral("the configuration store")},
+        {&ref, schema::kReferenceStoreFile, QStringLiteral("the reference store")},
     };
-    for (const auto& [store, what] : stores) {
-        if (store->isServer())
-            continue; // nothing of it is a file here
-        const QString path = store->path();
+    for (const auto& [store, file, what] : stores) {
+        // With the stores on a server, the data directory's store files are stores all the
+        // same: push and pull copy between them and the server.
+        QString path = store->path();
+        if (store->isServer()) {
+            if (settingsFile.isEmpty())
+                continue;
+            path = QFileInfo(settingsFile).dir().filePath(file);
+        }
         target.protect(path, what);
         for (const char* journal : {"-wal", "-shm", "-journal"})
             target.protect(path + QLatin1String(journal),
@@ -167,14 +177,18 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
             return fail(QStringLiteral("the reference tables cannot be read: ") + why);
     }
 
+    // The count is for the progress only: on a server it is a walk over the rows of its
+    // own, a tenth of the export's time.
     qint64 total = 0;
-    q.prepare(QStringLiteral("select count(*) from classdef where package_name = ?"));
-    q.addBindValue(configName);
-    if (!q.exec() || !q.next())
-        return fail(QStringLiteral("the classes cannot be read: ") +
-                    store::describe(q.lastError()));
-    total = q.value(0).toLongLong();
-    q.finish();
+    if (progress) {
+        q.prepare(QStringLiteral("select count(*) from classdef where package_name = ?"));
+        q.addBindValue(configName);
+        if (!q.exec() || !q.next())
+            return fail(QStringLiteral("the classes cannot be read: ") +
+                        store::describe(q.lastError()));
+        total = q.value(0).toLongLong();
+        q.finish();
+    }
 
     // A regular file is written beside the target and moved over it only when complete,
     // so any failure leaves an earlier file as it was; a pipe or a device gets the whole

@@ -1,13 +1,15 @@
 #include "store/PgStatement.h"
+#include "store/Libpq.h"
 #include "store/ServerStore.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+
+using store::pq;
 
 namespace {
 
@@ -32,7 +34,7 @@ enum : Oid
 // The rows a streamed read fetches at a time: few round trips, little memory.
 constexpr int kBatchRows = 2000;
 // The bytes a copy gathers before it hands them to the connection.
-constexpr qsizetype kCopyChunk = 256 * 1024;
+constexpr std::size_t kCopyChunk = 256 * 1024;
 
 using Type = store::PgStatement::Type;
 
@@ -65,24 +67,25 @@ QString trimmedUtf8(const char* text)
 // message when there is no result to tell (a lost connection, no memory).
 QString messageOf(const PGresult* result, PGconn* conn)
 {
-    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* primary =
+        result ? pq().PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     if (!primary) {
-        QString m = result ? trimmedUtf8(PQresultErrorMessage(result)) : QString();
+        QString m = result ? trimmedUtf8(pq().PQresultErrorMessage(result)) : QString();
         if (m.isEmpty())
-            m = trimmedUtf8(PQerrorMessage(conn));
+            m = trimmedUtf8(pq().PQerrorMessage(conn));
         // libpq's words for a lost connection span lines meant for a terminal.
         return m.isEmpty() ? QStringLiteral("the server gave no reason")
                            : store::server::plainConnectionError(m);
     }
     const QString refused = store::server::constraintText(
-        trimmedUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE)),
-        trimmedUtf8(PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME)),
-        trimmedUtf8(PQresultErrorField(result, PG_DIAG_TABLE_NAME)),
-        trimmedUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)));
+        trimmedUtf8(pq().PQresultErrorField(result, PG_DIAG_SQLSTATE)),
+        trimmedUtf8(pq().PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME)),
+        trimmedUtf8(pq().PQresultErrorField(result, PG_DIAG_TABLE_NAME)),
+        trimmedUtf8(pq().PQresultErrorField(result, PG_DIAG_COLUMN_NAME)));
     if (!refused.isEmpty())
         return refused;
     QString m = trimmedUtf8(primary);
-    QString detail = trimmedUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL));
+    QString detail = trimmedUtf8(pq().PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL));
     if (detail.endsWith(QLatin1Char('.')))
         detail.chop(1);
     if (!detail.isEmpty())
@@ -95,11 +98,11 @@ QString messageOf(const PGresult* result, PGconn* conn)
 // let go, as Qt's driver itself does before its next query. A copy under way cannot be.
 bool connectionBusy(PGconn* conn, QString* error)
 {
-    if (PQtransactionStatus(conn) != PQTRANS_ACTIVE)
+    if (pq().PQtransactionStatus(conn) != PQTRANS_ACTIVE)
         return false;
-    while (PGresult* result = PQgetResult(conn)) {
-        const ExecStatusType status = PQresultStatus(result);
-        PQclear(result);
+    while (PGresult* result = pq().PQgetResult(conn)) {
+        const ExecStatusType status = pq().PQresultStatus(result);
+        pq().PQclear(result);
         if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
             *error = QStringLiteral("a copy is under way on the connection");
             return true;
@@ -115,8 +118,9 @@ bool isSevenBit(const char* text, qsizetype size)
 
 qint64 wholeNumber(const char* text, qsizetype size)
 {
-    // The server prints a whole number as digits with an optional sign.
-    qint64 n = 0;
+    // The server prints a whole number as digits with an optional sign. The digits add up
+    // unsigned: the lowest number's digits are one more than the highest.
+    quint64 n = 0;
     qsizetype i = 0;
     const bool negative = size > 0 && text[0] == '-';
     if (negative)
@@ -125,9 +129,9 @@ qint64 wholeNumber(const char* text, qsizetype size)
         const char c = text[i];
         if (c < '0' || c > '9')
             return 0;
-        n = n * 10 + (c - '0');
+        n = n * 10 + quint64(c - '0');
     }
-    return negative ? -n : n;
+    return qint64(negative ? 0 - n : n);
 }
 
 } // namespace
@@ -141,6 +145,8 @@ pg_conn* pgHandle(const QSqlDatabase& db, QString* error)
         *error = QStringLiteral("the store is not open");
         return nullptr;
     }
+    if (!libpq::load(error))
+        return nullptr;
     // Qt's PostgreSQL driver hands out its libpq connection as a QVariant holding the
     // pointer, named by the typedef or by the struct behind it, as Qt's version has it.
     const QVariant v =
@@ -256,7 +262,7 @@ PgStatement::~PgStatement()
 
 void PgStatement::end()
 {
-    PQclear(m_result);
+    pq().PQclear(m_result);
     m_result = nullptr;
     m_types.clear();
     m_row = -1;
@@ -272,9 +278,9 @@ void PgStatement::closeCursor()
         return;
     // In a failed transaction the cursor goes with the rollback; a closed connection, or
     // one made anew since, took it along.
-    if (attached() && (PQtransactionStatus(m_conn) == PQTRANS_INTRANS ||
-                       PQtransactionStatus(m_conn) == PQTRANS_IDLE))
-        PQclear(PQexec(m_conn, QByteArray("CLOSE " + m_cursor).constData()));
+    if (attached() && (pq().PQtransactionStatus(m_conn) == PQTRANS_INTRANS ||
+                       pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE))
+        pq().PQclear(pq().PQexec(m_conn, QByteArray("CLOSE " + m_cursor).constData()));
     m_cursor.clear();
 }
 
@@ -340,20 +346,22 @@ void PgStatement::bindValue(int index, const QVariant& value)
 
 bool PgStatement::take(pg_result* result)
 {
-    const ExecStatusType status = PQresultStatus(result);
+    const ExecStatusType status = pq().PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         m_error = messageOf(result, m_conn);
-        PQclear(result);
+        pq().PQclear(result);
         return false;
     }
-    PQclear(m_result);
+    pq().PQclear(m_result);
     m_result = result;
-    m_rows = PQntuples(result);
+    if (status == PGRES_COMMAND_OK)
+        m_changes = QByteArray(pq().PQcmdTuples(result)).toLongLong();
+    m_rows = pq().PQntuples(result);
     m_row = -1;
-    const int columns = PQnfields(result);
+    const int columns = pq().PQnfields(result);
     m_types.resize(std::size_t(columns));
     for (int c = 0; c < columns; ++c)
-        m_types[std::size_t(c)] = typeOf(PQftype(result, c));
+        m_types[std::size_t(c)] = typeOf(pq().PQftype(result, c));
     return true;
 }
 
@@ -377,7 +385,7 @@ bool PgStatement::fetch()
     if (connectionBusy(m_conn, &m_error))
         return false;
     const QByteArray sql = "FETCH " + QByteArray::number(kBatchRows) + " FROM " + m_cursor;
-    if (!take(PQexec(m_conn, sql.constData())))
+    if (!take(pq().PQexec(m_conn, sql.constData())))
         return false;
     m_more = m_rows == kBatchRows;
     return true;
@@ -409,17 +417,17 @@ PgStatement::Step PgStatement::step()
             // Declared outside a transaction, the cursor must outlive the statement's own.
             static std::atomic<quint64> next{0};
             const QByteArray name = "kivo_rows_" + QByteArray::number(++next);
-            const bool hold = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+            const bool hold = pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE;
             const QByteArray sql = "DECLARE " + name + " NO SCROLL CURSOR " +
                                    (hold ? "WITH HOLD " : "") + "FOR " + m_sql;
-            PGresult* declared = PQexecParams(m_conn, sql.constData(), count, nullptr,
-                                              values.data(), nullptr, nullptr, 0);
-            if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
+            PGresult* declared = pq().PQexecParams(m_conn, sql.constData(), count, nullptr,
+                                                   values.data(), nullptr, nullptr, 0);
+            if (pq().PQresultStatus(declared) != PGRES_COMMAND_OK) {
                 m_error = messageOf(declared, m_conn);
-                PQclear(declared);
+                pq().PQclear(declared);
                 return Step::Error;
             }
-            PQclear(declared);
+            pq().PQclear(declared);
             m_cursor = name;
             m_running = true;
             if (!fetch()) {
@@ -427,8 +435,8 @@ PgStatement::Step PgStatement::step()
                 return Step::Error;
             }
         } else {
-            if (!take(PQexecParams(m_conn, m_sql.constData(), count, nullptr, values.data(),
-                                   nullptr, nullptr, 0)))
+            if (!take(pq().PQexecParams(m_conn, m_sql.constData(), count, nullptr, values.data(),
+                                        nullptr, nullptr, 0)))
                 return Step::Error;
             m_running = true;
         }
@@ -450,7 +458,7 @@ PgStatement::Step PgStatement::step()
 
 bool PgStatement::isNull(int column) const
 {
-    return PQgetisnull(m_result, m_row, column) != 0;
+    return pq().PQgetisnull(m_result, m_row, column) != 0;
 }
 
 PgStatement::Type PgStatement::type(int column) const
@@ -464,18 +472,22 @@ QByteArrayView PgStatement::utf8(int column) const
 {
     if (isNull(column))
         return {};
-    return QByteArrayView(PQgetvalue(m_result, m_row, column),
-                          PQgetlength(m_result, m_row, column));
+    return QByteArrayView(pq().PQgetvalue(m_result, m_row, column),
+                          pq().PQgetlength(m_result, m_row, column));
 }
 
 qint64 PgStatement::int64(int column) const
 {
-    const QByteArrayView bytes = utf8(column);
-    switch (type(column)) {
+    const Type t = type(column);
+    if (t == Type::Null)
+        return 0;
+    const QByteArrayView bytes(pq().PQgetvalue(m_result, m_row, column),
+                               pq().PQgetlength(m_result, m_row, column));
+    switch (t) {
     case Type::Null:
         return 0;
     case Type::Integer:
-        if (PQftype(m_result, column) == kBool)
+        if (pq().PQftype(m_result, column) == kBool)
             return bytes == "t" ? 1 : 0;
         return wholeNumber(bytes.data(), bytes.size());
     case Type::Real:
@@ -493,12 +505,12 @@ QString PgStatement::text(int column) const
 {
     if (isNull(column))
         return {};
-    if (PQftype(m_result, column) == kBool)
+    if (pq().PQftype(m_result, column) == kBool)
         return QString::number(int64(column));
     if (m_types[std::size_t(column)] == Type::Blob)
         return QString::fromUtf8(value(column).toByteArray());
-    const char* bytes = PQgetvalue(m_result, m_row, column);
-    const int size = PQgetlength(m_result, m_row, column);
+    const char* bytes = pq().PQgetvalue(m_result, m_row, column);
+    const int size = pq().PQgetlength(m_result, m_row, column);
     return isSevenBit(bytes, size) ? QString::fromLatin1(bytes, size)
                                    : QString::fromUtf8(bytes, size);
 }
@@ -514,10 +526,11 @@ QVariant PgStatement::value(int column) const
         return utf8(column).toByteArray().toDouble();
     case Type::Blob: {
         size_t size = 0;
-        unsigned char* bytes = PQunescapeBytea(
-            reinterpret_cast<const unsigned char*>(PQgetvalue(m_result, m_row, column)), &size);
+        unsigned char* bytes = pq().PQunescapeBytea(
+            reinterpret_cast<const unsigned char*>(pq().PQgetvalue(m_result, m_row, column)),
+            &size);
         const QByteArray blob(reinterpret_cast<const char*>(bytes), qsizetype(size));
-        PQfreemem(bytes);
+        pq().PQfreemem(bytes);
         return blob;
     }
     default:
@@ -533,11 +546,11 @@ CopyIn::CopyIn(const QSqlDatabase& db, const QString& table, const QStringList& 
     const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN")
                                .arg(table, columns.join(QStringLiteral(", ")))
                                .toUtf8();
-    PGresult* result = PQexec(m_conn, sql.constData());
-    m_open = PQresultStatus(result) == PGRES_COPY_IN;
+    PGresult* result = pq().PQexec(m_conn, sql.constData());
+    m_open = pq().PQresultStatus(result) == PGRES_COPY_IN;
     if (!m_open)
         m_error = messageOf(result, m_conn);
-    PQclear(result);
+    pq().PQclear(result);
     m_buffer.reserve(kCopyChunk + 4096);
 }
 
@@ -545,66 +558,82 @@ CopyIn::~CopyIn()
 {
     if (!m_open || !m_db.isOpen())
         return;
-    PQputCopyEnd(m_conn, "the copy was abandoned");
+    pq().PQputCopyEnd(m_conn, "the copy was abandoned");
     drain();
 }
 
 void CopyIn::drain()
 {
-    while (PGresult* result = PQgetResult(m_conn))
-        PQclear(result);
+    while (PGresult* result = pq().PQgetResult(m_conn))
+        pq().PQclear(result);
     m_open = false;
 }
 
 void CopyIn::separate()
 {
     if (!m_first)
-        m_buffer += '\t';
+        m_buffer.push_back('\t');
     m_first = false;
 }
 
 void CopyIn::addNull()
 {
     separate();
-    m_buffer += "\\N";
+    m_buffer.append("\\N", 2);
 }
 
 void CopyIn::addInt(qint64 value)
 {
     separate();
-    m_buffer += QByteArray::number(value);
+    char digits[24];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+    m_buffer.append(digits, std::size_t(r.ptr - digits));
 }
 
 void CopyIn::addText(const QString& text)
 {
     separate();
+    // Seven-bit text that holds none of the characters the text format escapes, nearly every
+    // value, goes in as it is, without a conversion in between.
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.utf16());
+    const std::size_t size = std::size_t(text.size());
+    const bool plain = std::none_of(chars, chars + size, [](char16_t c) {
+        return c >= 0x80 || c == u'\\' || c == u'\t' || c == u'\n' || c == u'\r';
+    });
+    if (plain) {
+        const std::size_t at = m_buffer.size();
+        m_buffer.resize(at + size);
+        std::transform(chars, chars + size, m_buffer.begin() + std::ptrdiff_t(at),
+                       [](char16_t c) { return char(c); });
+        return;
+    }
     // The text format's escapes: a backslash, and the characters that end a value or a row.
     const QByteArray utf8 = text.toUtf8();
     for (const char c : utf8) {
         switch (c) {
         case '\\':
-            m_buffer += "\\\\";
+            m_buffer.append("\\\\", 2);
             break;
         case '\t':
-            m_buffer += "\\t";
+            m_buffer.append("\\t", 2);
             break;
         case '\n':
-            m_buffer += "\\n";
+            m_buffer.append("\\n", 2);
             break;
         case '\r':
-            m_buffer += "\\r";
+            m_buffer.append("\\r", 2);
             break;
         default:
-            m_buffer += c;
+            m_buffer.push_back(c);
         }
     }
 }
 
 bool CopyIn::send()
 {
-    if (m_buffer.isEmpty())
+    if (m_buffer.empty())
         return true;
-    if (PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1) {
+    if (pq().PQputCopyData(m_conn, m_buffer.data(), int(m_buffer.size())) != 1) {
         m_error = messageOf(nullptr, m_conn);
         return false;
     }
@@ -614,7 +643,7 @@ bool CopyIn::send()
 
 bool CopyIn::endRow()
 {
-    m_buffer += '\n';
+    m_buffer.push_back('\n');
     m_first = true;
     return m_buffer.size() < kCopyChunk || send();
 }
@@ -627,23 +656,23 @@ bool CopyIn::finish()
         return false;
     }
     const bool sent = send();
-    if (PQputCopyEnd(m_conn, sent ? nullptr : "the rows could not be sent") != 1) {
+    if (pq().PQputCopyEnd(m_conn, sent ? nullptr : "the rows could not be sent") != 1) {
         m_error = messageOf(nullptr, m_conn);
         drain();
         return false;
     }
-    PGresult* result = PQgetResult(m_conn);
-    const bool ok = sent && PQresultStatus(result) == PGRES_COMMAND_OK;
+    PGresult* result = pq().PQgetResult(m_conn);
+    const bool ok = sent && pq().PQresultStatus(result) == PGRES_COMMAND_OK;
     if (!ok && sent) {
         m_error = messageOf(result, m_conn);
         // "COPY classdef, line 3, column class_num: ..." names the row, counted from 1.
         static const QRegularExpression line(QStringLiteral("COPY [^,\\n]+, \\S+ (\\d+)"));
-        const auto m =
-            line.match(trimmedUtf8(result ? PQresultErrorField(result, PG_DIAG_CONTEXT) : nullptr));
+        const auto m = line.match(
+            trimmedUtf8(result ? pq().PQresultErrorField(result, PG_DIAG_CONTEXT) : nullptr));
         if (m.hasMatch())
             m_failedRow = m.captured(1).toLongLong() - 1;
     }
-    PQclear(result);
+    pq().PQclear(result);
     drain();
     return ok;
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <string>
 #include <vector>
 
 struct pg_conn;
@@ -55,6 +56,7 @@ public:
     bool isNull(int column) const;
 
     const QString& error() const { return m_error; }
+    qint64 changes() const { return m_changes; }
 
 private:
     pg_conn* current() const; // the handle the driver has now
@@ -77,6 +79,7 @@ private:
     pg_result* m_result = nullptr;
     std::vector<Type> m_types; // by column of the result
     int m_row = -1, m_rows = 0;
+    qint64 m_changes = 0; // the rows the last run changed
     bool m_running = false;
     QByteArray m_cursor; // the open cursor of a streamed read
     bool m_more = false; // a full batch came: the cursor may hold more
@@ -120,8 +123,8 @@ private:
     QSqlDatabase m_db;
     pg_conn* m_conn = nullptr;
     bool m_open = false;
-    bool m_first = true; // no value of the current row yet
-    QByteArray m_buffer;
+    bool m_first = true;  // no value of the current row yet
+    std::string m_buffer; // the rows not yet handed to the connection
     qint64 m_failedRow = -1;
     QString m_error;
 };

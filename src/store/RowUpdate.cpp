@@ -1,5 +1,6 @@
 #include "store/RowUpdate.h"
 #include "store/Database.h"
+#include "store/Statement.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -56,22 +57,23 @@ RowResult diagnose(const QSqlDatabase& db, const schema::Table& table, const Sho
         columns << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, c.column));
     for (const ColumnChange& c : changes)
         columns << sqlName(table, c.column);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
-                       .arg(columns.join(QStringLiteral(", ")), table.name)))
-        return failed(describe(q.lastError()));
+    Statement q(db, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                        .arg(columns.join(QStringLiteral(", ")), table.name));
+    if (!q.isValid())
+        return failed(q.error());
+    int p = 0;
     for (const auto& id : row.identity)
-        q.addBindValue(id.second);
+        q.bindValue(++p, id.second);
     for (const ColumnChange& c : changes)
-        q.addBindValue(c.shown);
+        q.bindValue(++p, c.shown);
     for (const ColumnChange& c : changes)
-        q.addBindValue(c.value);
-    q.addBindValue(row.key);
-    if (!q.exec())
-        return failed(describe(q.lastError()));
+        q.bindValue(++p, c.value);
+    q.bindValue(++p, row.key);
+    const Statement::Step step = q.step();
+    if (step == Statement::Step::Error)
+        return failed(q.error());
     RowResult r;
-    if (!q.next()) {
+    if (step == Statement::Step::Done) {
         r.outcome = RowResult::Gone;
         return r;
     }
@@ -137,21 +139,24 @@ RowResult updateRow(const QSqlDatabase& db, const schema::Table& table, const Sh
             sets << QStringLiteral("%1 = ?").arg(sqlName(table, c.column));
             where << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, c.column));
         }
-        QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                           .arg(table.name, sets.join(QStringLiteral(", ")),
-                                where.join(QStringLiteral(" AND ")))))
-            return failed(describe(q.lastError()));
+        // On the store's own statements: on a server, a statement of Qt's driver refused
+        // inside a transaction could not even be let go again.
+        Statement q(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(table.name, sets.join(QStringLiteral(", ")),
+                                 where.join(QStringLiteral(" AND "))));
+        if (!q.isValid())
+            return failed(q.error());
+        int p = 0;
         for (const ColumnChange& c : pending)
-            q.addBindValue(c.value);
-        q.addBindValue(row.key);
+            q.bindValue(++p, c.value);
+        q.bindValue(++p, row.key);
         for (const auto& id : row.identity)
-            q.addBindValue(id.second);
+            q.bindValue(++p, id.second);
         for (const ColumnChange& c : pending)
-            q.addBindValue(c.shown);
-        if (!q.exec())
-            return failed(describe(q.lastError()));
-        if (q.numRowsAffected() > 0) {
+            q.bindValue(++p, c.shown);
+        if (q.step() != Statement::Step::Done)
+            return failed(q.error());
+        if (q.changes() > 0) {
             r.outcome = RowResult::Stored;
             return r;
         }
@@ -176,17 +181,18 @@ RowResult deleteRow(const QSqlDatabase& db, const schema::Table& table, const Sh
     QStringList where{QStringLiteral("id = ?")};
     for (const auto& id : row.identity)
         where << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, id.first));
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2")
-                       .arg(table.name, where.join(QStringLiteral(" AND ")))))
-        return failed(describe(q.lastError()));
-    q.addBindValue(row.key);
+    Statement q(db, QStringLiteral("DELETE FROM %1 WHERE %2")
+                        .arg(table.name, where.join(QStringLiteral(" AND "))));
+    if (!q.isValid())
+        return failed(q.error());
+    int p = 0;
+    q.bindValue(++p, row.key);
     for (const auto& id : row.identity)
-        q.addBindValue(id.second);
-    if (!q.exec())
-        return failed(describe(q.lastError()));
+        q.bindValue(++p, id.second);
+    if (q.step() != Statement::Step::Done)
+        return failed(q.error());
     RowResult r;
-    r.outcome = q.numRowsAffected() > 0 ? RowResult::Stored : RowResult::Gone;
+    r.outcome = q.changes() > 0 ? RowResult::Stored : RowResult::Gone;
     return r;
 }
 

@@ -1,9 +1,11 @@
 #include "store/ServerStore.h"
+#include "store/Libpq.h"
 
 #include "app/MessageText.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
 
+#include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -11,7 +13,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include <libpq-fe.h>
 #include <poll.h>
 
 namespace store::server {
@@ -29,14 +30,14 @@ int storeLock(schema::Store store)
 
 PGconn* handleOf(const QSqlDatabase& db)
 {
-    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL"))
+    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL") || !libpq::load(nullptr))
         return nullptr;
     // The driver hands the handle over under the name of libpq's struct, which PGconn
     // stands for: "pg_conn*".
     const QVariant v = db.driver()->handle();
-    const bool libpq = v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 ||
+    const bool known = v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 ||
                                        qstrcmp(v.typeName(), "PGconn*") == 0);
-    return libpq ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
+    return known ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
 }
 
 // True when reading the socket would not wait: data, or the end of the stream.
@@ -83,7 +84,7 @@ bool configure(QSqlDatabase& db, schema::Store store, QString* error)
     // The server's notices (a warning, a note on a name it shortened) are for its own log:
     // libpq would print them on standard error, where a command prints one line on failure.
     if (PGconn* c = handleOf(db))
-        PQsetNoticeProcessor(c, ignoreNotice, nullptr);
+        pq().PQsetNoticeProcessor(c, ignoreNotice, nullptr);
     return exec(
         db,
         QStringLiteral("SELECT set_config('search_path', ?, false), "
@@ -132,9 +133,14 @@ bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why
 {
     const QString s = schemaName(store);
     QSqlQuery q;
+    // The catalog itself, not information_schema: its views cost a new connection several
+    // milliseconds to plan and run, at every start of a command.
     if (!exec(db,
-              QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
-                             "WHERE table_schema = ?"),
+              QStringLiteral("SELECT c.relname, a.attname FROM pg_catalog.pg_attribute a "
+                             "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'f') "
+                             "AND a.attnum > 0 AND NOT a.attisdropped"),
               {s}, error, &q))
         return false;
     QHash<QString, QStringList> columns;
@@ -154,7 +160,11 @@ bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why
         return true;
     }
     *version = v.value(0).toInt();
-    if (*version < 1 || *version > currentVersion())
+    if (*version < 1) {
+        *why = QStringLiteral("its version %1 is none of KIVO's").arg(*version);
+        return true;
+    }
+    if (*version > currentVersion())
         return true; // told by the caller
     for (const schema::Table* t : schema::tables(store)) {
         if (!columns.contains(t->name)) {
@@ -168,6 +178,37 @@ bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why
                 *why = QStringLiteral("the table \"%1\" has no column \"%2\"").arg(t->name, c);
                 return true;
             }
+    }
+    return true;
+}
+
+// Whether the schema is a store of the version this program works on; otherwise false, with
+// the reason.
+bool isStore(QSqlDatabase& db, schema::Store store, QString* error)
+{
+    int version = 0;
+    QString why;
+    if (!readShape(db, store, &version, &why, error))
+        return false;
+    if (!why.isEmpty()) {
+        *error = QStringLiteral("it is not a KIVO store (%1)").arg(why);
+        return false;
+    }
+    if (version > currentVersion()) {
+        *error = QStringLiteral("it was made by a newer KIVO: it is a store of version %1, and "
+                                "this program knows the versions up to %2. It was left "
+                                "unchanged.")
+                     .arg(version)
+                     .arg(currentVersion());
+        return false;
+    }
+    // A server store begins at the version of the first program that could make one; the
+    // steps before it are for files only. A later version adds its steps for both.
+    if (version < currentVersion()) {
+        *error = QStringLiteral("it records version %1, which no server store can have; it was "
+                                "left unchanged")
+                     .arg(version);
+        return false;
     }
     return true;
 }
@@ -235,8 +276,10 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
                      .arg(msgtext::shown(uri));
         return false;
     }
+    if (!libpq::load(error))
+        return false;
     char* why = nullptr;
-    PQconninfoOption* parsed = PQconninfoParse(uri.toUtf8().constData(), &why);
+    PQconninfoOption* parsed = pq().PQconninfoParse(uri.toUtf8().constData(), &why);
     if (!parsed) {
         // libpq's reason may quote the URI, and with it a password.
         QString reason = why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory");
@@ -244,7 +287,7 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
             QStringLiteral("^(postgres(?:ql)?://[^@/?:]*):[^@/?]*@"));
         reason.replace(uri, QString(uri).replace(password, QStringLiteral("\\1:…@")));
         *error = QStringLiteral("the server URI cannot be read: %1").arg(msgtext::shown(reason));
-        PQfreemem(why);
+        pq().PQfreemem(why);
         return false;
     }
     QStringList parts;
@@ -268,7 +311,7 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
         value.replace(QLatin1Char('\''), QLatin1String("\\'"));
         parts << keyword + QLatin1String("='") + value + QLatin1Char('\'');
     }
-    PQconninfoFree(parsed);
+    pq().PQconninfoFree(parsed);
     if (!refused.isEmpty()) {
         *error = refused;
         return false;
@@ -314,33 +357,52 @@ bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* er
     db.setConnectOptions(options);
     if (!connect(db, error) || !configure(db, store, error))
         return false;
-    if (!createIfMissing(db, store, error))
+    return createIfMissing(db, store, error) && isStore(db, store, error);
+}
+
+bool inspect(const QString& uri, QString* error)
+{
+    Q_ASSERT(error);
+    QString options;
+    if (!connectionOptions(uri, &options, error))
         return false;
-    int version = 0;
-    QString why;
-    if (!readShape(db, store, &version, &why, error))
-        return false;
-    if (!why.isEmpty()) {
-        *error = QStringLiteral("it is not a KIVO store (%1)").arg(why);
-        return false;
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("kivo-inspect-%1").arg(counter.fetchAndAddRelaxed(1));
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setConnectOptions(options);
+        QString why;
+        schema::Store failed = schema::Store::Config;
+        if (!db.isValid()) {
+            ok = false;
+            why = QStringLiteral("Qt's PostgreSQL driver (QPSQL) is not installed");
+        } else if (!connect(db, &why)) {
+            ok = false;
+        } else {
+            if (PGconn* c = handleOf(db))
+                pq().PQsetNoticeProcessor(c, ignoreNotice, nullptr);
+            for (schema::Store store : {schema::Store::Config, schema::Store::Reference}) {
+                QSqlQuery found;
+                ok = exec(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"),
+                          {schemaName(store)}, &why, &found);
+                const bool exists = ok && found.next();
+                found.finish();
+                if (ok && exists)
+                    ok = isStore(db, store, &why);
+                if (!ok) {
+                    failed = store;
+                    break;
+                }
+            }
+        }
+        if (!ok)
+            *error = QStringLiteral("The store %1 cannot be opened: %2")
+                         .arg(shownStore(uri, failed), why);
+        db.close();
     }
-    if (version > currentVersion()) {
-        *error = QStringLiteral("it was made by a newer KIVO: it is a store of version %1, and "
-                                "this program knows the versions up to %2. It was left "
-                                "unchanged.")
-                     .arg(version)
-                     .arg(currentVersion());
-        return false;
-    }
-    // A server store begins at the version of the first program that could make one; the
-    // steps before it are for files only. A later version adds its steps for both.
-    if (version < currentVersion()) {
-        *error = QStringLiteral("it records version %1, which no server store can have; it was "
-                                "left unchanged")
-                     .arg(version);
-        return false;
-    }
-    return true;
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 bool reopen(QSqlDatabase& db, schema::Store store, QString* error)
@@ -358,14 +420,14 @@ bool isBroken(const QSqlDatabase& db)
     // last ("terminating connection ...") and, after it, the end of the stream may be
     // waiting on the socket. Between statements only what is there is read, never waited
     // for; a notice read here is delivered at the connection's next statement.
-    for (int i = 0; i < 4 && PQstatus(c) == CONNECTION_OK &&
-                    PQtransactionStatus(c) == PQTRANS_IDLE && readable(PQsocket(c));
+    for (int i = 0; i < 4 && pq().PQstatus(c) == CONNECTION_OK &&
+                    pq().PQtransactionStatus(c) == PQTRANS_IDLE && readable(pq().PQsocket(c));
          ++i) {
-        if (!PQconsumeInput(c))
+        if (!pq().PQconsumeInput(c))
             break;
-        PQisBusy(c); // parses what came
+        pq().PQisBusy(c); // parses what came
     }
-    return PQstatus(c) == CONNECTION_BAD;
+    return pq().PQstatus(c) == CONNECTION_BAD;
 }
 
 QString lostConnection(const QString& uri)
@@ -408,13 +470,14 @@ QString plainConnectionError(const QString& text)
 bool inTransaction(const QSqlDatabase& db)
 {
     PGconn* c = handleOf(db);
-    return c && PQtransactionStatus(c) != PQTRANS_IDLE && PQtransactionStatus(c) != PQTRANS_UNKNOWN;
+    return c && pq().PQtransactionStatus(c) != PQTRANS_IDLE &&
+           pq().PQtransactionStatus(c) != PQTRANS_UNKNOWN;
 }
 
 bool inFailedTransaction(const QSqlDatabase& db)
 {
     PGconn* c = handleOf(db);
-    return c && PQtransactionStatus(c) == PQTRANS_INERROR;
+    return c && pq().PQtransactionStatus(c) == PQTRANS_INERROR;
 }
 
 QString constraintText(const QString& sqlstate, const QString& constraint, const QString& table,

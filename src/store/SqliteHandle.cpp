@@ -141,6 +141,11 @@ SqliteStatement::Step SqliteStatement::step()
     return rc == SQLITE_DONE ? Step::Done : Step::Error;
 }
 
+qint64 SqliteStatement::changes() const
+{
+    return sqlite3_changes64(m_db);
+}
+
 void SqliteStatement::bindValue(int index, const QVariant& value)
 {
     if (value.isNull()) {

@@ -95,6 +95,9 @@ public:
     // The store's message for the last failure.
     const QString& error() const { return m_error; }
 
+    // The rows the last run that changed rows changed (after Done).
+    qint64 changes() const;
+
 private:
     void bound(int rc);
 

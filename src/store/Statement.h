@@ -108,6 +108,9 @@ public:
         return m_sqlite ? m_sqlite->isNull(column) : m_pg->isNull(column);
     }
 
+    // The rows the last run that changed rows changed, once it is Done.
+    qint64 changes() const { return m_sqlite ? m_sqlite->changes() : m_pg ? m_pg->changes() : 0; }
+
     // The store's message for the last failure.
     const QString& error() const
     {

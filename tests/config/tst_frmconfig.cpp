@@ -2,6 +2,7 @@
 #include "Fixtures.h"
 #include "GuiFixture.h"
 #include "TestMain.h"
+#include "TestServer.h"
 #include "app/frmAbout.h"
 #include "config/frmConfig.h"
 
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -384,13 +387,37 @@ void TestFrmConfig::aboutWindow()
 void TestFrmConfig::storeThatCannotBeOpenedEndsTheLoadCleanly()
 {
     TempDataDir other;
-    QVERIFY(other.writeFile(QStringLiteral("kivo_dat.mdb"), "not a store at all"));
     Module1 broken(other.path());
+    broken.Server = testserver::uri();
     broken.ui = d.get();
+    // In the place of the configuration store: a file, or on a server a schema, that is not
+    // a store at all.
+    QString named;
+    std::function<QStringList()> what;
+    std::unique_ptr<RawServer> raw;
+    if (testserver::active()) {
+        raw = std::make_unique<RawServer>();
+        QVERIFY(
+            raw->script(QStringLiteral("create schema kivo_dat;\n"
+                                       "create table kivo_dat.notes (body text);\n"
+                                       "insert into kivo_dat.notes values ('not a store');\n")));
+        named = QStringLiteral("kivo_dat on ") + testserver::uri();
+        what = [&] {
+            return raw->column(QStringLiteral("select table_name::text from "
+                                              "information_schema.tables where table_schema = "
+                                              "'kivo_dat' order by 1")) +
+                   raw->column(QStringLiteral("select body from kivo_dat.notes"));
+        };
+    } else {
+        QVERIFY(other.writeFile(QStringLiteral("kivo_dat.mdb"), "not a store at all"));
+        named = other.filePath("kivo_dat.mdb");
+        what = [&] { return QStringList{other.readFile(QStringLiteral("kivo_dat.mdb"))}; };
+    }
+    const QStringList before = what();
     frmConfig win(broken);
-    d->expectMessageContaining({other.filePath("kivo_dat.mdb"), "cannot be opened"});
+    d->expectMessageContaining({named, "cannot be opened"});
     QVERIFY(!win.Form_Load());
-    QCOMPARE(other.readFile(QStringLiteral("kivo_dat.mdb")), QByteArray("not a store at all"));
+    QCOMPARE(what(), before);
 }
 
 void TestFrmConfig::settingsFileThatIsNoFileIsReported()
@@ -400,6 +427,7 @@ void TestFrmConfig::settingsFileThatIsNoFileIsReported()
     const QString ini = other.filePath(QStringLiteral("kivo.ini"));
     QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
     Module1 piped(other.path());
+    piped.Server = testserver::uri();
     piped.ui = d.get();
     frmConfig win(piped);
     d->expectMessage(ini + QStringLiteral(" is a named pipe, not a settings file, so the Mod ID "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuiFixture.h"
+#include "StoreDump.h"
 #include "StoreSql.h"
 #include "config/ConfigCommands.h"
 #include "editor/frmClasses.h"
@@ -115,12 +116,10 @@ struct EditorFixture
     // Every column of every class, quoted, in key order: equal dumps are equal classes.
     QStringList classRows() const
     {
-        QStringList quoted;
-        for (const QString& c : schema::classColumns())
-            quoted << QStringLiteral("quote(%1)").arg(c);
         QSqlQuery q(m->DatDB->db());
         if (!q.exec(QStringLiteral("select %1 from classdef order by id")
-                        .arg(quoted.join(QStringLiteral(" || '|' || ")))))
+                        .arg(storedump::joined(*m->DatDB, QStringLiteral("classdef"),
+                                               schema::classColumns()))))
             return {q.lastError().text()};
         QStringList rows;
         while (q.next())

@@ -2,6 +2,7 @@
 #include "StoreSql.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include "app/Module1.h"
 #include "config/ConfigCommands.h"
@@ -150,6 +151,7 @@ void TestCharts::init()
 {
     dir = std::make_unique<TempDataDir>();
     m = std::make_unique<Module1>(dir->path());
+    m->Server = testserver::uri();
     m->ui = &d;
     QString error;
     QVERIFY2(m->openStores(&error), qPrintable(error));

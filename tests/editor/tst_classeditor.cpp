@@ -492,10 +492,13 @@ void TestClassEditor::deleteMiddleAndLast()
     QVERIFY(f.openEditor(QStringLiteral("Alpha")));
     auto* del = f.child<QPushButton>(QStringLiteral("Command1"));
     auto numbers = [&] {
-        return f
-            .datValue(QStringLiteral("select group_concat(class_num) from (select class_num "
-                                     "from classdef order by class_num)"))
-            .toString();
+        QSqlQuery q(f.m->DatDB->db());
+        QStringList out;
+        if (!q.exec(QStringLiteral("select class_num from classdef order by class_num")))
+            return q.lastError().text();
+        while (q.next())
+            out << q.value(0).toString();
+        return out.join(QLatin1Char(','));
     };
     f.click("btnNext");
     f.field(QStringLiteral("fldModel"))->setText(QStringLiteral("female")); // lost with it

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "TestMain.h"
+#include "TestServer.h"
 #include "classfile/Export.h"
 
 #include <QAction>
@@ -45,6 +46,7 @@ private slots:
     void menuExportMatchesDirectExport();
     void cancelWritesNothing();
     void refusedExportLeavesWindow();
+    void saveAsNeverReplacesTheStore_data();
     void saveAsNeverReplacesTheStore();
 };
 
@@ -140,21 +142,37 @@ void TestClassEditorExport::refusedExportLeavesWindow()
     QCOMPARE(f.d.busyDepth, 0);
 }
 
+void TestClassEditorExport::saveAsNeverReplacesTheStore_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("configuration store") << "store"
+                                         << "the configuration store";
+    QTest::newRow("settings file") << "kivo.ini"
+                                   << "the settings file kivo.ini";
+}
+
 void TestClassEditorExport::saveAsNeverReplacesTheStore()
 {
+    QFETCH(QString, target);
+    QFETCH(QString, what);
     EditorFixture f;
+    if (target == QLatin1String("store") && testserver::active())
+        QSKIP("the configuration store is no file when it is on a server");
     QVERIFY(f.open());
+    QVERIFY(f.dir.writeFile(QStringLiteral("kivo.ini"), "\"Mod\"\r\n"));
     QVERIFY(realisticConfig(f));
     QVERIFY(f.openEditor(QStringLiteral("Squad")));
-    const QString store = f.m->datPath();
-    const QByteArray before = readAll(store);
-    f.d.answerFile(store);
-    f.d.expectMessage(QStringLiteral("The class file %1 cannot be written: it is the "
-                                     "configuration store, which an export never replaces.")
-                          .arg(QDir::toNativeSeparators(store)));
+    const QString path = target == QLatin1String("store") ? f.m->datPath() : f.m->iniPath();
+    const QByteArray before = readAll(path);
+    QVERIFY(!before.isEmpty());
+    f.d.answerFile(path);
+    f.d.expectMessage(QStringLiteral("The class file %1 cannot be written: it is %2, which an "
+                                     "export never replaces.")
+                          .arg(QDir::toNativeSeparators(path), what));
     f.editor->mnuSaveAs_Click();
     QVERIFY(f.d.allUsed());
-    QCOMPARE(readAll(store), before);
+    QCOMPARE(readAll(path), before);
     QVERIFY(f.editor->isVisible());
     QCOMPARE(f.d.busyDepth, 0);
 }

@@ -48,12 +48,10 @@ QStringList dump(EditorFixture& f, const QString& config)
 {
     QStringList cols = schema::classColumns();
     cols.removeAll(QStringLiteral("package_name"));
-    QStringList quoted;
-    for (const QString& c : cols)
-        quoted << QStringLiteral("quote(%1)").arg(c);
     QSqlQuery q(f.m->DatDB->db());
     q.prepare(QStringLiteral("select %1 from classdef where package_name = ? order by class_num")
-                  .arg(quoted.join(QStringLiteral(" || ',' || "))));
+                  .arg(storedump::joined(*f.m->DatDB, QStringLiteral("classdef"), cols,
+                                         QStringLiteral(","))));
     q.addBindValue(config);
     QStringList out;
     if (q.exec())

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "GuiFixture.h"
+#include "StoreDump.h"
 #include "config/ConfigCommands.h"
 #include "config/frmConfig.h"
 #include "refdata/RefEditors.h"
@@ -158,12 +159,9 @@ QStringList tst_refeditors::rows(const Editor& e)
             ? QStringList{e.id, e.name, e.id.left(1) + "_damage", e.id.left(1) + "_speed",
                           "zn_enabled"}
             : QStringList{e.id, e.name, "zn_enabled"};
-    QStringList quoted;
-    for (const QString& c : cols)
-        quoted << QStringLiteral("quote(%1)").arg(c);
     QSqlQuery q(m->RefDB->db());
     if (!q.exec(QStringLiteral("select %1 from %2 order by %3")
-                    .arg(quoted.join(QStringLiteral(" || '|' || ")), e.table, e.id)))
+                    .arg(storedump::joined(*m->RefDB, e.table, cols), e.table, e.id)))
         return {q.lastError().text()};
     QStringList out;
     while (q.next())
@@ -676,8 +674,11 @@ void tst_refeditors::rowGoneMeanwhile()
                 q.next());
         const QString key = q.value(0).toString();
         QVERIFY(q.exec(QStringLiteral("delete from %1 where %2 = 9").arg(e.table, e.id)));
-        QVERIFY(q.exec(QStringLiteral("insert into %1 (id, %2, %3) values (%4, 11, 'Newcomer')")
-                           .arg(e.table, e.id, e.name, key)));
+        // The server's identity column takes a key given by hand only when told to.
+        const QString given =
+            m->RefDB->isServer() ? QStringLiteral("overriding system value ") : QString();
+        QVERIFY(q.exec(QStringLiteral("insert into %1 (id, %2, %3) %5values (%4, 11, 'Newcomer')")
+                           .arg(e.table, e.id, e.name, key, given)));
         left = rows(e);
 
         type(field(w, "Text2"), "Renamed");

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 
 using store::Statement;
@@ -474,6 +475,11 @@ void TestStatement::copyReadsBackExactly()
             copy.addNull();
             QVERIFY2(copy.endRow(), qPrintable(copy.error()));
         }
+        // The ends of the columns' ranges, the lowest of which has no positive twin.
+        copy.addInt(std::numeric_limits<qint64>::max());
+        copy.addText(QStringLiteral("ends"));
+        copy.addInt(std::numeric_limits<qint32>::min());
+        QVERIFY2(copy.endRow(), qPrintable(copy.error()));
         QVERIFY2(copy.finish(), qPrintable(copy.error()));
     }
 
@@ -491,6 +497,10 @@ void TestStatement::copyReadsBackExactly()
             QVERIFY(read.isNull(2));
         }
     }
+    QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
+    QCOMPARE(read.int64(0), std::numeric_limits<qint64>::max());
+    QCOMPARE(read.text(1), QStringLiteral("ends"));
+    QCOMPARE(read.int64(2), qint64(std::numeric_limits<qint32>::min()));
     QCOMPARE(read.step(), Statement::Step::Done);
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <libpq-fe.h>
+
+// PostgreSQL's client library, loaded when a server is first used. Linked into the programs it
+// would be loaded at every start, with the libraries it needs in turn (TLS, Kerberos, LDAP),
+// and a command on the files pays for that; Qt's PostgreSQL driver is a plugin loaded on
+// demand for the same reason.
+namespace store::libpq {
+
+struct Api
+{
+    decltype(&::PQclear) PQclear;
+    decltype(&::PQcmdTuples) PQcmdTuples;
+    decltype(&::PQconninfoFree) PQconninfoFree;
+    decltype(&::PQconninfoParse) PQconninfoParse;
+    decltype(&::PQconsumeInput) PQconsumeInput;
+    decltype(&::PQerrorMessage) PQerrorMessage;
+    decltype(&::PQexec) PQexec;
+    decltype(&::PQexecParams) PQexecParams;
+    decltype(&::PQfreemem) PQfreemem;
+    decltype(&::PQftype) PQftype;
+    decltype(&::PQgetResult) PQgetResult;
+    decltype(&::PQgetisnull) PQgetisnull;
+    decltype(&::PQgetlength) PQgetlength;
+    decltype(&::PQgetvalue) PQgetvalue;
+    decltype(&::PQisBusy) PQisBusy;
+    decltype(&::PQnfields) PQnfields;
+    decltype(&::PQntuples) PQntuples;
+    decltype(&::PQputCopyData) PQputCopyData;
+    decltype(&::PQputCopyEnd) PQputCopyEnd;
+    decltype(&::PQresultErrorField) PQresultErrorField;
+    decltype(&::PQresultErrorMessage) PQresultErrorMessage;
+    decltype(&::PQresultStatus) PQresultStatus;
+    decltype(&::PQsetNoticeProcessor) PQsetNoticeProcessor;
+    decltype(&::PQsocket) PQsocket;
+    decltype(&::PQstatus) PQstatus;
+    decltype(&::PQtransactionStatus) PQtransactionStatus;
+    decltype(&::PQunescapeBytea) PQunescapeBytea;
+};
+
+// Loads the library once; false, with the reason, when it cannot be (it is part of Qt's
+// PostgreSQL driver's package).
+bool load(QString* error);
+
+// The library's functions. Only after load() succeeded: every server connection is opened
+// after it.
+const Api& api();
+
+} // namespace store::libpq
+
+namespace store {
+// pq().PQexec(...): a call of the loaded library.
+inline const libpq::Api& pq()
+{
+    return libpq::api();
+}
+} // namespace store
