@@ -69,12 +69,14 @@ settle() { # db
 
 # kivo-cli on the stores of database DB, with a data directory of its own; ended after
 # $kivo_timeout seconds when that is set (a command that waits for ever is a fault too).
+# With $kivo_exec set, the shell that runs the function becomes kivo-cli, so that a kill of
+# a background run's pid reaches kivo-cli itself rather than a shell around it.
 kivo() { # db args...
     local db="$1"
     shift
     mkdir -p "$work/data-$db"
-    ${kivo_timeout:+timeout "$kivo_timeout"} "$cli" --server "$(uri_of "$db")" \
-        --data-dir "$work/data-$db" "$@"
+    ${kivo_exec:+exec} ${kivo_timeout:+timeout "$kivo_timeout"} "$cli" \
+        --server "$(uri_of "$db")" --data-dir "$work/data-$db" "$@"
 }
 
 # A class file of N classes named NAME; every class differs, so a half copy shows.
@@ -144,7 +146,7 @@ run_and_kill() { # delay command...
     local delay="$1" err
     shift
     err="$(mktemp "$work/err.XXXXXX")"
-    "$@" >/dev/null 2>"$err" &
+    kivo_exec=1 "$@" >/dev/null 2>"$err" &
     local pid=$!
     sleep "$delay"
     kill -KILL "$pid" 2>/dev/null
@@ -278,7 +280,7 @@ run_and_stop() { # delay command...
     local delay="$1" err rc
     shift
     err="$(mktemp "$work/err.XXXXXX")"
-    "$@" >/dev/null 2>"$err" &
+    kivo_exec=1 "$@" >/dev/null 2>"$err" &
     local pid=$!
     sleep "$delay"
     "$throwaway" stop "$pgdir" || fail "the server did not stop"
