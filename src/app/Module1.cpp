@@ -46,7 +46,10 @@ bool Module1::openStores(QString* error)
     if (!checkStores(error))
         return false;
     if (!Server.isEmpty()) {
-        // The server makes a missing store's schema on the first connection to it.
+        // The server makes a missing store's schema on the first connection to it: both are
+        // looked at first, so that a start that fails on one makes neither.
+        if (!store::server::inspect(Server, error))
+            return false;
         DatDB = Connection::open(datPath(), schema::Store::Config, error);
         if (DatDB)
             RefDB = Connection::open(refPath(), schema::Store::Reference, error);

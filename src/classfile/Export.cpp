@@ -104,14 +104,24 @@ void protectStores(ExportTarget& target, Connection& dat, Connection& ref,
 {
     if (!settingsFile.isEmpty())
         target.protect(settingsFile, QStringLiteral("the settings file kivo.ini"));
-    const QPair<Connection*, QString> stores[] = {
-        {&dat, QStringLiteral("the configuration store")},
-        {&ref, QStringLiteral("the reference store")},
+    const struct
+    {
+        Connection* store;
+        QString file;
+        QString what;
+    } stores[] = {
+        {&dat, schema::kConfigStoreFile, QStringLiteral("the configuration store")},
+        {&ref, schema::kReferenceStoreFile, QStringLiteral("the reference store")},
     };
-    for (const auto& [store, what] : stores) {
-        if (store->isServer())
-            continue; // nothing of it is a file here
-        const QString path = store->path();
+    for (const auto& [store, file, what] : stores) {
+        // With the stores on a server, the data directory's store files are stores all the
+        // same: push and pull copy between them and the server.
+        QString path = store->path();
+        if (store->isServer()) {
+            if (settingsFile.isEmpty())
+                continue;
+            path = QFileInfo(settingsFile).dir().filePath(file);
+        }
         target.protect(path, what);
         for (const char* journal : {"-wal", "-shm", "-journal"})
             target.protect(path + QLatin1String(journal),

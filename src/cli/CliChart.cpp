@@ -42,9 +42,10 @@ bool chart(Module1& m, const Request& request, Output& out, int* code, QString* 
         if (!registered(*m.DatDB, *m.RefDB, request.configName, request.kind, request.path,
                         &classes, error))
             return false;
-        out.print(QStringLiteral("Drew the %1 chart of %2 classes of '%3' into %4.\n")
+        out.print(QStringLiteral("Drew the %1 chart of %2 of '%3' into %4.\n")
                       .arg(request.kind.isEmpty() ? QStringLiteral("limits") : request.kind)
-                      .arg(classes)
+                      .arg(classes == 1 ? QStringLiteral("1 class")
+                                        : QStringLiteral("%1 classes").arg(classes))
                       .arg(msgtext::shown(request.configName),
                            msgtext::shown(QDir::toNativeSeparators(request.path))));
         return true;
@@ -61,6 +62,8 @@ bool chart(Module1& m, const Request& request, Output& out, int* code, QString* 
     // The same command line, every value as this program took it; "--" keeps a name that
     // begins with "-" a name.
     QStringList args{QStringLiteral("--data-dir"), request.dataDir};
+    if (!request.server.isEmpty())
+        args << QStringLiteral("--server") << request.server;
     if (!request.kind.isEmpty())
         args << QStringLiteral("--kind") << request.kind;
     args << QStringLiteral("--") << QStringLiteral("chart") << request.configName << request.path;

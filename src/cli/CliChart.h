@@ -22,6 +22,7 @@ void setDraw(Draw draw);
 struct Request
 {
     QString dataDir;
+    QString server; // the stores' server; empty for the files of dataDir
     QString configName;
     QString path;
     QString kind;

@@ -98,6 +98,11 @@ struct Command
     {
         QString text;
         QString first = synopsis();
+        // A synopsis wider than its column gets a line of its own.
+        if (first.size() > kSynopsisWidth - 1) {
+            text = QLatin1String("  ") + first + QLatin1Char('\n');
+            first.clear();
+        }
         for (const QString& line : description) {
             text += QLatin1String("  ") + first.leftJustified(kSynopsisWidth - 1) +
                     QLatin1Char(' ') + line + QLatin1Char('\n');
@@ -240,6 +245,7 @@ bool cmdDiff(Env& e, QString* error)
 {
     // The stores are opened only for a configuration: two files need none.
     Module1 m(e.dir.path);
+    m.Server = e.server;
     bool found = false;
     if (!clireports::diff(m, e.args[0], e.args[1], {&e.in, kStandardInput}, e.out, &found, error))
         return false;
@@ -249,7 +255,8 @@ bool cmdDiff(Env& e, QString* error)
 
 bool cmdChart(Env& e, QString* error)
 {
-    return clichart::chart(*e.m, {e.dir.path, e.args[0], e.args[1], e.kind}, e.out, &e.code, error);
+    return clichart::chart(*e.m, {e.dir.path, e.server, e.args[0], e.args[1], e.kind}, e.out,
+                           &e.code, error);
 }
 
 bool cmdWhere(Env& e, QString*)
@@ -401,7 +408,8 @@ const QList<Command>& commands()
          {},
          {},
          Needs::DataDir,
-         {QStringLiteral("print the data directory in use and where it came from")},
+         {QStringLiteral("print the data directory in use and where it came from;"),
+          QStringLiteral("with a server, also its stores and where it was named")},
          cmdWhere},
         {QStringLiteral("lint"),
          {name},
@@ -426,9 +434,8 @@ const QList<Command>& commands()
          {},
          {kKindOption},
          Needs::Stores,
-         {QStringLiteral("draw a balance chart of configuration NAME's classes"),
-          QStringLiteral("into FILE, an SVG or PNG picture by its suffix (.svg,"),
-          QStringLiteral(".png), as Save Chart... does; limits by default")},
+         {QStringLiteral("draw a balance chart of configuration NAME (limits by"),
+          QStringLiteral("default) into FILE, .svg or .png, as Save Chart... does")},
          cmdChart},
         {QStringLiteral("push"),
          {},
@@ -639,7 +646,9 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         m = std::make_unique<Module1>(env.dir.path);
         onServer = std::make_unique<Module1>(env.dir.path);
         onServer->Server = env.server;
-        if (!m->openStores(&error) || !onServer->openStores(&error)) {
+        // The server first: one out of reach, or one that holds no stores, is told before a
+        // missing data directory or store file is made.
+        if (!onServer->openStores(&error) || !m->openStores(&error)) {
             failed(err, error);
             return command->failure;
         }

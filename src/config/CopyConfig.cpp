@@ -4,9 +4,7 @@
 #include "config/ConfigName.h"
 #include "store/Database.h"
 #include "store/Schema.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "store/Statement.h"
 
 namespace config {
 
@@ -68,12 +66,12 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
 
     qint64 total = 0;
     {
-        QSqlQuery q(dat.db());
-        q.prepare(QStringLiteral("select count(*) from classdef where package_name = ?"));
-        q.addBindValue(*from);
-        if (!q.exec() || !q.next())
-            return failed(store::describe(q.lastError()));
-        total = q.value(0).toLongLong();
+        store::Statement q(dat,
+                           QStringLiteral("select count(*) from classdef where package_name = ?"));
+        q.bindText(1, *from);
+        if (!q.isValid() || q.step() != store::Statement::Step::Row)
+            return failed(q.error());
+        total = q.int64(0);
     }
     if (progress && !progress->advance(0, total))
         return cancelled();
@@ -81,16 +79,17 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
     if (!addConfigRow(dat, target, &why))
         return failed(why);
     {
-        // One statement copies every class, values exactly as stored; nulls stay null.
+        // One statement copies every class, values exactly as stored; nulls stay null. It
+        // runs on the store's own statement, which on a server leaves nothing prepared
+        // behind when the store refuses a row.
         const QString cols = copiedColumns();
-        QSqlQuery q(dat.db());
-        q.prepare(QStringLiteral("insert into classdef (package_name, %1) select ?, %1 from "
-                                 "classdef where package_name = ?")
-                      .arg(cols));
-        q.addBindValue(target);
-        q.addBindValue(*from);
-        if (!q.exec())
-            return failed(store::describe(q.lastError()));
+        store::Statement q(dat, QStringLiteral("insert into classdef (package_name, %1) select "
+                                               "?, %1 from classdef where package_name = ?")
+                                    .arg(cols));
+        q.bindText(1, target);
+        q.bindText(2, *from);
+        if (!q.isValid() || q.step() != store::Statement::Step::Done)
+            return failed(q.error());
     }
     if (progress && !progress->advance(total, total))
         return cancelled();

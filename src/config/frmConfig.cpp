@@ -222,15 +222,7 @@ void frmConfig::showError(const QString& text)
 void frmConfig::RefreshList()
 {
     m.CurrentConfig.clear();
-    QStringList names;
-    QString error;
-    if (!config::configNames(*m.DatDB, &names, &error)) {
-        showError(error);
-        return;
-    }
-    const QSignalBlocker block(classlist->selectionModel());
-    ConfigNames->setStringList(names);
-    classlist->selectionModel()->clear();
+    reloadList();
 }
 
 void frmConfig::reloadList()

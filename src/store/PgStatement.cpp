@@ -74,7 +74,9 @@ QString messageOf(const PGresult* result, PGconn* conn)
         QString m = result ? trimmedUtf8(pq().PQresultErrorMessage(result)) : QString();
         if (m.isEmpty())
             m = trimmedUtf8(pq().PQerrorMessage(conn));
-        return m.isEmpty() ? QStringLiteral("the server gave no reason") : m;
+        // libpq's words for a lost connection span lines meant for a terminal.
+        return m.isEmpty() ? QStringLiteral("the server gave no reason")
+                           : store::server::plainConnectionError(m);
     }
     const QString refused = store::server::constraintText(
         trimmedUtf8(pq().PQresultErrorField(result, PG_DIAG_SQLSTATE)),

@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/Migrations.h"
 
+#include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -159,7 +160,11 @@ bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why
         return true;
     }
     *version = v.value(0).toInt();
-    if (*version < 1 || *version > currentVersion())
+    if (*version < 1) {
+        *why = QStringLiteral("its version %1 is none of KIVO's").arg(*version);
+        return true;
+    }
+    if (*version > currentVersion())
         return true; // told by the caller
     for (const schema::Table* t : schema::tables(store)) {
         if (!columns.contains(t->name)) {
@@ -173,6 +178,37 @@ bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why
                 *why = QStringLiteral("the table \"%1\" has no column \"%2\"").arg(t->name, c);
                 return true;
             }
+    }
+    return true;
+}
+
+// Whether the schema is a store of the version this program works on; otherwise false, with
+// the reason.
+bool isStore(QSqlDatabase& db, schema::Store store, QString* error)
+{
+    int version = 0;
+    QString why;
+    if (!readShape(db, store, &version, &why, error))
+        return false;
+    if (!why.isEmpty()) {
+        *error = QStringLiteral("it is not a KIVO store (%1)").arg(why);
+        return false;
+    }
+    if (version > currentVersion()) {
+        *error = QStringLiteral("it was made by a newer KIVO: it is a store of version %1, and "
+                                "this program knows the versions up to %2. It was left "
+                                "unchanged.")
+                     .arg(version)
+                     .arg(currentVersion());
+        return false;
+    }
+    // A server store begins at the version of the first program that could make one; the
+    // steps before it are for files only. A later version adds its steps for both.
+    if (version < currentVersion()) {
+        *error = QStringLiteral("it records version %1, which no server store can have; it was "
+                                "left unchanged")
+                     .arg(version);
+        return false;
     }
     return true;
 }
@@ -321,33 +357,52 @@ bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* er
     db.setConnectOptions(options);
     if (!connect(db, error) || !configure(db, store, error))
         return false;
-    if (!createIfMissing(db, store, error))
+    return createIfMissing(db, store, error) && isStore(db, store, error);
+}
+
+bool inspect(const QString& uri, QString* error)
+{
+    Q_ASSERT(error);
+    QString options;
+    if (!connectionOptions(uri, &options, error))
         return false;
-    int version = 0;
-    QString why;
-    if (!readShape(db, store, &version, &why, error))
-        return false;
-    if (!why.isEmpty()) {
-        *error = QStringLiteral("it is not a KIVO store (%1)").arg(why);
-        return false;
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("kivo-inspect-%1").arg(counter.fetchAndAddRelaxed(1));
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setConnectOptions(options);
+        QString why;
+        schema::Store failed = schema::Store::Config;
+        if (!db.isValid()) {
+            ok = false;
+            why = QStringLiteral("Qt's PostgreSQL driver (QPSQL) is not installed");
+        } else if (!connect(db, &why)) {
+            ok = false;
+        } else {
+            if (PGconn* c = handleOf(db))
+                pq().PQsetNoticeProcessor(c, ignoreNotice, nullptr);
+            for (schema::Store store : {schema::Store::Config, schema::Store::Reference}) {
+                QSqlQuery found;
+                ok = exec(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"),
+                          {schemaName(store)}, &why, &found);
+                const bool exists = ok && found.next();
+                found.finish();
+                if (ok && exists)
+                    ok = isStore(db, store, &why);
+                if (!ok) {
+                    failed = store;
+                    break;
+                }
+            }
+        }
+        if (!ok)
+            *error = QStringLiteral("The store %1 cannot be opened: %2")
+                         .arg(shownStore(uri, failed), why);
+        db.close();
     }
-    if (version > currentVersion()) {
-        *error = QStringLiteral("it was made by a newer KIVO: it is a store of version %1, and "
-                                "this program knows the versions up to %2. It was left "
-                                "unchanged.")
-                     .arg(version)
-                     .arg(currentVersion());
-        return false;
-    }
-    // A server store begins at the version of the first program that could make one; the
-    // steps before it are for files only. A later version adds its steps for both.
-    if (version < currentVersion()) {
-        *error = QStringLiteral("it records version %1, which no server store can have; it was "
-                                "left unchanged")
-                     .arg(version);
-        return false;
-    }
-    return true;
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 bool reopen(QSqlDatabase& db, schema::Store store, QString* error)

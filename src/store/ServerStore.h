@@ -34,6 +34,12 @@ QString changeChannel();
 // never changed.
 bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* error);
 
+// Checks both stores' schemas on the server read-only, making nothing: each one there must
+// be a store of a version this program knows, so that a start that would fail on one makes
+// neither. A missing schema is fine. Otherwise false, with "The store ... cannot be opened:"
+// and the reason.
+bool inspect(const QString& uri, QString* error);
+
 // After a lost connection: connects again and sets what open() set. The schema is not
 // checked again.
 bool reopen(QSqlDatabase& db, schema::Store store, QString* error);

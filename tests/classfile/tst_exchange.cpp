@@ -1,7 +1,9 @@
 #include "Fixtures.h"
+#include "ServerRefusal.h"
 #include "StoreSql.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include "app/Module1.h"
 #include "app/Progress.h"
@@ -98,6 +100,7 @@ class Stores
 public:
     Stores() : m(dir.path())
     {
+        m.Server = testserver::uri();
         QString error;
         if (!m.openStores(&error))
             qWarning() << error;
@@ -184,6 +187,9 @@ public:
     {
         QString why;
         classfile::ExportRequest r{config, m.ModID, protect, path};
+        // As the editor and kivo-cli name it: on a server no store's folder holds kivo.ini.
+        if (!m.Server.isEmpty())
+            r.settingsFile = m.iniPath();
         const bool ok = classfile::exportConfiguration(dat(), ref(), r, progress, classes,
                                                        error ? error : &why);
         if (!ok && !error)
@@ -621,6 +627,8 @@ void TestExchange::exportNeverReplacesAStore()
     QFETCH(QString, target);
     QFETCH(QString, link);
     QFETCH(QString, what);
+    if (testserver::active() && !target.contains(QLatin1String("kivo.ini")))
+        QSKIP("the stores are no files on a server");
 
     Stores s;
     QVERIFY(s.addConfig("Team"));
@@ -826,9 +834,13 @@ void TestExchange::storeRefusesARow()
     // The store's own refusal of a row names the class line and gives the store's reason;
     // the store stays as it was and takes the next import.
     Stores s;
-    QVERIFY(exec(s.dat(), "create trigger refuse_two before insert on classdef "
-                          "when new.class_name = 'Two' begin select raise(abort, 'no Two here'); "
-                          "end"));
+    if (testserver::active())
+        QVERIFY(serverrefusal::add("kivo_dat", "refuse_two", "classdef", "new.class_name = 'Two'",
+                                   "no Two here"));
+    else
+        QVERIFY(exec(s.dat(), "create trigger refuse_two before insert on classdef "
+                              "when new.class_name = 'Two' begin select raise(abort, 'no Two "
+                              "here'); end"));
     const QStringList before = s.snapshot();
     QVERIFY(s.dir.writeFile("in.class", fileOf(QByteArrayList{"V3 0", "T"} + record("[One]") +
                                                    record("[Two]") + record("[Three]"),
@@ -841,7 +853,10 @@ void TestExchange::storeRefusesARow()
     QCOMPARE(classes, 0);
     QCOMPARE(s.snapshot(), before);
 
-    QVERIFY(exec(s.dat(), "drop trigger refuse_two"));
+    if (testserver::active())
+        QVERIFY(serverrefusal::drop("kivo_dat", "refuse_two", "classdef"));
+    else
+        QVERIFY(exec(s.dat(), "drop trigger refuse_two"));
     QVERIFY(s.importFrom(s.dir.filePath("in.class"), "New", &classes));
     QCOMPARE(classes, 3);
 }

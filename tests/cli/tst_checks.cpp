@@ -2,6 +2,7 @@
 #include "StoreSql.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include "app/Module1.h"
 #include "classfile/Scramble.h"
@@ -267,6 +268,7 @@ void TestChecks::lint()
     QFETCH(QByteArray, errStart);
     {
         Module1 m(dir->path());
+        m.Server = testserver::uri();
         QString error;
         QVERIFY2(m.openStores(&error), qPrintable(error));
         for (const QString& sql : dat) {
@@ -278,6 +280,13 @@ void TestChecks::lint()
     }
     QVERIFY(QDir(dir->path()).mkdir("bad"));
     QVERIFY(dir->writeFile("bad/kivo_dat.mdb", "not a store"));
+    // On a server the stores are schemas there, whatever the data directory: the
+    // configurations' schema is then one that is no store.
+    if (testserver::active() && args.contains("@DIR/bad")) {
+        RawServer raw;
+        QVERIFY(raw.script("DROP SCHEMA kivo_dat CASCADE;\nCREATE SCHEMA kivo_dat;\n"
+                           "CREATE TABLE kivo_dat.notes (line TEXT)"));
+    }
 
     const Run r = run(*dir, args);
     QCOMPARE(r.code, code);

@@ -1,12 +1,14 @@
 #include "Fixtures.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include "app/Module1.h"
 #include "classfile/Export.h"
 #include "classfile/Scramble.h"
 #include "cli/CliCommands.h"
 #include "store/Database.h"
+#include "store/ServerStore.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -53,25 +55,43 @@ QStringList withDir(QStringList args, const TempDataDir& dir)
     return args;
 }
 
-// Every row of the configuration store and the settings file, to see that nothing changed.
-QStringList snapshot(const TempDataDir& dir)
+// Where the program keeps a store in this run: its file in the data directory, or the
+// test server.
+QString storeAt(const QString& dataDir, schema::Store store)
 {
-    QStringList out{QString::fromLatin1(dir.readFile("kivo.ini"))};
+    if (testserver::active())
+        return testserver::uri();
+    return QDir(dataDir).filePath(store == schema::Store::Config ? schema::kConfigStoreFile
+                                                                 : schema::kReferenceStoreFile);
+}
+
+// Every row of a store, one line each.
+QStringList storeRows(const QString& dataDir, schema::Store store)
+{
     QString error;
-    const auto c = Connection::open(dir.filePath("kivo_dat.mdb"), schema::Store::Config, &error);
+    const auto c = Connection::open(storeAt(dataDir, store), store, &error);
     if (!c)
-        return out << error;
-    for (const char* table : {"package", "classdef"}) {
+        return {error};
+    QStringList out;
+    for (const schema::Table* table : schema::tables(store)) {
         QSqlQuery q(c->db());
-        q.exec(QStringLiteral("select * from %1 order by id").arg(table));
+        if (!q.exec(QStringLiteral("select * from %1 order by id").arg(table->name)))
+            out << table->name + " cannot be read";
         while (q.next()) {
-            QStringList row{table};
+            QStringList row{table->name};
             for (int k = 0; k < q.record().count(); ++k)
                 row << (q.isNull(k) ? "null" : q.value(k).toString());
             out << row.join('|');
         }
     }
     return out;
+}
+
+// Every row of the configuration store and the settings file, to see that nothing changed.
+QStringList snapshot(const TempDataDir& dir)
+{
+    return QStringList{QString::fromLatin1(dir.readFile("kivo.ini"))} +
+           storeRows(dir.path(), schema::Store::Config);
 }
 
 // A data directory holding configuration Alpha, imported from the worked example.
@@ -180,7 +200,7 @@ Setup storeSql(const QString& sql)
     return [=](const Paths& p) {
         QString error;
         const auto c =
-            Connection::open(QDir(p.dir).filePath("kivo_dat.mdb"), schema::Store::Config, &error);
+            Connection::open(storeAt(p.dir, schema::Store::Config), schema::Store::Config, &error);
         if (!c)
             return error;
         QSqlQuery q(c->db());
@@ -242,6 +262,27 @@ QByteArray fixtureBytes()
 {
     QFile f(fixturePath("team_alpha.class"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a case could change: every path below the data directory and, on a server run, the
+// rows of the two stores there, under the names "server:kivo_dat" and "server:kivo_ref".
+QMap<QString, QByteArray> state(const QString& dataDir)
+{
+    QMap<QString, QByteArray> out = tree(dataDir);
+    if (testserver::active())
+        for (const schema::Store store : {schema::Store::Config, schema::Store::Reference})
+            out["server:" + store::server::schemaName(store)] =
+                storeRows(dataDir, store).join('\n').toUtf8();
+    return out;
+}
+
+// A path of a case's changes as state() names it: on a server run the configuration store's
+// rows are on the server.
+QString changedPath(const QString& path)
+{
+    if (testserver::active() && path == schema::kConfigStoreFile)
+        return "server:" + store::server::schemaName(schema::Store::Config);
+    return path;
 }
 
 // The environment that makes syncing fail below a folder (see SyncFault.cpp).
@@ -320,6 +361,10 @@ private slots:
     void modid();
     void copyAndDelete();
     void where();
+    void serverOption_data();
+    void serverOption();
+    void transferWithAServerOutOfReach_data();
+    void transferWithAServerOutOfReach();
     void process_data();
     void process();
     void edges_data();
@@ -345,6 +390,9 @@ void TestCli::help()
     // The usage is built from the commands: each synopsis starts a line, in one column.
     for (const char* synopsis : {"  list ", "  export NAME FILE [--plain] ", "  where "})
         QVERIFY2(r.out.contains(QLatin1Char('\n') + QLatin1String(synopsis)), synopsis);
+    // One wider than the column has a line of its own, the description below it.
+    QVERIFY(r.out.contains("\n  chart NAME FILE [--kind limits|ammo|weapons]\n" + QString(29, ' ') +
+                           "draw "));
 }
 
 void TestCli::wrongCommandLine_data()
@@ -389,6 +437,12 @@ void TestCli::wrongCommandLine()
     QVERIFY(r.err.contains("Usage: kivo-cli [--data-dir DIR] [--server URI] COMMAND"));
     // Nothing was created: the stores are opened only for a sound command line.
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    if (testserver::active()) {
+        RawServer raw;
+        QCOMPARE(raw.column("select nspname from pg_namespace where nspname in ('kivo_dat', "
+                            "'kivo_ref')"),
+                 QStringList());
+    }
 }
 
 void TestCli::failures_data()
@@ -529,6 +583,7 @@ void TestCli::exportMatchesEditor()
     // What the class editor's Save As... / Save Unprotected... write: the same function with
     // the stored Mod ID.
     Module1 m(dir.path());
+    m.Server = testserver::uri();
     QString error;
     QVERIFY2(m.openStores(&error), qPrintable(error));
     QVERIFY2(m.ReadModID(&error), qPrintable(error));
@@ -590,20 +645,111 @@ void TestCli::copyAndDelete()
 void TestCli::where()
 {
     TempDataDir dir;
-    const QString shown = QDir::toNativeSeparators(dir.path());
-    QCOMPARE(cli({"--data-dir", dir.path(), "where"}).out, shown + " (from --data-dir)\n");
-
     TempDataDir other;
+    const QString shown = QDir::toNativeSeparators(dir.path());
+    // On a server the stores are named after the data directory, which keeps kivo.ini.
+    const QString server = testserver::uri();
+    const QString stores =
+        server.isEmpty() ? QString()
+                         : QStringLiteral("stores: kivo_dat on %1 and kivo_ref on %1 (from %2)\n")
+                               .arg(server, "the KIVO_SERVER environment variable");
+    QCOMPARE(cli({"--data-dir", dir.path(), "where"}).out, shown + " (from --data-dir)\n" + stores);
+
     qputenv("KIVO_DATA_DIR", other.path().toLocal8Bit());
     const Result env = cli({"where"});
     const Result option = cli({"--data-dir", dir.path(), "where"});
     qunsetenv("KIVO_DATA_DIR");
-    QCOMPARE(env.out, QDir::toNativeSeparators(other.path()) + " (from KIVO_DATA_DIR)\n");
-    QCOMPARE(option.out, shown + " (from --data-dir)\n");
+    QCOMPARE(env.out, QDir::toNativeSeparators(other.path()) + " (from KIVO_DATA_DIR)\n" + stores);
+    QCOMPARE(option.out, shown + " (from --data-dir)\n" + stores);
+
+    if (!server.isEmpty()) {
+        const Result named = cli({"--data-dir", dir.path(), "--server", server, "where"});
+        QCOMPARE(named.out,
+                 shown + " (from --data-dir)\n" +
+                     QStringLiteral("stores: kivo_dat on %1 and kivo_ref on %1 (from --server)\n")
+                         .arg(server));
+        // Looking at the stores' place makes none.
+        RawServer raw;
+        QCOMPARE(raw.column("select nspname from pg_namespace where nspname in ('kivo_dat', "
+                            "'kivo_ref')"),
+                 QStringList());
+    }
 
     QVERIFY(cli({"where"}).out.startsWith(
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
         " (from program directory"));
+}
+
+void TestCli::serverOption_data()
+{
+    QTest::addColumn<QStringList>("args"); // @DIR the data directory
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("out"); // @DIR the data directory
+
+    QTest::newRow("list") << QStringList{"list"} << 0 << QByteArray("Alpha\n");
+    QByteArray plain = fixtureBytes();
+    QTest::newRow("export") << QStringList{"export", "Alpha", "-", "--plain"} << 0
+                            << plain.replace("Team Alpha", "Alpha");
+    QTest::newRow("diff with a configuration")
+        << QStringList{"diff", "alpha", fixturePath("team_alpha.class")} << 0 << QByteArray();
+    QTest::newRow("lint") << QStringList{"lint", "Alpha"} << 1
+                          << QByteArray("1\tHeavy Gunner\tWeapon 10\tholds 11, which is no enabled "
+                                        "weapon; the class editor would put the first weapon in "
+                                        "its place.\n");
+    QTest::newRow("chart") << QStringList{"chart", "Alpha", "@DIR/alpha.svg"} << 0
+                           << QByteArray("Drew the limits chart of 1 class of 'Alpha' into "
+                                         "@DIR/alpha.svg.\n");
+}
+
+void TestCli::serverOption()
+{
+    // --server alone, without KIVO_SERVER, puts every command on the server, also those
+    // that open the stores later or in a program of their own.
+    const QString server = testserver::uri();
+    if (server.isEmpty())
+        QSKIP("--server needs a server");
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QByteArray, out);
+    TempDataDir dir;
+    QVERIFY(withAlpha(dir));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("KIVO_SERVER");
+    p.setProcessEnvironment(env);
+    p.start(cliProgram(),
+            QStringList{"--data-dir", dir.path(), "--server", server} + withDir(args, dir));
+    QVERIFY2(p.waitForFinished(60000), "kivo-cli did not finish");
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(p.exitCode() == code, err.constData());
+    QCOMPARE(err, QByteArray());
+    QCOMPARE(p.readAllStandardOutput(), QByteArray(out).replace("@DIR", dir.path().toUtf8()));
+    // No store was made among the files instead.
+    QCOMPARE(QDir(dir.path()).entryList({"kivo_*"}), QStringList());
+}
+
+void TestCli::transferWithAServerOutOfReach_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("push") << "push";
+    QTest::newRow("pull") << "pull";
+}
+
+void TestCli::transferWithAServerOutOfReach()
+{
+    // The server is reached first: without it nothing is made among the files, not even the
+    // data directory.
+    QFETCH(QString, command);
+    TempDataDir dir;
+    const QString nowhere = "postgresql:///kivo?host=" + dir.filePath("no-server");
+    const Result r = cli({"--data-dir", dir.filePath("data"), "--server", nowhere, command});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.startsWith("kivo-cli: The store kivo_dat on " + nowhere +
+                              " cannot be opened: the server cannot be reached"),
+             qPrintable(r.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 void TestCli::process_data()
@@ -872,6 +1018,10 @@ void TestCli::edges()
     const Paths p{dir.path(), dir.filePath("out")};
     QVERIFY(QDir().mkpath(p.out));
     QVERIFY(withAlpha(dir));
+    // With the stores on a server the data directory's store files are stores all the same
+    // (push and pull copy between the two): here they are, and they stay as they are.
+    if (testserver::active())
+        QCOMPARE(cli({"--data-dir", p.dir, "pull"}).code, 0);
     QCOMPARE(cli({"--data-dir", p.dir, "modid", "Mod"}).code, 0);
     QVERIFY(dir.writeFile("out/earlier.class", "an earlier file\r\n"));
     const QByteArray exported = cli({"--data-dir", p.dir, "export", "Alpha", "-"}).outBytes;
@@ -880,7 +1030,7 @@ void TestCli::edges()
     if (prepared.startsWith("skip: "))
         QSKIP(qPrintable(prepared.mid(6)));
     QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
-    const QMap<QString, QByteArray> before = tree(p.dir);
+    const QMap<QString, QByteArray> before = state(p.dir);
 
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -927,10 +1077,10 @@ void TestCli::edges()
         QCOMPARE(stdoutBytes, QByteArray());
 
     // Every file and store byte for byte as before, but for the changes the case makes.
-    const QMap<QString, QByteArray> after = tree(p.dir);
+    const QMap<QString, QByteArray> after = state(p.dir);
     QMap<QString, QByteArray> expected = before;
     for (const QString& c : changes) {
-        const QString name = c.section('=', 0, 0);
+        const QString name = changedPath(c.section('=', 0, 0));
         if (!c.contains('='))
             expected[name] = after.value(name);
         else
@@ -945,7 +1095,8 @@ void TestCli::edges()
                                 .arg(name, QString::fromLatin1(after.value(name).left(60)),
                                      QString::fromLatin1(before.value(name).left(60)))));
     for (const QString& c : changes)
-        QVERIFY2(after.value(c.section('=', 0, 0)) != before.value(c.section('=', 0, 0)),
+        QVERIFY2(after.value(changedPath(c.section('=', 0, 0))) !=
+                     before.value(changedPath(c.section('=', 0, 0))),
                  qPrintable(c + " did not change"));
 }
 

@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
+#include "TestServer.h"
 #include "app/Module1.h"
 #include "classfile/Import.h"
 #include "config/ConfigCommands.h"
@@ -108,6 +109,7 @@ void TestConfigNames::namesEnterOnlyWhenAClassFileCanCarryThem()
     TempDataDir dir;
     {
         Module1 m(dir.path());
+        m.Server = testserver::uri();
         QString error;
         QVERIFY(m.openStores(&error));
         Connection& dat = *m.DatDB;
@@ -166,6 +168,7 @@ void TestConfigNames::namesAreUniqueAndSortedWithoutRegardToCase()
     // accented letters beside their plain ones, not after "zulu".
     TempDataDir dir;
     Module1 m(dir.path());
+    m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));
     Connection& dat = *m.DatDB;

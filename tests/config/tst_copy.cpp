@@ -2,7 +2,10 @@
 #include "TestMain.h"
 
 #include "GuiFixture.h"
+#include "ServerRefusal.h"
+#include "StoreDump.h"
 #include "StoreSql.h"
+#include "TestServer.h"
 #include "app/Progress.h"
 #include "config/ConfigCommands.h"
 #include "config/frmConfig.h"
@@ -27,37 +30,17 @@ QStringList copiedColumns()
 // included), in class number order.
 QStringList classesOf(Connection& c, const QString& name)
 {
-    QStringList quoted;
-    for (const QString& col : copiedColumns())
-        quoted << QStringLiteral("quote(%1)").arg(col);
-    QSqlQuery q(c.db());
-    q.prepare(QStringLiteral("select %1 from classdef where package_name = ? order by class_num")
-                  .arg(quoted.join(QStringLiteral(" || '|' || "))));
-    q.addBindValue(name);
-    if (!q.exec())
-        return {q.lastError().text()};
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
+    return storedump::rows(
+        c.db(),
+        QStringLiteral("select %1 from classdef where package_name = ? order by class_num")
+            .arg(copiedColumns().join(QStringLiteral(", "))),
+        {name});
 }
 
 // Everything in the configuration store, to see that a refused copy changed nothing.
 QStringList wholeStore(Connection& c)
 {
-    QStringList out;
-    QSqlQuery q(c.db());
-    q.exec(QStringLiteral("select package_name from package order by id"));
-    while (q.next())
-        out << QStringLiteral("package [%1]").arg(q.value(0).toString());
-    QStringList cols{QStringLiteral("id"), QStringLiteral("package_name")};
-    cols << copiedColumns();
-    for (QString& col : cols)
-        col = QStringLiteral("quote(%1)").arg(col);
-    q.exec(QStringLiteral("select %1 from classdef order by id").arg(cols.join(" || '|' || ")));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
+    return storedump::store(c.db(), schema::Store::Config);
 }
 
 // A configuration with three classes: one with a value of its own in every column (none
@@ -247,9 +230,14 @@ void tst_copy::storeFailureLeavesNothing()
     std::unique_ptr<WriteTransaction> othersLock;
     if (cause == "refuse") {
         // The store takes the package row and the first class, then refuses the second.
-        QVERIFY(exec(dat, "create temp trigger refuse_second before insert on main.classdef "
-                          "when new.package_name = 'Gamma' and new.class_num = 2 "
-                          "begin select raise(abort, 'no room for class 2'); end"));
+        if (testserver::active())
+            QVERIFY(serverrefusal::add("kivo_dat", "refuse_second", "classdef",
+                                       "new.package_name = 'Gamma' and new.class_num = 2",
+                                       "no room for class 2"));
+        else
+            QVERIFY(exec(dat, "create temp trigger refuse_second before insert on main.classdef "
+                              "when new.package_name = 'Gamma' and new.class_num = 2 "
+                              "begin select raise(abort, 'no room for class 2'); end"));
     } else {
         qputenv("KIVO_BUSY_TIMEOUT_MS", "50");
         QString error;
@@ -259,7 +247,10 @@ void tst_copy::storeFailureLeavesNothing()
         othersLock = std::make_unique<WriteTransaction>(*other);
         QVERIFY(othersLock->begin(&error));
         // Our own connection waits only briefly for the lock.
-        QVERIFY(exec(dat, "pragma busy_timeout = 50"));
+        if (testserver::active())
+            QVERIFY(exec(dat, "select set_config('lock_timeout', '50', false)"));
+        else
+            QVERIFY(exec(dat, "pragma busy_timeout = 50"));
     }
 
     auto w = mainWindowOn("Alpha");
@@ -271,7 +262,9 @@ void tst_copy::storeFailureLeavesNothing()
 
     QCOMPARE(wholeStore(dat), before);
     // The store is usable afterwards: no transaction was left open.
-    if (cause == "refuse")
+    if (cause == "refuse" && testserver::active())
+        QVERIFY(serverrefusal::drop("kivo_dat", "refuse_second", "classdef"));
+    else if (cause == "refuse")
         QVERIFY(exec(dat, "drop trigger temp.refuse_second"));
     QString error;
     QVERIFY2(config::copyConfig(dat, "Alpha", "Gamma", nullptr, &error), qPrintable(error));

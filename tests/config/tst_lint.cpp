@@ -1,6 +1,7 @@
 #include "StoreSql.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include "app/Module1.h"
 #include "classfile/Export.h"
@@ -33,6 +34,7 @@ void TestLint::init()
 {
     dir = std::make_unique<TempDataDir>();
     m = std::make_unique<Module1>(dir->path());
+    m->Server = testserver::uri();
     QString error;
     QVERIFY2(m->openStores(&error), qPrintable(error));
 }

@@ -1,5 +1,6 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
+#include "TestServer.h"
 #include "app/Module1.h"
 #include "config/ConfigCommands.h"
 #include "editor/ClassCommands.h"
@@ -30,6 +31,7 @@ void TestClassCommands::init()
 {
     dir = std::make_unique<TempDataDir>();
     m = std::make_unique<Module1>(dir->path());
+    m->Server = testserver::uri();
     QString error;
     QVERIFY2(m->openStores(&error), qPrintable(error));
 }

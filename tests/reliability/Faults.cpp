@@ -1,10 +1,13 @@
 #include "Faults.h"
+#include "TestServer.h"
+#include "store/ServerStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
@@ -217,6 +220,29 @@ Run cli(const QStringList& arguments, const QProcessEnvironment& extra)
     return r;
 }
 
+namespace {
+
+// The rows of one table, ordered by the first column, each as quoted fields.
+QString dumpRows(QSqlDatabase& db, const QString& table)
+{
+    QString out = QStringLiteral("[%1]\n").arg(table);
+    QSqlQuery q(db);
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    if (!q.exec(QStringLiteral("select * from \"%1\" order by 1").arg(quoted)))
+        return out + QStringLiteral("<cannot read: %1>\n").arg(q.lastError().text());
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.record().count(); ++i)
+            fields << (q.isNull(i) ? QStringLiteral("NULL")
+                                   : QLatin1Char('\'') + q.value(i).toString() + QLatin1Char('\''));
+        out += fields.join(QLatin1Char('|')) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+} // namespace
+
 QString dumpStore(const QString& path)
 {
     if (!QFileInfo::exists(path))
@@ -236,23 +262,35 @@ QString dumpStore(const QString& path)
             while (tables.next())
                 names << tables.value(0).toString();
             tables.finish();
-            for (const QString& t : names) {
-                out += QStringLiteral("[%1]\n").arg(t);
-                QSqlQuery q(db);
-                q.exec(QStringLiteral("select * from \"%1\" order by 1").arg(t));
-                while (q.next()) {
-                    QStringList fields;
-                    for (int i = 0; i < q.record().count(); ++i)
-                        fields << (q.isNull(i) ? QStringLiteral("NULL")
-                                               : QLatin1Char('\'') + q.value(i).toString() +
-                                                     QLatin1Char('\''));
-                    out += fields.join(QLatin1Char('|')) + QLatin1Char('\n');
-                }
-            }
+            for (const QString& t : names)
+                out += dumpRows(db, t);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+QString dumpStore(const QString& location, schema::Store store)
+{
+    if (!store::server::isServer(location))
+        return dumpStore(location);
+    // The test server's schema of the store, read on a connection of its own.
+    const QString schemaName = store::server::schemaName(store);
+    RawServer raw(schemaName);
+    if (!raw.isOpen())
+        return QStringLiteral("cannot connect to ") + location;
+    const QStringList names =
+        raw.column(QStringLiteral("select table_name from information_schema.tables where "
+                                  "table_schema = ? and table_type = 'BASE TABLE' order by "
+                                  "table_name collate \"C\""),
+                   {schemaName});
+    if (names.isEmpty())
+        return QStringLiteral("<no schema>");
+    QString out;
+    QSqlDatabase db = raw.db();
+    for (const QString& t : names)
+        out += dumpRows(db, t);
     return out;
 }
 

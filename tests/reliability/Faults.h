@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Schema.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
@@ -74,8 +76,11 @@ struct Run
 // Runs kivo-cli (KIVO_CLI) with the arguments; extra adds to the environment.
 Run cli(const QStringList& arguments, const QProcessEnvironment& extra = {});
 
-// Every row of every table of a store, as text: equal dumps are equal stores.
+// Every row of every table of a store file, as text: equal dumps are equal stores.
 QString dumpStore(const QString& path);
+// The same of a store at a location as Module1 gives it: its file, or on the test server
+// (a server URI) the store's schema there.
+QString dumpStore(const QString& location, schema::Store store);
 
 QByteArray readBytes(const QString& path);
 // Names of the files in a folder, sorted.

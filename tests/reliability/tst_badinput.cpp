@@ -70,7 +70,8 @@ void TestBadInput::cleanup()
 
 Stores TestBadInput::stores() const
 {
-    return {faults::dumpStore(m->datPath()), faults::dumpStore(m->refPath()),
+    return {faults::dumpStore(m->datPath(), schema::Store::Config),
+            faults::dumpStore(m->refPath(), schema::Store::Reference),
             faults::readBytes(m->iniPath())};
 }
 

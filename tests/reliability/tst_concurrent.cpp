@@ -5,10 +5,12 @@
 #include "Faults.h"
 #include "GuiFixture.h"
 #include "TestMain.h"
+#include "TestServer.h"
 #include "WindowDriver.h"
 #include "classfile/Import.h"
 #include "config/frmConfig.h"
 #include "editor/frmClasses.h"
+#include "store/ServerStore.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -19,7 +21,9 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <functional>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -34,7 +38,10 @@ struct Edit
 class Repeater
 {
 public:
-    Repeater(QString kind, QStringList (*args)(int)) : m_kind(std::move(kind)), m_args(args) {}
+    Repeater(QString kind, std::function<QStringList(int)> args)
+        : m_kind(std::move(kind)), m_args(std::move(args))
+    {
+    }
     ~Repeater()
     {
         if (m_p) {
@@ -74,7 +81,7 @@ public:
 
 private:
     QString m_kind;
-    QStringList (*m_args)(int);
+    std::function<QStringList(int)> m_args;
     std::unique_ptr<QProcess> m_p;
     QString m_name;
     int m_runs = 0;
@@ -104,6 +111,25 @@ QVariant value(Connection& c, const QString& sql, const QVariantList& params = {
     return q.value(0);
 }
 
+// The store as a whole after programs wrote to it side by side: no class without its
+// configuration and, in a file, a sound file with every key kept (the server checks its keys
+// on every statement and has no integrity check of its own to ask).
+void checkConsistent(Connection& c)
+{
+    if (!c.isServer()) {
+        QCOMPARE(value(c, QStringLiteral("pragma integrity_check")).toString(),
+                 QStringLiteral("ok"));
+        QSqlQuery fk(c.db());
+        QVERIFY(fk.exec(QStringLiteral("pragma foreign_key_check")));
+        QVERIFY(!fk.next());
+    }
+    QCOMPARE(value(c, QStringLiteral("select count(*) from classdef c where not exists "
+                                     "(select 1 from package p where p.package_name = "
+                                     "c.package_name)"))
+                 .toInt(),
+             0);
+}
+
 } // namespace
 
 class TestConcurrent : public QObject
@@ -111,6 +137,7 @@ class TestConcurrent : public QObject
     Q_OBJECT
 private slots:
     void editorWhileImportAndCopyRun();
+    void twoEditorsAmongEightWriters();
     void editOfAClassThatAnotherProgramDeleted();
     void editorAfterDeleteAndImport();
     void twoEditorsOnTheSameClass();
@@ -265,7 +292,7 @@ void TestConcurrent::editorWhileImportAndCopyRun()
                                    "skin_name1, max_health, maxslugs, s1, i9 from classdef "
                                    "where package_name = ? except select class_num, class_name, "
                                    "skin_name1, max_health, maxslugs, s1, i9 from classdef "
-                                   "where package_name = ?)"),
+                                   "where package_name = ?) as d"),
                     {run.name, like});
                 QVERIFY2(differ.toInt() == 0, qPrintable(run.name));
             } else {
@@ -285,19 +312,258 @@ void TestConcurrent::editorWhileImportAndCopyRun()
     check(imports, kImported, QStringLiteral("reference"));
     check(copies, kSource, QStringLiteral("Source"));
 
-    QCOMPARE(value(*m.DatDB, QStringLiteral("pragma integrity_check")).toString(),
-             QStringLiteral("ok"));
-    QSqlQuery fk(m.DatDB->db());
-    QVERIFY(fk.exec(QStringLiteral("pragma foreign_key_check")));
-    QVERIFY(!fk.next());
-    QCOMPARE(value(*m.DatDB, QStringLiteral("select count(*) from classdef c where not exists "
-                                            "(select 1 from package p where p.package_name = "
-                                            "c.package_name)"))
-                 .toInt(),
-             0);
+    checkConsistent(*m.DatDB);
+    if (QTest::currentTestFailed())
+        return;
     // How many moves met the other programs' locks is reported above, not asserted: a clock
     // on a fast machine may see none.
     QCOMPARE(reported, 0);
+}
+
+namespace {
+
+// A class editor of a program of its own: its Module1 with its store connections, its
+// dialogs, and the edits it stored or was refused.
+struct Editor
+{
+    Editor(const QString& dataDir, const QString& config) : m(dataDir)
+    {
+        m.Server = testserver::uri();
+        m.ui = &d;
+        m.CurrentConfig = config;
+        d.allowMessages();
+    }
+    ScriptedDialogs d;
+    Module1 m;
+    std::unique_ptr<frmClasses> w;
+    std::map<int, Edit> landed; // class number -> the last edit stored
+    int moves = 0;
+    QStringList refused;
+};
+
+} // namespace
+
+void TestConcurrent::twoEditorsAmongEightWriters()
+{
+    // Eight kivo-cli writers, each importing, copying and deleting configurations of its own
+    // over and over, and two class editors storing edits, all on the same stores at once.
+    // Nothing is lost: every command lands whole or fails with its message and leaves
+    // nothing, every edit lands or is reported and kept on screen, and at the end the store
+    // holds exactly what the commands that succeeded left.
+    QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
+    TempDataDir dir, files;
+    constexpr int kWriters = 8, kEdited = 20, kImported = 1000;
+    const QString importFile = files.filePath(QStringLiteral("import.class"));
+    QVERIFY(faults::writeBytes(importFile, faults::classFile(QStringLiteral("Imp"), kImported)));
+    QVERIFY(faults::writeBytes(files.filePath(QStringLiteral("edit.class")),
+                               faults::classFile(QStringLiteral("Edit"), kEdited)));
+
+    std::vector<std::unique_ptr<Editor>> editors;
+    for (const char* config : {"Edit A", "Edit B"}) {
+        editors.push_back(std::make_unique<Editor>(dir.path(), QString::fromLatin1(config)));
+        Module1& m = editors.back()->m;
+        QString error;
+        QVERIFY2(m.openStores(&error), qPrintable(error));
+        int n = 0;
+        QVERIFY2(classfile::importClassFile(*m.DatDB, files.filePath(QStringLiteral("edit.class")),
+                                            m.CurrentConfig, nullptr, &n, &error),
+                 qPrintable(error));
+    }
+    QString error;
+    int n = 0;
+    Connection& store = *editors.front()->m.DatDB;
+    QVERIFY2(classfile::importClassFile(store, importFile, QStringLiteral("reference"), nullptr, &n,
+                                        &error),
+             qPrintable(error));
+    for (auto& e : editors) {
+        e->w = std::make_unique<frmClasses>(e->m);
+        QVERIFY(e->w->Form_Load());
+        e->w->show();
+    }
+
+    // Writer w's run r: import "w<w> <c>", copy it to "w<w> <c> copy", delete "w<w> <c>",
+    // with c counting the rounds.
+    const auto name = [](int writer, int run) {
+        return QStringLiteral("w%1 %2").arg(writer).arg((run - 1) / 3);
+    };
+    std::vector<std::unique_ptr<Repeater>> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.push_back(std::make_unique<Repeater>(
+            QStringLiteral("w%1").arg(w), [w, name, importFile](int run) {
+                switch ((run - 1) % 3) {
+                case 0:
+                    return QStringList{QStringLiteral("import"), importFile, name(w, run)};
+                case 1:
+                    return QStringList{QStringLiteral("copy"), name(w, run),
+                                       name(w, run) + QStringLiteral(" copy")};
+                default:
+                    return QStringList{QStringLiteral("delete"), name(w, run)};
+                }
+            }));
+    const auto pollAll = [&](bool startAnother) {
+        for (auto& w : writers)
+            w->poll(dir.path(), startAnother);
+    };
+    const auto enoughRuns = [&] {
+        for (auto& w : writers)
+            if (w->results().size() < 6)
+                return false;
+        return true;
+    };
+
+    // One edit in an editor and a move to the next or the previous class, which stores it.
+    const auto editAndMove = [&](Editor& e, const QString& text, int armor) {
+        QWidget* win = e.w.get();
+        auto* item = win->findChild<QCheckBox*>(QStringLiteral("Check1_0"));
+        QVERIFY(item && item->isEnabled());
+        const int classNum = drive::text(win, "Text1").toInt();
+        const Edit edit{text, armor, !item->isChecked()};
+        QVERIFY(drive::type(win, "fldClassName", edit.name));
+        QVERIFY(drive::type(win, "fldArmor", QString::number(edit.armor)));
+        QTest::keyClick(item, Qt::Key_Space);
+        QCOMPARE(item->isChecked(), edit.item);
+        const qsizetype shown = e.d.messages.size();
+        if (classNum < kEdited && (e.moves / (kEdited - 1)) % 2 == 0)
+            drive::next(win);
+        else if (classNum > 1)
+            drive::previous(win);
+        else
+            drive::next(win);
+        ++e.moves;
+        if (e.d.messages.size() == shown) {
+            e.landed[classNum] = edit;
+            QVERIFY(drive::text(win, "Text1").toInt() != classNum);
+        } else {
+            // A refused edit stays on screen, so the user can store it again.
+            e.refused << e.d.messages.last();
+            QCOMPARE(drive::text(win, "Text1").toInt(), classNum);
+            QCOMPARE(drive::text(win, "fldClassName"), edit.name);
+        }
+    };
+
+    QElapsedTimer t;
+    t.start();
+    while ((!enoughRuns() || editors[0]->moves < 60 || editors[1]->moves < 60) &&
+           t.elapsed() < 90000) {
+        pollAll(true);
+        for (auto& e : editors) {
+            editAndMove(*e, QStringLiteral("edit %1").arg(e->moves), e->moves % 1000);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCoreApplication::processEvents();
+    }
+    while (std::any_of(writers.begin(), writers.end(), [](auto& w) { return w->running(); })) {
+        QCoreApplication::processEvents();
+        pollAll(false);
+        QThread::msleep(10);
+    }
+    pollAll(false);
+    // Nothing runs beside the editors any more: what they show must now be stored.
+    for (auto& e : editors) {
+        const int classNum = drive::text(e->w.get(), "Text1").toInt();
+        const Edit last{QStringLiteral("last edit"), 999,
+                        e->w->findChild<QCheckBox*>(QStringLiteral("Check1_0"))->isChecked()};
+        QVERIFY(drive::type(e->w.get(), "fldClassName", last.name));
+        QVERIFY(drive::type(e->w.get(), "fldArmor", QString::number(last.armor)));
+        const qsizetype shown = e->d.messages.size();
+        QVERIFY(e->w->close());
+        QCOMPARE(e->d.messages.size(), shown);
+        e->landed[classNum] = last;
+        qInfo("%s: %d moves, %lld edits refused", qPrintable(e->m.CurrentConfig), e->moves,
+              qint64(e->refused.size()));
+        for (const QString& r : e->refused)
+            qInfo("refused: %s", qPrintable(r));
+    }
+
+    // Every stored edit is in the store, none lost or overwritten by the other programs.
+    for (auto& e : editors) {
+        QVERIFY(!e->landed.empty());
+        for (const auto& [classNum, edit] : e->landed) {
+            QSqlQuery q(store.db());
+            q.prepare(QStringLiteral("select class_name, max_armor, i1 from classdef "
+                                     "where package_name = ? and class_num = ?"));
+            q.addBindValue(e->m.CurrentConfig);
+            q.addBindValue(classNum);
+            QVERIFY(q.exec() && q.next());
+            QCOMPARE(q.value(0).toString(), edit.name);
+            QCOMPARE(q.value(1).toInt(), edit.armor);
+            QCOMPARE(q.value(2).toInt() != 0, edit.item);
+        }
+        QCOMPARE(value(store,
+                       QStringLiteral("select count(*) from classdef where package_name = ?"),
+                       {e->m.CurrentConfig})
+                     .toInt(),
+                 kEdited);
+    }
+
+    // What the writers' commands that succeeded leave, run after run; a failed command
+    // leaves nothing and says why.
+    std::set<QString> expected;
+    int failed = 0;
+    for (int w = 0; w < kWriters; ++w) {
+        const auto& results = writers[w]->results();
+        int landed[3] = {};
+        for (size_t i = 0; i < results.size(); ++i) {
+            const int run = int(i) + 1;
+            const auto& r = results[i];
+            if (r.code != 0) {
+                QVERIFY2(r.code == 1 && r.err.startsWith(QLatin1String("kivo-cli: ")),
+                         qPrintable(
+                             QStringLiteral("%1 gave %2: %3").arg(r.name).arg(r.code).arg(r.err)));
+                qInfo("%s failed: %s", qPrintable(r.name), qPrintable(r.err.trimmed()));
+                ++failed;
+                continue;
+            }
+            ++landed[(run - 1) % 3];
+            switch ((run - 1) % 3) {
+            case 0:
+                expected.insert(name(w, run));
+                break;
+            case 1:
+                expected.insert(name(w, run) + QStringLiteral(" copy"));
+                break;
+            default:
+                expected.erase(name(w, run));
+                break;
+            }
+        }
+        // Each kind of command did land beside the others.
+        QVERIFY2(landed[0] > 0 && landed[1] > 0 && landed[2] > 0,
+                 qPrintable(QStringLiteral("writer %1: %2 imports, %3 copies, %4 deletes landed")
+                                .arg(w)
+                                .arg(landed[0])
+                                .arg(landed[1])
+                                .arg(landed[2])));
+    }
+    std::set<QString> found;
+    QSqlQuery q(store.db());
+    QVERIFY(q.exec(QStringLiteral("select package_name from package")));
+    while (q.next())
+        found.insert(q.value(0).toString());
+    for (const char* own : {"Edit A", "Edit B", "reference"})
+        QVERIFY(found.erase(QString::fromLatin1(own)) == 1);
+    QCOMPARE(QStringList(found.begin(), found.end()),
+             QStringList(expected.begin(), expected.end()));
+    for (const QString& config : expected) {
+        const QVariant classes =
+            value(store, QStringLiteral("select count(*) from classdef where package_name = ?"),
+                  {config});
+        const QVariant differ = value(
+            store,
+            QStringLiteral("select count(*) from (select class_num, class_name, skin_name1, "
+                           "max_health, maxslugs, s1, i9 from classdef where package_name = ? "
+                           "except select class_num, class_name, skin_name1, max_health, "
+                           "maxslugs, s1, i9 from classdef where package_name = 'reference') "
+                           "as d"),
+            {config});
+        QVERIFY2(classes.toInt() == kImported && differ.toInt() == 0,
+                 qPrintable(QStringLiteral("%1: %2 classes, %3 differ")
+                                .arg(config, classes.toString(), differ.toString())));
+    }
+    qInfo("%zu configurations left by the writers; %d of their commands failed", expected.size(),
+          failed);
+    checkConsistent(store);
 }
 
 void TestConcurrent::editOfAClassThatAnotherProgramDeleted()
@@ -356,6 +622,7 @@ void TestConcurrent::editorAfterDeleteAndImport()
     QVERIFY(faults::writeBytes(editFile, faults::classFile(QStringLiteral("Edit"), 3)));
     QVERIFY(faults::writeBytes(otherFile, faults::classFile(QStringLiteral("Other"), 3)));
     Module1 m(dir.path());
+    m.Server = testserver::uri();
     m.ui = &d;
     QString error;
     QVERIFY2(m.openStores(&error), qPrintable(error));
@@ -363,7 +630,7 @@ void TestConcurrent::editorAfterDeleteAndImport()
     QVERIFY2(
         classfile::importClassFile(*m.DatDB, editFile, QStringLiteral("Edit"), nullptr, &n, &error),
         qPrintable(error));
-    const QString store = dir.filePath(QStringLiteral("kivo_dat.mdb"));
+    const auto dump = [&m] { return faults::dumpStore(m.datPath(), schema::Store::Config); };
     frmConfig w(m);
     QVERIFY(w.Form_Load());
     w.show();
@@ -385,20 +652,38 @@ void TestConcurrent::editorAfterDeleteAndImport()
             QVERIFY2(run.code == 0, qPrintable(run.err));
         }
         // This store never gives a key twice; one that does (a store of the first version,
-        // another backend) would have given Edit's keys to Other's classes, as here.
+        // another backend) would have given Edit's keys to Other's classes, as here. The
+        // server's identity takes no key from a statement, so it is opened for the move.
         QVERIFY(keys.exec(QStringLiteral("select id from classdef order by id")));
         QList<qint64> otherKeys;
         while (keys.next())
             otherKeys << keys.value(0).toLongLong();
         QCOMPARE(otherKeys.size(), editKeys.size());
-        for (int i = 0; i < editKeys.size(); ++i) {
-            QSqlQuery move(m.DatDB->db());
-            move.prepare(QStringLiteral("update classdef set id = ? where id = ?"));
-            move.addBindValue(editKeys[i]);
-            move.addBindValue(otherKeys[i]);
-            QVERIFY(move.exec());
+        keys.finish();
+        std::unique_ptr<RawServer> raw;
+        if (m.DatDB->isServer()) {
+            raw = std::make_unique<RawServer>(store::server::schemaName(schema::Store::Config));
+            QVERIFY(raw->exec(QStringLiteral("set lock_timeout = '10s'")));
+            QVERIFY(raw->exec(
+                QStringLiteral("alter table classdef alter column id set generated by default")));
         }
-        afterImport = faults::dumpStore(store);
+        for (int i = 0; i < editKeys.size(); ++i) {
+            const QString move = QStringLiteral("update classdef set id = ? where id = ?");
+            if (raw) {
+                QVERIFY(raw->exec(move, {editKeys[i], otherKeys[i]}));
+                continue;
+            }
+            QSqlQuery q(m.DatDB->db());
+            q.prepare(move);
+            q.addBindValue(editKeys[i]);
+            q.addBindValue(otherKeys[i]);
+            QVERIFY(q.exec());
+        }
+        if (raw)
+            QVERIFY(raw->exec(
+                QStringLiteral("alter table classdef alter column id set generated always")));
+        raw.reset();
+        afterImport = dump();
 
         d.expectMessageContaining({"(Config Name \"Edit\", Class Num \"1\") is no longer in "
                                    "the store: another program deleted it"});
@@ -411,7 +696,7 @@ void TestConcurrent::editorAfterDeleteAndImport()
         d.expectMessageContaining({"Nothing was deleted", "Class Num \"1\""});
         QVERIFY(drive::click(editor, "Command1"));
         QVERIFY(d.allUsed());
-        QCOMPARE(faults::dumpStore(store), afterImport);
+        QCOMPARE(dump(), afterImport);
         // Moving on, Edit's other classes are gone too: nothing of Other is shown in their place.
         drive::next(editor);
         QCOMPARE(drive::text(editor, "Text1"), QString());
@@ -420,7 +705,7 @@ void TestConcurrent::editorAfterDeleteAndImport()
     });
     drive::click(&w, "btEdit");
     QVERIFY(!d.closeRefused);
-    QCOMPARE(faults::dumpStore(store), afterImport);
+    QCOMPARE(dump(), afterImport);
     QCOMPARE(value(*m.DatDB, QStringLiteral("select count(*) from classdef where package_name = "
                                             "'Other'"))
                  .toInt(),
@@ -436,6 +721,7 @@ void TestConcurrent::twoEditorsOnTheSameClass()
     QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Edit"), 2)));
     ScriptedDialogs da, db;
     Module1 ma(dir.path()), mb(dir.path());
+    ma.Server = mb.Server = testserver::uri();
     ma.ui = &da;
     mb.ui = &db;
     QString error;
@@ -486,8 +772,24 @@ void TestConcurrent::twoEditorsOnTheSameClass()
 void TestConcurrent::firstStartsSideBySide()
 {
     // Several programs start at once on an empty data directory (a build running kivo-cli
-    // in parallel): every one starts, and each store is created once and whole.
+    // in parallel): every one starts, and each store is created once and whole, as one
+    // program alone creates it.
     QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
+    const auto dumps = [](const QString& dataDir) {
+        Module1 m(dataDir);
+        m.Server = testserver::uri();
+        return faults::dumpStore(m.datPath(), schema::Store::Config) +
+               faults::dumpStore(m.refPath(), schema::Store::Reference);
+    };
+    QString alone;
+    {
+        TempDataDir dir;
+        const faults::Run run =
+            faults::cli({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("list")});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        alone = dumps(dir.path());
+        QVERIFY(alone.contains(QLatin1String("[weapon]\n'")));
+    }
     for (int round = 0; round < 10; ++round) {
         TempDataDir dir;
         std::vector<std::unique_ptr<QProcess>> runs;
@@ -502,19 +804,27 @@ void TestConcurrent::firstStartsSideBySide()
                      qPrintable(QString::fromLocal8Bit(p->readAllStandardError())));
         }
         // Nothing of the creation is left behind (journal files may stay with a store that
-        // several programs closed at once).
+        // several programs closed at once); with the stores on the server, nothing at all.
         QStringList files = faults::listing(dir.path());
         files.removeIf([](const QString& f) {
             return f.endsWith(QLatin1String("-wal")) || f.endsWith(QLatin1String("-shm"));
         });
-        QCOMPARE(files,
-                 (QStringList{QStringLiteral("kivo_dat.mdb"), QStringLiteral("kivo_ref.mdb")}));
+        const QStringList stores =
+            testserver::active()
+                ? QStringList()
+                : QStringList{QStringLiteral("kivo_dat.mdb"), QStringLiteral("kivo_ref.mdb")};
+        QCOMPARE(files, stores);
         Module1 m(dir.path());
+        m.Server = testserver::uri();
         QString error;
         QVERIFY2(m.openStores(&error), qPrintable(error));
-        QCOMPARE(value(*m.DatDB, QStringLiteral("pragma integrity_check")).toString(),
-                 QStringLiteral("ok"));
+        if (!m.DatDB->isServer())
+            QCOMPARE(value(*m.DatDB, QStringLiteral("pragma integrity_check")).toString(),
+                     QStringLiteral("ok"));
         QVERIFY(value(*m.RefDB, QStringLiteral("select count(*) from weapon")).toInt() > 0);
+        m.DatDB.reset();
+        m.RefDB.reset();
+        QCOMPARE(dumps(dir.path()), alone);
     }
 }
 

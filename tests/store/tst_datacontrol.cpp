@@ -1,4 +1,5 @@
 #include "GuiFixture.h"
+#include "StoreDump.h"
 #include "TestMain.h"
 #include "config/ConfigCommands.h"
 #include "store/DataControl.h"
@@ -54,6 +55,13 @@ QVariant scalar(Connection& c, const QString& sql)
     if (!q.exec(sql) || !q.next())
         return {};
     return q.value(0);
+}
+
+// The grenades as stored, every value quoted.
+QStringList grenades(Connection& c)
+{
+    return storedump::rows(c.db(),
+                           QStringLiteral("select g_id, g_name, g_speed from grenade order by id"));
 }
 
 } // namespace
@@ -207,10 +215,7 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
     w.dc->bind(w.name, QStringLiteral("g_name"));
     w.dc->bind(w.speed, QStringLiteral("g_speed"));
     QVERIFY(w.dc->Refresh());
-    const QString before =
-        scalar(*m->RefDB,
-               QStringLiteral("select group_concat(g_id || g_name || g_speed) from grenade"))
-            .toString();
+    const QStringList before = grenades(*m->RefDB);
     w.id->setText(id);
     w.name->setText(QStringLiteral("Changed"));
     w.speed->setText(speed);
@@ -221,10 +226,7 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
     QCOMPARE(w.id->text(), id);
     QCOMPARE(w.name->text(), QStringLiteral("Changed"));
     QCOMPARE(w.speed->text(), speed);
-    QCOMPARE(scalar(*m->RefDB,
-                    QStringLiteral("select group_concat(g_id || g_name || g_speed) from grenade"))
-                 .toString(),
-             before);
+    QCOMPARE(grenades(*m->RefDB), before);
     // Closing in that state keeps the window open and says why.
     d->expectMessageContaining({mentions});
     d->expectMessageContaining({"stays open"});
@@ -307,10 +309,9 @@ struct TwoWindows
 
 QString grenadeRow(Connection& c, int id)
 {
-    return scalar(c, QStringLiteral("select quote(g_name) || '|' || quote(g_speed) from grenade "
-                                    "where g_id = %1")
-                         .arg(id))
-        .toString();
+    return storedump::rows(
+               c.db(), QStringLiteral("select g_name, g_speed from grenade where g_id = ?"), {id})
+        .join(QLatin1Char(','));
 }
 
 } // namespace
@@ -418,12 +419,11 @@ void TestDataControl::rowGoneWhileShown()
     const QString key =
         scalar(*m->RefDB, QStringLiteral("select id from grenade where g_id = 4")).toString();
     for (const QString& sql : meanwhile.split(QLatin1Char(';')))
-        QVERIFY(QSqlQuery(m->RefDB->db())
-                    .exec(QString(sql).replace(QLatin1String("KEY"), key).trimmed()));
-    const QString before =
-        scalar(*m->RefDB, QStringLiteral("select group_concat(quote(g_id) || quote(g_name) || "
-                                         "quote(g_speed), ',') from grenade"))
-            .toString();
+        QVERIFY(
+            QSqlQuery(m->RefDB->db())
+                .exec(storedump::insertWithKey(
+                    m->RefDB->db(), QString(sql).replace(QLatin1String("KEY"), key).trimmed())));
+    const QStringList before = grenades(*m->RefDB);
 
     w.a.name->setText(QStringLiteral("Renamed"));
     d->expectMessageContaining(
@@ -439,10 +439,7 @@ void TestDataControl::rowGoneWhileShown()
     QVERIFY(w.a.dc->canClose());
     QVERIFY(w.a.dc->movePrevious());
     QCOMPARE(w.a.id->text(), QStringLiteral("3"));
-    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select group_concat(quote(g_id) || quote(g_name) "
-                                              "|| quote(g_speed), ',') from grenade"))
-                 .toString(),
-             before);
+    QCOMPARE(grenades(*m->RefDB), before);
 }
 
 void TestDataControl::newRowShowsItsDefaults()
@@ -460,17 +457,17 @@ void TestDataControl::newRowShowsItsDefaults()
     w.id->setText(QStringLiteral("30"));
     QVERIFY(w.dc->moveFirst());
     // What was shown is what was stored; a default the user cleared is stored cleared.
-    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select quote(zn_enabled) from grenade where g_id "
-                                              "= 30"))
-                 .toString(),
+    QCOMPARE(storedump::rows(m->RefDB->db(),
+                             QStringLiteral("select zn_enabled from grenade where g_id = 30"))
+                 .join(QLatin1Char(',')),
              QStringLiteral("1"));
     QVERIFY(w.dc->addNew());
     w.id->setText(QStringLiteral("31"));
     enabled->clear();
     QVERIFY(w.dc->moveFirst());
-    QCOMPARE(scalar(*m->RefDB, QStringLiteral("select quote(zn_enabled) from grenade where g_id "
-                                              "= 31"))
-                 .toString(),
+    QCOMPARE(storedump::rows(m->RefDB->db(),
+                             QStringLiteral("select zn_enabled from grenade where g_id = 31"))
+                 .join(QLatin1Char(',')),
              QStringLiteral("NULL"));
 }
 

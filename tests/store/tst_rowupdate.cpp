@@ -1,7 +1,9 @@
 // Changing one row as it was shown, while another program works on the same store.
+#include "StoreDump.h"
 #include "StoreSql.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
+#include "TestServer.h"
 #include "app/Module1.h"
 #include "config/ConfigCommands.h"
 #include "store/RowUpdate.h"
@@ -13,17 +15,7 @@ namespace {
 // A row as text, every column quoted, so a null and an empty text differ.
 QString rowText(Connection& c, const QString& table, qint64 key)
 {
-    const schema::Table* t = schema::findTable(table);
-    QStringList cols;
-    for (const QString& n : t->columnNames())
-        cols << QStringLiteral("quote(%1)").arg(n);
-    QSqlQuery q(c.db());
-    q.prepare(QStringLiteral("select %1 from %2 where id = ?")
-                  .arg(cols.join(QStringLiteral(" || '|' || ")), table));
-    q.addBindValue(key);
-    if (!q.exec() || !q.next())
-        return QStringLiteral("<none>");
-    return q.value(0).toString();
+    return storedump::row(c.db(), *schema::findTable(table), key);
 }
 
 QVariant valueOf(Connection& c, const QString& sql, const QVariantList& params = {})
@@ -67,6 +59,7 @@ void TestRowUpdate::init()
 {
     dir = std::make_unique<TempDataDir>();
     m = std::make_unique<Module1>(dir->path());
+    m->Server = testserver::uri();
     QString error;
     QVERIFY2(m->openStores(&error), qPrintable(error));
     QVERIFY(exec(*m->RefDB, QStringLiteral("insert into grenade (g_id, g_name, g_damage, g_speed) "
@@ -159,7 +152,9 @@ void TestRowUpdate::updateWhileAnotherProgramWorks()
     auto other = Connection::open(m->refPath(), schema::Store::Reference, &error);
     QVERIFY2(other, qPrintable(error));
     for (const QString& sql : meanwhile.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        QVERIFY(exec(*other, QString(sql).replace(QLatin1String("KEY"), QString::number(key))));
+        QVERIFY(exec(*other, storedump::insertWithKey(other->db(),
+                                                      QString(sql).replace(QLatin1String("KEY"),
+                                                                           QString::number(key)))));
 
     const store::RowResult r = store::updateRow(m->RefDB->db(), schema::grenade(), shown, changes);
     QCOMPARE(r.outcome, outcome);
@@ -198,7 +193,9 @@ void TestRowUpdate::deleteWhileAnotherProgramWorks()
     QFETCH(store::RowResult::Outcome, outcome);
     QFETCH(QString, row);
     for (const QString& sql : meanwhile.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        QVERIFY(exec(*m->RefDB, QString(sql).replace(QLatin1String("KEY"), QString::number(key))));
+        QVERIFY(exec(*m->RefDB, storedump::insertWithKey(
+                                    m->RefDB->db(), QString(sql).replace(QLatin1String("KEY"),
+                                                                         QString::number(key)))));
     const store::RowResult r = store::deleteRow(m->RefDB->db(), schema::grenade(), shown);
     QCOMPARE(r.outcome, outcome);
     QCOMPARE(rowText(*m->RefDB, QStringLiteral("grenade"), key), row);
@@ -223,8 +220,9 @@ void TestRowUpdate::classOfAnotherConfigurationUnderTheKey()
     QVERIFY(exec(dat, QStringLiteral("delete from package where package_name = 'Edit'")));
     QVERIFY2(config::newConfig(dat, QStringLiteral("Other"), &error), qPrintable(error));
     QVERIFY(exec(dat,
-                 QStringLiteral("insert into classdef (id, package_name, class_num, class_name) "
-                                "values (?, 'Other', 1, 'Sniper')"),
+                 storedump::insertWithKey(
+                     dat.db(), QStringLiteral("insert into classdef (id, package_name, class_num, "
+                                              "class_name) values (?, 'Other', 1, 'Sniper')")),
                  {classKey}));
     const QString before = rowText(dat, QStringLiteral("classdef"), classKey);
     QVERIFY2(before.startsWith(QLatin1String("'Other'|1|")), qPrintable(before));

@@ -1,13 +1,16 @@
 #include "Fixtures.h"
 #include "RawStore.h"
+#include "StoreDump.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
+#include "TestServer.h"
 #include "app/Module1.h"
 #include "classfile/Import.h"
 #include "config/ConfigCommands.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
 #include "store/NameKey.h"
+#include "store/ServerStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,11 +187,15 @@ void TestVersions::stepsFollowEachOther()
     // A new store is of the newest version from the start.
     TempDataDir dir;
     Module1 m(dir.path());
+    m.Server = testserver::uri();
     QString error;
     QVERIFY2(m.openStores(&error), qPrintable(error));
     for (Connection* c : {m.DatDB.get(), m.RefDB.get()}) {
         QSqlQuery q(c->db());
-        QVERIFY(q.exec(QStringLiteral("pragma user_version")) && q.next());
+        // A server store records its version in a table of its own.
+        QVERIFY(q.exec(c->isServer() ? QStringLiteral("select version from store_version")
+                                     : QStringLiteral("pragma user_version")) &&
+                q.next());
         QCOMPARE(q.value(0).toInt(), store::currentVersion());
     }
 }
@@ -202,6 +209,8 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow_data()
 
 void TestVersions::olderStoreIsUpgradedWithEveryRow()
 {
+    if (testserver::active())
+        QSKIP("upgrades are a file's: a server store begins at the newest version");
     QFETCH(int, version);
     TempDataDir dir;
     QVERIFY(buildStores(dir.path(), version));
@@ -214,6 +223,7 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow()
 
     {
         Module1 m(dir.path());
+        m.Server = testserver::uri();
         QString error;
         QVERIFY2(m.openStores(&error), qPrintable(error));
         QStringList names;
@@ -260,12 +270,15 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow()
 
 void TestVersions::namesThatFoldAlikeAreBothKept()
 {
+    if (testserver::active())
+        QSKIP("upgrades are a file's: a server store begins at the newest version");
     // The first version let in two names that differ only in the case of "É". Both stay,
     // each found by its exact name; a third spelling finds the first, and no new name of
     // that key comes in.
     TempDataDir dir;
     QVERIFY(buildStores(dir.path(), 1));
     Module1 m(dir.path());
+    m.Server = testserver::uri();
     QString error;
     QVERIFY2(m.openStores(&error), qPrintable(error));
     Connection& dat = *m.DatDB;
@@ -317,10 +330,13 @@ void TestVersions::idsAreNeverGivenAgain()
     QFETCH(int, version);
     QFETCH(QString, table);
     QFETCH(QString, insert);
+    if (version && testserver::active())
+        QSKIP("upgrades are a file's: a server store begins at the newest version");
     TempDataDir dir;
     if (version)
         QVERIFY(buildStores(dir.path(), version));
     Module1 m(dir.path());
+    m.Server = testserver::uri();
     QString error;
     QVERIFY2(m.openStores(&error), qPrintable(error));
     if (!version)
@@ -330,14 +346,20 @@ void TestVersions::idsAreNeverGivenAgain()
                         ? *m.DatDB
                         : *m.RefDB;
     QSqlQuery q(c.db());
+    // The server's driver knows no last id of a row: the insert returns it.
+    const auto added = [&](int n) -> qint64 {
+        if (!c.isServer())
+            return q.exec(insert.arg(n)) ? q.lastInsertId().toLongLong() : -1;
+        return q.exec(insert.arg(n) + QStringLiteral(" returning id")) && q.next()
+                   ? q.value(0).toLongLong()
+                   : -1;
+    };
     // The row with the highest id goes; the next row must not get its id.
-    QVERIFY2(q.exec(insert.arg(1)), qPrintable(q.lastError().text()));
-    const qint64 gone = q.lastInsertId().toLongLong();
+    const qint64 gone = added(1);
+    QVERIFY2(gone > 0, qPrintable(q.lastError().text()));
     QVERIFY(q.exec(QStringLiteral("delete from %1 where id = %2").arg(table).arg(gone)));
-    QVERIFY(q.exec(insert.arg(2)));
-    QVERIFY2(
-        q.lastInsertId().toLongLong() > gone,
-        qPrintable(QStringLiteral("%1 after %2").arg(q.lastInsertId().toLongLong()).arg(gone)));
+    const qint64 next = added(2);
+    QVERIFY2(next > gone, qPrintable(QStringLiteral("%1 after %2").arg(next).arg(gone)));
 }
 
 void TestVersions::classIdsOfADeletedConfigurationStayUnused()
@@ -346,6 +368,7 @@ void TestVersions::classIdsOfADeletedConfigurationStayUnused()
     // must not reach, by its id, a class of a configuration imported after.
     TempDataDir dir;
     Module1 m(dir.path());
+    m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));
     Connection& dat = *m.DatDB;
@@ -384,6 +407,9 @@ void TestVersions::listReadsEveryVersion_data()
 
 void TestVersions::listReadsEveryVersion()
 {
+    if (testserver::active())
+        QSKIP("the list reads a store file of any version on its own; on a server it opens "
+              "the store");
     QFETCH(int, version);
     TempDataDir dir;
     QVERIFY(buildStores(dir.path(), version));
@@ -396,6 +422,7 @@ void TestVersions::listReadsEveryVersion()
              qPrintable(error));
     QCOMPARE(stored, store::currentVersion());
     Module1 m(dir.path());
+    m.Server = testserver::uri();
     QStringList names;
     QVERIFY(m.openStores(&error) && config::configNames(*m.DatDB, &names, &error));
     QVERIFY(names.size() > 1);
@@ -426,12 +453,49 @@ void TestVersions::newerStoreIsRefusedUnchanged()
     TempDataDir dir;
     {
         Module1 m(dir.path());
+        m.Server = testserver::uri();
         QString error;
         QVERIFY(m.openStores(&error));
         QVERIFY(config::newConfig(*m.DatDB, QStringLiteral("Team Alpha"), &error));
     }
-    const QString path = dir.filePath(storeFile(which));
     const int newer = store::currentVersion() + 1;
+    const QString refusal = QStringLiteral("The store %1 cannot be opened: it was made by a newer "
+                                           "KIVO: it is a store of version %2, and this program "
+                                           "knows the versions up to %3. It was left unchanged.");
+    if (testserver::active()) {
+        {
+            RawServer raw(store::server::schemaName(which));
+            QVERIFY(raw.exec(QStringLiteral("update store_version set version = ?"), {newer}));
+        }
+        // Both stores, every row and the version each records.
+        const auto everything = [] {
+            QStringList out;
+            for (schema::Store s : {schema::Store::Config, schema::Store::Reference}) {
+                RawServer raw(store::server::schemaName(s));
+                out << storedump::store(raw.db(), s)
+                    << storedump::rows(raw.db(), QStringLiteral("select * from store_version"));
+            }
+            return out;
+        };
+        const QStringList before = everything();
+        QVERIFY(before.contains(QStringLiteral("package|1|'Team Alpha'|'team alpha'")));
+        Module1 m(dir.path());
+        m.Server = testserver::uri();
+        QString error;
+        QVERIFY(!m.openStores(&error));
+        QCOMPARE(error, refusal.arg(store::server::shownStore(m.Server, which))
+                            .arg(newer)
+                            .arg(store::currentVersion()));
+        QVERIFY(!m.DatDB && !m.RefDB);
+        QCOMPARE(everything(), before);
+        // Opened on its own, by a data control or another command, it is refused the same.
+        QString alone;
+        QVERIFY(!Connection::open(m.Server, which, &alone));
+        QCOMPARE(alone, error);
+        QCOMPARE(everything(), before);
+        return;
+    }
+    const QString path = dir.filePath(storeFile(which));
     {
         RawStore db(path);
         QVERIFY(db.exec(QStringLiteral("pragma user_version = %1").arg(newer)));
@@ -440,14 +504,11 @@ void TestVersions::newerStoreIsRefusedUnchanged()
     const QByteArray bytes = fileBytes(path);
 
     Module1 m(dir.path());
+    m.Server = testserver::uri();
     QString error;
     QVERIFY(!m.openStores(&error));
-    QCOMPARE(error, QStringLiteral("The store %1 cannot be opened: it was made by a newer KIVO: it "
-                                   "is a store of version %2, and this program knows the "
-                                   "versions up to %3. It was left unchanged.")
-                        .arg(QDir::toNativeSeparators(path))
-                        .arg(newer)
-                        .arg(store::currentVersion()));
+    QCOMPARE(error,
+             refusal.arg(QDir::toNativeSeparators(path)).arg(newer).arg(store::currentVersion()));
     QVERIFY(!m.DatDB && !m.RefDB);
     QCOMPARE(listing(dir.path()), files);
     QCOMPARE(fileBytes(path), bytes);
@@ -465,6 +526,8 @@ void TestVersions::newerStoreIsRefusedUnchanged()
 
 void TestVersions::upgradeThatCannotTakeTheLockChangesNothing()
 {
+    if (testserver::active())
+        QSKIP("upgrades are a file's: a server store begins at the newest version");
     // Another program holds the write lock of the older store past the busy timeout: the
     // start fails with the reason, and neither store nor any copy of one changes.
     TempDataDir dir;
@@ -480,6 +543,7 @@ void TestVersions::upgradeThatCannotTakeTheLockChangesNothing()
     QVERIFY(other.exec(QStringLiteral("begin immediate")));
     qputenv("KIVO_BUSY_TIMEOUT_MS", "50");
     Module1 m(dir.path());
+    m.Server = testserver::uri();
     QString error;
     const bool opened = m.openStores(&error);
     qunsetenv("KIVO_BUSY_TIMEOUT_MS");
