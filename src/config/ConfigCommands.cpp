@@ -66,6 +66,11 @@ bool eachName(Statement& list, Take take, QString* error)
 
 } // namespace
 
+QString listStatement()
+{
+    return kListNames;
+}
+
 bool configNames(Connection& dat, QStringList* names, QString* error)
 {
     Q_ASSERT(error);

@@ -397,7 +397,7 @@ void TestVersions::classIdsOfADeletedConfigurationStayUnused()
 
 // The list reads a store of the current version on its own, without the connection that
 // upgrades an older one: both ways give the names the connection gives, and leave a store of
-// the current version behind.
+// the current version behind, whose names the list reads from an index alone.
 void TestVersions::listReadsEveryVersion_data()
 {
     QTest::addColumn<int>("version");
@@ -429,6 +429,17 @@ void TestVersions::listReadsEveryVersion()
     QCOMPARE(QString::fromUtf8(lines), names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     m.DatDB.reset();
     m.RefDB.reset();
+    {
+        // One scan of a covering index: no lookup in the table per name, no sort.
+        RawStore db(dir.filePath(storeFile(schema::Store::Config)));
+        QSqlQuery q(db.db());
+        QVERIFY(q.exec(QStringLiteral("explain query plan ") + config::listStatement()));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(QStringLiteral("detail")).toString();
+        QVERIFY2(plan.size() == 1 && plan[0].contains(QLatin1String("COVERING INDEX")),
+                 qPrintable(plan.join(QLatin1String("; "))));
+    }
 
     // The reference store, which the list does not read, is made again when it is missing.
     const QString ref = dir.filePath(storeFile(schema::Store::Reference));
