@@ -41,13 +41,14 @@ bool referenceIds(Connection& ref, const QString& sql, int count, QList<qint64>*
 // The class rows of one configuration in class number order, read on the store's own
 // handle: Qt's fetching layer (a UTF-16 copy of every value, a row cache) cost more than
 // the store's work on a large configuration. Only the columns the writer writes are read;
-// on a server they come a batch at a time.
+// on a server they stream in while the file is written, so nothing else runs on the
+// connection until the last row is read.
 class ClassRows
 {
 public:
     explicit ClassRows(const Connection& dat)
         : m_columns(ClassFileWriter::columns()),
-          m_select(dat, selectStatement(m_columns), store::Statement::Read::Streamed)
+          m_select(dat, selectStatement(m_columns), store::Statement::Read::Alone)
     {
     }
 

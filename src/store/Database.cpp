@@ -632,13 +632,13 @@ bool WriteTransaction::commit(QString* error)
     // After a failed statement the server keeps nothing of the transaction, and its COMMIT
     // would answer with a rollback that looks like success.
     if (server && store::server::isBroken(db)) {
-        *error = store::server::lostConnection(m_connection.m_path) +
-                 QStringLiteral(", and nothing of the command was stored");
+        // The COMMIT was never sent: nothing of the command landed, which the command says.
+        *error = store::server::lostConnection(m_connection.m_path);
         return false;
     }
     if (server && store::server::inFailedTransaction(db)) {
         execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
-        *error = QStringLiteral("a statement of the command failed, and nothing of it was stored");
+        *error = QStringLiteral("a statement of the command failed on the server");
         return false;
     }
     if (exec(db, QStringLiteral("COMMIT"), error))

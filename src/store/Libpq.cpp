@@ -32,11 +32,14 @@ bool load(QString* error)
             ok = ok && resolve(lib, "PQconninfoFree", &g_api.PQconninfoFree);
             ok = ok && resolve(lib, "PQconninfoParse", &g_api.PQconninfoParse);
             ok = ok && resolve(lib, "PQconsumeInput", &g_api.PQconsumeInput);
+            ok = ok && resolve(lib, "PQdescribePrepared", &g_api.PQdescribePrepared);
             ok = ok && resolve(lib, "PQerrorMessage", &g_api.PQerrorMessage);
+            ok = ok && resolve(lib, "PQescapeLiteral", &g_api.PQescapeLiteral);
             ok = ok && resolve(lib, "PQexec", &g_api.PQexec);
             ok = ok && resolve(lib, "PQexecParams", &g_api.PQexecParams);
             ok = ok && resolve(lib, "PQfreemem", &g_api.PQfreemem);
             ok = ok && resolve(lib, "PQftype", &g_api.PQftype);
+            ok = ok && resolve(lib, "PQgetCopyData", &g_api.PQgetCopyData);
             ok = ok && resolve(lib, "PQgetResult", &g_api.PQgetResult);
             ok = ok && resolve(lib, "PQgetisnull", &g_api.PQgetisnull);
             ok = ok && resolve(lib, "PQgetlength", &g_api.PQgetlength);
@@ -44,6 +47,7 @@ bool load(QString* error)
             ok = ok && resolve(lib, "PQisBusy", &g_api.PQisBusy);
             ok = ok && resolve(lib, "PQnfields", &g_api.PQnfields);
             ok = ok && resolve(lib, "PQntuples", &g_api.PQntuples);
+            ok = ok && resolve(lib, "PQprepare", &g_api.PQprepare);
             ok = ok && resolve(lib, "PQputCopyData", &g_api.PQputCopyData);
             ok = ok && resolve(lib, "PQputCopyEnd", &g_api.PQputCopyEnd);
             ok = ok && resolve(lib, "PQresultErrorField", &g_api.PQresultErrorField);

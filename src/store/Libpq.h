@@ -17,11 +17,14 @@ struct Api
     decltype(&::PQconninfoFree) PQconninfoFree;
     decltype(&::PQconninfoParse) PQconninfoParse;
     decltype(&::PQconsumeInput) PQconsumeInput;
+    decltype(&::PQdescribePrepared) PQdescribePrepared;
     decltype(&::PQerrorMessage) PQerrorMessage;
+    decltype(&::PQescapeLiteral) PQescapeLiteral;
     decltype(&::PQexec) PQexec;
     decltype(&::PQexecParams) PQexecParams;
     decltype(&::PQfreemem) PQfreemem;
     decltype(&::PQftype) PQftype;
+    decltype(&::PQgetCopyData) PQgetCopyData;
     decltype(&::PQgetResult) PQgetResult;
     decltype(&::PQgetisnull) PQgetisnull;
     decltype(&::PQgetlength) PQgetlength;
@@ -29,6 +32,7 @@ struct Api
     decltype(&::PQisBusy) PQisBusy;
     decltype(&::PQnfields) PQnfields;
     decltype(&::PQntuples) PQntuples;
+    decltype(&::PQprepare) PQprepare;
     decltype(&::PQputCopyData) PQputCopyData;
     decltype(&::PQputCopyEnd) PQputCopyEnd;
     decltype(&::PQresultErrorField) PQresultErrorField;

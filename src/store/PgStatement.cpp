@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstring>
 
 using store::pq;
 
@@ -134,33 +135,9 @@ qint64 wholeNumber(const char* text, qsizetype size)
     return qint64(negative ? 0 - n : n);
 }
 
-} // namespace
-
-namespace store {
-
-pg_conn* pgHandle(const QSqlDatabase& db, QString* error)
-{
-    Q_ASSERT(error);
-    if (!db.isOpen()) {
-        *error = QStringLiteral("the store is not open");
-        return nullptr;
-    }
-    if (!libpq::load(error))
-        return nullptr;
-    // Qt's PostgreSQL driver hands out its libpq connection as a QVariant holding the
-    // pointer, named by the typedef or by the struct behind it, as Qt's version has it.
-    const QVariant v =
-        db.driverName() == QLatin1String("QPSQL") ? db.driver()->handle() : QVariant();
-    const bool pgconn = v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 ||
-                                        qstrcmp(v.typeName(), "pg_conn*") == 0);
-    PGconn* conn = pgconn ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
-    if (!conn)
-        *error = QStringLiteral("the store is open on the driver %1, not on Qt's PostgreSQL driver")
-                     .arg(db.driverName());
-    return conn;
-}
-
-QByteArray numberedParameters(const QString& sql, int* count)
+// The statement's text with each `?` outside quotes, quoted names, dollar quotes and comments
+// replaced by put(out, n), n counting from 1; *count receives their number.
+template <typename Put> QByteArray rewriteParameters(const QString& sql, Put put, int* count)
 {
     const QByteArray in = sql.toUtf8();
     QByteArray out;
@@ -176,8 +153,7 @@ QByteArray numberedParameters(const QString& sql, int* count)
         const char c = in[i];
         const bool afterWord = i > 0 && wordChar(in[i - 1]);
         if (c == '?') {
-            out += '$';
-            out += QByteArray::number(++n);
+            put(out, ++n);
             ++i;
         } else if (c == '\'' || c == '"') {
             // A literal or a quoted name; a doubled quote stands for itself. E'...' takes
@@ -246,9 +222,99 @@ QByteArray numberedParameters(const QString& sql, int* count)
     return out;
 }
 
-PgStatement::PgStatement(const QSqlDatabase& db, pg_conn* conn, const QString& sql, bool streamed)
-    : m_db(db), m_conn(conn), m_streamed(streamed)
+// The value of one character escape of the copy's text format, after its backslash; *used
+// receives the characters it took. A backslash before any other character stands for that
+// character.
+char unescaped(const char* p, qsizetype left, qsizetype* used)
 {
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    *used = 1;
+    switch (p[0]) {
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    case 'v':
+        return '\v';
+    case 'x':
+        if (left > 1 && hex(p[1]) >= 0) {
+            int v = hex(p[1]);
+            *used = 2;
+            if (left > 2 && hex(p[2]) >= 0) {
+                v = v * 16 + hex(p[2]);
+                *used = 3;
+            }
+            return char(v);
+        }
+        return 'x';
+    default:
+        if (octal(p[0])) {
+            int v = p[0] - '0';
+            while (*used < 3 && *used < left && octal(p[*used]))
+                v = v * 8 + (p[(*used)++] - '0');
+            return char(v & 0xff);
+        }
+        return p[0];
+    }
+}
+
+} // namespace
+
+namespace store {
+
+pg_conn* pgHandle(const QSqlDatabase& db, QString* error)
+{
+    Q_ASSERT(error);
+    if (!db.isOpen()) {
+        *error = QStringLiteral("the store is not open");
+        return nullptr;
+    }
+    if (!libpq::load(error))
+        return nullptr;
+    // Qt's PostgreSQL driver hands out its libpq connection as a QVariant holding the
+    // pointer, named by the typedef or by the struct behind it, as Qt's version has it.
+    const QVariant v =
+        db.driverName() == QLatin1String("QPSQL") ? db.driver()->handle() : QVariant();
+    const bool pgconn = v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 ||
+                                        qstrcmp(v.typeName(), "pg_conn*") == 0);
+    PGconn* conn = pgconn ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
+    if (!conn)
+        *error = QStringLiteral("the store is open on the driver %1, not on Qt's PostgreSQL driver")
+                     .arg(db.driverName());
+    return conn;
+}
+
+QByteArray numberedParameters(const QString& sql, int* count)
+{
+    return rewriteParameters(
+        sql,
+        [](QByteArray& out, int n) {
+            out += '$';
+            out += QByteArray::number(n);
+        },
+        count);
+}
+
+PgStatement::PgStatement(const QSqlDatabase& db, pg_conn* conn, const QString& sql, Read read)
+    : m_db(db), m_conn(conn), m_read(read)
+{
+    if (read == Read::Copy)
+        m_text = sql;
     int count = 0;
     m_sql = numberedParameters(sql, &count);
     m_values.resize(std::size_t(count));
@@ -262,6 +328,10 @@ PgStatement::~PgStatement()
 
 void PgStatement::end()
 {
+    finishCopy();
+    pq().PQfreemem(m_line);
+    m_line = nullptr;
+    m_fields.clear();
     pq().PQclear(m_result);
     m_result = nullptr;
     m_types.clear();
@@ -413,7 +483,11 @@ PgStatement::Step PgStatement::step()
         for (int k = 0; k < count; ++k)
             values[std::size_t(k)] =
                 m_nulls[std::size_t(k)] ? nullptr : m_values[std::size_t(k)].constData();
-        if (m_streamed) {
+        if (m_read == Read::Copy) {
+            if (!startCopy())
+                return Step::Error;
+            m_running = true;
+        } else if (m_read == Read::Cursor) {
             // Declared outside a transaction, the cursor must outlive the statement's own.
             static std::atomic<quint64> next{0};
             const QByteArray name = "kivo_rows_" + QByteArray::number(++next);
@@ -441,6 +515,8 @@ PgStatement::Step PgStatement::step()
             m_running = true;
         }
     }
+    if (m_read == Read::Copy)
+        return copyRow();
     ++m_row;
     while (m_row >= m_rows) {
         if (!m_more) {
@@ -456,9 +532,196 @@ PgStatement::Step PgStatement::step()
     return Step::Row;
 }
 
+bool PgStatement::startCopy()
+{
+    // COPY takes no parameters: each is written into the statement as a literal, quoted by
+    // the library for the connection's encoding and settings.
+    QString failed;
+    int count = 0;
+    const QByteArray select = rewriteParameters(
+        m_text,
+        [&](QByteArray& out, int n) {
+            const std::size_t k = std::size_t(n - 1);
+            if (k >= m_values.size() || m_nulls[k]) {
+                out += "NULL";
+                return;
+            }
+            char* literal = pq().PQescapeLiteral(m_conn, m_values[k].constData(),
+                                                 std::size_t(m_values[k].size()));
+            if (!literal) {
+                if (failed.isEmpty())
+                    failed = messageOf(nullptr, m_conn);
+                return;
+            }
+            out += literal;
+            pq().PQfreemem(literal);
+        },
+        &count);
+    if (!failed.isEmpty()) {
+        m_error = failed;
+        return false;
+    }
+    // The columns' types, from the server's description of the same statement.
+    PGresult* prepared = pq().PQprepare(m_conn, "", select.constData(), 0, nullptr);
+    const bool parsed = pq().PQresultStatus(prepared) == PGRES_COMMAND_OK;
+    if (!parsed)
+        m_error = messageOf(prepared, m_conn);
+    pq().PQclear(prepared);
+    if (!parsed)
+        return false;
+    PGresult* described = pq().PQdescribePrepared(m_conn, "");
+    if (pq().PQresultStatus(described) != PGRES_COMMAND_OK) {
+        m_error = messageOf(described, m_conn);
+        pq().PQclear(described);
+        return false;
+    }
+    pq().PQclear(m_result);
+    m_result = described;
+    const int columns = pq().PQnfields(described);
+    m_types.resize(std::size_t(columns));
+    for (int c = 0; c < columns; ++c)
+        m_types[std::size_t(c)] = typeOf(pq().PQftype(described, c));
+    m_fields.assign(std::size_t(columns), Field());
+
+    const QByteArray copy = "COPY (" + select + ") TO STDOUT";
+    PGresult* started = pq().PQexec(m_conn, copy.constData());
+    const bool copying = pq().PQresultStatus(started) == PGRES_COPY_OUT;
+    if (!copying)
+        m_error = messageOf(started, m_conn);
+    pq().PQclear(started);
+    if (!copying) {
+        end();
+        return false;
+    }
+    m_copying = true;
+    return true;
+}
+
+PgStatement::Step PgStatement::copyRow()
+{
+    pq().PQfreemem(m_line);
+    m_line = nullptr;
+    if (!attached()) {
+        // The connection went with the copy: there is nothing left to read on it.
+        m_copying = false;
+        m_error = QStringLiteral("the connection to the server was lost during the read");
+        end();
+        return Step::Error;
+    }
+    // The server sends the rows without waiting for the client; a row not read yet waits
+    // in the connection's buffers.
+    char* line = nullptr;
+    const int size = pq().PQgetCopyData(m_conn, &line, 0);
+    if (size > 0) {
+        m_line = line;
+        if (splitRow(line, size))
+            return Step::Row;
+        m_error = QStringLiteral("the server sent a row of a form the read does not know");
+        end();
+        return Step::Error;
+    }
+    // The copy's end, or the server's message of why it failed.
+    bool ok = false;
+    if (size == -1) {
+        PGresult* result = pq().PQgetResult(m_conn);
+        ok = pq().PQresultStatus(result) == PGRES_COMMAND_OK;
+        if (!ok)
+            m_error = messageOf(result, m_conn);
+        pq().PQclear(result);
+    } else {
+        m_error = messageOf(nullptr, m_conn);
+    }
+    while (PGresult* rest = pq().PQgetResult(m_conn))
+        pq().PQclear(rest);
+    m_copying = false;
+    end();
+    return ok ? Step::Done : Step::Error;
+}
+
+bool PgStatement::splitRow(const char* line, int size)
+{
+    // A row is its values in the text format, each ended by a tab but the last, which the
+    // line's end ends: \N for null, a backslash before an escaped character.
+    const char* p = line;
+    const char* const end = line + (size > 0 && line[size - 1] == '\n' ? size - 1 : size);
+    m_decoded.clear();
+    m_decoded.reserve(std::size_t(size)); // never longer: the values' places stay put
+    const std::size_t columns = m_fields.size();
+    std::size_t c = 0;
+    for (;;) {
+        const char* tab = static_cast<const char*>(std::memchr(p, '\t', std::size_t(end - p)));
+        if (!tab)
+            tab = end;
+        if (c >= columns)
+            return false;
+        Field& f = m_fields[c++];
+        const qsizetype length = tab - p;
+        if (length == 2 && p[0] == '\\' && p[1] == 'N') {
+            f = Field();
+        } else if (!std::memchr(p, '\\', std::size_t(length))) {
+            f = Field{p, int(length)};
+        } else {
+            const std::size_t at = m_decoded.size();
+            for (qsizetype i = 0; i < length; ++i) {
+                if (p[i] != '\\' || i + 1 == length) {
+                    m_decoded.push_back(p[i]);
+                    continue;
+                }
+                qsizetype used = 0;
+                m_decoded.push_back(unescaped(p + i + 1, length - i - 1, &used));
+                i += used;
+            }
+            f = Field{m_decoded.data() + at, int(m_decoded.size() - at)};
+        }
+        if (tab == end)
+            break;
+        p = tab + 1;
+    }
+    return c == columns;
+}
+
+void PgStatement::finishCopy()
+{
+    if (!m_copying)
+        return;
+    m_copying = false;
+    // A read left before its end: the rest of the rows is read and dropped, so the
+    // connection and its transaction are as they were before the read.
+    if (!attached())
+        return;
+    char* line = nullptr;
+    while (pq().PQgetCopyData(m_conn, &line, 0) > 0) {
+        pq().PQfreemem(line);
+        line = nullptr;
+    }
+    while (PGresult* rest = pq().PQgetResult(m_conn))
+        pq().PQclear(rest);
+}
+
+bool PgStatement::nullAt(int column) const
+{
+    if (m_read == Read::Copy)
+        return m_fields[std::size_t(column)].bytes == nullptr;
+    return pq().PQgetisnull(m_result, m_row, column) != 0;
+}
+
+const char* PgStatement::bytesAt(int column) const
+{
+    if (m_read == Read::Copy)
+        return m_fields[std::size_t(column)].bytes;
+    return pq().PQgetvalue(m_result, m_row, column);
+}
+
+int PgStatement::sizeAt(int column) const
+{
+    if (m_read == Read::Copy)
+        return m_fields[std::size_t(column)].size;
+    return pq().PQgetlength(m_result, m_row, column);
+}
+
 bool PgStatement::isNull(int column) const
 {
-    return pq().PQgetisnull(m_result, m_row, column) != 0;
+    return nullAt(column);
 }
 
 PgStatement::Type PgStatement::type(int column) const
@@ -472,8 +735,7 @@ QByteArrayView PgStatement::utf8(int column) const
 {
     if (isNull(column))
         return {};
-    return QByteArrayView(pq().PQgetvalue(m_result, m_row, column),
-                          pq().PQgetlength(m_result, m_row, column));
+    return QByteArrayView(bytesAt(column), sizeAt(column));
 }
 
 qint64 PgStatement::int64(int column) const
@@ -481,8 +743,7 @@ qint64 PgStatement::int64(int column) const
     const Type t = type(column);
     if (t == Type::Null)
         return 0;
-    const QByteArrayView bytes(pq().PQgetvalue(m_result, m_row, column),
-                               pq().PQgetlength(m_result, m_row, column));
+    const QByteArrayView bytes(bytesAt(column), sizeAt(column));
     switch (t) {
     case Type::Null:
         return 0;
@@ -509,8 +770,8 @@ QString PgStatement::text(int column) const
         return QString::number(int64(column));
     if (m_types[std::size_t(column)] == Type::Blob)
         return QString::fromUtf8(value(column).toByteArray());
-    const char* bytes = pq().PQgetvalue(m_result, m_row, column);
-    const int size = pq().PQgetlength(m_result, m_row, column);
+    const char* bytes = bytesAt(column);
+    const int size = sizeAt(column);
     return isSevenBit(bytes, size) ? QString::fromLatin1(bytes, size)
                                    : QString::fromUtf8(bytes, size);
 }
@@ -525,10 +786,11 @@ QVariant PgStatement::value(int column) const
     case Type::Real:
         return utf8(column).toByteArray().toDouble();
     case Type::Blob: {
+        // The server's escaped form, ended by a zero as the library wants it.
+        const QByteArray escaped(bytesAt(column), sizeAt(column));
         size_t size = 0;
         unsigned char* bytes = pq().PQunescapeBytea(
-            reinterpret_cast<const unsigned char*>(pq().PQgetvalue(m_result, m_row, column)),
-            &size);
+            reinterpret_cast<const unsigned char*>(escaped.constData()), &size);
         const QByteArray blob(reinterpret_cast<const char*>(bytes), qsizetype(size));
         pq().PQfreemem(bytes);
         return blob;

@@ -27,14 +27,22 @@ pg_conn* pgHandle(const QSqlDatabase& db, QString* error);
 QByteArray numberedParameters(const QString& sql, int* count);
 
 // One statement run with PQexecParams, text parameters and text results. A whole read keeps
-// the result of each run; a streamed read declares a cursor and fetches a batch at a time.
+// the result of each run; a streamed read declares a cursor and fetches a batch at a time; a
+// copied read runs the statement as COPY (...) TO STDOUT, its parameters written into it as
+// literals, and takes the rows as the server sends them, holding the connection meanwhile.
 class PgStatement
 {
 public:
     using Step = SqliteStatement::Step;
     using Type = SqliteStatement::Type;
+    enum class Read
+    {
+        Whole,
+        Cursor,
+        Copy
+    };
 
-    PgStatement(const QSqlDatabase& db, pg_conn* conn, const QString& sql, bool streamed);
+    PgStatement(const QSqlDatabase& db, pg_conn* conn, const QString& sql, Read read);
     ~PgStatement();
     PgStatement(const PgStatement&) = delete;
     PgStatement& operator=(const PgStatement&) = delete;
@@ -66,12 +74,22 @@ private:
     bool take(pg_result* result); // a run's or a batch's rows; false on failure
     bool fetch();                 // the next batch of a streamed read
     void closeCursor();
-    void end(); // ready to run again
+    bool startCopy(); // describes the statement and starts its copy; false on failure
+    Step copyRow();   // the next row of a copy
+    bool splitRow(const char* line, int size); // the copy's row into m_fields
+    void finishCopy();                         // reads the rest of a copy under way, and its end
+    void end();                                // ready to run again
+
+    // A column of the current row, wherever it lies.
+    bool nullAt(int column) const;
+    const char* bytesAt(int column) const;
+    int sizeAt(int column) const;
 
     QSqlDatabase m_db;         // the driver, whose handle changes when it connects again
     pg_conn* m_conn = nullptr; // the handle of the last run
+    QString m_text;            // the statement as given, for a copy's literals
     QByteArray m_sql;
-    bool m_streamed = false;
+    Read m_read = Read::Whole;
     std::vector<QByteArray> m_values; // the text of each parameter
     std::vector<bool> m_nulls;        // parameters without a value
     QString m_bindError;              // the first failed bind since the last run
@@ -83,6 +101,18 @@ private:
     bool m_running = false;
     QByteArray m_cursor; // the open cursor of a streamed read
     bool m_more = false; // a full batch came: the cursor may hold more
+
+    // A copy's current row: the line the connection handed over, and each value's place in
+    // it, or in m_decoded when the value had escapes.
+    struct Field
+    {
+        const char* bytes = nullptr; // null for a null value
+        int size = 0;
+    };
+    bool m_copying = false; // a copy is under way on m_conn
+    char* m_line = nullptr;
+    std::vector<Field> m_fields;
+    std::string m_decoded;
     QString m_error;
 };
 

@@ -13,8 +13,11 @@ Statement::Statement(const QSqlDatabase& db, const QString& sql, Read read)
         return;
     }
     if (db.driverName() == QLatin1String("QPSQL")) {
+        const PgStatement::Read how = read == Read::Alone      ? PgStatement::Read::Copy
+                                      : read == Read::Streamed ? PgStatement::Read::Cursor
+                                                               : PgStatement::Read::Whole;
         if (pg_conn* conn = pgHandle(db, &m_error))
-            m_pg = std::make_unique<PgStatement>(db, conn, sql, read == Read::Streamed);
+            m_pg = std::make_unique<PgStatement>(db, conn, sql, how);
         return;
     }
     // SQLite's steps read a row at a time whatever the read.

@@ -30,7 +30,12 @@ public:
         Whole,
         // The rows come a batch at a time, for a read of a whole configuration. Other
         // statements may still run on the connection between its steps.
-        Streamed
+        Streamed,
+        // The rows come as the store sends them, the next ones on their way while the
+        // current one is used: the read owns the connection from its first step until it
+        // ends (Done or Error, or the statement goes), and nothing else may run on the
+        // connection meanwhile. On a server it is a COPY of the statement's rows.
+        Alone
     };
     using Step = SqliteStatement::Step;
     using Type = SqliteStatement::Type;

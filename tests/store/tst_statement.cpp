@@ -66,6 +66,13 @@ private slots:
 
     void runsOnAConnectionMadeAnew();
 
+    void aloneReadDecodesEveryCharacter();
+    void aloneReadGivesTheServersTypes();
+    void aloneReadQuotesItsParameters_data();
+    void aloneReadQuotesItsParameters();
+    void aloneReadFailingMidwayFreesTheConnection();
+    void aloneReadLeftMidwayFreesTheConnection();
+
     void copyReadsBackExactly();
     void copyNamesTheRefusedRow_data();
     void copyNamesTheRefusedRow();
@@ -75,6 +82,7 @@ private slots:
 private:
     bool exec(const QString& sql);
     qint64 count(const QString& table);
+    bool fillRows(int rows); // i counting from 0, s "row i"; in insertion order
     bool onServer() const { return m_server; }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -106,6 +114,22 @@ qint64 TestStatement::count(const QString& table)
     if (!q.exec(QStringLiteral("select count(*) from %1").arg(table)) || !q.next())
         return -1;
     return q.value(0).toLongLong();
+}
+
+bool TestStatement::fillRows(int rows)
+{
+    if (!exec(QStringLiteral("begin")))
+        return false;
+    Statement insert(m_db, QStringLiteral("insert into kv_rows (i, s) values (?, ?)"));
+    for (int k = 0; k < rows; ++k) {
+        insert.bindInt(1, k);
+        insert.bindText(2, QStringLiteral("row %1").arg(k));
+        if (insert.step() != Statement::Step::Done) {
+            qWarning("%s", qPrintable(insert.error()));
+            return false;
+        }
+    }
+    return exec(QStringLiteral("commit"));
 }
 
 void TestStatement::init()
@@ -221,7 +245,8 @@ void TestStatement::bindsAndReadsBack()
         insert.bindValue(1, bound);
     QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
 
-    for (const Statement::Read read : {Statement::Read::Whole, Statement::Read::Streamed}) {
+    for (const Statement::Read read :
+         {Statement::Read::Whole, Statement::Read::Streamed, Statement::Read::Alone}) {
         Statement select(m_db, QStringLiteral("select %1 from kv_rows").arg(column), read);
         QVERIFY2(select.step() == Statement::Step::Row, qPrintable(select.error()));
         QCOMPARE(select.type(0), type);
@@ -447,6 +472,212 @@ void TestStatement::runsOnAConnectionMadeAnew()
     QCOMPARE(s.error(), QStringLiteral("the store is not open"));
     QVERIFY(m_db.open());
     QVERIFY(exec(QStringLiteral("set client_min_messages to error")));
+}
+
+void TestStatement::aloneReadDecodesEveryCharacter()
+{
+    // Every seven-bit character but the zero, alone and between others, and text the
+    // server's copy format escapes, beside nulls and empty values in every place of a row.
+    QStringList texts = awkwardTexts();
+    for (char16_t c = 1; c < 128; ++c) {
+        texts.append(QString(QChar(c)));
+        texts.append(QStringLiteral("<%1>\\%1\\").arg(QChar(c)));
+    }
+    texts.append(QStringLiteral("\\\\N"));
+    texts.append(QStringLiteral("\b\f\v\\x41\\101\\"));
+    QVERIFY(exec(QStringLiteral("begin")));
+    Statement insert(m_db, QStringLiteral("insert into kv_rows (i, s, r, u) values (?, ?, ?, ?)"));
+    for (int k = 0; k < texts.size(); ++k) {
+        insert.bindInt(1, k);
+        if (texts[k].isNull())
+            insert.bindNull(2);
+        else
+            insert.bindText(2, texts[k]);
+        if (k % 3 == 0)
+            insert.bindNull(3);
+        else
+            insert.bindValue(3, k + 0.25);
+        if (k % 2 == 0)
+            insert.bindNull(4);
+        else
+            insert.bindInt(4, -k);
+        QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+    }
+    QVERIFY(exec(QStringLiteral("commit")));
+
+    Statement read(m_db, QStringLiteral("select r, s, i, u from kv_rows order by i"),
+                   Statement::Read::Alone);
+    QVERIFY2(read.isValid(), qPrintable(read.error()));
+    for (int k = 0; k < texts.size(); ++k) {
+        QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
+        QCOMPARE(read.isNull(0), k % 3 == 0);
+        if (k % 3 != 0)
+            QCOMPARE(read.value(0), QVariant(k + 0.25));
+        QCOMPARE(read.isNull(1), texts[k].isNull());
+        QCOMPARE(read.text(1), texts[k]);
+        QCOMPARE(read.utf8(1).toByteArray(), texts[k].toUtf8());
+        QCOMPARE(read.int64(2), qint64(k));
+        QCOMPARE(read.type(3), k % 2 == 0 ? Statement::Type::Null : Statement::Type::Integer);
+        QCOMPARE(read.int64(3), k % 2 == 0 ? qint64(0) : qint64(-k));
+    }
+    QCOMPARE(read.step(), Statement::Step::Done);
+    // The connection is free again, for the statements and for Qt's queries.
+    Statement after(m_db, QStringLiteral("select count(*) from kv_rows where u is null"));
+    QVERIFY2(after.step() == Statement::Step::Row, qPrintable(after.error()));
+    QCOMPARE(after.int64(0), qint64((texts.size() + 1) / 2));
+    QCOMPARE(count(QStringLiteral("kv_rows")), qint64(texts.size()));
+}
+
+void TestStatement::aloneReadGivesTheServersTypes()
+{
+    if (!onServer())
+        QSKIP("the server's own types");
+    // A value of each kind the server prints, read alone as a whole read reads it.
+    const QString sql = QStringLiteral(
+        "select true, false, 2::smallint, 70000::integer, (-9223372036854775807 - 1)::bigint, "
+        "26::oid, 1.5::real, 0.1::double precision, 12.340::numeric, 'a b'::char(4), "
+        "'v\\w'::varchar, 'n'::name, '\\x00ff5c0a09'::bytea, ''::bytea, null::bytea, "
+        "null::integer, null::text, 'Grüße'::text");
+    Statement whole(m_db, sql);
+    Statement alone(m_db, sql, Statement::Read::Alone);
+    QVERIFY2(whole.step() == Statement::Step::Row, qPrintable(whole.error()));
+    QVERIFY2(alone.step() == Statement::Step::Row, qPrintable(alone.error()));
+    for (int c = 0; c < 18; ++c) {
+        QCOMPARE(alone.type(c), whole.type(c));
+        QCOMPARE(alone.isNull(c), whole.isNull(c));
+        QCOMPARE(alone.value(c), whole.value(c));
+        QCOMPARE(alone.value(c).metaType(), whole.value(c).metaType());
+        QCOMPARE(alone.text(c), whole.text(c));
+        QCOMPARE(alone.int64(c), whole.int64(c));
+        QCOMPARE(alone.utf8(c).toByteArray(), whole.utf8(c).toByteArray());
+    }
+    QCOMPARE(alone.int64(0), qint64(1));
+    QCOMPARE(alone.int64(4), std::numeric_limits<qint64>::min());
+    QCOMPARE(alone.type(12), Statement::Type::Blob);
+    QCOMPARE(alone.value(12), QVariant(QByteArray("\x00\xff\x5c\x0a\x09", 5)));
+    QCOMPARE(alone.value(13), QVariant(QByteArray("")));
+    QCOMPARE(alone.text(10), QStringLiteral("v\\w"));
+    QCOMPARE(alone.step(), Statement::Step::Done);
+    QCOMPARE(whole.step(), Statement::Step::Done);
+}
+
+void TestStatement::aloneReadQuotesItsParameters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("conformingStrings"); // the server reads '\' as itself
+    QStringList texts = awkwardTexts();
+    texts.removeAll(QString()); // a null matches nothing
+    texts << QStringLiteral("'); drop table kv_rows; --") << QStringLiteral("E'\\'' or ''='")
+          << QStringLiteral("$1 $$ ? $q$") << QStringLiteral("\\' or 1=1 --")
+          << QStringLiteral("'\\\\''\\");
+    for (const bool conforming : {true, false}) {
+        for (const QString& t : texts) {
+            const QByteArray name = (conforming ? "" : "backslash escapes, ") +
+                                    t.toUtf8().toPercentEncoding(" ,'\"$?=-;()");
+            QTest::newRow(name.constData()) << t << conforming;
+        }
+    }
+}
+
+void TestStatement::aloneReadQuotesItsParameters()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, conformingStrings);
+    if (!conformingStrings && !onServer())
+        QSKIP("the server's setting");
+    if (!conformingStrings)
+        QVERIFY(exec(QStringLiteral("set standard_conforming_strings to off")));
+    // The text is stored beside rows it must not match.
+    QVERIFY(exec(QStringLiteral("insert into kv_rows (i, s) values (1, 'x'), (3, '''')")));
+    Statement insert(m_db, QStringLiteral("insert into kv_rows (i, s) values (2, ?)"));
+    insert.bindText(1, text);
+    QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+
+    // The same text bound where it is compared, echoed back, beside a number and a null.
+    Statement read(m_db,
+                   QStringLiteral("select i, ?, ? is null from kv_rows where s = ? and i < ? "
+                                  "order by i"),
+                   Statement::Read::Alone);
+    QVERIFY2(read.isValid(), qPrintable(read.error()));
+    read.bindText(1, text);
+    read.bindNull(2);
+    read.bindText(3, text);
+    read.bindInt(4, 10);
+    QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
+    QCOMPARE(read.int64(0), qint64(2));
+    QCOMPARE(read.text(1), text);
+    QCOMPARE(read.int64(2), qint64(1));
+    QCOMPARE(read.step(), Statement::Step::Done);
+    // Bound anew, it runs again.
+    read.bindInt(4, 2);
+    QCOMPARE(read.step(), Statement::Step::Done);
+    QCOMPARE(count(QStringLiteral("kv_rows")), qint64(3));
+    if (!conformingStrings)
+        QVERIFY(exec(QStringLiteral("set standard_conforming_strings to on")));
+}
+
+void TestStatement::aloneReadFailingMidwayFreesTheConnection()
+{
+    constexpr int rows = 4500, failing = 3000;
+    QVERIFY(fillRows(rows));
+    // The row of i = 3000 asks for the absolute value of the lowest 64-bit number: both
+    // stores refuse it, after the rows before it have come.
+    Statement read(m_db,
+                   QStringLiteral("select i, abs((%1 - i) + (-9223372036854775807 - 1)) "
+                                  "from kv_rows")
+                       .arg(failing),
+                   Statement::Read::Alone);
+    int seen = 0;
+    Statement::Step step;
+    while ((step = read.step()) == Statement::Step::Row) {
+        QCOMPARE(read.int64(0), qint64(seen));
+        ++seen;
+    }
+    QCOMPARE(step, Statement::Step::Error);
+    QCOMPARE(seen, failing);
+    QVERIFY2(read.error().contains(onServer() ? "bigint out of range" : "integer overflow"),
+             qPrintable(read.error()));
+
+    // The next statement runs as if the read had never been.
+    Statement insert(m_db, QStringLiteral("insert into kv_log (s) values (?)"));
+    insert.bindText(1, QStringLiteral("after"));
+    QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+    QCOMPARE(count(QStringLiteral("kv_log")), qint64(1));
+    Statement again(m_db, QStringLiteral("select count(*) from kv_rows where i >= ?"),
+                    Statement::Read::Alone);
+    again.bindInt(1, failing);
+    QVERIFY2(again.step() == Statement::Step::Row, qPrintable(again.error()));
+    QCOMPARE(again.int64(0), qint64(rows - failing));
+    QCOMPARE(again.step(), Statement::Step::Done);
+}
+
+void TestStatement::aloneReadLeftMidwayFreesTheConnection()
+{
+    constexpr int rows = 4500;
+    QVERIFY(fillRows(rows));
+    QVERIFY(exec(QStringLiteral("begin")));
+    QVERIFY(exec(QStringLiteral("insert into kv_log (s) values ('before')")));
+    {
+        Statement read(m_db, QStringLiteral("select i, s from kv_rows order by i"),
+                       Statement::Read::Alone);
+        for (int k = 0; k < 10; ++k) {
+            QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
+            QCOMPARE(read.text(1), QStringLiteral("row %1").arg(k));
+        }
+        if (onServer()) {
+            // The read owns the connection until it ends.
+            Statement other(m_db, QStringLiteral("select count(*) from kv_rows"));
+            QCOMPARE(other.step(), Statement::Step::Error);
+            QCOMPARE(other.error(), QStringLiteral("a copy is under way on the connection"));
+        }
+    }
+    // Left, it let the connection go with its transaction intact.
+    Statement insert(m_db, QStringLiteral("insert into kv_log (s) values (?)"));
+    insert.bindText(1, QStringLiteral("after"));
+    QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+    QVERIFY(exec(QStringLiteral("commit")));
+    QCOMPARE(count(QStringLiteral("kv_log")), qint64(2));
+    QCOMPARE(count(QStringLiteral("kv_rows")), qint64(rows));
 }
 
 void TestStatement::copyReadsBackExactly()
