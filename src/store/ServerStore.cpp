@@ -74,11 +74,11 @@ bool exec(QSqlDatabase& db, const QString& sql, QString* error)
     return exec(db, sql, {}, error);
 }
 
+void ignoreNotice(void*, const char*) {}
+
 // The settings every connection to a store works with: its schema first on the search
 // path, so the program's statements name tables as they do in a file, and the time a lock
 // is waited for before it is reported, as a file's busy timeout.
-void ignoreNotice(void*, const char*) {}
-
 bool configure(QSqlDatabase& db, schema::Store store, QString* error)
 {
     // The server's notices (a warning, a note on a name it shortened) are for its own log:
