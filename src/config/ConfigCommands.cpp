@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cstring>
 
 namespace config {
 
@@ -65,6 +66,11 @@ bool eachName(Statement& list, Take take, QString* error)
 }
 
 } // namespace
+
+QString listStatement()
+{
+    return kListNames;
+}
 
 bool configNames(Connection& dat, QStringList* names, QString* error)
 {
@@ -132,12 +138,19 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error)
         [&](const store::SqliteStatement& row) {
             // Seven-bit names are copied as stored; anything else is written as configNames
             // reads it, so both ways print the same bytes.
-            const QByteArrayView bytes = row.utf8(0);
-            if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; }))
-                lines->append(bytes);
-            else
-                lines->append(row.text(0).toUtf8());
-            lines->append('\n');
+            QByteArrayView bytes = row.utf8(0);
+            QByteArray converted;
+            if (!std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; })) {
+                converted = row.text(0).toUtf8();
+                bytes = converted;
+            }
+            // The line goes in at the end in one piece: QByteArray's general append costs
+            // more than the reading of the name.
+            const qsizetype at = lines->size();
+            lines->resize(at + bytes.size() + 1);
+            char* line = lines->data() + at;
+            std::memcpy(line, bytes.data(), size_t(bytes.size()));
+            line[bytes.size()] = '\n';
         },
         error);
     if (!ok)

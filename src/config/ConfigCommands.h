@@ -24,6 +24,8 @@ bool configNames(Connection& dat, QStringList* names, QString* error);
 bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error);
 // The same lines from an open store (a server's).
 bool configNameLines(Connection& dat, QByteArray* lines, QString* error);
+// The statement both read the names with.
+QString listStatement();
 
 // The configuration a name stands for, as stored: the one spelled exactly so, otherwise the
 // one whose name differs only in the case of its letters; none when there is none.

@@ -160,6 +160,17 @@ bool nameKeys(QSqlDatabase& db, schema::Store which, QString* error)
     return rebuild(db, QStringLiteral("package"), create, copy, error);
 }
 
+// Version 4: the names beside their keys in an index of their own, which the list reads
+// in key order without a lookup in the table for every name.
+bool listIndex(QSqlDatabase& db, schema::Store which, QString* error)
+{
+    if (which != schema::Store::Config)
+        return true;
+    return exec(db,
+                QStringLiteral("CREATE INDEX package_list ON package (package_key, package_name)"),
+                error);
+}
+
 } // namespace
 
 const QList<Migration>& migrations()
@@ -170,6 +181,7 @@ const QList<Migration>& migrations()
          QStringLiteral("configuration names unique without regard to case"),
          {QStringLiteral("package.package_key")},
          nameKeys},
+        {4, QStringLiteral("the list read from an index"), {}, listIndex},
     };
     return all;
 }

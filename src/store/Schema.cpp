@@ -34,6 +34,10 @@ Table makePackage()
                  text(QStringLiteral("package_key"), {}, true)};
     t.constraints = {QStringLiteral("UNIQUE (package_name)"),
                      QStringLiteral("UNIQUE (package_key)")};
+    // The list reads the names in key order: with the name beside the key in one index it
+    // reads that index alone, as a reader sorting by name reads the name's own.
+    t.indexes = {
+        QStringLiteral("CREATE INDEX package_list ON package (package_key, package_name)")};
     return t;
 }
 

@@ -202,8 +202,8 @@ bool isStore(QSqlDatabase& db, schema::Store store, QString* error)
                      .arg(currentVersion());
         return false;
     }
-    // A server store begins at the version of the first program that could make one; the
-    // steps before it are for files only. A later version adds its steps for both.
+    // A server store begins at version 4, the version of the first program that could make
+    // one; the steps before it are for files only. A later version adds its steps for both.
     if (version < currentVersion()) {
         *error = QStringLiteral("it records version %1, which no server store can have; it was "
                                 "left unchanged")

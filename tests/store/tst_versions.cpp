@@ -162,8 +162,8 @@ private slots:
     void classIdsOfADeletedConfigurationStayUnused();
     void listReadsEveryVersion_data();
     void listReadsEveryVersion();
-    void newerStoreIsRefusedUnchanged_data();
-    void newerStoreIsRefusedUnchanged();
+    void storeOfAnotherVersionIsRefusedUnchanged_data();
+    void storeOfAnotherVersionIsRefusedUnchanged();
     void upgradeThatCannotTakeTheLockChangesNothing();
 };
 
@@ -397,7 +397,7 @@ void TestVersions::classIdsOfADeletedConfigurationStayUnused()
 
 // The list reads a store of the current version on its own, without the connection that
 // upgrades an older one: both ways give the names the connection gives, and leave a store of
-// the current version behind.
+// the current version behind, whose names the list reads from an index alone.
 void TestVersions::listReadsEveryVersion_data()
 {
     QTest::addColumn<int>("version");
@@ -429,6 +429,17 @@ void TestVersions::listReadsEveryVersion()
     QCOMPARE(QString::fromUtf8(lines), names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     m.DatDB.reset();
     m.RefDB.reset();
+    {
+        // One scan of a covering index: no lookup in the table per name, no sort.
+        RawStore db(dir.filePath(storeFile(schema::Store::Config)));
+        QSqlQuery q(db.db());
+        QVERIFY(q.exec(QStringLiteral("explain query plan ") + config::listStatement()));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(QStringLiteral("detail")).toString();
+        QVERIFY2(plan.size() == 1 && plan[0].contains(QLatin1String("COVERING INDEX")),
+                 qPrintable(plan.join(QLatin1String("; "))));
+    }
 
     // The reference store, which the list does not read, is made again when it is missing.
     const QString ref = dir.filePath(storeFile(schema::Store::Reference));
@@ -439,16 +450,26 @@ void TestVersions::listReadsEveryVersion()
     QVERIFY2(store::inspect(ref, schema::Store::Reference, &stored, &error), qPrintable(error));
 }
 
-void TestVersions::newerStoreIsRefusedUnchanged_data()
+void TestVersions::storeOfAnotherVersionIsRefusedUnchanged_data()
 {
+    // A server store begins at the newest version, so one of the version before it is
+    // refused as well: no program has made one, and no step upgrades it.
     QTest::addColumn<int>("kind");
-    QTest::newRow("configuration store") << int(schema::Store::Config);
-    QTest::newRow("reference store") << int(schema::Store::Reference);
+    QTest::addColumn<int>("offset"); // the store's version against the current one
+    QTest::newRow("configuration store") << int(schema::Store::Config) << 1;
+    QTest::newRow("reference store") << int(schema::Store::Reference) << 1;
+    QTest::newRow("configuration store of the version before, on a server")
+        << int(schema::Store::Config) << -1;
+    QTest::newRow("reference store of the version before, on a server")
+        << int(schema::Store::Reference) << -1;
 }
 
-void TestVersions::newerStoreIsRefusedUnchanged()
+void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
 {
     QFETCH(int, kind);
+    QFETCH(int, offset);
+    if (offset < 0 && !testserver::active())
+        QSKIP("a file of an older version is upgraded");
     const auto which = schema::Store(kind);
     TempDataDir dir;
     {
@@ -458,14 +479,24 @@ void TestVersions::newerStoreIsRefusedUnchanged()
         QVERIFY(m.openStores(&error));
         QVERIFY(config::newConfig(*m.DatDB, QStringLiteral("Team Alpha"), &error));
     }
-    const int newer = store::currentVersion() + 1;
-    const QString refusal = QStringLiteral("The store %1 cannot be opened: it was made by a newer "
-                                           "KIVO: it is a store of version %2, and this program "
-                                           "knows the versions up to %3. It was left unchanged.");
+    const int stored = store::currentVersion() + offset;
+    const auto refusal = [&](const QString& shown) {
+        if (offset < 0)
+            return QStringLiteral("The store %1 cannot be opened: it records version %2, which "
+                                  "no server store can have; it was left unchanged")
+                .arg(shown)
+                .arg(stored);
+        return QStringLiteral("The store %1 cannot be opened: it was made by a newer KIVO: it is "
+                              "a store of version %2, and this program knows the versions up to "
+                              "%3. It was left unchanged.")
+            .arg(shown)
+            .arg(stored)
+            .arg(store::currentVersion());
+    };
     if (testserver::active()) {
         {
             RawServer raw(store::server::schemaName(which));
-            QVERIFY(raw.exec(QStringLiteral("update store_version set version = ?"), {newer}));
+            QVERIFY(raw.exec(QStringLiteral("update store_version set version = ?"), {stored}));
         }
         // Both stores, every row and the version each records.
         const auto everything = [] {
@@ -483,9 +514,7 @@ void TestVersions::newerStoreIsRefusedUnchanged()
         m.Server = testserver::uri();
         QString error;
         QVERIFY(!m.openStores(&error));
-        QCOMPARE(error, refusal.arg(store::server::shownStore(m.Server, which))
-                            .arg(newer)
-                            .arg(store::currentVersion()));
+        QCOMPARE(error, refusal(store::server::shownStore(m.Server, which)));
         QVERIFY(!m.DatDB && !m.RefDB);
         QCOMPARE(everything(), before);
         // Opened on its own, by a data control or another command, it is refused the same.
@@ -498,7 +527,7 @@ void TestVersions::newerStoreIsRefusedUnchanged()
     const QString path = dir.filePath(storeFile(which));
     {
         RawStore db(path);
-        QVERIFY(db.exec(QStringLiteral("pragma user_version = %1").arg(newer)));
+        QVERIFY(db.exec(QStringLiteral("pragma user_version = %1").arg(stored)));
     }
     const QStringList files = listing(dir.path());
     const QByteArray bytes = fileBytes(path);
@@ -507,8 +536,7 @@ void TestVersions::newerStoreIsRefusedUnchanged()
     m.Server = testserver::uri();
     QString error;
     QVERIFY(!m.openStores(&error));
-    QCOMPARE(error,
-             refusal.arg(QDir::toNativeSeparators(path)).arg(newer).arg(store::currentVersion()));
+    QCOMPARE(error, refusal(QDir::toNativeSeparators(path)));
     QVERIFY(!m.DatDB && !m.RefDB);
     QCOMPARE(listing(dir.path()), files);
     QCOMPARE(fileBytes(path), bytes);
