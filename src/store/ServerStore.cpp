@@ -258,19 +258,13 @@ bool connect(QSqlDatabase& db, QString* error)
     return false;
 }
 
-bool isServerUri(const QString& location)
-{
-    return location.startsWith(QLatin1String("postgresql://")) ||
-           location.startsWith(QLatin1String("postgres://"));
-}
-
 // The URI as the keywords of a libpq connection string, each value quoted, in the form Qt's
 // driver takes them: it reads no URI, and it turns every ';' of its options into a blank.
 // The password is refused: it would stand in a message or a process list.
 bool connectionOptions(const QString& uri, QString* options, QString* error)
 {
     Q_ASSERT(error);
-    if (!isServerUri(uri)) {
+    if (!isServer(uri)) {
         *error = QStringLiteral("the server \"%1\" is not a PostgreSQL connection URI (it must "
                                 "begin with postgresql://)")
                      .arg(msgtext::shown(uri));
@@ -324,7 +318,8 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
 
 bool isServer(const QString& location)
 {
-    return isServerUri(location);
+    return location.startsWith(QLatin1String("postgresql://")) ||
+           location.startsWith(QLatin1String("postgres://"));
 }
 
 bool checkUri(const QString& uri, QString* error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScriptText.h"
+
 #include <QAtomicInt>
 #include <QDebug>
 #include <QFile>
@@ -50,12 +52,8 @@ public:
     // Statements separated by ";" at a line's end; lines starting with "--" are comments.
     bool script(const QString& text)
     {
-        QStringList lines;
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            if (!line.startsWith(QLatin1String("--")))
-                lines << line;
-        for (const QString& statement : lines.join(QLatin1Char('\n')).split(QStringLiteral(";\n")))
-            if (!statement.trimmed().isEmpty() && !exec(statement))
+        for (const QString& statement : scriptStatements(text))
+            if (!exec(statement))
                 return false;
         return true;
     }

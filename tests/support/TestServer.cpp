@@ -1,4 +1,5 @@
 #include "TestServer.h"
+#include "ScriptText.h"
 
 #include <QAtomicInt>
 #include <QDebug>
@@ -194,12 +195,8 @@ bool RawServer::exec(const QString& sql, const QVariantList& params)
 
 bool RawServer::script(const QString& text)
 {
-    QStringList lines;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        if (!line.startsWith(QLatin1String("--")))
-            lines << line;
-    for (const QString& statement : lines.join(QLatin1Char('\n')).split(QStringLiteral(";\n")))
-        if (!statement.trimmed().isEmpty() && !exec(statement))
+    for (const QString& statement : scriptStatements(text))
+        if (!exec(statement))
             return false;
     return true;
 }
