@@ -758,18 +758,23 @@ void TestCli::process_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("out"); // exactly, when not null
     QTest::addColumn<QByteArray>("errStart");
+    QTest::addColumn<bool>("debug"); // KIVO_DEBUG set: Qt's own notes come through
 
-    QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray() << QByteArray();
+    QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray() << QByteArray() << false;
     // Names leave as UTF-8 whatever the store holds.
     QTest::newRow("list") << QStringList{"--data-dir", "@DIR", "list"} << 0
-                          << QByteArray("Alpha\nCaf\xc3\xa9\n") << QByteArray();
+                          << QByteArray("Alpha\nCaf\xc3\xa9\n") << QByteArray() << false;
     QTest::newRow("failure") << QStringList{"--data-dir", "@DIR", "delete", "Nobody"} << 1
                              << QByteArray("")
                              << QByteArray("kivo-cli: There is no configuration named "
-                                           "'Nobody'.\n");
+                                           "'Nobody'.\n")
+                             << false;
+    QTest::newRow("failure, Qt's notes shown")
+        << QStringList{"--data-dir", "@DIR", "delete", "Nobody"} << 1 << QByteArray("")
+        << QByteArray("qt.core.plugin") << true;
     QTest::newRow("wrong command line")
         << QStringList{"--data-dir", "@DIR", "frobnicate"} << 2 << QByteArray("")
-        << QByteArray("kivo-cli: unknown command 'frobnicate'.");
+        << QByteArray("kivo-cli: unknown command 'frobnicate'.") << false;
 }
 
 void TestCli::process()
@@ -778,13 +783,21 @@ void TestCli::process()
     QFETCH(int, code);
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, errStart);
+    QFETCH(bool, debug);
 
     TempDataDir dir;
     QVERIFY(withAlpha(dir));
     QCOMPARE(
         cli({"--data-dir", dir.path(), "import", fixturePath("team_alpha.class"), "Café"}).code, 0);
 
+    // Qt notes every plugin it loads (the store's driver): none of it reaches standard error
+    // unless KIVO_DEBUG asks for it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_DEBUG_PLUGINS", "1");
+    if (debug)
+        env.insert("KIVO_DEBUG", "1");
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(cliProgram(), withDir(args, dir));
     QVERIFY2(p.waitForFinished(30000), qPrintable(p.errorString()));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
@@ -794,6 +807,10 @@ void TestCli::process()
     if (!out.isNull())
         QCOMPARE(stdoutBytes, out);
     QVERIFY2(stderrBytes.startsWith(errStart), stderrBytes.constData());
+    if (debug) {
+        QVERIFY(stderrBytes.contains("\nkivo-cli: There is no configuration named 'Nobody'.\n"));
+        return;
+    }
     if (code == 0)
         QCOMPARE(stderrBytes, QByteArray());
     if (code == 1)
