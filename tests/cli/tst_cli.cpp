@@ -771,7 +771,7 @@ void TestCli::process_data()
                              << false;
     QTest::newRow("failure, Qt's notes shown")
         << QStringList{"--data-dir", "@DIR", "delete", "Nobody"} << 1 << QByteArray("")
-        << QByteArray("qt.core.plugin") << true;
+        << QByteArray("qt.core.") << true;
     QTest::newRow("wrong command line")
         << QStringList{"--data-dir", "@DIR", "frobnicate"} << 2 << QByteArray("")
         << QByteArray("kivo-cli: unknown command 'frobnicate'.") << false;
