@@ -89,14 +89,15 @@ private:
     QString run(const QString& command)
     {
         QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral(KIVO_PG_SCRIPT), {command, m_dir.path()});
         if (!p.waitForFinished(60000)) {
             m_exit = -1;
             return QStringLiteral("the server script did not finish");
         }
         m_exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        return QString::fromLocal8Bit(p.readAll());
+        // The URI alone on success; everything the script said otherwise.
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        return m_exit == 0 ? out : out + QString::fromLocal8Bit(p.readAllStandardError());
     }
     QTemporaryDir m_dir;
     QString m_uri;

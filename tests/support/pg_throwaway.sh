@@ -16,11 +16,12 @@ if [ -z "$bin" ] || [ ! -x "$bin/initdb" ]; then
     echo "PostgreSQL's server programs are not installed"
     exit 77
 fi
+# Run from the server's own folder: the caller's working folder may be closed to nobody.
 as_owner() {
     if [ "$(id -u)" -eq 0 ]; then
-        setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups "$@"
+        (cd "$dir" && setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups "$@")
     else
-        "$@"
+        (cd "$dir" && "$@")
     fi
 }
 ctl() { as_owner "$bin/pg_ctl" -D "$dir/data" "$@"; }
