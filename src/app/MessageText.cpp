@@ -1,6 +1,8 @@
 #include "app/MessageText.h"
 #include "app/Cp1252.h"
 
+#include <QDir>
+
 namespace msgtext {
 
 namespace {
@@ -88,6 +90,11 @@ QString shown(const QByteArray& cp1252Bytes)
     if (cut)
         out += kEllipsis;
     return out;
+}
+
+QString shownPath(const QString& path)
+{
+    return shown(QDir::toNativeSeparators(path));
 }
 
 } // namespace msgtext

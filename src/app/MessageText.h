@@ -22,4 +22,7 @@ QString shown(const QString& text);
 // The same for bytes of a class file or kivo.ini (Windows-1252 text).
 QString shown(const QByteArray& cp1252Bytes);
 
+// A path as a message names it: with the system's separators, shown as above.
+QString shownPath(const QString& path);
+
 } // namespace msgtext

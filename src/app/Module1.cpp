@@ -1,13 +1,13 @@
 #include "app/Module1.h"
 #include "app/DataDir.h"
-#include "app/DurableFile.h"
 #include "app/MessageText.h"
 #include "app/Settings.h"
+#include "base/DurableFile.h"
+#include "base/FileWriter.h"
 #include "store/ServerStore.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 Module1::Module1(const QString& dataDir) : DataDir(dataDir) {}
 
@@ -24,6 +24,24 @@ QString Module1::refPath() const
 QString Module1::iniPath() const
 {
     return datadir::filePath(DataDir, settings::kFileName);
+}
+
+ProtectedFiles Module1::protectedFiles() const
+{
+    // The data directory's store files stay protected with the stores on a server: push and
+    // pull copy between them and the server.
+    ProtectedFiles files{{iniPath(), QStringLiteral("the settings file kivo.ini")}};
+    files += store::storeFiles(datadir::filePath(DataDir, schema::kConfigStoreFile),
+                               QStringLiteral("the configuration store"));
+    files += store::storeFiles(datadir::filePath(DataDir, schema::kReferenceStoreFile),
+                               QStringLiteral("the reference store"));
+    // Stores opened from elsewhere (a test's) are stores all the same.
+    for (const auto& [db, what] :
+         {std::pair{DatDB.get(), QStringLiteral("the configuration store")},
+          std::pair{RefDB.get(), QStringLiteral("the reference store")}})
+        if (db && !db->isServer())
+            files += store::storeFiles(db->path(), what);
+    return files;
 }
 
 bool Module1::checkStores(QString* error) const
@@ -85,7 +103,15 @@ bool Module1::openStores(QString* error)
         DatDB.reset();
         RefDB.reset();
     }
+    noteUpgrades();
     return ok;
+}
+
+void Module1::noteUpgrades()
+{
+    for (const Connection* db : {DatDB.get(), RefDB.get()})
+        if (db && !db->upgradeNote().isEmpty() && !UpgradeNotes.contains(db->upgradeNote()))
+            UpgradeNotes.append(db->upgradeNote());
 }
 
 bool Module1::ReadModID(QString* error)
@@ -119,16 +145,10 @@ bool Module1::WriteModID(QString* error)
         *error = refused;
         return false;
     }
-    // A pipe or a device in its place is not replaced by a file.
-    const durable::Kind kind = durable::kindOf(iniPath());
-    if (kind != durable::Kind::Missing && kind != durable::Kind::Regular) {
-        *error = QStringLiteral("%1 cannot be written: it is %2, which the settings file never "
-                                "replaces.")
-                     .arg(shown, durable::describe(kind));
-        return false;
-    }
-    // Nor is a file too large to be read as one: it is not a settings file the program wrote.
-    if (kind == durable::Kind::Regular && QFileInfo(iniPath()).size() > settings::kMaxFileBytes) {
+    // A file too large to be read as one is not replaced: it is not a settings file the
+    // program wrote. (What else may stand there is the writer's to check.)
+    if (durable::kindOf(iniPath()) == durable::Kind::Regular &&
+        QFileInfo(iniPath()).size() > settings::kMaxFileBytes) {
         *error = QStringLiteral("%1 cannot be written: it is larger than %2 KiB, more than a "
                                 "settings file holds, so it is not replaced.")
                      .arg(shown)
@@ -137,25 +157,28 @@ bool Module1::WriteModID(QString* error)
     }
     if (!datadir::create(DataDir, error))
         return false;
-    QSaveFile f(iniPath());
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("%1 cannot be written: %2").arg(shown, f.errorString());
+    // Only ever a regular file is replaced: a link, a pipe or a device in its place is
+    // refused, not followed. The stores are never written, whatever name kivo.ini has.
+    FileWriter file(iniPath(), FileWriter::Purpose::Settings,
+                    {QStringLiteral("the settings file"), QStringLiteral("the settings file"),
+                     &msgtext::shownPath});
+    for (const ProtectedFile& p : protectedFiles())
+        if (p.path != iniPath())
+            file.protect(p.path, p.what);
+    QString why;
+    if (!file.open(&why)) {
+        *error = QStringLiteral("%1 cannot be written: %2").arg(shown, why);
         return false;
     }
     const QByteArray content = settings::modIdFileBytes(bytes);
-    if (f.write(content) != content.size()) {
-        *error = QStringLiteral("%1 cannot be written: %2").arg(shown, f.errorString());
-        f.cancelWriting();
-        return false;
-    }
-    QString why;
-    switch (durable::commit(f, &why)) {
-    case durable::Commit::Done:
+    file.device()->write(content);
+    switch (file.commit(&why)) {
+    case FileWriter::Result::Done:
         return true;
-    case durable::Commit::Kept:
+    case FileWriter::Result::Kept:
         *error = QStringLiteral("%1 cannot be written: %2").arg(shown, why);
         return false;
-    case durable::Commit::Unsynced:
+    case FileWriter::Result::Unsynced:
         *error = QStringLiteral("%1 was written, but %2.").arg(shown, why);
         return false;
     }

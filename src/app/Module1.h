@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileWriter.h"
 #include "store/Database.h"
 
 #include <QString>
@@ -49,6 +50,9 @@ public:
     QString datPath() const;
     QString refPath() const;
     QString iniPath() const;
+    // The files no file the program writes may replace: kivo.ini, the data directory's
+    // stores (also with the stores on a server) and their journal files, and the open stores.
+    ProtectedFiles protectedFiles() const;
 
     QString DataDir;
     QString Server; // the server of the stores (a PostgreSQL URI); empty for the files of DataDir
@@ -59,4 +63,9 @@ public:
     std::unique_ptr<Connection> DatDB;
     std::unique_ptr<Connection> RefDB;
     Dialogs* ui = nullptr; // set by Main (the Qt dialogs) or by a test (scripted ones)
+    // What opening the stores upgraded, one note a store, naming the copy kept of it.
+    QStringList UpgradeNotes;
+
+private:
+    void noteUpgrades();
 };

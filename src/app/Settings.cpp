@@ -1,7 +1,7 @@
 #include "app/Settings.h"
 #include "app/Cp1252.h"
-#include "app/DurableFile.h"
 #include "app/MessageText.h"
+#include "base/DurableFile.h"
 
 #include <QDir>
 #include <QFile>

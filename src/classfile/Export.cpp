@@ -3,9 +3,9 @@
 #include "app/MessageText.h"
 #include "app/Progress.h"
 #include "app/Settings.h"
+#include "base/FileWriter.h"
 #include "classfile/ClassFile.h"
 #include "classfile/ClassFileText.h"
-#include "classfile/ExportTarget.h"
 #include "config/ConfigCommands.h"
 #include "store/ClassRecord.h"
 #include "store/Database.h"
@@ -99,7 +99,7 @@ private:
 
 // The stores, their journal files and kivo.ini beside them: an export onto one of them would
 // destroy every configuration or the settings.
-void protectStores(ExportTarget& target, Connection& dat, Connection& ref,
+void protectStores(FileWriter& target, Connection& dat, Connection& ref,
                    const QString& settingsFile)
 {
     if (!settingsFile.isEmpty())
@@ -122,10 +122,7 @@ void protectStores(ExportTarget& target, Connection& dat, Connection& ref,
                 continue;
             path = QFileInfo(settingsFile).dir().filePath(file);
         }
-        target.protect(path, what);
-        for (const char* journal : {"-wal", "-shm", "-journal"})
-            target.protect(path + QLatin1String(journal),
-                           QStringLiteral("a journal file of %1").arg(what));
+        target.protect(store::storeFiles(path, what));
         target.protect(QFileInfo(path).dir().filePath(settings::kFileName),
                        QStringLiteral("the settings file kivo.ini"));
     }
@@ -194,7 +191,11 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     // A regular file is written beside the target and moved over it only when complete,
     // so any failure leaves an earlier file as it was; a pipe or a device gets the whole
     // file or nothing.
-    ExportTarget file(request.path, request.device);
+    const FileWriter::Wording wording{QStringLiteral("a class file"), QStringLiteral("an export"),
+                                      &msgtext::shownPath};
+    FileWriter file = request.device
+                          ? FileWriter(request.device, wording)
+                          : FileWriter(request.path, FileWriter::Purpose::Output, wording);
     protectStores(file, dat, ref, request.settingsFile);
     if (!file.open(&why))
         return fail(why);
@@ -226,12 +227,12 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     if (progress && !progress->advance(written, qMax<qint64>(total, written)))
         return abandon(QStringLiteral("the export was cancelled."));
 
-    switch (file.finish(&why)) {
-    case durable::Commit::Done:
+    switch (file.commit(&why)) {
+    case FileWriter::Result::Done:
         break;
-    case durable::Commit::Kept:
+    case FileWriter::Result::Kept:
         return fail(why);
-    case durable::Commit::Unsynced:
+    case FileWriter::Result::Unsynced:
         *error = QStringLiteral("%1 was written, but %2.").arg(named, why);
         return false;
     }

@@ -40,7 +40,7 @@ bool chart(Module1& m, const Request& request, Output& out, int* code, QString* 
     if (registered) {
         int classes = 0;
         if (!registered(*m.DatDB, *m.RefDB, request.configName, request.kind, request.path,
-                        &classes, error))
+                        m.protectedFiles(), &classes, error))
             return false;
         out.print(QStringLiteral("Drew the %1 chart of %2 of '%3' into %4.\n")
                       .arg(request.kind.isEmpty() ? QStringLiteral("limits") : request.kind)

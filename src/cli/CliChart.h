@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileWriter.h"
+
 #include <QString>
 
 class Connection;
@@ -16,7 +18,8 @@ namespace clichart {
 // How the companion program draws (charts::drawConfiguration): registered by its main, so
 // kivo-cli itself never links the renderer.
 using Draw = bool (*)(Connection& dat, Connection& ref, const QString& configName,
-                      const QString& kind, const QString& path, int* classes, QString* error);
+                      const QString& kind, const QString& path, const ProtectedFiles& protect,
+                      int* classes, QString* error);
 void setDraw(Draw draw);
 
 struct Request

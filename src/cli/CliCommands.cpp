@@ -61,6 +61,7 @@ struct Env
     // What a command that changed a store or a file reports, kept for the message when
     // standard output fails afterwards: the change stands, and a retry would not find it so.
     QString done;
+    QStringList notes = {}; // what opening the stores upgraded, for standard error
 
     void report(const QString& line)
     {
@@ -128,7 +129,7 @@ std::unique_ptr<classfile::ClassFileInput> input(Env& e, const QString& file)
 bool cmdList(Env& e, QString* error)
 {
     QByteArray lines;
-    if (e.server.isEmpty() ? !config::configNameLines(e.dir.path, &lines, error)
+    if (e.server.isEmpty() ? !config::configNameLines(e.dir.path, &lines, error, &e.notes)
                            : !config::configNameLines(*e.m->DatDB, &lines, error))
         return false;
     e.out.print(lines);
@@ -247,7 +248,10 @@ bool cmdDiff(Env& e, QString* error)
     Module1 m(e.dir.path);
     m.Server = e.server;
     bool found = false;
-    if (!clireports::diff(m, e.args[0], e.args[1], {&e.in, kStandardInput}, e.out, &found, error))
+    const bool ok =
+        clireports::diff(m, e.args[0], e.args[1], {&e.in, kStandardInput}, e.out, &found, error);
+    e.notes += m.UpgradeNotes;
+    if (!ok)
         return false;
     e.code = found ? 1 : 0;
     return true;
@@ -524,6 +528,14 @@ void failed(Output& err, const QString& message)
     err.print(QLatin1String("kivo-cli: ") + msgtext::escaped(message) + QLatin1Char('\n'));
 }
 
+// Notes of what was done on the way (an upgrade and the copy it kept), one line each on
+// standard error, so that standard output holds only what the command prints.
+void printNotes(Output& err, const QStringList& notes)
+{
+    for (const QString& note : notes)
+        failed(err, note);
+}
+
 int wrongUsage(Output& err, const QString& reason)
 {
     err.print(QLatin1String("kivo-cli: ") + msgtext::escaped(reason) + QLatin1String("\n\n") +
@@ -636,7 +648,9 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         (command->needs == Needs::ConfigStore && !env.server.isEmpty())) {
         m = std::make_unique<Module1>(env.dir.path);
         m->Server = env.server;
-        if (!m->openStores(&error)) {
+        const bool opened = m->openStores(&error);
+        printNotes(err, m->UpgradeNotes);
+        if (!opened) {
             failed(err, error);
             return command->failure;
         }
@@ -648,14 +662,18 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         onServer->Server = env.server;
         // The server first: one out of reach, or one that holds no stores, is told before a
         // missing data directory or store file is made.
-        if (!onServer->openStores(&error) || !m->openStores(&error)) {
+        const bool opened = onServer->openStores(&error) && m->openStores(&error);
+        printNotes(err, m->UpgradeNotes);
+        if (!opened) {
             failed(err, error);
             return command->failure;
         }
         env.m = m.get();
         env.remote = onServer.get();
     }
-    if (!command->run(env, &error)) {
+    const bool ran = command->run(env, &error);
+    printNotes(err, env.notes);
+    if (!ran) {
         // Without a message of its own the command stopped because its output failed,
         // which the end of the run reports.
         if (!error.isEmpty() || out.ok())

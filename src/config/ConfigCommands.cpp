@@ -99,7 +99,7 @@ bool configNameLines(Connection& dat, QByteArray* lines, QString* error)
     return true;
 }
 
-bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error)
+bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error, QStringList* notes)
 {
     Q_ASSERT(error);
     lines->clear();
@@ -117,7 +117,10 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error)
         // A missing store is created and an older one upgraded, as every command opens them.
         Module1 m(dataDir);
         QStringList names;
-        if (!m.openStores(error) || !configNames(*m.DatDB, &names, error))
+        const bool opened = m.openStores(error);
+        if (notes)
+            *notes += m.UpgradeNotes;
+        if (!opened || !configNames(*m.DatDB, &names, error))
             return false;
         for (const QString& n : names)
             *lines += n.toUtf8() + '\n';

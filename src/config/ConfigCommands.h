@@ -20,8 +20,10 @@ bool configNames(Connection& dat, QStringList* names, QString* error);
 // The names of the configuration store in a data directory, in list order, one a line, as
 // UTF-8. The store is checked read-only first (store::inspect). One of the current version
 // is only read, on the SQLite C API; a missing store (the reference store too) is created
-// and an older one upgraded, as Module1::openStores does, before the names are read.
-bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error);
+// and an older one upgraded, as Module1::openStores does, before the names are read; *notes,
+// when given, receives what the upgrade did (Module1::UpgradeNotes).
+bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error,
+                     QStringList* notes = nullptr);
 // The same lines from an open store (a server's).
 bool configNameLines(Connection& dat, QByteArray* lines, QString* error);
 // The statement both read the names with.

@@ -193,6 +193,9 @@ bool frmConfig::Form_Load()
             m.ui->message(error);
             return false;
         }
+        // An upgrade says where the store as it was is kept.
+        for (const QString& note : m.UpgradeNotes)
+            m.ui->message(note);
     }
     for (DataControl* d : {dbConfig, dbConfig2, dbConfig3})
         d->setDatabaseName(m.datPath(), schema::Store::Config);

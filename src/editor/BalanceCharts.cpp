@@ -343,7 +343,7 @@ bool BalanceCharts::saveChart(const QString& path, QString* error)
 {
     // The picture holds every class of the table, not only the shown page.
     const charts::ChartData all = m_model ? charts::readModel(*m_model) : charts::ChartData{};
-    return charts::savePicture(all, kind(), path, error);
+    return charts::savePicture(all, kind(), path, m_protected, error);
 }
 
 void BalanceCharts::btSaveChart_Click()

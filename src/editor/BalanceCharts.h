@@ -49,6 +49,8 @@ public:
     // under it and its values; empty where no class is.
     QString toolTipAt(const QPoint& viewPos);
 
+    // The files a saved chart never replaces (the stores, kivo.ini).
+    void setProtectedFiles(const ProtectedFiles& files) { m_protected = files; }
     // Writes the shown chart of every class of the model as an SVG or PNG file.
     bool saveChart(const QString& path, QString* error);
 
@@ -81,6 +83,7 @@ private:
 
     Dialogs& m_ui;
     QPointer<QAbstractItemModel> m_model;
+    ProtectedFiles m_protected;
     charts::ChartData m_data; // the shown page's classes
     int m_rows = 0;           // the model's rows
     bool m_dirty = true;

@@ -9,7 +9,8 @@
 namespace charts {
 
 bool drawConfiguration(Connection& dat, Connection& ref, const QString& configName,
-                       const QString& kind, const QString& path, int* classes, QString* error)
+                       const QString& kind, const QString& path, const ProtectedFiles& protect,
+                       int* classes, QString* error)
 {
     Kind k = Kind::Limits;
     if (!kind.isEmpty() && !kindFromName(kind, &k)) {
@@ -27,7 +28,7 @@ bool drawConfiguration(Connection& dat, Connection& ref, const QString& configNa
     if (!table.load(dat, ref, configName, error))
         return false;
     const ChartData data = readModel(table);
-    if (!savePicture(data, k, path, error))
+    if (!savePicture(data, k, path, protect, error))
         return false;
     *classes = data.classCount();
     return true;

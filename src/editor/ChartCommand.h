@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileWriter.h"
+
 #include <QString>
 
 class Connection;
@@ -9,9 +11,10 @@ class Connection;
 // QApplication.
 namespace charts {
 
-// kind: "limits", "ammo" or "weapons"; empty is "limits". *classes receives the number of
-// classes drawn.
+// kind: "limits", "ammo" or "weapons"; empty is "limits". The picture never replaces one of
+// the protected files. *classes receives the number of classes drawn.
 bool drawConfiguration(Connection& dat, Connection& ref, const QString& configName,
-                       const QString& kind, const QString& path, int* classes, QString* error);
+                       const QString& kind, const QString& path, const ProtectedFiles& protect,
+                       int* classes, QString* error);
 
 } // namespace charts

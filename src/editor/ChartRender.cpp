@@ -1,4 +1,5 @@
 #include "editor/ChartRender.h"
+#include "app/MessageText.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -11,7 +12,6 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
@@ -250,7 +250,7 @@ bool formatOfPath(const QString& path, Format* format)
     return true;
 }
 
-QByteArray renderPicture(const ChartData& data, Kind kind, Format format)
+bool drawPicture(const ChartData& data, Kind kind, Format format, QIODevice* out)
 {
     const QSize size = pictureSize(data, kind);
     QGraphicsScene scene;
@@ -259,34 +259,39 @@ QByteArray renderPicture(const ChartData& data, Kind kind, Format format)
     const QRectF area(QPointF(0, 0), size);
     scene.setSceneRect(area);
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
     if (format == Format::Svg) {
         QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
+        svg.setOutputDevice(out);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(chartTitle(kind));
         QPainter painter(&svg);
         scene.render(&painter, area, area);
-        painter.end();
-    } else {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        scene.render(&painter, area, area);
-        painter.end();
-        image.save(&buffer, "PNG");
+        return painter.end();
     }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    scene.render(&painter, area, area);
+    painter.end();
+    return image.save(out, "PNG");
+}
+
+QByteArray renderPicture(const ChartData& data, Kind kind, Format format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    drawPicture(data, kind, format, &buffer);
     return bytes;
 }
 
-bool savePicture(const ChartData& data, Kind kind, const QString& path, QString* error)
+bool savePicture(const ChartData& data, Kind kind, const QString& path,
+                 const ProtectedFiles& protect, QString* error)
 {
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = msgtext::shownPath(path);
     Format format;
     if (!formatOfPath(path, &format)) {
         *error = QStringLiteral("The chart cannot be written to %1: the name must end in .svg "
@@ -294,21 +299,37 @@ bool savePicture(const ChartData& data, Kind kind, const QString& path, QString*
                      .arg(shown);
         return false;
     }
-    const QByteArray bytes = renderPicture(data, kind, format);
-    // Written beside the target and moved over it only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        *error =
-            QStringLiteral("The chart cannot be written to %1: %2").arg(shown, file.errorString());
-        file.cancelWriting();
+    // Drawn straight into the writer: a file beside the target, moved over it only when
+    // complete, or a pipe or a device that gets the whole picture at once.
+    FileWriter file(path, FileWriter::Purpose::Output,
+                    {QStringLiteral("a chart"), QStringLiteral("a chart"), &msgtext::shownPath});
+    file.protect(protect);
+    QString why;
+    if (!file.open(&why)) {
+        *error = QStringLiteral("The chart cannot be written to %1: %2").arg(shown, why);
         return false;
     }
-    if (!file.commit()) {
-        *error =
-            QStringLiteral("The chart cannot be written to %1: %2").arg(shown, file.errorString());
+    if (!drawPicture(data, kind, format, file.device())) {
+        // The device's own error says more than the painter's failure.
+        why = file.device()->errorString();
+        file.cancel();
+        *error = QStringLiteral("The chart cannot be written to %1: %2")
+                     .arg(shown, why.isEmpty() || why == QLatin1String("Unknown error")
+                                     ? QStringLiteral("the picture could not be drawn")
+                                     : why);
         return false;
     }
-    return true;
+    switch (file.commit(&why)) {
+    case FileWriter::Result::Done:
+        return true;
+    case FileWriter::Result::Kept:
+        *error = QStringLiteral("The chart cannot be written to %1: %2").arg(shown, why);
+        return false;
+    case FileWriter::Result::Unsynced:
+        *error = QStringLiteral("The chart was written to %1, but %2.").arg(shown, why);
+        return false;
+    }
+    return false;
 }
 
 } // namespace charts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileWriter.h"
 #include "editor/ChartData.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 
 QT_BEGIN_NAMESPACE
 class QChart;
+class QIODevice;
 QT_END_NAMESPACE
 
 // Builds the balance charts and draws them into pictures. The window and kivo-cli chart
@@ -47,10 +49,16 @@ enum class Format
 // The format a path's suffix asks for (".svg", ".png", in any case); false for another.
 bool formatOfPath(const QString& path, Format* format);
 
-// The picture of every class as the bytes of an SVG or PNG file.
+// Draws the picture of every class as an SVG or PNG file into out; false when the picture
+// could not be written there.
+bool drawPicture(const ChartData& data, Kind kind, Format format, QIODevice* out);
+// The same as bytes.
 QByteArray renderPicture(const ChartData& data, Kind kind, Format format);
 
-// Writes the picture of every class to path, replaced whole; the suffix chooses the format.
-bool savePicture(const ChartData& data, Kind kind, const QString& path, QString* error);
+// Writes the picture of every class to path through the file writer (a file replaced whole,
+// or a pipe or a character device), never over one of the protected files; the suffix
+// chooses the format.
+bool savePicture(const ChartData& data, Kind kind, const QString& path,
+                 const ProtectedFiles& protect, QString* error);
 
 } // namespace charts

@@ -2,6 +2,7 @@
 #include "app/Dialogs.h"
 #include "app/MessageText.h"
 #include "app/Module1.h"
+#include "base/FileWriter.h"
 #include "editor/BalanceCharts.h"
 #include "editor/OverviewClipboard.h"
 #include "editor/OverviewDelegate.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -356,13 +356,23 @@ void frmOverview::btExportCsv_Click()
     for (int r = 0; r < m_proxy->rowCount(); ++r)
         rows.append(m_proxy->mapToSource(m_proxy->index(r, 0)).row());
     const QByteArray bytes = overview::csvFile(*m_model, rows, visualColumns());
-    QSaveFile file(path);
-    const bool ok =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    // A file replaced whole, or a pipe or a device written into; never a store or kivo.ini.
+    FileWriter file(
+        path, FileWriter::Purpose::Output,
+        {QStringLiteral("a CSV file"), QStringLiteral("a CSV export"), &msgtext::shownPath});
+    file.protect(m.protectedFiles());
+    QString why;
+    FileWriter::Result result = FileWriter::Result::Kept;
+    if (file.open(&why)) {
+        file.device()->write(bytes);
+        result = file.commit(&why);
+    }
     busy.release();
-    if (!ok)
-        m.ui->message(QStringLiteral("The CSV file %1 could not be written: %2")
-                          .arg(msgtext::shown(QDir::toNativeSeparators(path)), file.errorString()));
+    const QString shown = msgtext::shownPath(path);
+    if (result == FileWriter::Result::Kept)
+        m.ui->message(QStringLiteral("The CSV file %1 could not be written: %2").arg(shown, why));
+    else if (result == FileWriter::Result::Unsynced)
+        m.ui->message(QStringLiteral("The CSV file %1 was written, but %2.").arg(shown, why));
 }
 
 void frmOverview::fldFilter_Change()

@@ -49,6 +49,7 @@ void frmOverview::buildControls()
     tabOverview->addTab(tblClasses, QStringLiteral("&Table"));
     balance = new BalanceCharts(*m.ui, tabOverview);
     balance->setObjectName(QStringLiteral("balance"));
+    balance->setProtectedFiles(m.protectedFiles());
     tabOverview->addTab(balance, QStringLiteral("B&alance"));
 
     // Rows of one line each and widths by the kind of column: measuring the cells of

@@ -1,5 +1,6 @@
 #include "store/Database.h"
 #include "app/MessageText.h"
+#include "base/FileWriter.h"
 
 #include "store/Migrations.h"
 #include "store/ServerStore.h"
@@ -19,11 +20,6 @@
 #include <QUrl>
 
 #include <sqlite3.h>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -70,23 +66,6 @@ QString shownPath(const QString& path)
     return msgtext::shown(QDir::toNativeSeparators(path));
 }
 
-// Flushes a file (or a folder, for the names in it) to the disk, so that a copy kept for
-// safety is there after a power cut too.
-bool syncToDisk(const QString& path)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-#else
-    Q_UNUSED(path);
-    return true;
-#endif
-}
-
 // The version a store records: the stores of the first version carry 0.
 bool storedVersion(QSqlDatabase& db, int* version, QString* error)
 {
@@ -100,61 +79,66 @@ bool storedVersion(QSqlDatabase& db, int* version, QString* error)
     return true;
 }
 
-// A copy of the store as it is now, whole, beside it under backupPath(). It is written
-// under another name and moved into place once complete and on the disk, so an interrupted
-// copy never stands under the name of a whole one.
-bool keepCopy(const QString& path, int version, QString* error)
+// A copy of the store as it is now, whole, beside it under backupPath(), or under the next
+// free name when that is taken: an earlier copy is never replaced. The file writer has it
+// written under another name and moves it into place once complete and on the disk, so an
+// interrupted copy never stands under the name of a whole one. *kept receives the name taken.
+bool keepCopy(const QString& path, int version, QString* kept, QString* error)
 {
-    const QString target = store::backupPath(path, version);
-    const QString temp = target + QStringLiteral(".new");
-    QFile::remove(temp);
-    bool ok = false;
+    FileWriter copy(
+        store::backupPath(path, version), FileWriter::Purpose::Copy,
+        {QStringLiteral("a copy of the store"), QStringLiteral("a copy"), &msgtext::shownPath});
+    copy.protect(store::storeFiles(path, QStringLiteral("the store")));
     QString why;
-    const QString name = nextName();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
-                                 .arg(store::busyTimeoutMs()));
-        if (!db.open()) {
-            why = store::describe(db.lastError());
-        } else {
-            // A reader of its own sees the store as the upgrade's write lock holds it: VACUUM
-            // INTO cannot run inside the upgrade's transaction.
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("VACUUM INTO ?"));
-            q.addBindValue(temp);
-            ok = q.exec();
-            if (!ok)
-                why = store::describe(q.lastError());
+    bool ok = copy.open(&why);
+    if (ok) {
+        const QString name = nextName();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
+                                     .arg(store::busyTimeoutMs()));
+            if (!db.open()) {
+                ok = false;
+                why = store::describe(db.lastError());
+            } else {
+                // A reader of its own sees the store as the upgrade's write lock holds it:
+                // VACUUM INTO cannot run inside the upgrade's transaction. It fills the
+                // writer's new, empty file, which it takes as its own.
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("VACUUM INTO ?"));
+                q.addBindValue(copy.newFilePath());
+                ok = q.exec();
+                if (!ok)
+                    why = store::describe(q.lastError());
+            }
+            db.close();
         }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (ok && !syncToDisk(temp)) {
-        ok = false;
-        why = QStringLiteral("it could not be written to the disk");
+        QSqlDatabase::removeDatabase(name);
     }
     if (ok) {
-        QFile::remove(target);
-        ok = QFile::rename(temp, target);
-        if (!ok)
-            why = QStringLiteral("it could not be moved into place");
+        switch (copy.commit(&why)) {
+        case FileWriter::Result::Done:
+            *kept = copy.path();
+            return true;
+        case FileWriter::Result::Kept:
+            break;
+        case FileWriter::Result::Unsynced:
+            *error =
+                QStringLiteral("the copy %1 was written, but %2").arg(shownPath(copy.path()), why);
+            return false;
+        }
     }
-    if (!ok) {
-        QFile::remove(temp);
-        *error = QStringLiteral("the copy %1 could not be made: %2")
-                     .arg(shownPath(target), explained(why, path));
-        return false;
-    }
-    syncToDisk(QFileInfo(target).absolutePath());
-    return true;
+    copy.cancel();
+    *error = QStringLiteral("the copy %1 could not be made: %2")
+                 .arg(shownPath(copy.path()), explained(why, path));
+    return false;
 }
 
 // Brings an open store of an older version to the current one in one transaction, after
 // keeping a copy of it. Another program may have upgraded it since it was inspected; then
 // there is nothing left to do.
-bool runUpgrade(Connection& c, schema::Store which, QString* error)
+bool runUpgrade(Connection& c, schema::Store which, QString* kept, QString* error)
 {
     QSqlDatabase db = c.db();
     const int target = store::currentVersion();
@@ -171,7 +155,7 @@ bool runUpgrade(Connection& c, schema::Store which, QString* error)
                      .arg(version);
         return false;
     }
-    if (!keepCopy(c.path(), version, error))
+    if (!keepCopy(c.path(), version, kept, error))
         return false;
     for (const store::Migration& m : store::migrations()) {
         if (m.version <= version)
@@ -189,7 +173,7 @@ bool runUpgrade(Connection& c, schema::Store which, QString* error)
     return tx.commit(error);
 }
 
-bool upgrade(Connection& c, schema::Store which, int from, QString* error)
+bool upgrade(Connection& c, schema::Store which, int from, QString* kept, QString* error)
 {
     QSqlDatabase db = c.db();
     QString why;
@@ -198,7 +182,7 @@ bool upgrade(Connection& c, schema::Store which, int from, QString* error)
     // tables that point at it.
     bool ok = exec(db, QStringLiteral("PRAGMA foreign_keys = OFF"), &why) &&
               exec(db, QStringLiteral("PRAGMA legacy_alter_table = ON"), &why) &&
-              runUpgrade(c, which, &why);
+              runUpgrade(c, which, kept, &why);
     execIgnoringFailure(db, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
     if (!ok)
         *error = QStringLiteral("The store %1 cannot be upgraded from version %2 to version %3: "
@@ -331,6 +315,15 @@ QString describe(const QSqlError& e)
 QString backupPath(const QString& path, int version)
 {
     return path + QStringLiteral(".v%1.bak").arg(version);
+}
+
+ProtectedFiles storeFiles(const QString& path, const QString& what)
+{
+    ProtectedFiles files{{path, what}};
+    for (const char* journal : {"-wal", "-shm", "-journal"})
+        files.append(
+            {path + QLatin1String(journal), QStringLiteral("a journal file of %1").arg(what)});
+    return files;
 }
 
 bool createIfMissing(const QString& path, schema::Store which, QString* error)
@@ -560,8 +553,19 @@ std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store 
         if (!exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), &why))
             return fail(explained(why, path));
     }
-    if (version < store::currentVersion() && !upgrade(*c, which, version, error))
-        return nullptr;
+    if (version < store::currentVersion()) {
+        QString kept;
+        if (!upgrade(*c, which, version, &kept, error))
+            return nullptr;
+        // Another program may have upgraded it meanwhile; then no copy was made here.
+        if (!kept.isEmpty())
+            c->m_upgradeNote = QStringLiteral("The store %1 was upgraded from version %2 to "
+                                              "version %3; the store as it was is kept in %4.")
+                                   .arg(shownPath(path))
+                                   .arg(version)
+                                   .arg(store::currentVersion())
+                                   .arg(shownPath(kept));
+    }
     {
         QSqlDatabase db = c->db();
         QString why;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileWriter.h"
 #include "store/Schema.h"
 
 #include <QSqlDatabase>
@@ -48,6 +49,10 @@ public:
     // been made again. False, saying why, on a file or when the server refuses.
     bool subscribe(const QString& channel, QString* error);
 
+    // When open() upgraded the store: what it did and the name of the copy it kept of the
+    // store as it was (another name than backupPath()'s when that was taken). Empty otherwise.
+    QString upgradeNote() const { return m_upgradeNote; }
+
 private:
     friend class WriteTransaction;
     friend class ReadSnapshot;
@@ -59,6 +64,7 @@ private:
     mutable int m_transactions = 0; // transactions of this object open on the server
     QStringList m_channels;         // listened to, again after every reconnection
     mutable QString m_lost;         // why the last reconnection failed
+    QString m_upgradeNote;
 };
 
 // Holds one read transaction for a scope, so that several reads see the store as it was
@@ -115,8 +121,13 @@ bool createIfMissing(const QString& path, schema::Store store, QString* error);
 // the reason.
 bool inspect(const QString& path, schema::Store store, int* version, QString* error);
 
-// The name of the copy an upgrade keeps of a store of the given version, beside it.
+// The name of the copy an upgrade keeps of a store of the given version, beside it; when
+// that is taken, the copy takes the next free name (the file writer's Copy).
 QString backupPath(const QString& path, int version);
+
+// A store's file and its journal files (-wal, -shm, -journal), which no file the program
+// writes may replace; what: how a message names the store.
+ProtectedFiles storeFiles(const QString& path, const QString& what);
 
 // Text of the last error of a query or a connection, for messages.
 QString describe(const class QSqlError& e);

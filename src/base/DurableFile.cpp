@@ -1,14 +1,11 @@
-#include "app/DurableFile.h"
-#include "app/MessageText.h"
+#include "base/DurableFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <cerrno>
-#include <fcntl.h>
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,23 +21,17 @@ bool statOf(const QString& path, struct stat* st)
 // The canonical folder and the name, for a file that may not exist yet.
 QString canonicalName(const QString& path)
 {
-    const QFileInfo info(resolvedTarget(path));
-    const QString dir = info.absoluteDir().canonicalPath();
-    return dir.isEmpty() ? QString() : QDir(dir).filePath(info.fileName());
-}
-
-bool syncPath(const QString& path, int flags, QString* why)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-    if (fd < 0) {
-        *why = qt_error_string(errno);
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    if (!ok)
-        *why = qt_error_string(errno);
-    ::close(fd);
-    return ok;
+    const QString target = resolvedTarget(path);
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : target.left(qMax<qsizetype>(slash, 1));
+    const QString name = target.mid(slash + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    char resolved[PATH_MAX];
+    if (!::realpath(QFile::encodeName(folder).constData(), resolved))
+        return QString();
+    const QString dir = QFile::decodeName(resolved);
+    return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
 Kind kindOfMode(mode_t mode)
@@ -95,11 +86,27 @@ QString describe(Kind kind)
 
 QString resolvedTarget(const QString& path)
 {
-    QFileInfo info(path);
-    // As QSaveFile: a chain of links too long to follow leaves the name as it is.
-    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
+    QString at = path;
+    // As the kernel: a chain of more than 40 links is not followed.
+    for (int depth = 0; depth < 40; ++depth) {
+        const QByteArray name = QFile::encodeName(at);
+        struct stat st = {};
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return at;
+        QByteArray target(qMax<qsizetype>(st.st_size, 255) + 1, '\0');
+        const ssize_t n = ::readlink(name.constData(), target.data(), target.size());
+        if (n <= 0 || n >= target.size())
+            return path;
+        target.truncate(n);
+        const QString next = QFile::decodeName(target);
+        if (next.startsWith(QLatin1Char('/'))) {
+            at = next;
+        } else {
+            const qsizetype slash = at.lastIndexOf(QLatin1Char('/'));
+            at = slash < 0 ? next : at.left(slash + 1) + next;
+        }
+    }
+    return path;
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -120,34 +127,6 @@ bool sameFile(int fd, const QString& path)
     struct stat open = {}, named = {};
     return ::fstat(fd, &open) == 0 && statOf(path, &named) && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
-}
-
-Commit commit(QSaveFile& file, QString* why)
-{
-    if (!file.flush()) {
-        *why = file.errorString();
-        file.cancelWriting();
-        return Commit::Kept;
-    }
-    if (::fdatasync(file.handle()) != 0) {
-        *why = QStringLiteral("it cannot be synced to the disk: ") + qt_error_string(errno);
-        file.cancelWriting();
-        return Commit::Kept;
-    }
-    // QSaveFile moves the new file into the folder of the link's end, not of the link.
-    const QString folder = QFileInfo(resolvedTarget(file.fileName())).absolutePath();
-    if (!file.commit()) {
-        *why = file.errorString();
-        return Commit::Kept;
-    }
-    QString reason;
-    if (!syncPath(folder, O_RDONLY | O_DIRECTORY, &reason)) {
-        *why = QStringLiteral("its folder %1 cannot be synced to the disk (%2), so the new "
-                              "file may not survive a crash")
-                   .arg(msgtext::shown(QDir::toNativeSeparators(folder)), reason);
-        return Commit::Unsynced;
-    }
-    return Commit::Done;
 }
 
 bool writeAll(QIODevice& out, const QByteArray& bytes, QString* why)
