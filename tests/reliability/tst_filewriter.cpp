@@ -53,7 +53,8 @@ enum class Writer
     SaveChartSvg,
     SaveChartPng,
     SetModId,
-    Upgrade
+    Upgrade,
+    UpgradeWindow
 };
 
 struct WriterInfo
@@ -92,6 +93,7 @@ const QList<WriterInfo>& writers()
         {"Save Chart .png", Writer::SaveChartPng, Purpose::Output, true, ".png", "a chart", png},
         {"Set Mod ID", Writer::SetModId, Purpose::Settings, true, {}, "the settings file", {}},
         {"upgrade copy", Writer::Upgrade, Purpose::Copy, false, {}, {}, {}},
+        {"upgrade copy, main window", Writer::UpgradeWindow, Purpose::Copy, true, {}, {}, {}},
     };
     return all;
 }
@@ -444,6 +446,12 @@ void TestFileWriter::everyWriterOverEveryTarget()
             f.d->answerInput("New");
             main->findChild<QAction*>("mnuSetModID")->trigger();
             break;
+        case Writer::UpgradeWindow:
+            // The main window's start opens the stores, and tells of the upgrade.
+            main = std::make_unique<frmConfig>(*f.m);
+            o.done = main->Form_Load();
+            o.message = f.d->messages.mid(shown).join('\n');
+            return o;
         }
         windowOutcome();
         if (!f.d->allUsed())
