@@ -225,6 +225,11 @@ bool FileWriter::openNewFile(QString* why)
     struct stat old = {};
     const bool replaces =
         m_purpose != Purpose::Copy && ::stat(encoded(m_final).constData(), &old) == 0;
+    // A file its owner made read-only is not replaced, though its folder would let it be.
+    if (replaces && ::access(encoded(m_final).constData(), W_OK) != 0) {
+        *why = QStringLiteral("it is not writable: ") + qt_error_string(errno);
+        return false;
+    }
     const QString folder = folderOf(m_final);
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
@@ -266,6 +271,10 @@ bool FileWriter::open(QString* why)
         if (!checkProtected(why))
             return false;
         return m_buffer.open(QIODevice::WriteOnly);
+    }
+    if (m_path.isEmpty()) {
+        *why = QStringLiteral("the file name is empty");
+        return false;
     }
     if (m_purpose == Purpose::Copy && !chooseFreeName(why))
         return false;
