@@ -1,5 +1,5 @@
 #include "cli/Output.h"
-#include "app/DurableFile.h"
+#include "base/DurableFile.h"
 
 #include <QFileDevice>
 #include <QIODevice>
