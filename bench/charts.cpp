@@ -20,12 +20,12 @@
 // Prints one Markdown row per figure, like bench/run.sh's summary, and exits 1 when a
 // goal is missed.
 
-#include "app/Dialogs.h"
-#include "app/Progress.h"
-#include "editor/BalanceCharts.h"
-#include "editor/ChartData.h"
-#include "editor/ChartRender.h"
-#include "editor/ClassTable.h"
+#include "base/Progress.h"
+#include "gui/app/Dialogs.h"
+#include "gui/editor/BalanceCharts.h"
+#include "gui/editor/ChartData.h"
+#include "gui/editor/ChartRender.h"
+#include "gui/editor/ClassTable.h"
 #include "store/ClassGroups.h"
 
 #include <QApplication>

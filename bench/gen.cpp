@@ -10,7 +10,7 @@
 // existing store, TOTAL classes spread over them as evenly as they go.
 
 #include "BenchSqlite.h"
-#include "classfile/Scramble.h"
+#include "model/classfile/Scramble.h"
 
 #include <cstring>
 #include <string>

@@ -14,12 +14,12 @@
 // than the last, and of N scrolls between the first and the last row, each counted until
 // the table has painted.
 
-#include "app/Dialogs.h"
-#include "app/Module1.h"
-#include "app/Progress.h"
-#include "editor/OverviewColumns.h"
-#include "editor/OverviewModel.h"
-#include "editor/frmOverview.h"
+#include "base/Progress.h"
+#include "gui/app/Dialogs.h"
+#include "gui/app/Module1.h"
+#include "gui/editor/frmOverview.h"
+#include "model/editor/OverviewColumns.h"
+#include "model/editor/OverviewModel.h"
 #include "store/ClassRecord.h"
 
 #include <QApplication>

@@ -24,12 +24,12 @@
 // repainted each time. warm shows each window N times (20) in one process after a first
 // bare window and prints medians.
 
-#include "app/Dialogs.h"
-#include "app/Module1.h"
-#include "app/Progress.h"
-#include "config/frmConfig.h"
-#include "editor/frmClasses.h"
-#include "store/DataControl.h"
+#include "base/Progress.h"
+#include "gui/app/DataControl.h"
+#include "gui/app/Dialogs.h"
+#include "gui/app/Module1.h"
+#include "gui/config/frmConfig.h"
+#include "gui/editor/frmClasses.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "cli/CliChart.h"
 
-#include "app/MessageText.h"
-#include "app/Module1.h"
+#include "base/MessageText.h"
 #include "cli/Output.h"
+#include "model/app/Stores.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,7 +35,7 @@ QString companionProgram()
     return {};
 }
 
-bool chart(Module1& m, const Request& request, Output& out, int* code, QString* error)
+bool chart(model::Stores& m, const Request& request, Output& out, int* code, QString* error)
 {
     if (registered) {
         int classes = 0;

@@ -5,7 +5,9 @@
 #include <QString>
 
 class Connection;
-class Module1;
+namespace model {
+class Stores;
+}
 class Output;
 
 // kivo-cli chart: the balance charts of a configuration drawn into a picture without a
@@ -32,7 +34,7 @@ struct Request
 };
 
 // Draws the chart, or has the companion program draw it. *code is the exit code to give.
-bool chart(Module1& m, const Request& request, Output& out, int* code, QString* error);
+bool chart(model::Stores& m, const Request& request, Output& out, int* code, QString* error);
 
 // Where the companion program lies: beside kivo-cli (a build tree, a portable folder) or in
 // the installed program's libexec folder.

@@ -1,18 +1,18 @@
 #include "cli/CliCommands.h"
 
-#include "app/Cp1252.h"
-#include "app/DataDir.h"
-#include "app/MessageText.h"
-#include "app/Module1.h"
-#include "classfile/ClassFileInput.h"
-#include "classfile/Export.h"
-#include "classfile/Import.h"
-#include "classfile/Show.h"
+#include "base/Cp1252.h"
+#include "base/DataDir.h"
+#include "base/MessageText.h"
 #include "cli/CliChart.h"
 #include "cli/CliReports.h"
 #include "cli/Output.h"
-#include "config/ConfigCommands.h"
-#include "config/Transfer.h"
+#include "model/app/Stores.h"
+#include "model/classfile/ClassFileInput.h"
+#include "model/classfile/Export.h"
+#include "model/classfile/Import.h"
+#include "model/classfile/Show.h"
+#include "model/config/ConfigCommands.h"
+#include "model/config/Transfer.h"
 #include "store/ServerStore.h"
 
 #include <QCommandLineParser>
@@ -54,8 +54,8 @@ struct Env
     datadir::Choice dir;
     QString server; // --server or KIVO_SERVER: the stores are on this server
     QString serverSource;
-    Module1* m = nullptr;
-    Module1* remote = nullptr; // FilesAndServer: the server's stores; m holds the files'
+    model::Stores* m = nullptr;
+    model::Stores* remote = nullptr; // FilesAndServer: the server's stores; m holds the files'
     bool replace = false;
     int code = 0; // the exit code of a command that did its work: lint and diff tell by it
     // What a command that changed a store or a file reports, kept for the message when
@@ -198,7 +198,7 @@ bool cmdCheck(Env& e, QString* error)
 
 bool cmdModId(Env& e, QString* error)
 {
-    Module1 m(e.dir.path);
+    model::Stores m(e.dir.path);
     if (e.args.isEmpty()) {
         if (!m.ReadModID(error))
             return false;
@@ -210,7 +210,7 @@ bool cmdModId(Env& e, QString* error)
         *error = QStringLiteral("The Mod ID cannot be empty.");
         return false;
     }
-    if (m.SetModID(e.args[0], error) != Module1::SetResult::Saved)
+    if (m.SetModID(e.args[0], error) != model::Stores::SetResult::Saved)
         return false;
     e.report(QStringLiteral("Mod ID set to %1.\n").arg(msgtext::shown(m.ModID)));
     return true;
@@ -245,7 +245,7 @@ bool cmdLint(Env& e, QString* error)
 bool cmdDiff(Env& e, QString* error)
 {
     // The stores are opened only for a configuration: two files need none.
-    Module1 m(e.dir.path);
+    model::Stores m(e.dir.path);
     m.Server = e.server;
     bool found = false;
     const bool ok =
@@ -625,7 +625,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
     env.serverSource = parser.isSet(server)
                            ? QStringLiteral("--server")
                            : QStringLiteral("the KIVO_SERVER environment variable");
-    std::unique_ptr<Module1> m, onServer;
+    std::unique_ptr<model::Stores> m, onServer;
     QString error;
     if (command->needs != Needs::Nothing) {
         env.dir = datadir::choose(parser.value(dataDir));
@@ -646,7 +646,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
     // way of their own.
     if (command->needs == Needs::Stores ||
         (command->needs == Needs::ConfigStore && !env.server.isEmpty())) {
-        m = std::make_unique<Module1>(env.dir.path);
+        m = std::make_unique<model::Stores>(env.dir.path);
         m->Server = env.server;
         const bool opened = m->openStores(&error);
         printNotes(err, m->UpgradeNotes);
@@ -657,8 +657,8 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         env.m = m.get();
     }
     if (command->needs == Needs::FilesAndServer) {
-        m = std::make_unique<Module1>(env.dir.path);
-        onServer = std::make_unique<Module1>(env.dir.path);
+        m = std::make_unique<model::Stores>(env.dir.path);
+        onServer = std::make_unique<model::Stores>(env.dir.path);
         onServer->Server = env.server;
         // The server first: one out of reach, or one that holds no stores, is told before a
         // missing data directory or store file is made.

@@ -1,11 +1,11 @@
 #include "cli/CliReports.h"
 
-#include "app/MessageText.h"
-#include "app/Module1.h"
-#include "classfile/ClassDiff.h"
-#include "classfile/ClassFileInput.h"
+#include "base/MessageText.h"
 #include "cli/Output.h"
-#include "config/Lint.h"
+#include "model/app/Stores.h"
+#include "model/classfile/ClassDiff.h"
+#include "model/classfile/ClassFileInput.h"
+#include "model/editor/Lint.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -24,7 +24,7 @@ void printRow(Output& out, const QStringList& columns)
     out.print(shown.join(QLatin1Char('\t')) + QLatin1Char('\n'));
 }
 
-bool classesOf(Module1& m, const QString& argument, const Input& stdinput,
+bool classesOf(model::Stores& m, const QString& argument, const Input& stdinput,
                QList<classrecord::Values>* classes, QString* error)
 {
     if (argument == QLatin1String("-")) {
@@ -49,7 +49,7 @@ bool isClassFile(const QString& argument)
            argument.endsWith(QLatin1String(".class"), Qt::CaseInsensitive);
 }
 
-bool lint(Module1& m, const QString& name, Output& out, bool* found, QString* error)
+bool lint(model::Stores& m, const QString& name, Output& out, bool* found, QString* error)
 {
     QList<lint::Problem> problems;
     if (!lint::checkConfiguration(*m.DatDB, *m.RefDB, name, &problems, error))
@@ -61,7 +61,7 @@ bool lint(Module1& m, const QString& name, Output& out, bool* found, QString* er
     return true;
 }
 
-bool diff(Module1& m, const QString& a, const QString& b, const Input& stdinput, Output& out,
+bool diff(model::Stores& m, const QString& a, const QString& b, const Input& stdinput, Output& out,
           bool* found, QString* error)
 {
     if (a == QLatin1String("-") && b == QLatin1String("-")) {

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-class Module1;
+namespace model {
+class Stores;
+}
 class Output;
 class QIODevice;
 
@@ -13,7 +15,7 @@ namespace clireports {
 
 // The problems of configuration NAME, one a line: class number, class name, field, problem,
 // separated by tabs.
-bool lint(Module1& m, const QString& name, Output& out, bool* found, QString* error);
+bool lint(model::Stores& m, const QString& name, Output& out, bool* found, QString* error);
 
 // Standard input and the name messages give it.
 struct Input
@@ -25,7 +27,7 @@ struct Input
 // What tells A and B apart, each a configuration name or a class file (see isClassFile), or
 // "-" for a class file on standard input. The stores are opened the first time a
 // configuration is named.
-bool diff(Module1& m, const QString& a, const QString& b, const Input& stdinput, Output& out,
+bool diff(model::Stores& m, const QString& a, const QString& b, const Input& stdinput, Output& out,
           bool* found, QString* error);
 
 // A diff argument names a class file when a file of that path exists or it ends in

@@ -4,7 +4,7 @@
 
 #include "cli/CliChart.h"
 #include "cli/CliCommands.h"
-#include "editor/ChartCommand.h"
+#include "gui/editor/ChartCommand.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "store/Database.h"
-#include "app/MessageText.h"
+#include "base/MessageText.h"
 #include "base/FileWriter.h"
 
 #include "store/Migrations.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/DataDir.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,8 +46,8 @@ enum class Store
     Reference
 };
 
-inline const QString kConfigStoreFile = QStringLiteral("kivo_dat.mdb");
-inline const QString kReferenceStoreFile = QStringLiteral("kivo_ref.mdb");
+inline const QString& kConfigStoreFile = datadir::kConfigStoreFile;
+inline const QString& kReferenceStoreFile = datadir::kReferenceStoreFile;
 
 const Table& package();
 const Table& classdef();

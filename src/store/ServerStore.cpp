@@ -1,7 +1,7 @@
 #include "store/ServerStore.h"
 #include "store/Libpq.h"
 
-#include "app/MessageText.h"
+#include "base/MessageText.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
 

@@ -2,7 +2,7 @@
 // writes makes the folder.
 #include "TempDataDir.h"
 #include "TestMain.h"
-#include "app/DataDir.h"
+#include "base/DataDir.h"
 
 #include <QDir>
 #include <QFileInfo>

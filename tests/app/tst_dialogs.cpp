@@ -1,7 +1,7 @@
 // The program's own dialogs on Qt's real message box and input dialog: what the user typed
 // or a file held is shown as it is, and a long value keeps the dialog on the screen.
 #include "TestMain.h"
-#include "app/QtDialogs.h"
+#include "gui/app/QtDialogs.h"
 
 #include <QApplication>
 #include <QDialog>

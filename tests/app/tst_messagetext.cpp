@@ -1,5 +1,5 @@
 #include "TestMain.h"
-#include "app/MessageText.h"
+#include "base/MessageText.h"
 
 class TestMessageText : public QObject
 {

@@ -1,7 +1,7 @@
 // Reading the Mod ID from a hand-edited kivo.ini: whatever the file holds, the identifier
 // comes from its first line and never carries a line break into a class file's header.
 #include "TestMain.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 class TestModIdLine : public QObject
 {

@@ -1,5 +1,5 @@
 #include "TestMain.h"
-#include "app/ProgressDialog.h"
+#include "gui/app/ProgressDialog.h"
 
 #include <QApplication>
 #include <QProgressDialog>

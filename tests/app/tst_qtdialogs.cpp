@@ -1,6 +1,6 @@
 #include "TestMain.h"
-#include "app/ProgressDialog.h"
-#include "app/QtDialogs.h"
+#include "gui/app/ProgressDialog.h"
+#include "gui/app/QtDialogs.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
-#include "app/Module1.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
+#include "model/app/Stores.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +50,7 @@ void TestSettings::readModId()
     TempDataDir dir;
     if (present)
         QVERIFY(dir.writeFile(QStringLiteral("kivo.ini"), bytes));
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.ModID = QStringLiteral("stale");
     QString readError;
     QVERIFY2(m.ReadModID(&readError), qPrintable(readError));
@@ -84,7 +84,7 @@ void TestSettings::readModIdRefusesWhatIsNoSettingsFile()
     else
         QVERIFY(dir.writeFile(QStringLiteral("kivo.ini"),
                               "\"big\"" + QByteArray(kind.toInt() - 5, ' ')));
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.ModID = QStringLiteral("stale");
     QString message;
     QCOMPARE(m.ReadModID(&message), error.isEmpty());
@@ -114,12 +114,12 @@ void TestSettings::writeModId()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, readBack);
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     QString error;
-    QCOMPARE(m.SetModID(id, &error), Module1::SetResult::Saved);
+    QCOMPARE(m.SetModID(id, &error), model::Stores::SetResult::Saved);
     QCOMPARE(m.ModID, id);
     QCOMPARE(dir.readFile(QStringLiteral("kivo.ini")), bytes);
-    Module1 restarted(dir.path());
+    model::Stores restarted(dir.path());
     QVERIFY2(restarted.ReadModID(&error), qPrintable(error));
     QCOMPARE(restarted.ModID, readBack);
 }
@@ -150,19 +150,19 @@ void TestSettings::setModIdRefusesWhatTheFileCannotHold()
     QFETCH(QString, error);
     TempDataDir dir;
     QVERIFY(dir.writeFile(QStringLiteral("kivo.ini"), "\"old\"\r\n"));
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     QString readError;
     QVERIFY2(m.ReadModID(&readError), qPrintable(readError));
     QString message;
-    QCOMPARE(m.SetModID(id, &message), Module1::SetResult::Refused);
+    QCOMPARE(m.SetModID(id, &message), model::Stores::SetResult::Refused);
     QCOMPARE(message, error);
     QCOMPARE(m.ModID, QStringLiteral("old"));
     QCOMPARE(dir.readFile(QStringLiteral("kivo.ini")), QByteArray("\"old\"\r\n"));
 
     // The longest identifier that fits is taken and read back whole.
     const QString longest(64 * 1024 - 4, 'x');
-    QCOMPARE(m.SetModID(longest, &message), Module1::SetResult::Saved);
-    Module1 restarted(dir.path());
+    QCOMPARE(m.SetModID(longest, &message), model::Stores::SetResult::Saved);
+    model::Stores restarted(dir.path());
     QVERIFY2(restarted.ReadModID(&readError), qPrintable(readError));
     QCOMPARE(restarted.ModID, longest);
 }
@@ -172,9 +172,9 @@ void TestSettings::setModIdThatCannotBeSavedHoldsForTheRun()
     TempDataDir dir;
     // A directory where the file should be: it cannot be replaced.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("kivo.ini")));
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     QString error;
-    QCOMPARE(m.SetModID(QStringLiteral("7"), &error), Module1::SetResult::NotSaved);
+    QCOMPARE(m.SetModID(QStringLiteral("7"), &error), model::Stores::SetResult::NotSaved);
     QCOMPARE(m.ModID, QStringLiteral("7"));
     QVERIFY2(error.contains(QStringLiteral("could not be saved")), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("kivo.ini")), qPrintable(error));

@@ -1,7 +1,7 @@
 #include "TestMain.h"
 
-#include "classfile/ClassFile.h"
-#include "classfile/Scramble.h"
+#include "model/classfile/ClassFile.h"
+#include "model/classfile/Scramble.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>

@@ -5,13 +5,13 @@
 #include "TestMain.h"
 #include "TestServer.h"
 
-#include "app/Module1.h"
-#include "app/Progress.h"
-#include "classfile/ClassFileInput.h"
-#include "classfile/Export.h"
-#include "classfile/Import.h"
-#include "classfile/Scramble.h"
-#include "config/ConfigCommands.h"
+#include "base/Progress.h"
+#include "model/app/Stores.h"
+#include "model/classfile/ClassFileInput.h"
+#include "model/classfile/Export.h"
+#include "model/classfile/Import.h"
+#include "model/classfile/Scramble.h"
+#include "model/config/ConfigCommands.h"
 #include "store/ClassRecord.h"
 #include "store/Schema.h"
 
@@ -210,7 +210,7 @@ public:
     }
 
     TempDataDir dir;
-    Module1 m;
+    model::Stores m;
 };
 
 QStringList names(const QList<Values>& rows, const QString& column)

@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "classfile/Scramble.h"
+#include "model/classfile/Scramble.h"
 
 #include <algorithm>
 

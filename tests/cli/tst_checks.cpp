@@ -4,9 +4,9 @@
 #include "TestMain.h"
 #include "TestServer.h"
 
-#include "app/Module1.h"
-#include "classfile/Scramble.h"
-#include "config/ConfigCommands.h"
+#include "model/app/Stores.h"
+#include "model/classfile/Scramble.h"
+#include "model/config/ConfigCommands.h"
 
 #include <QProcess>
 
@@ -267,7 +267,7 @@ void TestChecks::lint()
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, errStart);
     {
-        Module1 m(dir->path());
+        model::Stores m(dir->path());
         m.Server = testserver::uri();
         QString error;
         QVERIFY2(m.openStores(&error), qPrintable(error));

@@ -3,10 +3,10 @@
 #include "TestMain.h"
 #include "TestServer.h"
 
-#include "app/Module1.h"
-#include "classfile/Export.h"
-#include "classfile/Scramble.h"
 #include "cli/CliCommands.h"
+#include "model/app/Stores.h"
+#include "model/classfile/Export.h"
+#include "model/classfile/Scramble.h"
 #include "store/Database.h"
 #include "store/ServerStore.h"
 
@@ -582,7 +582,7 @@ void TestCli::exportMatchesEditor()
 
     // What the class editor's Save As... / Save Unprotected... write: the same function with
     // the stored Mod ID.
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY2(m.openStores(&error), qPrintable(error));

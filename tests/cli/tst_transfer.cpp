@@ -1,10 +1,10 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 
-#include "app/Module1.h"
-#include "app/Progress.h"
+#include "base/Progress.h"
 #include "cli/CliCommands.h"
-#include "config/Transfer.h"
+#include "model/app/Stores.h"
+#include "model/config/Transfer.h"
 #include "store/ClassRecord.h"
 #include "store/Database.h"
 #include "store/NameKey.h"
@@ -65,14 +65,14 @@ bool exec(Connection& c, const QString& sql, const QVariantList& values = {})
 // Both stores of a data directory or of the server, opened as the programs open them.
 struct Stores
 {
-    std::unique_ptr<Module1> m;
+    std::unique_ptr<model::Stores> m;
     Connection& dat() { return *m->DatDB; }
     Connection& ref() { return *m->RefDB; }
 };
 
 Stores openStores(const QString& dataDir, const QString& server)
 {
-    Stores s{std::make_unique<Module1>(dataDir)};
+    Stores s{std::make_unique<model::Stores>(dataDir)};
     s.m->Server = server;
     QString error;
     if (!s.m->openStores(&error))

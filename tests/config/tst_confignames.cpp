@@ -2,9 +2,9 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "TestServer.h"
-#include "app/Module1.h"
-#include "classfile/Import.h"
-#include "config/ConfigCommands.h"
+#include "model/app/Stores.h"
+#include "model/classfile/Import.h"
+#include "model/config/ConfigCommands.h"
 #include "store/Database.h"
 
 #include <QProcess>
@@ -108,7 +108,7 @@ void TestConfigNames::namesEnterOnlyWhenAClassFileCanCarryThem()
     QFETCH(QString, refusal);
     TempDataDir dir;
     {
-        Module1 m(dir.path());
+        model::Stores m(dir.path());
         m.Server = testserver::uri();
         QString error;
         QVERIFY(m.openStores(&error));
@@ -167,7 +167,7 @@ void TestConfigNames::namesAreUniqueAndSortedWithoutRegardToCase()
     // Case counts for no letter of Windows-1252, and the list runs as people read names:
     // accented letters beside their plain ones, not after "zulu".
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));

@@ -6,9 +6,9 @@
 #include "StoreDump.h"
 #include "StoreSql.h"
 #include "TestServer.h"
-#include "app/Progress.h"
-#include "config/ConfigCommands.h"
-#include "config/frmConfig.h"
+#include "base/Progress.h"
+#include "gui/config/frmConfig.h"
+#include "model/config/ConfigCommands.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 

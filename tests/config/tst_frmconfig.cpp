@@ -3,8 +3,8 @@
 #include "GuiFixture.h"
 #include "TestMain.h"
 #include "TestServer.h"
-#include "app/frmAbout.h"
-#include "config/frmConfig.h"
+#include "gui/app/frmAbout.h"
+#include "gui/config/frmConfig.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,9 +4,9 @@
 // closes each child window.
 #include "GuiFixture.h"
 #include "TestMain.h"
-#include "app/Module1.h"
-#include "config/ConfigCommands.h"
-#include "config/frmConfig.h"
+#include "gui/app/Module1.h"
+#include "gui/config/frmConfig.h"
+#include "model/config/ConfigCommands.h"
 
 #include <QAbstractButton>
 #include <QAction>

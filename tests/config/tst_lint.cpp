@@ -3,10 +3,10 @@
 #include "TestMain.h"
 #include "TestServer.h"
 
-#include "app/Module1.h"
-#include "classfile/Export.h"
-#include "config/ConfigCommands.h"
-#include "config/Lint.h"
+#include "model/app/Stores.h"
+#include "model/classfile/Export.h"
+#include "model/config/ConfigCommands.h"
+#include "model/editor/Lint.h"
 
 // The problems of a configuration read from a real store: each kind of problem alone on an
 // otherwise sound configuration, so a check that fires too often shows as well as one that
@@ -27,13 +27,13 @@ private:
     bool addTeam(const QString& name);
     QStringList lintOf(const QString& name);
     std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<Module1> m;
+    std::unique_ptr<model::Stores> m;
 };
 
 void TestLint::init()
 {
     dir = std::make_unique<TempDataDir>();
-    m = std::make_unique<Module1>(dir->path());
+    m = std::make_unique<model::Stores>(dir->path());
     m->Server = testserver::uri();
     QString error;
     QVERIFY2(m->openStores(&error), qPrintable(error));

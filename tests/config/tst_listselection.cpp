@@ -3,9 +3,9 @@
 #include "ConfigList.h"
 #include "GuiFixture.h"
 #include "TestMain.h"
-#include "app/Module1.h"
-#include "config/ConfigCommands.h"
-#include "config/frmConfig.h"
+#include "gui/app/Module1.h"
+#include "gui/config/frmConfig.h"
+#include "model/config/ConfigCommands.h"
 
 #include <QApplication>
 #include <QListView>

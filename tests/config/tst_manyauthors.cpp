@@ -6,10 +6,10 @@
 #include "GuiFixture.h"
 #include "TestMain.h"
 #include "TestServer.h"
-#include "config/ConfigCommands.h"
-#include "config/frmConfig.h"
-#include "editor/frmClasses.h"
-#include "store/DataControl.h"
+#include "gui/app/DataControl.h"
+#include "gui/config/frmConfig.h"
+#include "gui/editor/frmClasses.h"
+#include "model/config/ConfigCommands.h"
 #include "store/ServerStore.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 #include "GuiFixture.h"
 #include "StoreDump.h"
 #include "StoreSql.h"
-#include "config/ConfigCommands.h"
-#include "editor/frmClasses.h"
+#include "gui/editor/frmClasses.h"
+#include "model/config/ConfigCommands.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -4,11 +4,11 @@
 #include "TestMain.h"
 #include "TestServer.h"
 
-#include "app/Module1.h"
-#include "config/ConfigCommands.h"
-#include "editor/BalanceCharts.h"
-#include "editor/ChartRender.h"
-#include "editor/ClassTable.h"
+#include "gui/app/Module1.h"
+#include "gui/editor/BalanceCharts.h"
+#include "gui/editor/ChartRender.h"
+#include "gui/editor/ClassTable.h"
+#include "model/config/ConfigCommands.h"
 #include "store/ClassRecord.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "TestServer.h"
-#include "app/Module1.h"
-#include "config/ConfigCommands.h"
-#include "editor/ClassCommands.h"
+#include "model/app/Stores.h"
+#include "model/config/ConfigCommands.h"
+#include "model/editor/ClassCommands.h"
 #include "store/Recordset.h"
 
 #include <QSqlQuery>
@@ -24,13 +24,13 @@ private slots:
 private:
     bool insert(const QString& config, const QList<int>& numbers);
     std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<Module1> m;
+    std::unique_ptr<model::Stores> m;
 };
 
 void TestClassCommands::init()
 {
     dir = std::make_unique<TempDataDir>();
-    m = std::make_unique<Module1>(dir->path());
+    m = std::make_unique<model::Stores>(dir->path());
     m->Server = testserver::uri();
     QString error;
     QVERIFY2(m->openStores(&error), qPrintable(error));

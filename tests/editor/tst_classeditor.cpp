@@ -1,8 +1,8 @@
 #include "ConfigList.h"
 #include "EditorFixture.h"
 #include "TestMain.h"
-#include "config/frmConfig.h"
-#include "editor/SlotPicker.h"
+#include "gui/config/frmConfig.h"
+#include "gui/editor/SlotPicker.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 #include "TestMain.h"
 #include "TestServer.h"
-#include "classfile/Export.h"
+#include "model/classfile/Export.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "ConfigList.h"
 #include "EditorFixture.h"
 #include "TestMain.h"
-#include "config/Lint.h"
-#include "config/frmConfig.h"
-#include "editor/BalanceCharts.h"
-#include "editor/OverviewModel.h"
-#include "editor/OverviewProblems.h"
-#include "editor/OverviewText.h"
-#include "editor/frmOverview.h"
-#include "editor/frmOverviewSet.h"
+#include "gui/config/frmConfig.h"
+#include "gui/editor/BalanceCharts.h"
+#include "gui/editor/frmOverview.h"
+#include "gui/editor/frmOverviewSet.h"
+#include "model/editor/Lint.h"
+#include "model/editor/OverviewModel.h"
+#include "model/editor/OverviewProblems.h"
+#include "model/editor/OverviewText.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>

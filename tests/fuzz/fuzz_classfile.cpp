@@ -4,8 +4,8 @@
 // crash, hang or trip a sanitizer, and it checks what must hold for every input: an error
 // stays the same error, line numbers only grow, words hold no blank, a line over the limit
 // ends the reading with an error and a file without one reads as without a limit.
-#include "classfile/ClassFile.h"
-#include "classfile/Scramble.h"
+#include "model/classfile/ClassFile.h"
+#include "model/classfile/Scramble.h"
 
 #include <QBuffer>
 #include <QIODevice>

@@ -33,16 +33,16 @@ fi
 
 sources=(
     "$here/fuzz_classfile.cpp"
-    "$root/src/classfile/ClassFileReader.cpp"
-    "$root/src/classfile/ClassFileWriter.cpp"
-    "$root/src/classfile/ClassFileLayout.cpp"
+    "$root/src/model/classfile/ClassFileReader.cpp"
+    "$root/src/model/classfile/ClassFileWriter.cpp"
+    "$root/src/model/classfile/ClassFileLayout.cpp"
     "$root/src/store/ClassRecord.cpp"
-    "$root/src/classfile/Scramble.cpp"
-    "$root/src/app/Cp1252.cpp"
-    "$root/src/app/MessageText.cpp"
+    "$root/src/model/classfile/Scramble.cpp"
+    "$root/src/base/Cp1252.cpp"
+    "$root/src/base/MessageText.cpp"
 )
-headers=("$root"/src/classfile/*.h "$root"/src/store/ClassRecord.h "$root"/src/store/Schema.h
-    "$root"/src/app/Cp1252.h "$root"/src/app/MessageText.h "$here/run.sh")
+headers=("$root"/src/model/classfile/*.h "$root"/src/store/ClassRecord.h "$root"/src/store/Schema.h "$root"/src/base/DataDir.h
+    "$root"/src/base/Cp1252.h "$root"/src/base/MessageText.h "$here/run.sh")
 bin="$out/fuzz_classfile"
 mkdir -p "$out/corpus" "$out/artifacts"
 

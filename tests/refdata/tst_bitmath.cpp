@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "refdata/BitMath.h"
+#include "model/refdata/BitMath.h"
 
 #include <optional>
 

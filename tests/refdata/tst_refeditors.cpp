@@ -3,10 +3,10 @@
 
 #include "GuiFixture.h"
 #include "StoreDump.h"
-#include "config/ConfigCommands.h"
-#include "config/frmConfig.h"
-#include "refdata/RefEditors.h"
-#include "store/DataControl.h"
+#include "gui/app/DataControl.h"
+#include "gui/config/frmConfig.h"
+#include "gui/refdata/RefEditors.h"
+#include "model/config/ConfigCommands.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 // Small helpers to drive the real windows as a user would, shared by the reliability tests.
 #include "ConfigList.h"
-#include "config/frmConfig.h"
+#include "gui/config/frmConfig.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -5,9 +5,9 @@
 #include "GuiFixture.h"
 #include "TestMain.h"
 #include "WindowDriver.h"
-#include "classfile/Import.h"
-#include "config/frmConfig.h"
-#include "refdata/RefEditors.h"
+#include "gui/config/frmConfig.h"
+#include "gui/refdata/RefEditors.h"
+#include "model/classfile/Import.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -56,7 +56,7 @@ void TestBadInput::init()
     QVERIFY2(
         classfile::importClassFile(*m->DatDB, file, QStringLiteral("Other"), nullptr, &n, &error),
         qPrintable(error));
-    QCOMPARE(m->SetModID(QStringLiteral("before"), &error), Module1::SetResult::Saved);
+    QCOMPARE(m->SetModID(QStringLiteral("before"), &error), model::Stores::SetResult::Saved);
     w = std::make_unique<frmConfig>(*m);
     QVERIFY(w->Form_Load());
     w->show();

@@ -7,9 +7,9 @@
 #include "TestMain.h"
 #include "TestServer.h"
 #include "WindowDriver.h"
-#include "classfile/Import.h"
-#include "config/frmConfig.h"
-#include "editor/frmClasses.h"
+#include "gui/config/frmConfig.h"
+#include "gui/editor/frmClasses.h"
+#include "model/classfile/Import.h"
 #include "store/ServerStore.h"
 
 #include <QCheckBox>

@@ -7,9 +7,9 @@
 #include "GuiFixture.h"
 #include "TestMain.h"
 #include "WindowDriver.h"
-#include "classfile/Export.h"
-#include "classfile/Import.h"
-#include "config/frmConfig.h"
+#include "gui/config/frmConfig.h"
+#include "model/classfile/Export.h"
+#include "model/classfile/Import.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "GuiFixture.h"
 #include "StoreDump.h"
 #include "TestMain.h"
-#include "config/ConfigCommands.h"
-#include "store/DataControl.h"
+#include "gui/app/DataControl.h"
+#include "model/config/ConfigCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "TestServer.h"
-#include "app/Module1.h"
-#include "config/ConfigCommands.h"
+#include "model/app/Stores.h"
+#include "model/config/ConfigCommands.h"
 #include "store/RowUpdate.h"
 
 #include <QSqlQuery>
@@ -50,7 +50,7 @@ private slots:
 
 private:
     std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<Module1> m;
+    std::unique_ptr<model::Stores> m;
     qint64 key = 0; // the grenade row the tests change
     store::ShownRow shown;
 };
@@ -58,7 +58,7 @@ private:
 void TestRowUpdate::init()
 {
     dir = std::make_unique<TempDataDir>();
-    m = std::make_unique<Module1>(dir->path());
+    m = std::make_unique<model::Stores>(dir->path());
     m->Server = testserver::uri();
     QString error;
     QVERIFY2(m->openStores(&error), qPrintable(error));

@@ -4,7 +4,7 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "TestServer.h"
-#include "app/Module1.h"
+#include "model/app/Stores.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
 #include "store/NameKey.h"
@@ -120,7 +120,7 @@ private slots:
 void TestStore::missingStoresAreCreatedWithDefaults()
 {
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY2(m.openStores(&error), qPrintable(error));
@@ -158,7 +158,7 @@ void TestStore::missingStoresAreCreatedWithDefaults()
             0);
     }
     // A second start opens what the first created and adds nothing.
-    Module1 again(dir.path());
+    model::Stores again(dir.path());
     again.Server = testserver::uri();
     QVERIFY(again.openStores(&error));
     QCOMPARE(count(*again.RefDB, QStringLiteral("select count(*) from weapon")),
@@ -171,7 +171,7 @@ void TestStore::connectionsUseWalAndForeignKeys()
         QSKIP("journal mode and pragmas are a file's; the server's keys are checked in "
               "classesGoWithTheirConfiguration");
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));
@@ -275,7 +275,7 @@ void TestStore::fileThatIsNotAStoreIsNeverChanged()
         const QStringList before = serverSchemaText(name);
         QVERIFY(!before.isEmpty() || serverMade.startsWith(QLatin1String("--")));
 
-        Module1 m(dir.path());
+        model::Stores m(dir.path());
         m.Server = testserver::uri();
         QString error;
         QVERIFY(!m.openStores(&error));
@@ -315,7 +315,7 @@ void TestStore::fileThatIsNotAStoreIsNeverChanged()
     const QStringList listing = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const QByteArray bytes = made == QLatin1String("dir") ? QByteArray() : fileBytes(path);
 
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     QString error;
     QVERIFY(!m.openStores(&error));
     QCOMPARE(error, QStringLiteral("The store %1 cannot be opened: %2")
@@ -394,7 +394,7 @@ void TestStore::kindsAreEnforcedOnWrite()
         QSKIP("the server rounds a fraction written into a whole-number column before any "
               "check sees it");
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));
@@ -406,7 +406,7 @@ void TestStore::namesAreUniqueWithoutRegardToCase()
 {
     // The store itself refuses a second name of the same key, whoever writes the row.
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));
@@ -433,7 +433,7 @@ void TestStore::namesAreUniqueWithoutRegardToCase()
 void TestStore::classesGoWithTheirConfiguration()
 {
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));
@@ -466,7 +466,7 @@ void TestStore::writeTransactionLandsOnlyByItsCommit()
     QFETCH(QString, end);
     QFETCH(bool, landed);
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));
@@ -519,7 +519,7 @@ void TestStore::writeTransactionLandsOnlyByItsCommit()
 void TestStore::writeTransactionTakesTheLockAtOnce()
 {
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));
@@ -543,7 +543,7 @@ void TestStore::writeTransactionTakesTheLockAtOnce()
 void TestStore::recordsetMovesOverAKeyset()
 {
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));
@@ -574,7 +574,7 @@ void TestStore::recordsetMovesOverAKeyset()
 void TestStore::recordsetAddsChangesAndDeletesByKey()
 {
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));
@@ -613,7 +613,7 @@ void TestStore::recordsetAddsChangesAndDeletesByKey()
 void TestStore::recordsetTakesBoundValues()
 {
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));

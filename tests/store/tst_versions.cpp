@@ -4,9 +4,9 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "TestServer.h"
-#include "app/Module1.h"
-#include "classfile/Import.h"
-#include "config/ConfigCommands.h"
+#include "model/app/Stores.h"
+#include "model/classfile/Import.h"
+#include "model/config/ConfigCommands.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
 #include "store/NameKey.h"
@@ -186,7 +186,7 @@ void TestVersions::stepsFollowEachOther()
 
     // A new store is of the newest version from the start.
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY2(m.openStores(&error), qPrintable(error));
@@ -222,7 +222,7 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow()
     }
 
     {
-        Module1 m(dir.path());
+        model::Stores m(dir.path());
         m.Server = testserver::uri();
         QString error;
         QVERIFY2(m.openStores(&error), qPrintable(error));
@@ -235,7 +235,7 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow()
     // A new store, for the shape the upgraded ones must have.
     TempDataDir fresh;
     {
-        Module1 m(fresh.path());
+        model::Stores m(fresh.path());
         QString error;
         QVERIFY(m.openStores(&error));
     }
@@ -262,7 +262,7 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow()
     // Opened again, the store is current: nothing is upgraded or copied a second time.
     const QString kept = store::backupPath(dir.filePath(schema::kConfigStoreFile), version);
     QVERIFY(QFile::remove(kept));
-    Module1 again(dir.path());
+    model::Stores again(dir.path());
     QString error;
     QVERIFY2(again.openStores(&error), qPrintable(error));
     QVERIFY(!QFile::exists(kept));
@@ -277,7 +277,7 @@ void TestVersions::namesThatFoldAlikeAreBothKept()
     // that key comes in.
     TempDataDir dir;
     QVERIFY(buildStores(dir.path(), 1));
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY2(m.openStores(&error), qPrintable(error));
@@ -335,7 +335,7 @@ void TestVersions::idsAreNeverGivenAgain()
     TempDataDir dir;
     if (version)
         QVERIFY(buildStores(dir.path(), version));
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY2(m.openStores(&error), qPrintable(error));
@@ -367,7 +367,7 @@ void TestVersions::classIdsOfADeletedConfigurationStayUnused()
     // An editor still showing a class of a configuration that another program deleted
     // must not reach, by its id, a class of a configuration imported after.
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));
@@ -421,7 +421,7 @@ void TestVersions::listReadsEveryVersion()
                             &stored, &error),
              qPrintable(error));
     QCOMPARE(stored, store::currentVersion());
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QStringList names;
     QVERIFY(m.openStores(&error) && config::configNames(*m.DatDB, &names, &error));
@@ -473,7 +473,7 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
     const auto which = schema::Store(kind);
     TempDataDir dir;
     {
-        Module1 m(dir.path());
+        model::Stores m(dir.path());
         m.Server = testserver::uri();
         QString error;
         QVERIFY(m.openStores(&error));
@@ -510,7 +510,7 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
         };
         const QStringList before = everything();
         QVERIFY(before.contains(QStringLiteral("package|1|'Team Alpha'|'team alpha'")));
-        Module1 m(dir.path());
+        model::Stores m(dir.path());
         m.Server = testserver::uri();
         QString error;
         QVERIFY(!m.openStores(&error));
@@ -532,7 +532,7 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
     const QStringList files = listing(dir.path());
     const QByteArray bytes = fileBytes(path);
 
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY(!m.openStores(&error));
@@ -570,7 +570,7 @@ void TestVersions::upgradeThatCannotTakeTheLockChangesNothing()
     RawStore other(dat);
     QVERIFY(other.exec(QStringLiteral("begin immediate")));
     qputenv("KIVO_BUSY_TIMEOUT_MS", "50");
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     const bool opened = m.openStores(&error);

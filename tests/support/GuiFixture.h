@@ -2,7 +2,7 @@
 
 #include "ScriptedDialogs.h"
 #include "TempDataDir.h"
-#include "app/Module1.h"
+#include "gui/app/Module1.h"
 
 #include <QString>
 #include <memory>

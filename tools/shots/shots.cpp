@@ -9,12 +9,12 @@
 // open in the folder the program was started from, and the export writes classes.class
 // there for the import to read back. Every picture is OUT_DIR/<name>.png.
 
-#include "app/Module1.h"
-#include "app/QtDialogs.h"
-#include "config/frmConfig.h"
-#include "editor/BalanceCharts.h"
-#include "editor/ClassTable.h"
-#include "editor/frmOverview.h"
+#include "gui/app/Module1.h"
+#include "gui/app/QtDialogs.h"
+#include "gui/config/frmConfig.h"
+#include "gui/editor/BalanceCharts.h"
+#include "gui/editor/ClassTable.h"
+#include "gui/editor/frmOverview.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,0 @@
-#include "app/Dialogs.h"
-
-Dialogs::~Dialogs() = default;
-
-QString Dialogs::programTitle()
-{
-    return QStringLiteral("KIVO1");
-}

@@ -1,0 +1,109 @@
+#include "gui/Main.h"
+#include "base/DataDir.h"
+#include "gui/app/Module1.h"
+#include "gui/app/QtDialogs.h"
+#include "gui/config/frmConfig.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+
+#include <csignal>
+
+namespace {
+
+const QCommandLineOption kDataDir(QStringLiteral("data-dir"),
+                                  QStringLiteral("Keep the stores and kivo.ini in <dir>."),
+                                  QStringLiteral("dir"));
+const QCommandLineOption kServer(QStringLiteral("server"),
+                                 QStringLiteral("Keep the stores on the PostgreSQL server <uri> "
+                                                "(a libpq connection URI; the password from "
+                                                "PGPASSWORD or ~/.pgpass). KIVO_SERVER is "
+                                                "taken when this is not given."),
+                                 QStringLiteral("uri"));
+
+void describe(QCommandLineParser& parser)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("kivo"));
+    QCoreApplication::setOrganizationName(QStringLiteral("KIVO"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.4"));
+    parser.setApplicationDescription(
+        QStringLiteral("KIVO, the class editor of a Quake2 modification."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(kDataDir);
+    parser.addOption(kServer);
+}
+
+// True when the command line asks for the help or the version, which need no display.
+bool asksForText(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--")
+            return false;
+        if (a == "--data-dir" || a == "--server") {
+            ++i; // its value, whatever it looks like
+            continue;
+        }
+        if (a == "-h" || a == "--help" || a == "--help-all" || a == "-?" || a == "-v" ||
+            a == "--version")
+            return true;
+    }
+    return false;
+}
+
+// True when the options and their values read; the parser needs no application for that.
+bool commandLineReads(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    describe(parser);
+    return parser.parse(args);
+}
+
+} // namespace
+
+int Main(int argc, char** argv)
+{
+    // A class file written into a named pipe whose reader goes away fails with a message
+    // instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    // The help, the version and what is wrong with a command line are printed before the
+    // window system is asked for, which without a display would end the program.
+    if (asksForText(argc, argv) || !commandLineReads(argc, argv)) {
+        QCoreApplication text(argc, argv);
+        QCommandLineParser parser;
+        describe(parser);
+        parser.process(text); // prints the text or the error and ends the program
+        return 0;
+    }
+
+    Q_INIT_RESOURCE(resources);
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    describe(parser);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kivo/icon.png")));
+    parser.process(app);
+
+    QtDialogs dialogs;
+    const datadir::Choice where = datadir::choose(parser.value(kDataDir));
+    QString error;
+    if (!datadir::prepare(where, &error)) {
+        dialogs.message(error);
+        return 1;
+    }
+
+    Module1 m(where.path);
+    m.Server = parser.isSet(kServer) ? parser.value(kServer) : qEnvironmentVariable("KIVO_SERVER");
+    m.ui = &dialogs;
+    frmConfig main(m);
+    m.MainForm = &main;
+    dialogs.setParentWindow(&main);
+    if (!main.Form_Load())
+        return 1;
+    main.show();
+    return app.exec();
+}

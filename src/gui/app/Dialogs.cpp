@@ -1,0 +1,8 @@
+#include "gui/app/Dialogs.h"
+
+Dialogs::~Dialogs() = default;
+
+QString Dialogs::programTitle()
+{
+    return QStringLiteral("KIVO1");
+}

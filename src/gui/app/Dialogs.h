@@ -1,0 +1,66 @@
+#pragma once
+
+#include "base/Progress.h"
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+// The only door to the user: message box, input box, file dialog, hourglass and showing
+// a window modally. The windows use it; the program gives them the Qt implementation and
+// the tests a scripted one.
+class Dialogs
+{
+public:
+    virtual ~Dialogs();
+
+    // The caption of every message box that names no title of its own.
+    static QString programTitle();
+
+    // A message with the OK button alone, no icon.
+    virtual void message(const QString& text, const QString& title = QString()) = 0;
+    // A question with Yes and No, the critical icon and No as the default. True for Yes.
+    virtual bool askYesNo(const QString& text, const QString& title) = 0;
+    // The typed text; Cancel gives empty text.
+    virtual QString inputBox(const QString& prompt, const QString& title,
+                             const QString& defaultAnswer = QString()) = 0;
+    // A file name chosen for reading or writing; Cancel gives empty text.
+    // The filter is in Qt's form: "Class Config (*.class);;All Files (*)".
+    virtual QString openFileName(const QString& filter) = 0;
+    virtual QString saveFileName(const QString& filter) = 0;
+    // Shows a window modally; returns when it has closed.
+    virtual void showModal(QWidget* window) = 0;
+    // The screen-wide hourglass; calls nest.
+    virtual void setBusy(bool busy) = 0;
+    // Progress of a long command: a progress dialog with Cancel that appears once the
+    // command has run for about half a second. It goes away with the returned object.
+    virtual std::unique_ptr<Progress> startProgress(const QString& label) = 0;
+};
+
+// Holds the hourglass for a scope, so an early return or an error restores the pointer.
+class Hourglass
+{
+public:
+    explicit Hourglass(Dialogs& d) : m_d(d) { m_d.setBusy(true); }
+    ~Hourglass() { release(); }
+    void release()
+    {
+        if (m_on) {
+            m_on = false;
+            m_d.setBusy(false);
+        }
+    }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+
+private:
+    Dialogs& m_d;
+    bool m_on = true;
+};
+
+// The file dialog filter of class files.
+inline QString classFileFilter()
+{
+    return QStringLiteral("Class Config (*.class);;All Files (*)");
+}

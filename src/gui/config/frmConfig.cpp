@@ -1,0 +1,476 @@
+#include "gui/config/frmConfig.h"
+#include "base/MessageText.h"
+#include "gui/app/DataControl.h"
+#include "gui/app/Dialogs.h"
+#include "gui/app/MenuKeys.h"
+#include "gui/app/Module1.h"
+#include "gui/app/frmAbout.h"
+#include "gui/editor/frmClasses.h"
+#include "gui/editor/frmOverview.h"
+#include "gui/refdata/RefEditors.h"
+#include "model/classfile/Import.h"
+#include "model/config/ConfigCommands.h"
+#include "model/config/ConfigName.h"
+#include "store/ServerStore.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSqlDriver>
+#include <QStringListModel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSelectFirst = QStringLiteral("You must select a class configuration");
+// Long enough to gather the notices of one command of another author (an import sends one
+// per statement), short enough to look immediate.
+constexpr int kChangeDelayMs = 200;
+} // namespace
+
+class frmConfig::Command
+{
+public:
+    explicit Command(frmConfig& w) : m_w(w) { ++m_w.m_commands; }
+    ~Command()
+    {
+        if (--m_w.m_commands == 0 && m_w.m_changePending)
+            m_w.m_changeTimer->start();
+    }
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+private:
+    frmConfig& m_w;
+};
+
+template <typename Handler> auto frmConfig::asCommand(Handler handler)
+{
+    return [this, handler] {
+        const Command running(*this);
+        (this->*handler)();
+    };
+}
+
+frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(module)
+{
+    setObjectName(QStringLiteral("frmConfig"));
+    setWindowTitle(QStringLiteral("ZN Kivorra (KIVO) - Version 1.4"));
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    Label1 = new QLabel(QStringLiteral("C&lass Configurations"), central);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    // A view on a list of names rather than an item widget: with thousands of
+    // configurations, one item object per name costs more than reading the names.
+    classlist = new QListView(central);
+    classlist->setObjectName(QStringLiteral("classlist"));
+    ConfigNames = new QStringListModel(classlist);
+    classlist->setModel(ConfigNames);
+    classlist->setSelectionMode(QAbstractItemView::SingleSelection);
+    classlist->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    classlist->setUniformItemSizes(true);
+    Label1->setBuddy(classlist);
+
+    auto makeButton = [&](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, central);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    btNew = makeButton("btNew", QStringLiteral("&New"));
+    btDelete = makeButton("btDelete", QStringLiteral("&Delete"));
+    btEdit = makeButton("btEdit", QStringLiteral("&Edit..."));
+    btOverview = makeButton("btOverview", QStringLiteral("&Overview..."));
+    btCopy = makeButton("btCopy", QStringLiteral("Make &Copy"));
+    btImport = makeButton("btImport", QStringLiteral("&Import from Class File..."));
+    btImport->setMinimumHeight(btNew->sizeHint().height() * 2);
+
+    // The data controls of the window's design; the user does not operate them.
+    auto makeData = [&](const char* name, const QString& caption) {
+        auto* d = new DataControl(*m.ui, central);
+        d->setObjectName(QLatin1String(name));
+        d->setCaption(caption);
+        d->setRecordSource(QStringLiteral("select * from package"));
+        d->hide();
+        return d;
+    };
+    dbConfig = makeData("dbConfig", QStringLiteral("package"));
+    dbConfig2 = makeData("dbConfig2", QStringLiteral("db2"));
+    dbConfig3 = makeData("dbConfig3", QStringLiteral("db3"));
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(btNew);
+    buttons->addWidget(btDelete);
+    buttons->addWidget(btEdit);
+    buttons->addWidget(btOverview);
+    buttons->addSpacing(24);
+    buttons->addWidget(btCopy);
+    buttons->addWidget(btImport);
+    buttons->addStretch(1);
+
+    auto* grid = new QGridLayout(central);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(classlist, 1, 0);
+    grid->addLayout(buttons, 1, 1);
+    grid->setColumnStretch(0, 1);
+
+    // Menus. Each caption carries an access key (the letter after "&"), so Alt with it
+    // opens the menu or runs the entry; the shown words are the documented ones.
+    auto addMenu = [&](const char* name, const QString& title) {
+        QMenu* menu = menuBar()->addMenu(title);
+        menu->setObjectName(QLatin1String(name));
+        return menu;
+    };
+    auto addEntry = [&](QMenu* menu, const char* name, const QString& text, auto handler) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, asCommand(handler));
+        return a;
+    };
+    QMenu* mnuFile = addMenu("mnuFile", QStringLiteral("&File"));
+    QAction* refresh =
+        addEntry(mnuFile, "mnuRefresh", QStringLiteral("&Refresh"), &frmConfig::mnuRefresh_Click);
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    refresh->setShortcutContext(Qt::WindowShortcut);
+    mnuFile->addSeparator();
+    addEntry(mnuFile, "mnuSetModID", QStringLiteral("Set &Mod ID..."),
+             &frmConfig::mnuSetModID_Click);
+    addEntry(mnuFile, "mnuExit", QStringLiteral("E&xit"), &frmConfig::mnuExit_Click);
+    QMenu* mnuUpdate = addMenu("mnuUpdate", QStringLiteral("&Update"));
+    addEntry(mnuUpdate, "mnuUpdateWeapons", QStringLiteral("&Weapons..."),
+             &frmConfig::mnuUpdateWeapons_Click);
+    addEntry(mnuUpdate, "mnuUpdateGrenades", QStringLiteral("&Grenades..."),
+             &frmConfig::mnuUpdateGrenades_Click);
+    addEntry(mnuUpdate, "mnuEditSpecial", QStringLiteral("&Special Abilities..."),
+             &frmConfig::mnuEditSpecial_Click);
+    addEntry(mnuUpdate, "mnuEditItems", QStringLiteral("&Items..."),
+             &frmConfig::mnuEditItems_Click);
+    QMenu* mnuHelp = addMenu("mnuHelp", QStringLiteral("&Help"));
+    addEntry(mnuHelp, "mnuAbout", QStringLiteral("&About KIVO1..."), &frmConfig::mnuAbout_Click);
+    openMenusWithF10(menuBar());
+
+    connect(classlist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &frmConfig::classlist_Click);
+    connect(btNew, &QPushButton::clicked, this, asCommand(&frmConfig::btNew_Click));
+    connect(btDelete, &QPushButton::clicked, this, asCommand(&frmConfig::btDelete_Click));
+    connect(btEdit, &QPushButton::clicked, this, asCommand(&frmConfig::btEdit_Click));
+    connect(btOverview, &QPushButton::clicked, this, asCommand(&frmConfig::btOverview_Click));
+    connect(btCopy, &QPushButton::clicked, this, asCommand(&frmConfig::btCopy_Click));
+    connect(btImport, &QPushButton::clicked, this, asCommand(&frmConfig::btImport_Click));
+
+    m_changeTimer = new QTimer(this);
+    m_changeTimer->setSingleShot(true);
+    m_changeTimer->setInterval(kChangeDelayMs);
+    connect(m_changeTimer, &QTimer::timeout, this, &frmConfig::refreshFromServer);
+
+    setTabOrder(classlist, btNew);
+    setTabOrder(btNew, btDelete);
+    setTabOrder(btDelete, btEdit);
+    setTabOrder(btEdit, btOverview);
+    setTabOrder(btOverview, btCopy);
+    setTabOrder(btCopy, btImport);
+    resize(460, 320);
+}
+
+frmConfig::~frmConfig() = default;
+
+bool frmConfig::Form_Load()
+{
+    m.ModID = QStringLiteral("0");
+    QString settingsError;
+    if (!m.ReadModID(&settingsError))
+        m.ui->message(settingsError); // the program goes on with "0"
+    m.CurrentConfig.clear();
+    if (!m.DatDB || !m.RefDB) {
+        QString error;
+        if (!m.openStores(&error)) {
+            m.ui->message(error);
+            return false;
+        }
+        // An upgrade says where the store as it was is kept.
+        for (const QString& note : m.UpgradeNotes)
+            m.ui->message(note);
+    }
+    for (DataControl* d : {dbConfig, dbConfig2, dbConfig3})
+        d->setDatabaseName(m.datPath(), schema::Store::Config);
+    if (m.DatDB->isServer()) {
+        // Other authors' changes to the list arrive as the server's notices on the
+        // configuration connection; without them the list is only as fresh as its last read.
+        QString error;
+        if (m.DatDB->subscribe(store::server::changeChannel(), &error))
+            connect(m.DatDB->db().driver(), &QSqlDriver::notification, this,
+                    [this](const QString& channel, QSqlDriver::NotificationSource source) {
+                        configurationsChanged(channel, int(source));
+                    });
+        else
+            m.ui->message(QStringLiteral("The list of configurations will not follow the "
+                                         "changes of other authors (use Refresh): %1")
+                              .arg(error));
+    }
+    RefreshList();
+    return true;
+}
+
+void frmConfig::showError(const QString& text)
+{
+    m.ui->message(text);
+}
+
+void frmConfig::RefreshList()
+{
+    m.CurrentConfig.clear();
+    reloadList();
+}
+
+void frmConfig::reloadList()
+{
+    const QString selected = m.CurrentConfig;
+    QStringList names;
+    QString error;
+    if (!config::configNames(*m.DatDB, &names, &error)) {
+        showError(error);
+        return;
+    }
+    const QSignalBlocker block(classlist->selectionModel());
+    ConfigNames->setStringList(names);
+    classlist->selectionModel()->clear();
+    const qsizetype row = selected.isEmpty() ? -1 : names.indexOf(selected);
+    if (row < 0) {
+        m.CurrentConfig.clear();
+        return;
+    }
+    const QModelIndex index = ConfigNames->index(int(row));
+    classlist->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    classlist->scrollTo(index);
+}
+
+void frmConfig::mnuRefresh_Click()
+{
+    m_changePending = false; // read now
+    reloadList();
+}
+
+void frmConfig::configurationsChanged(const QString& channel, int source)
+{
+    // This program's own commands list their change themselves.
+    if (channel != store::server::changeChannel() || source == QSqlDriver::SelfSource)
+        return;
+    if (!m_changeTimer->isActive())
+        m_changeTimer->start();
+}
+
+void frmConfig::refreshFromServer()
+{
+    // Under a command, or a window over this one, the selection is in use: the list is read
+    // when it is over.
+    if (m_commands > 0 || QApplication::activeModalWidget()) {
+        m_changePending = true;
+        if (m_commands == 0)
+            m_changeTimer->start();
+        return;
+    }
+    m_changePending = false;
+    reloadList();
+}
+
+void frmConfig::classlist_Click()
+{
+    // The selected configuration is always the highlighted one: a highlight cleared (a
+    // click below the entries, Ctrl with a click or Space on the entry) clears it too, so
+    // Delete never asks about an entry the user no longer sees selected.
+    const QModelIndexList selected = classlist->selectionModel()->selectedIndexes();
+    m.CurrentConfig = selected.isEmpty()
+                          ? QString()
+                          : ConfigNames->index(selected.first().row()).data().toString();
+}
+
+bool frmConfig::requireSelection()
+{
+    if (!m.CurrentConfig.isEmpty())
+        return true;
+    m.ui->message(kSelectFirst);
+    return false;
+}
+
+void frmConfig::btNew_Click()
+{
+    const QString name = m.ui->inputBox(QStringLiteral("Enter the Configuration Name"),
+                                        QStringLiteral("Enter Config Name"));
+    if (name.isEmpty())
+        return;
+    QString error;
+    if (!config::newConfig(*m.DatDB, name, &error)) {
+        showError(error);
+        return;
+    }
+    RefreshList();
+}
+
+void frmConfig::btDelete_Click()
+{
+    if (!requireSelection())
+        return;
+    const bool yes =
+        m.ui->askYesNo(QStringLiteral("Are you sure you want to delete the '") +
+                           msgtext::shown(m.CurrentConfig) + QStringLiteral("' Config?"),
+                       QStringLiteral("Delete Confirmation"));
+    if (!yes)
+        return;
+    QString error;
+    if (!config::deleteConfig(*m.DatDB, m.CurrentConfig, &error)) {
+        showError(error);
+        return;
+    }
+    RefreshList();
+}
+
+void frmConfig::btEdit_Click()
+{
+    if (!requireSelection())
+        return;
+    openClassEditor(std::nullopt);
+}
+
+void frmConfig::openClassEditor(std::optional<int> classNum)
+{
+    Hourglass busy(*m.ui);
+    frmClasses editor(m, this);
+    const bool loaded = editor.Form_Load();
+    // A class gone meanwhile is told, and the editor shows the first class.
+    if (loaded && classNum)
+        editor.showClass(*classNum);
+    busy.release();
+    if (loaded)
+        m.ui->showModal(&editor);
+}
+
+void frmConfig::btOverview_Click()
+{
+    if (!requireSelection())
+        return;
+    std::optional<int> edit;
+    {
+        Hourglass busy(*m.ui);
+        frmOverview overview(m, this);
+        const bool loaded = overview.Form_Load();
+        busy.release();
+        if (!loaded)
+            return;
+        m.ui->showModal(&overview);
+        edit = overview.classToEdit();
+    }
+    // "Edit Class" closed the overview: the class editor opens on that class.
+    if (edit)
+        openClassEditor(edit);
+}
+
+void frmConfig::btCopy_Click()
+{
+    if (!requireSelection())
+        return;
+    const QString name =
+        m.ui->inputBox(QStringLiteral("Enter the name of the config you wish to copy to"),
+                       QStringLiteral("Copy Config"));
+    if (name.isEmpty())
+        return;
+    Hourglass busy(*m.ui);
+    QString error;
+    auto progress =
+        m.ui->startProgress(QStringLiteral("Copying '%1' to '%2'...")
+                                .arg(msgtext::shown(m.CurrentConfig), msgtext::shown(name)));
+    const bool copied = config::copyConfig(*m.DatDB, m.CurrentConfig, name, progress.get(), &error);
+    progress.reset();
+    if (!copied) {
+        busy.release();
+        showError(error);
+        return;
+    }
+    RefreshList();
+}
+
+void frmConfig::btImport_Click()
+{
+    const QString name =
+        m.ui->inputBox(QStringLiteral("Enter the name of the config you wish to copy to"),
+                       QStringLiteral("Copy Config"));
+    if (name.isEmpty())
+        return;
+    QString error;
+    bool found = false;
+    if (!config::checkName(name, &error)) {
+        showError(error);
+        return;
+    }
+    if (!config::exists(*m.DatDB, name, &found, &error)) {
+        showError(error);
+        return;
+    }
+    if (found) {
+        showError(config::nameInUse(name));
+        return;
+    }
+    const QString path = m.ui->openFileName(classFileFilter());
+    if (path.isEmpty())
+        return;
+    Hourglass busy(*m.ui);
+    int classes = 0;
+    auto progress =
+        m.ui->startProgress(QStringLiteral("Importing '%1'...").arg(msgtext::shown(name)));
+    const bool imported =
+        classfile::importClassFile(*m.DatDB, path, name, progress.get(), &classes, &error);
+    progress.reset();
+    if (!imported) {
+        busy.release();
+        showError(error);
+        return;
+    }
+    RefreshList();
+    busy.release();
+    m.ui->message(QStringLiteral("Import Complete"));
+}
+
+void frmConfig::mnuSetModID_Click()
+{
+    const QString answer = m.ui->inputBox(
+        QStringLiteral("Enter Your Mod ID (not required). Current ID = ") + msgtext::shown(m.ModID),
+        QStringLiteral("Mod ID"));
+    if (answer.isEmpty())
+        return;
+    QString error;
+    if (m.SetModID(answer, &error) != Module1::SetResult::Saved)
+        showError(error);
+}
+
+void frmConfig::mnuExit_Click()
+{
+    QCoreApplication::exit(0);
+}
+
+void frmConfig::mnuUpdateWeapons_Click()
+{
+    refdata::showWeapons(m, this);
+}
+void frmConfig::mnuUpdateGrenades_Click()
+{
+    refdata::showGrenades(m, this);
+}
+void frmConfig::mnuEditSpecial_Click()
+{
+    refdata::showSpecial(m, this);
+}
+void frmConfig::mnuEditItems_Click()
+{
+    refdata::showItems(m, this);
+}
+
+void frmConfig::mnuAbout_Click()
+{
+    frmAbout about(this);
+    m.ui->showModal(&about);
+}

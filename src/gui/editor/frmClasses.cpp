@@ -1,0 +1,305 @@
+#include "gui/editor/frmClasses.h"
+#include "base/MessageText.h"
+#include "gui/app/DataControl.h"
+#include "gui/app/Dialogs.h"
+#include "gui/app/Module1.h"
+#include "gui/editor/SlotPicker.h"
+#include "model/classfile/Export.h"
+#include "model/config/ConfigCommands.h"
+#include "model/editor/ClassCommands.h"
+#include "model/editor/ReferenceLists.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+namespace {
+
+// Captions, tags and enabled states of a control array from its reference rows; the
+// boxes without a row are hidden and carry "0".
+template <std::size_t N>
+void fillBoxes(const std::array<QCheckBox*, N>& boxes, const QList<classes::BoxRow>& rows)
+{
+    for (int k = 0; k < int(N); ++k) {
+        QCheckBox* box = boxes[k];
+        if (k < rows.size()) {
+            QString caption = rows[k].name;
+            box->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+            box->setProperty("Tag", QString::number(rows[k].id));
+            box->setEnabled(rows[k].enabled);
+            box->setVisible(true);
+        } else {
+            box->setText({});
+            box->setProperty("Tag", QStringLiteral("0"));
+            box->setVisible(false);
+        }
+    }
+}
+
+} // namespace
+
+frmClasses::frmClasses(Module1& module, QWidget* parent) : BoundWindow(parent), m(module)
+{
+    setObjectName(QStringLiteral("frmClasses"));
+    setWindowTitle(QStringLiteral("ZN KIVO 1 - Class Configuration"));
+    buildControls();
+    buildLayout();
+    setTabOrderChain();
+
+    connect(dbClassDef, &DataControl::Reposition, this, &frmClasses::dbClassDef_Reposition);
+    connect(AddClass, &QPushButton::clicked, this, &frmClasses::AddClass_Click);
+    connect(Command1, &QPushButton::clicked, this, &frmClasses::Command1_Click);
+    // A picker's Click is the user's choice (from the list, by keyboard or by the wheel of a
+    // box that has the focus). Showing a class sets the pickers without one, so looking at
+    // a class never changes what it holds.
+    using Click = void (frmClasses::*)();
+    const std::array<Click, 11> weaponClicks = {
+        nullptr,
+        nullptr,
+        &frmClasses::w2_Click,
+        &frmClasses::w3_Click,
+        &frmClasses::w4_Click,
+        &frmClasses::w5_Click,
+        &frmClasses::w6_Click,
+        &frmClasses::w7_Click,
+        &frmClasses::w8_Click,
+        &frmClasses::w9_Click,
+        &frmClasses::w10_Click,
+    };
+    for (int s = 2; s <= 10; ++s)
+        connect(w[s], &QComboBox::activated, this, weaponClicks[s]);
+    connect(g[1], &QComboBox::activated, this, &frmClasses::g1_Click);
+    connect(g[2], &QComboBox::activated, this, &frmClasses::g2_Click);
+    connect(g[3], &QComboBox::activated, this, &frmClasses::g3_Click);
+    updatePickerStates();
+}
+
+frmClasses::~frmClasses() = default;
+
+bool frmClasses::Form_Load()
+{
+    dbClassDef->setDatabaseName(m.datPath(), schema::Store::Config);
+    const QString config = m.CurrentConfig;
+    if (!m.RefDB || !m.DatDB) {
+        m.ui->message(QStringLiteral("The class editor cannot open: the stores are not open."));
+        return false;
+    }
+
+    QString error;
+    QList<classes::PickerEntry> entries;
+    if (!classes::enabledWeapons(*m.RefDB, &entries, &error)) {
+        m.ui->message(error);
+        return false;
+    }
+    for (int s = 2; s <= 10; ++s)
+        slotpicker::fill(w[s], entries);
+    if (!classes::enabledGrenades(*m.RefDB, &entries, &error)) {
+        m.ui->message(error);
+        return false;
+    }
+    for (int s = 1; s <= 3; ++s)
+        slotpicker::fill(g[s], entries);
+
+    QList<classes::BoxRow> rows;
+    if (!classes::itemRows(*m.RefDB, kItemBoxes, &rows, &error)) {
+        m.ui->message(error);
+        return false;
+    }
+    fillBoxes(m_Check1, rows);
+    if (!classes::specialRows(*m.RefDB, kSpecialBoxes, &rows, &error)) {
+        m.ui->message(error);
+        return false;
+    }
+    fillBoxes(m_special, rows);
+
+    dbClassDef->setRecordSource(classes::classSource(), {config});
+    if (!dbClassDef->Refresh())
+        return false;
+    if (dbClassDef->recordset()->recordCount() == 0)
+        AddClass_Click();
+    return true;
+}
+
+bool frmClasses::showClass(int classNum)
+{
+    // The classes are in class number order, so the class's place is the number of classes
+    // before it.
+    Recordset* rs = dbClassDef->recordset();
+    QSqlQuery q(m.DatDB->db());
+    q.prepare(QStringLiteral("SELECT count(*) FROM classdef WHERE package_name = ? AND "
+                             "class_num < ?"));
+    q.addBindValue(m.CurrentConfig);
+    q.addBindValue(classNum);
+    QString error;
+    if (rs && q.exec() && q.next() && rs->moveTo(q.value(0).toInt(), &error) &&
+        rs->field(QStringLiteral("class_num")).toInt() == classNum) {
+        dbClassDef->showRecordsetRow();
+        return true;
+    }
+    if (rs)
+        dbClassDef->moveFirst();
+    m.ui->message(QStringLiteral("The configuration '%1' has no class %2.")
+                      .arg(msgtext::shown(m.CurrentConfig))
+                      .arg(classNum));
+    return false;
+}
+
+qint16 frmClasses::FindWeaponPos(const QString& wno_text) const
+{
+    return slotpicker::findPos(w[2], wno_text);
+}
+
+qint16 frmClasses::FindGrenadePos(const QString& gno_text) const
+{
+    return slotpicker::findPos(g[1], gno_text);
+}
+
+void frmClasses::dbClassDef_Reposition()
+{
+    // Each picker shows what its slot holds, also an identifier that no entry carries; with
+    // no class shown they show nothing.
+    if (dbClassDef->hasRow()) {
+        for (int s = 2; s <= 10; ++s)
+            slotpicker::showSlot(w[s], FindWeaponPos(dw[s]->text()), dw[s]->text());
+        for (int s = 1; s <= 3; ++s)
+            slotpicker::showSlot(g[s], FindGrenadePos(dg[s]->text()), dg[s]->text());
+    } else {
+        for (int s = 2; s <= 10; ++s)
+            slotpicker::clearSlot(w[s]);
+        for (int s = 1; s <= 3; ++s)
+            slotpicker::clearSlot(g[s]);
+    }
+    updatePickerStates();
+}
+
+void frmClasses::updatePickerStates()
+{
+    const bool row = dbClassDef->hasRow();
+    for (int s = 2; s <= 10; ++s)
+        w[s]->setEnabled(row && w[s]->count() > 0);
+    for (int s = 1; s <= 3; ++s)
+        g[s]->setEnabled(row && g[s]->count() > 0);
+    Command1->setEnabled(row);
+}
+
+void frmClasses::weaponClick(int slot)
+{
+    const QString id = slotpicker::selectedIdText(w[slot]);
+    if (!id.isEmpty())
+        dw[slot]->setText(id);
+}
+
+void frmClasses::grenadeClick(int slot)
+{
+    const QString id = slotpicker::selectedIdText(g[slot]);
+    if (!id.isEmpty())
+        dg[slot]->setText(id);
+}
+
+void frmClasses::AddClass_Click()
+{
+    Recordset* rs = dbClassDef->recordset();
+    if (!rs)
+        return;
+    Hourglass busy(*m.ui);
+    // The number follows the stored classes only: a number typed into the shown class
+    // and not yet stored does not count.
+    int n = 0;
+    QString error;
+    if (!classes::nextClassNumber(*m.DatDB, m.CurrentConfig, &n, &error)) {
+        busy.release();
+        m.ui->message(error);
+        return;
+    }
+    if (n > classes::kMaxClassNumber) {
+        busy.release();
+        m.ui->message(classes::noNumberLeft(m.CurrentConfig));
+        return;
+    }
+    // The shown class is stored first, as on every move. A refusal has been shown; nothing
+    // is added.
+    const bool stored = rs->recordCount() > 0 ? dbClassDef->moveLast() : dbClassDef->storeEdits();
+    if (!stored)
+        return;
+    if (!classes::addClass(*rs, m.CurrentConfig, n, &error)) {
+        busy.release();
+        // A class of a configuration that another program deleted meanwhile breaks the
+        // store's key; the user is told what happened, not which key.
+        bool found = true;
+        QString unread;
+        if (config::exists(*m.DatDB, m.CurrentConfig, &found, &unread) && !found)
+            error = QStringLiteral("No class was added: the configuration '%1' no longer exists; "
+                                   "another program deleted it.")
+                        .arg(msgtext::shown(m.CurrentConfig));
+        m.ui->message(error);
+        return;
+    }
+    showNewClass();
+}
+
+void frmClasses::showNewClass()
+{
+    // The recordset stands on the new row, the last one, while the fields still show the
+    // class before it: show the new row as it is, storing nothing over it.
+    Recordset* rs = dbClassDef->recordset();
+    QString error;
+    if (!rs->moveLast(&error))
+        m.ui->message(error);
+    dbClassDef->showRecordsetRow();
+}
+
+void frmClasses::Command1_Click()
+{
+    if (!dbClassDef->hasRow())
+        return;
+    if (!dbClassDef->deleteCurrent())
+        return;
+    dbClassDef->moveFirst();
+    if (dbClassDef->recordset()->recordCount() == 0)
+        m.ui->message(QStringLiteral("You should add a new class before changing any fields"));
+}
+
+void frmClasses::mnuSaveAs_Click()
+{
+    m.ProtectOutput = true;
+    DoSave();
+}
+
+void frmClasses::mnuSaveUnprotected_Click()
+{
+    m.ProtectOutput = false;
+    DoSave();
+}
+
+void frmClasses::DoSave()
+{
+    // The file holds what the window shows, so the shown class is stored first.
+    if (!dbClassDef->storeEdits()) {
+        m.ui->message(QStringLiteral("No class file was written: the shown class was not stored "
+                                     "(see the message before), and the file must hold what the "
+                                     "window shows."));
+        return;
+    }
+    const QString path = m.ui->saveFileName(classFileFilter());
+    if (path.isEmpty())
+        return;
+    int written = 0;
+    QString error;
+    Hourglass busy(*m.ui);
+    auto progress = m.ui->startProgress(
+        QStringLiteral("Exporting '%1'...").arg(msgtext::shown(m.CurrentConfig)));
+    classfile::ExportRequest request{m.CurrentConfig, m.ModID, m.ProtectOutput, path};
+    request.settingsFile = m.iniPath();
+    const bool ok = classfile::exportConfiguration(*m.DatDB, *m.RefDB, request, progress.get(),
+                                                   &written, &error);
+    progress.reset();
+    busy.release();
+    if (!ok) {
+        m.ui->message(error);
+        return;
+    }
+    dbClassDef->setRecordSource(classes::classSource(), {m.CurrentConfig});
+    dbClassDef->Refresh();
+}

@@ -1,0 +1,464 @@
+#include "gui/editor/frmOverview.h"
+#include "gui/app/Dialogs.h"
+#include "base/MessageText.h"
+#include "gui/app/Module1.h"
+#include "base/FileWriter.h"
+#include "gui/editor/BalanceCharts.h"
+#include "model/editor/OverviewClipboard.h"
+#include "gui/editor/OverviewDelegate.h"
+#include "model/editor/OverviewModel.h"
+#include "model/editor/OverviewProblems.h"
+#include "gui/editor/frmOverviewSet.h"
+#include "store/ClassRecord.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString kSelectClass = QStringLiteral("You must select a class");
+const QString kColumnsKey = QStringLiteral("overview/columns");
+// Classes read at each turn of the event loop while the window is shown: a few milliseconds,
+// so the window answers the user meanwhile.
+constexpr int kSlice = 2048;
+
+} // namespace
+
+OverviewProxy::OverviewProxy(OverviewModel* model, QObject* parent)
+    : QSortFilterProxyModel(parent), m_model(model)
+{
+    setSourceModel(model);
+}
+
+void OverviewProxy::setNameFilter(const QString& text)
+{
+    const QString filter = text.trimmed();
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    invalidateFilter();
+}
+
+bool OverviewProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    return m_model->lessThan(left.column(), left.row(), right.row());
+}
+
+bool OverviewProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+{
+    return m_model->matches(sourceRow, m_filter);
+}
+
+frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(module)
+{
+    setObjectName(QStringLiteral("frmOverview"));
+    setWindowTitle(QStringLiteral("ZN KIVO 1 - Class Overview"));
+    m_model = new OverviewModel(this);
+    m_proxy = new OverviewProxy(m_model, this);
+    m_delegate = new OverviewDelegate(m_model->references(), this);
+    m_problems = new overview::ProblemList(this);
+    buildControls();
+    buildLayout();
+    lstProblems->setModel(m_problems);
+    tblClasses->setModel(m_proxy);
+    tblClasses->setItemDelegate(m_delegate);
+    tblClasses->setSortingEnabled(true);
+    // The charts draw the table's rows as it sorts and filters them; a click on a class's
+    // bar shows that class in the table.
+    balance->setModel(m_proxy);
+    connect(balance, &BalanceCharts::classClicked, this, [this](int row) {
+        const QModelIndex source = m_proxy->mapToSource(m_proxy->index(row, 0));
+        if (!source.isValid())
+            return;
+        tabOverview->setCurrentWidget(tblClasses);
+        selectClassRow(source.row());
+    });
+
+    m_reading = new QTimer(this);
+    m_reading->setInterval(0);
+    connect(m_reading, &QTimer::timeout, this, &frmOverview::readSlice);
+
+    connect(btEditClass, &QPushButton::clicked, this, &frmOverview::btEditClass_Click);
+    connect(btSetSelected, &QPushButton::clicked, this, &frmOverview::btSetSelected_Click);
+    connect(btCopy, &QPushButton::clicked, this, &frmOverview::btCopy_Click);
+    connect(btPaste, &QPushButton::clicked, this, &frmOverview::btPaste_Click);
+    connect(btExportCsv, &QPushButton::clicked, this, &frmOverview::btExportCsv_Click);
+    connect(fldFilter, &QLineEdit::textChanged, this, &frmOverview::fldFilter_Change);
+    // A problem chosen by mouse or keyboard selects its cell.
+    connect(lstProblems->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &frmOverview::lstProblems_Click);
+    connect(tblClasses, &QTableView::doubleClicked, this, &frmOverview::tblClasses_DblClick);
+    // The table's own keys for the clipboard, beside the buttons' access keys.
+    auto* copy = new QAction(tblClasses);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &frmOverview::btCopy_Click);
+    auto* paste = new QAction(tblClasses);
+    paste->setShortcut(QKeySequence::Paste);
+    paste->setShortcutContext(Qt::WidgetShortcut);
+    connect(paste, &QAction::triggered, this, &frmOverview::btPaste_Click);
+    tblClasses->addActions({copy, paste});
+
+    // A refused edit is told once the view has closed its editor, and the editor comes back
+    // with the refused value.
+    connect(m_model, &OverviewModel::editRefused, this,
+            [this](const QModelIndex& index, const QString& message, const QString&) {
+                const QPersistentModelIndex at(index);
+                QMetaObject::invokeMethod(
+                    this, [this, at, message] { showRefusal(at, message); }, Qt::QueuedConnection);
+            });
+    connect(m_model, &OverviewModel::dataChanged, this, [this] {
+        if (m_model->isComplete())
+            refreshProblems();
+    });
+    connect(m_model, &OverviewModel::readFailed, this, [this](const QString& message) {
+        m_reading->stop();
+        m.ui->message(message);
+        updateCount();
+    });
+    connect(m_proxy, &QSortFilterProxyModel::rowsInserted, this, &frmOverview::updateCount);
+    resize(1180, 600);
+}
+
+frmOverview::~frmOverview() = default;
+
+bool frmOverview::Form_Load()
+{
+    if (!m.DatDB || !m.RefDB) {
+        m.ui->message(QStringLiteral("The class overview cannot open: the stores are not open."));
+        return false;
+    }
+    lblConfig->setText(m.CurrentConfig);
+    QString error;
+    if (!m_model->open(*m.DatDB, *m.RefDB, m.datPath(), m.CurrentConfig, &error)) {
+        m.ui->message(error);
+        return false;
+    }
+    // Widths by the kind of column and the caption, then the user's own.
+    const int ch = fontMetrics().averageCharWidth();
+    QHeaderView* header = tblClasses->horizontalHeader();
+    for (int c = 0; c < overview::columnCount(); ++c) {
+        const overview::Column& col = overview::columns()[c];
+        int chars = 8;
+        if (col.type == overview::ColumnType::Text)
+            chars = 14;
+        else if (overview::isSlot(col))
+            chars = 16;
+        else if (overview::isSet(col))
+            chars = 30;
+        const int caption = header->fontMetrics().horizontalAdvance(col.caption) + 28;
+        header->resizeSection(c, qMax(caption, chars * ch + 12));
+    }
+    restoreColumns();
+    if (m_model->isComplete())
+        refreshProblems();
+    else
+        tblClasses->viewport()->installEventFilter(this);
+    updateCount();
+    return true;
+}
+
+bool frmOverview::eventFilter(QObject* watched, QEvent* event)
+{
+    // The other classes are read once the first ones are on the screen: a slice read before
+    // the first paint would only keep the window from showing.
+    if (watched == tblClasses->viewport() && event->type() == QEvent::Paint) {
+        tblClasses->viewport()->removeEventFilter(this);
+        if (!m_model->isComplete())
+            QTimer::singleShot(0, m_reading, qOverload<>(&QTimer::start));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmOverview::readSlice()
+{
+    QString error;
+    if (!m_model->readMore(kSlice, &error, false)) {
+        m_reading->stop();
+        m.ui->message(error);
+    }
+    if (m_model->isComplete()) {
+        m_reading->stop();
+        refreshProblems();
+    }
+    updateCount();
+}
+
+void frmOverview::updateCount()
+{
+    const int all = m_model->rowCount();
+    const int shown = m_proxy->rowCount();
+    QString text = shown == all ? QStringLiteral("%1 classes").arg(all)
+                                : QStringLiteral("Showing %1 of %2 classes").arg(shown).arg(all);
+    if (!m_model->isComplete())
+        text += QStringLiteral(", reading more...");
+    lblCount->setText(text);
+}
+
+void frmOverview::refreshProblems()
+{
+    QList<overview::Problem> found;
+    QString error;
+    const QSignalBlocker quiet(lstProblems->selectionModel());
+    if (!overview::problems(*m.DatDB, *m.RefDB, m.CurrentConfig, &found, &error)) {
+        m_problems->setError(error);
+        Label3->setText(QStringLiteral("Pro&blems:"));
+        return;
+    }
+    Label3->setText(found.isEmpty() ? QStringLiteral("Pro&blems: none")
+                                    : QStringLiteral("Pro&blems: %1").arg(found.size()));
+    m_problems->setProblems(std::move(found));
+}
+
+void frmOverview::showRefusal(const QModelIndex&, const QString& message)
+{
+    m.ui->message(message);
+    const QModelIndex at = m_delegate->keptIndex();
+    if (at.isValid() && isVisible()) {
+        tblClasses->setCurrentIndex(at);
+        tblClasses->edit(at);
+    }
+}
+
+QList<int> frmOverview::selectedRows() const
+{
+    QModelIndexList picked = tblClasses->selectionModel()->selectedRows();
+    std::sort(picked.begin(), picked.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QList<int> rows;
+    rows.reserve(picked.size());
+    for (const QModelIndex& i : picked)
+        rows.append(m_proxy->mapToSource(i).row());
+    return rows;
+}
+
+QList<int> frmOverview::visualColumns() const
+{
+    const QHeaderView* header = tblClasses->horizontalHeader();
+    QList<int> out;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical))
+            out.append(logical);
+    }
+    return out;
+}
+
+bool frmOverview::requireSelection()
+{
+    if (!tblClasses->selectionModel()->selectedRows().isEmpty())
+        return true;
+    m.ui->message(kSelectClass);
+    return false;
+}
+
+void frmOverview::btEditClass_Click()
+{
+    const QModelIndex current = tblClasses->currentIndex();
+    if (!current.isValid() || !tblClasses->selectionModel()->isRowSelected(current.row())) {
+        m.ui->message(kSelectClass);
+        return;
+    }
+    tblClasses_DblClick(current);
+}
+
+void frmOverview::tblClasses_DblClick(const QModelIndex& index)
+{
+    const int row = m_proxy->mapToSource(index).row();
+    if (row < 0)
+        return;
+    m_editClass = m_model->classNumber(row).toInt();
+    accept();
+}
+
+bool frmOverview::applyToSelected(const QList<int>& rows, int column, const QVariant& value)
+{
+    QList<OverviewModel::CellValue> cells;
+    for (int r : rows)
+        cells.append({r, column, value});
+    QString error;
+    if (m_model->setCells(cells, &error))
+        return true;
+    m.ui->message(error);
+    return false;
+}
+
+void frmOverview::btSetSelected_Click()
+{
+    if (!requireSelection())
+        return;
+    const QList<int> rows = selectedRows();
+    const QModelIndex current = tblClasses->currentIndex();
+    const int column = current.isValid() ? current.column() : 0;
+    const QModelIndex source = m_model->index(
+        current.isValid() ? m_proxy->mapToSource(current).row() : rows.first(), column);
+    frmOverviewSet dialog(
+        *m_delegate, column, overview::columns()[column].caption, int(rows.size()),
+        source.data(Qt::EditRole), source.data(Qt::DisplayRole).toString(),
+        [this, rows, column](const QVariant& value) {
+            return applyToSelected(rows, column, value);
+        },
+        this);
+    m.ui->showModal(&dialog);
+}
+
+void frmOverview::btCopy_Click()
+{
+    if (!requireSelection())
+        return;
+    QGuiApplication::clipboard()->setText(
+        overview::copyText(*m_model, selectedRows(), visualColumns()));
+}
+
+void frmOverview::btPaste_Click()
+{
+    if (!requireSelection())
+        return;
+    QList<OverviewModel::CellValue> cells;
+    QString error;
+    if (!overview::pasteCells(*m_model, QGuiApplication::clipboard()->text(), selectedRows(),
+                              &cells, &error) ||
+        !m_model->setCells(cells, &error))
+        m.ui->message(error);
+}
+
+void frmOverview::btExportCsv_Click()
+{
+    const QString path = m.ui->saveFileName(QStringLiteral("CSV Files (*.csv);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    Hourglass busy(*m.ui);
+    QString error;
+    if (!m_model->readAll(&error)) {
+        busy.release();
+        m.ui->message(error);
+        return;
+    }
+    m_reading->stop();
+    refreshProblems();
+    updateCount();
+    // The table as shown: the classes the filter lets through, in the shown order.
+    QList<int> rows;
+    rows.reserve(m_proxy->rowCount());
+    for (int r = 0; r < m_proxy->rowCount(); ++r)
+        rows.append(m_proxy->mapToSource(m_proxy->index(r, 0)).row());
+    const QByteArray bytes = overview::csvFile(*m_model, rows, visualColumns());
+    // A file replaced whole, or a pipe or a device written into; never a store or kivo.ini.
+    FileWriter file(
+        path, FileWriter::Purpose::Output,
+        {QStringLiteral("a CSV file"), QStringLiteral("a CSV export"), &msgtext::shownPath});
+    file.protect(m.protectedFiles());
+    QString why;
+    FileWriter::Result result = FileWriter::Result::Kept;
+    if (file.open(&why)) {
+        file.device()->write(bytes);
+        result = file.commit(&why);
+    }
+    busy.release();
+    const QString shown = msgtext::shownPath(path);
+    if (result == FileWriter::Result::Kept)
+        m.ui->message(QStringLiteral("The CSV file %1 could not be written: %2").arg(shown, why));
+    else if (result == FileWriter::Result::Unsynced)
+        m.ui->message(QStringLiteral("The CSV file %1 was written, but %2.").arg(shown, why));
+}
+
+void frmOverview::fldFilter_Change()
+{
+    m_proxy->setNameFilter(fldFilter->text());
+    updateCount();
+}
+
+void frmOverview::lstProblems_Click()
+{
+    const QModelIndex item = lstProblems->currentIndex();
+    const QVariant classNum = item.data(overview::ProblemList::ClassRole);
+    if (!classNum.isValid())
+        return;
+    int row = m_model->rowOfClass(classNum.toInt());
+    QString error;
+    if (row < 0 && !m_model->isComplete() && m_model->readAll(&error))
+        row = m_model->rowOfClass(classNum.toInt());
+    // The problem's column, or the column that shows it (a mask's flag is in its set).
+    const QString name = item.data(overview::ProblemList::ColumnRole).toString();
+    int column = overview::indexOf(name);
+    if (column < 0)
+        column = overview::columnOfField(classrecord::indexOf(name));
+    if (row >= 0)
+        selectCell(row, column);
+}
+
+void frmOverview::selectCell(int sourceRow, int column)
+{
+    if (sourceRow < 0 || sourceRow >= m_model->rowCount())
+        return;
+    if (column < 0)
+        column = qMax(0, tblClasses->currentIndex().column());
+    QModelIndex at = m_proxy->mapFromSource(m_model->index(sourceRow, column));
+    if (!at.isValid()) {
+        // The filter hides the class: show every class again.
+        fldFilter->clear();
+        at = m_proxy->mapFromSource(m_model->index(sourceRow, column));
+    }
+    tblClasses->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    tblClasses->scrollTo(at);
+}
+
+void frmOverview::selectClassRow(int sourceRow)
+{
+    selectCell(sourceRow, -1);
+}
+
+void frmOverview::done(int result)
+{
+    // An open editor is stored first, as leaving its cell does; a refused value keeps the
+    // window open with what was typed.
+    if (QWidget* editor = tblClasses->indexWidget(tblClasses->currentIndex()))
+        if (!m_delegate->commit(editor))
+            return;
+    m_reading->stop();
+    saveColumns();
+    QDialog::done(result);
+}
+
+void frmOverview::restoreColumns()
+{
+    QHeaderView* header = tblClasses->horizontalHeader();
+    const QStringList saved = QSettings().value(kColumnsKey).toStringList();
+    int place = 0;
+    for (const QString& entry : saved) {
+        const int logical = overview::indexOf(entry.section(QLatin1Char(':'), 0, 0));
+        if (logical < 0 ||
+            overview::columns()[logical].name != entry.section(QLatin1Char(':'), 0, 0))
+            continue;
+        header->moveSection(header->visualIndex(logical), place++);
+        bool ok = false;
+        const int width = entry.section(QLatin1Char(':'), 1).toInt(&ok);
+        if (ok && width > 0)
+            header->resizeSection(logical, width);
+    }
+}
+
+void frmOverview::saveColumns() const
+{
+    const QHeaderView* header = tblClasses->horizontalHeader();
+    QStringList out;
+    for (int logical : visualColumns())
+        out.append(QStringLiteral("%1:%2")
+                       .arg(overview::columns()[logical].name)
+                       .arg(header->sectionSize(logical)));
+    QSettings().setValue(kColumnsKey, out);
+}

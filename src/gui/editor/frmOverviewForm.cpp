@@ -1,0 +1,129 @@
+// The overview's controls and their arrangement; the handlers are in frmOverview.cpp.
+#include "gui/app/Module1.h"
+#include "gui/editor/BalanceCharts.h"
+#include "gui/editor/frmOverview.h"
+#include "model/editor/OverviewColumns.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+void frmOverview::buildControls()
+{
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    Label1 = label("Label1", QStringLiteral("Config Name:"));
+    lblConfig = label("lblConfig", {});
+    lblConfig->setTextFormat(Qt::PlainText);
+    lblConfig->setAccessibleName(QStringLiteral("Config Name"));
+    QPalette blue = lblConfig->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    lblConfig->setPalette(blue);
+    QFont bold = lblConfig->font();
+    bold.setBold(true);
+    lblConfig->setFont(bold);
+
+    Label2 = label("Label2", QStringLiteral("&Filter:"));
+    fldFilter = new QLineEdit(this);
+    fldFilter->setObjectName(QStringLiteral("fldFilter"));
+    fldFilter->setPlaceholderText(QStringLiteral("class name or model"));
+    fldFilter->setClearButtonEnabled(true);
+    fldFilter->setAccessibleName(QStringLiteral("Filter"));
+    Label2->setBuddy(fldFilter);
+    lblCount = label("lblCount", {});
+
+    tabOverview = new QTabWidget(this);
+    tabOverview->setObjectName(QStringLiteral("tabOverview"));
+    tblClasses = new QTableView(tabOverview);
+    tblClasses->setObjectName(QStringLiteral("tblClasses"));
+    tblClasses->setAccessibleName(QStringLiteral("Classes"));
+    tabOverview->addTab(tblClasses, QStringLiteral("&Table"));
+    balance = new BalanceCharts(*m.ui, tabOverview);
+    balance->setObjectName(QStringLiteral("balance"));
+    balance->setProtectedFiles(m.protectedFiles());
+    tabOverview->addTab(balance, QStringLiteral("B&alance"));
+
+    // Rows of one line each and widths by the kind of column: measuring the cells of
+    // thousands of classes would cost more than reading them.
+    tblClasses->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblClasses->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tblClasses->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                                QAbstractItemView::AnyKeyPressed |
+                                QAbstractItemView::SelectedClicked);
+    tblClasses->setWordWrap(false);
+    tblClasses->setAlternatingRowColors(true);
+    tblClasses->verticalHeader()->hide();
+    tblClasses->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tblClasses->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    QHeaderView* header = tblClasses->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+
+    Label3 = label("Label3", QStringLiteral("Pro&blems:"));
+    lstProblems = new QListView(this);
+    lstProblems->setObjectName(QStringLiteral("lstProblems"));
+    lstProblems->setAccessibleName(QStringLiteral("Problems"));
+    lstProblems->setUniformItemSizes(true);
+    lstProblems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Label3->setBuddy(lstProblems);
+
+    auto button = [this](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        // Enter in the table or the filter must not press a button.
+        b->setAutoDefault(false);
+        return b;
+    };
+    btEditClass = button("btEditClass", QStringLiteral("&Edit Class"));
+    btSetSelected = button("btSetSelected", QStringLiteral("&Set for Selected..."));
+    btCopy = button("btCopy", QStringLiteral("&Copy"));
+    btPaste = button("btPaste", QStringLiteral("&Paste"));
+    btExportCsv = button("btExportCsv", QStringLiteral("E&xport CSV..."));
+}
+
+void frmOverview::buildLayout()
+{
+    auto* top = new QHBoxLayout;
+    top->addWidget(Label1);
+    top->addWidget(lblConfig);
+    top->addSpacing(24);
+    top->addWidget(Label2);
+    top->addWidget(fldFilter, 1);
+    top->addSpacing(12);
+    top->addWidget(lblCount);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {btEditClass, btSetSelected, btCopy, btPaste, btExportCsv})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+
+    const int lines = 5;
+    lstProblems->setFixedHeight(lstProblems->fontMetrics().height() * lines + 12);
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(tabOverview, 1);
+    main->addWidget(Label3);
+    main->addWidget(lstProblems);
+    main->addLayout(buttons);
+
+    setTabOrder(fldFilter, tabOverview);
+    setTabOrder(tabOverview, tblClasses);
+    setTabOrder(tblClasses, lstProblems);
+    setTabOrder(lstProblems, btEditClass);
+    setTabOrder(btEditClass, btSetSelected);
+    setTabOrder(btSetSelected, btCopy);
+    setTabOrder(btCopy, btPaste);
+    setTabOrder(btPaste, btExportCsv);
+}

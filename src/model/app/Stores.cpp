@@ -1,0 +1,210 @@
+#include "model/app/Stores.h"
+#include "base/DataDir.h"
+#include "base/DurableFile.h"
+#include "base/FileWriter.h"
+#include "base/MessageText.h"
+#include "base/Settings.h"
+#include "store/ServerStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace model {
+
+Stores::Stores(const QString& dataDir) : DataDir(dataDir) {}
+
+Stores::~Stores() = default;
+
+QString Stores::datPath() const
+{
+    return Server.isEmpty() ? datadir::filePath(DataDir, schema::kConfigStoreFile) : Server;
+}
+QString Stores::refPath() const
+{
+    return Server.isEmpty() ? datadir::filePath(DataDir, schema::kReferenceStoreFile) : Server;
+}
+QString Stores::iniPath() const
+{
+    return datadir::filePath(DataDir, settings::kFileName);
+}
+
+ProtectedFiles Stores::protectedFiles() const
+{
+    // The data directory's store files stay protected with the stores on a server: push and
+    // pull copy between them and the server.
+    ProtectedFiles files{{iniPath(), QStringLiteral("the settings file kivo.ini")}};
+    files += store::storeFiles(datadir::filePath(DataDir, schema::kConfigStoreFile),
+                               QStringLiteral("the configuration store"));
+    files += store::storeFiles(datadir::filePath(DataDir, schema::kReferenceStoreFile),
+                               QStringLiteral("the reference store"));
+    // Stores opened from elsewhere (a test's) are stores all the same.
+    for (const auto& [db, what] :
+         {std::pair{DatDB.get(), QStringLiteral("the configuration store")},
+          std::pair{RefDB.get(), QStringLiteral("the reference store")}})
+        if (db && !db->isServer())
+            files += store::storeFiles(db->path(), what);
+    return files;
+}
+
+bool Stores::checkStores(QString* error) const
+{
+    Q_ASSERT(error);
+    if (!Server.isEmpty())
+        return store::server::checkUri(Server, error);
+    for (const auto& [path, which] : {std::pair{datPath(), schema::Store::Config},
+                                      std::pair{refPath(), schema::Store::Reference}}) {
+        int version = 0;
+        if (QFileInfo::exists(path) && !store::inspect(path, which, &version, error))
+            return false;
+    }
+    return true;
+}
+
+bool Stores::openStores(QString* error)
+{
+    Q_ASSERT(error);
+    if (!checkStores(error))
+        return false;
+    if (!Server.isEmpty()) {
+        // The server makes a missing store's schema on the first connection to it: both are
+        // looked at first, so that a start that fails on one makes neither.
+        if (!store::server::inspect(Server, error))
+            return false;
+        DatDB = Connection::open(datPath(), schema::Store::Config, error);
+        if (DatDB)
+            RefDB = Connection::open(refPath(), schema::Store::Reference, error);
+        if (!RefDB)
+            DatDB.reset();
+        return DatDB != nullptr;
+    }
+    struct Store
+    {
+        std::unique_ptr<Connection>& db;
+        QString path;
+        schema::Store which;
+        bool exists;
+    };
+    Store stores[] = {
+        {DatDB, datPath(), schema::Store::Config, QFileInfo::exists(datPath())},
+        {RefDB, refPath(), schema::Store::Reference, QFileInfo::exists(refPath())},
+    };
+    // The stores there are are opened first (an upgrade may still fail on a lock or a full
+    // disk), so a missing one is created only once every other has opened.
+    bool ok = true;
+    for (bool existing : {true, false}) {
+        for (Store& s : stores) {
+            if (!ok || s.exists != existing)
+                continue;
+            // The data directory too is made only once the stores there are have opened.
+            ok = (existing || (datadir::create(DataDir, error) &&
+                               store::createIfMissing(s.path, s.which, error))) &&
+                 (s.db = Connection::open(s.path, s.which, error)) != nullptr;
+        }
+    }
+    if (!ok) {
+        DatDB.reset();
+        RefDB.reset();
+    }
+    noteUpgrades();
+    return ok;
+}
+
+void Stores::noteUpgrades()
+{
+    for (const Connection* db : {DatDB.get(), RefDB.get()})
+        if (db && !db->upgradeNote().isEmpty() && !UpgradeNotes.contains(db->upgradeNote()))
+            UpgradeNotes.append(db->upgradeNote());
+}
+
+bool Stores::ReadModID(QString* error)
+{
+    Q_ASSERT(error);
+    ModID = QStringLiteral("0");
+    QByteArray bytes;
+    QString why;
+    switch (settings::readFile(iniPath(), &bytes, &why)) {
+    case settings::Read::Missing:
+        return true;
+    case settings::Read::Refused:
+        *error = why;
+        return false;
+    case settings::Read::Done:
+        break;
+    }
+    QString id;
+    if (settings::parseModId(bytes, &id))
+        ModID = id;
+    return true;
+}
+
+bool Stores::WriteModID(QString* error)
+{
+    Q_ASSERT(error);
+    const QString shown = msgtext::shown(QDir::toNativeSeparators(iniPath()));
+    QByteArray bytes;
+    const QString refused = settings::refusal(ModID, &bytes);
+    if (!refused.isEmpty()) {
+        *error = refused;
+        return false;
+    }
+    // A file too large to be read as one is not replaced: it is not a settings file the
+    // program wrote. (What else may stand there is the writer's to check.)
+    if (durable::kindOf(iniPath()) == durable::Kind::Regular &&
+        QFileInfo(iniPath()).size() > settings::kMaxFileBytes) {
+        *error = QStringLiteral("%1 cannot be written: it is larger than %2 KiB, more than a "
+                                "settings file holds, so it is not replaced.")
+                     .arg(shown)
+                     .arg(settings::kMaxFileBytes / 1024);
+        return false;
+    }
+    if (!datadir::create(DataDir, error))
+        return false;
+    // Only ever a regular file is replaced: a link, a pipe or a device in its place is
+    // refused, not followed. The stores are never written, whatever name kivo.ini has.
+    FileWriter file(iniPath(), FileWriter::Purpose::Settings,
+                    {QStringLiteral("the settings file"), QStringLiteral("the settings file"),
+                     &msgtext::shownPath});
+    for (const ProtectedFile& p : protectedFiles())
+        if (p.path != iniPath())
+            file.protect(p.path, p.what);
+    QString why;
+    if (!file.open(&why)) {
+        *error = QStringLiteral("%1 cannot be written: %2").arg(shown, why);
+        return false;
+    }
+    const QByteArray content = settings::modIdFileBytes(bytes);
+    file.device()->write(content);
+    switch (file.commit(&why)) {
+    case FileWriter::Result::Done:
+        return true;
+    case FileWriter::Result::Kept:
+        *error = QStringLiteral("%1 cannot be written: %2").arg(shown, why);
+        return false;
+    case FileWriter::Result::Unsynced:
+        *error = QStringLiteral("%1 was written, but %2.").arg(shown, why);
+        return false;
+    }
+    return false;
+}
+
+Stores::SetResult Stores::SetModID(const QString& id, QString* error)
+{
+    Q_ASSERT(error);
+    QByteArray bytes;
+    const QString refused = settings::refusal(id, &bytes);
+    if (!refused.isEmpty()) {
+        *error = refused;
+        return SetResult::Refused;
+    }
+    ModID = id;
+    QString why;
+    if (!WriteModID(&why)) {
+        *error = QStringLiteral("The Mod ID \"%1\" holds for this run, but it could not be "
+                                "saved. %2")
+                     .arg(msgtext::shown(id), why);
+        return SetResult::NotSaved;
+    }
+    return SetResult::Saved;
+}
+
+} // namespace model

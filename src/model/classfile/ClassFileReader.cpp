@@ -1,0 +1,453 @@
+#include "model/classfile/ClassFile.h"
+#include "model/classfile/ClassFileLayout.h"
+#include "model/classfile/ClassFileText.h"
+
+#include "base/Cp1252.h"
+#include "base/MessageText.h"
+#include "model/classfile/Scramble.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+using namespace classfile::detail;
+
+namespace {
+
+constexpr qint64 kReadChunk = 64 * 1024;
+
+// Converts the numeric words of one line; the first problem is kept and later words are
+// skipped.
+class NumberReader
+{
+public:
+    explicit NumberReader(int line) : m_line(line) {}
+
+    bool ok() const { return m_error.isEmpty(); }
+    const QString& error() const { return m_error; }
+
+    // A whole-number column of the kind: nearest whole number, ties to even. Empty is no
+    // value.
+    void whole(QByteArrayView word, schema::Kind kind, const QString& field,
+               classrecord::Value& out)
+    {
+        // Nearly every word is a few digits, perhaps after a minus: read at once.
+        if (ok() && !word.isEmpty() && word.size() <= 10) {
+            const bool minus = word[0] == '-';
+            qsizetype i = minus ? 1 : 0;
+            qint64 v = 0;
+            for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i)
+                v = v * 10 + (word[i] - '0');
+            if (i == word.size() && i > (minus ? 1 : 0)) {
+                v = minus ? -v : v;
+                const bool narrow = kind == schema::Kind::Int16;
+                if (v >= (narrow ? std::numeric_limits<qint16>::min()
+                                 : std::numeric_limits<qint32>::min()) &&
+                    v <= (narrow ? std::numeric_limits<qint16>::max()
+                                 : std::numeric_limits<qint32>::max())) {
+                    out.setNumber(v);
+                    return;
+                }
+            }
+        }
+        const std::optional<double> v = parse(word, field);
+        if (!v) {
+            out.setNull();
+            return;
+        }
+        const double r = std::nearbyint(*v);
+        const bool narrow = kind == schema::Kind::Int16;
+        const qint64 low =
+            narrow ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint32>::min();
+        const qint64 high =
+            narrow ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
+        if (!(r >= double(low) && r <= double(high))) {
+            outOfRange(word, field, low, high);
+            out.setNull();
+            return;
+        }
+        out.setNumber(qint64(r));
+    }
+
+    // A mask: the largest integer not above the number, as a 32-bit signed value; 0 when the
+    // word is empty.
+    qint32 mask32(QByteArrayView word, const QString& field)
+    {
+        const std::optional<double> v = parse(word, field);
+        if (!v)
+            return 0;
+        const double r = std::floor(*v);
+        if (!(r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max())) {
+            outOfRange(word, field, std::numeric_limits<qint32>::min(),
+                       std::numeric_limits<qint32>::max());
+            return 0;
+        }
+        return qint32(r);
+    }
+
+private:
+    // An optional sign, digits and an optional fraction; empty is no value. Overflow gives an
+    // infinity, which the range checks reject.
+    std::optional<double> parse(QByteArrayView word, const QString& field)
+    {
+        if (!ok() || word.isEmpty())
+            return std::nullopt;
+        qsizetype i = 0;
+        if (word[0] == '+' || word[0] == '-')
+            ++i;
+        qsizetype digits = 0;
+        for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i)
+            ++digits;
+        const bool whole = i == word.size();
+        if (i < word.size() && word[i] == '.') {
+            for (++i; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i)
+                ++digits;
+        }
+        if (digits == 0 || i != word.size()) {
+            m_error = QStringLiteral("Line %1: \"%2\" is not a number (%3).")
+                          .arg(m_line)
+                          .arg(msgtext::shown(word.toByteArray()), field);
+            return std::nullopt;
+        }
+        // Whole numbers of up to nine digits, what class files hold, are exact without the
+        // general conversion.
+        if (whole && digits <= 9) {
+            qint32 v = 0;
+            for (qsizetype k = word.size() - digits; k < word.size(); ++k)
+                v = v * 10 + (word[k] - '0');
+            return double(word[0] == '-' ? -v : v);
+        }
+        bool converted = false;
+        const double v = word.toByteArray().toDouble(&converted);
+        return converted ? v : std::numeric_limits<double>::infinity();
+    }
+
+    void outOfRange(QByteArrayView word, const QString& field, qint64 low, qint64 high)
+    {
+        m_error = QStringLiteral("Line %1: %2 is out of range for %3 (%4 to %5).")
+                      .arg(m_line)
+                      .arg(msgtext::shown(word.toByteArray()), field)
+                      .arg(low)
+                      .arg(high);
+    }
+
+    int m_line;
+    QString m_error;
+};
+
+void setText(classrecord::Value& value, QByteArrayView bytes)
+{
+    // Seven-bit text, nearly every name, reads the same in Latin-1.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; }))
+        value.setText(QLatin1StringView(bytes.data(), bytes.size()));
+    else
+        value.setText(cp1252::decode(QByteArray::fromRawData(bytes.data(), bytes.size())));
+}
+
+// The class name of a class line: the last character is dropped unseen, as the closing
+// bracket.
+QByteArrayView classNameBytes(const QByteArray& classLine)
+{
+    return QByteArrayView(classLine.constData() + 1, qMax<qsizetype>(0, classLine.size() - 2));
+}
+
+QString endsInsideRecord(int line, const QString& className)
+{
+    return QStringLiteral("Line %1: the file ends inside the record of class \"%2\", so it may "
+                          "be cut short; a class line is followed by five lines.")
+        .arg(line)
+        .arg(msgtext::shown(className));
+}
+
+} // namespace
+
+ClassFileLines::ClassFileLines(QIODevice* device, qsizetype maxLine)
+    : m_device(device), m_maxLine(maxLine)
+{
+}
+
+bool ClassFileLines::refill()
+{
+    if (m_deviceEnd)
+        return false;
+    if (m_buffer.size() != kReadChunk)
+        m_buffer.resize(kReadChunk);
+    const qint64 n = m_device->read(m_buffer.data(), kReadChunk);
+    if (n <= 0) {
+        m_deviceEnd = true;
+        m_pos = m_end = 0;
+        if (n < 0) {
+            m_deviceFailed = true;
+            m_error = m_device->errorString();
+        }
+        return false;
+    }
+    m_pos = 0;
+    m_end = n;
+    return true;
+}
+
+bool ClassFileLines::moreLines()
+{
+    // A final line end does not open another line, so any byte left means another line.
+    return !failed() && (m_pos < m_end || refill());
+}
+
+ClassFileLines::Read ClassFileLines::readLine(Bytes* line)
+{
+    if (failed())
+        return Read::Error;
+    // A line that lies wholly within the chunk at hand is handed out where it lies; only one
+    // that runs over the chunk's end is gathered.
+    bool gathered = false;
+    for (;;) {
+        if (m_pos == m_end && !refill()) {
+            if (m_deviceFailed)
+                return Read::Error;
+            if (!gathered)
+                return Read::End;
+            ++m_lineNumber; // a last line without a line end
+            m_lineEnded = false;
+            *line = {m_gathered.data(), m_gathered.size()};
+            return Read::Line;
+        }
+        char* const begin = m_buffer.data() + m_pos;
+        char* const end = m_buffer.data() + m_end;
+        char* stop = begin;
+        // Most bytes lie above both line end codes, so one comparison settles them.
+        while (stop != end &&
+               (static_cast<unsigned char>(*stop) > '\r' || (*stop != '\r' && *stop != '\n')))
+            ++stop;
+        if ((gathered ? m_gathered.size() : 0) + (stop - begin) > m_maxLine) {
+            m_error = QStringLiteral("Line %1 is longer than %2 bytes, more than a class file "
+                                     "holds.")
+                          .arg(m_lineNumber + 1)
+                          .arg(m_maxLine);
+            return Read::Error;
+        }
+        if (stop == end) {
+            if (!gathered)
+                m_gathered.resize(0);
+            gathered = true;
+            m_gathered.append(begin, stop - begin);
+            m_pos = m_end;
+            continue;
+        }
+        const char lineEnd = *stop;
+        m_pos += stop - begin + 1;
+        ++m_lineNumber;
+        m_lineEnded = true;
+        // CR LF is one line end, also when the LF arrives with the next chunk; reading that
+        // chunk replaces this one, so the line is gathered first.
+        if (lineEnd == '\r' && m_pos == m_end && !gathered) {
+            m_gathered.resize(0);
+            gathered = true;
+        }
+        if (gathered) {
+            m_gathered.append(begin, stop - begin);
+            *line = {m_gathered.data(), m_gathered.size()};
+        } else {
+            *line = {begin, stop - begin};
+        }
+        if (lineEnd == '\r' && (m_pos < m_end || refill()) && m_buffer[m_pos] == '\n')
+            ++m_pos;
+        return m_deviceFailed ? Read::Error : Read::Line;
+    }
+}
+
+ClassFileLines::Read ClassFileLines::readLine(QByteArray* line)
+{
+    Bytes bytes;
+    const Read r = readLine(&bytes);
+    line->resize(0); // keeps the buffer for the next line, where clear() would free it
+    if (r == Read::Line)
+        line->append(bytes.data, bytes.size);
+    return r;
+}
+
+ClassFileReader::ClassFileReader(QIODevice* device, qsizetype maxLine)
+    : m_lines(device, maxLine), m_words(std::size_t(layout().widestLine))
+{
+}
+
+QList<int> ClassFileReader::columns()
+{
+    const Layout& l = layout();
+    QList<int> out = {l.className};
+    for (const std::vector<Word>& line : l.valueLines)
+        for (const Word& w : line)
+            if (w.column >= 0)
+                out.append(w.column);
+    for (const MaskWord& m : l.masks)
+        for (int c : m.readBits)
+            if (c >= 0)
+                out.append(c);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+ClassFileReader::Read ClassFileReader::readLine(Bytes* line)
+{
+    const Read r = m_lines.readLine(line);
+    if (r == Read::Error) {
+        m_readError = m_lines.error();
+        return r;
+    }
+    if (r == Read::End)
+        return r;
+    // A file cut inside its last line ("50" become "5", a word gone) would otherwise read
+    // as a whole one.
+    if (!m_lines.lineEnded()) {
+        m_readError = QStringLiteral("Line %1: the file ends without a line end after its last "
+                                     "line, so it may be cut short. If it is complete, add a "
+                                     "line end at its end.")
+                          .arg(m_lines.lineNumber());
+        return Read::Error;
+    }
+    // 0x80 to 0x9F unscramble to control characters, which neither form of a class file
+    // carries: such a byte is not of a class file. Looked for in one pass without a branch
+    // per byte, as nearly every line has none.
+    const auto isControl = [](char c) { return (static_cast<unsigned char>(c) & 0xE0) == 0x80; };
+    const char* const begin = line->data;
+    const char* const end = begin + line->size;
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < line->size; ++i)
+        any |= static_cast<unsigned char>((static_cast<unsigned char>(begin[i]) & 0xE0) == 0x80);
+    if (any) {
+        const auto b = static_cast<unsigned char>(*std::find_if(begin, end, isControl));
+        m_readError = QStringLiteral("Line %1: the byte 0x%2 unscrambles to the control "
+                                     "character 0x%3, which a class file does not carry.")
+                          .arg(m_lines.lineNumber())
+                          .arg(uint(b), 2, 16, QLatin1Char('0'))
+                          .arg(uint(b - kScrambleOffset), 2, 16, QLatin1Char('0'));
+        return Read::Error;
+    }
+    return r;
+}
+
+void ClassFileReader::takeCandidate(Bytes line)
+{
+    // Kept while the lines after it are read, in a buffer kept from record to record.
+    m_candidate.resize(line.size);
+    std::copy(line.data, line.data + line.size, m_candidate.data());
+    UnscrambleInPlace(m_candidate.data(), m_candidate.size());
+    m_candidateLine = lineNumber();
+}
+
+ClassFileReader::Step ClassFileReader::fail(const QString& message, QString* error)
+{
+    m_state = State::Failed;
+    m_error = message;
+    setError(error, message);
+    return Step::Error;
+}
+
+ClassFileReader::Step ClassFileReader::finish(QString* error)
+{
+    if (!m_readError.isEmpty())
+        return fail(m_readError, error);
+    if (m_lines.failed())
+        return fail(m_lines.error(), error);
+    m_state = State::Done;
+    return Step::End;
+}
+
+ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
+{
+    switch (m_state) {
+    case State::Done:
+        return Step::End;
+    case State::Failed:
+        setError(error, m_error);
+        return Step::Error;
+    case State::Start: {
+        // Lines 1 and 2 (version and mod identifier, configuration name) are not used.
+        Bytes line;
+        for (int k = 0; k < 3; ++k) {
+            const Read r = readLine(&line);
+            if (r != Read::Line)
+                return finish(error);
+        }
+        takeCandidate(line);
+        m_state = State::Running;
+        break;
+    }
+    case State::Running:
+        break;
+    }
+
+    for (;;) {
+        if (m_needCandidate) {
+            if (!moreLines())
+                return finish(error);
+            Bytes line;
+            if (readLine(&line) != Read::Line)
+                return finish(error);
+            takeCandidate(line);
+            m_needCandidate = false;
+        }
+        // The last line of the file is never examined as the start of a record; a class
+        // line there, though, opens a record that the file does not hold.
+        if (!moreLines()) {
+            if (m_lines.failed() || m_candidate.isEmpty() || m_candidate.front() != '[')
+                return finish(error);
+            return fail(endsInsideRecord(m_candidateLine,
+                                         cp1252::decode(classNameBytes(m_candidate).toByteArray())),
+                        error);
+        }
+        m_needCandidate = true;
+        if (m_candidate.isEmpty())
+            continue;
+        if (m_candidate.front() != '[')
+            return fail(QStringLiteral("Bad Class Record: ") + msgtext::shown(m_candidate), error);
+        return readRecord(out, error);
+    }
+}
+
+ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* error)
+{
+    // Filled in place: every column the file carries is set below, and the values of the
+    // last record are overwritten rather than built anew and moved.
+    ClassRecord& rec = out ? *out : m_record;
+    classrecord::Values& values = rec.values;
+    const Layout& l = layout();
+    const QList<classrecord::Field>& fields = classrecord::fields();
+    rec.line = m_candidateLine;
+    // The last character is dropped unseen, as the closing bracket.
+    setText(values[l.className], classNameBytes(m_candidate));
+
+    for (const std::vector<Word>& line : l.valueLines) {
+        Bytes bytes;
+        const Read r = readLine(&bytes);
+        if (r == Read::Error)
+            return finish(error);
+        if (r == Read::End)
+            return fail(endsInsideRecord(rec.line, values[l.className].text()), error);
+        UnscrambleInPlace(bytes.data, bytes.size);
+        SplitPlainWords(QByteArrayView(bytes.data, bytes.size), m_words.data(), int(line.size()));
+        NumberReader num(lineNumber());
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            const Word& w = line[k];
+            const QByteArrayView word = m_words[k];
+            if (w.mask >= 0) {
+                const MaskWord& m = l.masks[std::size_t(w.mask)];
+                const auto bits = quint32(num.mask32(word, m.mask->caption));
+                for (std::size_t b = 0; b < m.readBits.size(); ++b)
+                    if (m.readBits[b] >= 0)
+                        values[m.readBits[b]].setNumber((bits >> b) & 1u);
+            } else if (w.column >= 0) {
+                const classrecord::Field& f = fields[w.column];
+                if (f.kind == schema::Kind::Text)
+                    setText(values[w.column], word);
+                else
+                    num.whole(word, f.kind, f.caption, values[w.column]);
+            }
+        }
+        if (!num.ok())
+            return fail(num.error(), error);
+    }
+    return Step::Record;
+}

@@ -1,0 +1,244 @@
+#include "model/classfile/Export.h"
+
+#include "base/MessageText.h"
+#include "base/Progress.h"
+#include "base/Settings.h"
+#include "base/FileWriter.h"
+#include "model/classfile/ClassFile.h"
+#include "model/classfile/ClassFileText.h"
+#include "model/config/ConfigCommands.h"
+#include "store/ClassRecord.h"
+#include "store/Database.h"
+#include "store/Statement.h"
+#include "store/ValueText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace classfile {
+
+namespace {
+
+constexpr int kProgressStep = 256;
+
+// The identifiers of the first rows of a reference table in ascending order: row n stands for
+// flag column n.
+bool referenceIds(Connection& ref, const QString& sql, int count, QList<qint64>* ids, QString* why)
+{
+    QSqlQuery q(ref.db());
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        *why = store::describe(q.lastError());
+        return false;
+    }
+    while (ids->size() < count && q.next())
+        ids->append(q.value(0).toLongLong());
+    return true;
+}
+
+// The class rows of one configuration in class number order, read on the store's own
+// handle: Qt's fetching layer (a UTF-16 copy of every value, a row cache) cost more than
+// the store's work on a large configuration. Only the columns the writer writes are read;
+// on a server they stream in while the file is written, so nothing else runs on the
+// connection until the last row is read.
+class ClassRows
+{
+public:
+    explicit ClassRows(const Connection& dat)
+        : m_columns(ClassFileWriter::columns()),
+          m_select(dat, selectStatement(m_columns), store::Statement::Read::Alone)
+    {
+    }
+
+    bool isValid() const { return m_select.isValid(); }
+    const QString& error() const { return m_select.error(); }
+
+    void bindName(const QString& configName) { m_select.bindText(1, configName); }
+    store::Statement::Step next() { return m_select.step(); }
+
+    // The current row's values as the class editor shows them.
+    const classrecord::Values& values()
+    {
+        using Type = store::Statement::Type;
+        const QList<classrecord::Field>& fields = classrecord::fields();
+        for (int i = 0; i < int(m_columns.size()); ++i) {
+            classrecord::Value& v = m_values[m_columns[i]];
+            const schema::Kind kind = fields[m_columns[i]].kind;
+            const Type type = m_select.type(i);
+            if (type == Type::Null)
+                v.setNull();
+            else if (type == Type::Integer)
+                v.setNumber(m_select.int64(i));
+            else if (type == Type::Text && kind == schema::Kind::Text)
+                v.setText(m_select.text(i));
+            else if (kind == schema::Kind::Flag) // a value the kind check would refuse
+                v.setNumber(m_select.value(i).toLongLong() != 0);
+            else
+                v.setText(valuetext::toText(kind, m_select.value(i)));
+        }
+        return m_values;
+    }
+
+private:
+    static QString selectStatement(const QList<int>& columns)
+    {
+        QStringList names;
+        for (int c : columns)
+            names.append(classrecord::fields()[c].name);
+        return QStringLiteral("select %1 from classdef where package_name = ? "
+                              "order by package_name, class_num")
+            .arg(names.join(QStringLiteral(", ")));
+    }
+
+    QList<int> m_columns; // the select's columns, in its order
+    store::Statement m_select;
+    classrecord::Values m_values;
+};
+
+// The stores, their journal files and kivo.ini beside them: an export onto one of them would
+// destroy every configuration or the settings.
+void protectStores(FileWriter& target, Connection& dat, Connection& ref,
+                   const QString& settingsFile)
+{
+    if (!settingsFile.isEmpty())
+        target.protect(settingsFile, QStringLiteral("the settings file kivo.ini"));
+    const struct
+    {
+        Connection* store;
+        QString file;
+        QString what;
+    } stores[] = {
+        {&dat, schema::kConfigStoreFile, QStringLiteral("the configuration store")},
+        {&ref, schema::kReferenceStoreFile, QStringLiteral("the reference store")},
+    };
+    for (const auto& [store, file, what] : stores) {
+        // With the stores on a server, the data directory's store files are stores all the
+        // same: push and pull copy between them and the server.
+        QString path = store->path();
+        if (store->isServer()) {
+            if (settingsFile.isEmpty())
+                continue;
+            path = QFileInfo(settingsFile).dir().filePath(file);
+        }
+        target.protect(store::storeFiles(path, what));
+        target.protect(QFileInfo(path).dir().filePath(settings::kFileName),
+                       QStringLiteral("the settings file kivo.ini"));
+    }
+}
+
+} // namespace
+
+bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& request,
+                         Progress* progress, int* classes, QString* error)
+{
+    Q_ASSERT(error);
+    if (classes)
+        *classes = 0;
+    if (!request.device && request.path.isEmpty()) {
+        *error = detail::noFileName();
+        return false;
+    }
+    const QString named =
+        QStringLiteral("The class file %1")
+            .arg(request.device ? request.path
+                                : msgtext::shown(QDir::toNativeSeparators(request.path)));
+    const auto fail = [&](const QString& why) {
+        *error = QStringLiteral("%1 cannot be written: %2").arg(named, why);
+        return false;
+    };
+
+    // The name, the count and the rows are read from one snapshot: a configuration deleted
+    // by another program meanwhile is either all there or not found.
+    const ReadSnapshot snapshot(dat);
+
+    // The configuration line carries the name as stored, whatever case the caller used.
+    std::optional<QString> stored;
+    if (!config::storedName(dat, request.configName, &stored, error))
+        return false;
+    if (!stored) {
+        *error = config::noSuchConfig(request.configName);
+        return false;
+    }
+    const QString configName = *stored;
+    QSqlQuery q(dat.db());
+    q.setForwardOnly(true);
+
+    QList<qint64> itemIds, specialIds;
+    QString why;
+    for (const classrecord::Mask& m : classrecord::masks()) {
+        QList<qint64>& ids =
+            m.reference == classrecord::Mask::Reference::Item ? itemIds : specialIds;
+        if (!referenceIds(ref, QStringLiteral("SELECT %1 FROM %2 order by %1").arg(m.key, m.table),
+                          m.writtenFlags, &ids, &why))
+            return fail(QStringLiteral("the reference tables cannot be read: ") + why);
+    }
+
+    // The count is for the progress only: on a server it is a walk over the rows of its
+    // own, a tenth of the export's time.
+    qint64 total = 0;
+    if (progress) {
+        q.prepare(QStringLiteral("select count(*) from classdef where package_name = ?"));
+        q.addBindValue(configName);
+        if (!q.exec() || !q.next())
+            return fail(QStringLiteral("the classes cannot be read: ") +
+                        store::describe(q.lastError()));
+        total = q.value(0).toLongLong();
+        q.finish();
+    }
+
+    // A regular file is written beside the target and moved over it only when complete,
+    // so any failure leaves an earlier file as it was; a pipe or a device gets the whole
+    // file or nothing.
+    const FileWriter::Wording wording{QStringLiteral("a class file"), QStringLiteral("an export"),
+                                      &msgtext::shownPath};
+    FileWriter file = request.device
+                          ? FileWriter(request.device, wording)
+                          : FileWriter(request.path, FileWriter::Purpose::Output, wording);
+    protectStores(file, dat, ref, request.settingsFile);
+    if (!file.open(&why))
+        return fail(why);
+    const auto abandon = [&](const QString& reason) {
+        file.cancel();
+        return fail(reason);
+    };
+
+    ClassFileWriter writer(file.device(), request.protectOutput);
+    if (!writer.writeHeader(request.modId, configName, &why))
+        return abandon(why);
+
+    ClassRows rows(dat);
+    if (!rows.isValid())
+        return abandon(QStringLiteral("the classes cannot be read: ") + rows.error());
+    rows.bindName(configName);
+    int written = 0;
+    store::Statement::Step step;
+    while ((step = rows.next()) == store::Statement::Step::Row) {
+        if (!writer.writeRecord(rows.values(), itemIds, specialIds, &why))
+            return abandon(why);
+        ++written;
+        if (progress && written % kProgressStep == 0 &&
+            !progress->advance(written, qMax<qint64>(total, written)))
+            return abandon(QStringLiteral("the export was cancelled."));
+    }
+    if (step == store::Statement::Step::Error)
+        return abandon(QStringLiteral("the classes cannot be read: ") + rows.error());
+    if (progress && !progress->advance(written, qMax<qint64>(total, written)))
+        return abandon(QStringLiteral("the export was cancelled."));
+
+    switch (file.commit(&why)) {
+    case FileWriter::Result::Done:
+        break;
+    case FileWriter::Result::Kept:
+        return fail(why);
+    case FileWriter::Result::Unsynced:
+        *error = QStringLiteral("%1 was written, but %2.").arg(named, why);
+        return false;
+    }
+    if (classes)
+        *classes = written;
+    return true;
+}
+
+} // namespace classfile

@@ -1,0 +1,302 @@
+#include "model/classfile/Import.h"
+
+#include "base/MessageText.h"
+#include "base/Progress.h"
+#include "model/classfile/ClassFile.h"
+#include "model/classfile/ClassFileInput.h"
+#include "model/config/ConfigCommands.h"
+#include "model/config/ConfigName.h"
+#include "store/Database.h"
+#include "store/PgStatement.h"
+#include "store/Statement.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace classfile {
+
+namespace {
+
+constexpr int kProgressStep = 256;
+constexpr int kMaxClasses = std::numeric_limits<qint16>::max(); // class_num is 16-bit
+
+using StoreRecord = std::function<bool(const ClassRecord&, int classNum, QString* error)>;
+
+// Reads every record of the file and hands each to append with its class number; the first
+// failure (of the file, of append, or a cancel) ends the reading.
+bool readRecords(ClassFileInput& in, Progress* progress, const StoreRecord& append, int* classes,
+                 QString* error)
+{
+    if (!in.open(error))
+        return false;
+    QIODevice* device = in.device();
+    const qint64 total = in.size();
+    ClassFileReader reader(device);
+    ClassRecord rec;
+    int count = 0;
+    const auto cancelled = [&] {
+        *error = QStringLiteral("The import of %1 was cancelled.").arg(in.name());
+        return false;
+    };
+    for (;;) {
+        QString why;
+        const ClassFileReader::Step step = reader.next(&rec, &why);
+        if (step == ClassFileReader::Step::End)
+            break;
+        if (step == ClassFileReader::Step::Error) {
+            // The reader names the line for what is wrong in the file; a failing device only
+            // has its own reason, so say which file it is.
+            *error = reader.deviceFailed() ? in.cannotRead(why) : why;
+            return false;
+        }
+        if (count == kMaxClasses) {
+            *error = QStringLiteral("Line %1: the class file %2 holds more than %3 classes, "
+                                    "more than a configuration can number.")
+                         .arg(rec.line)
+                         .arg(in.name())
+                         .arg(kMaxClasses);
+            return false;
+        }
+        ++count;
+        if (append && !append(rec, count, error))
+            return false;
+        if (progress && count % kProgressStep == 0 &&
+            !progress->advance(device->pos(), qMax(total, device->pos())))
+            return cancelled();
+    }
+    if (progress && !progress->advance(total, total))
+        return cancelled();
+    *classes = count;
+    return true;
+}
+
+// The class rows of one configuration, inserted on the store's own handle: Qt's binding
+// layer (a QVariant and a UTF-16 copy of every value, a name looked up for every bind)
+// cost more than the store's work on a large file. The row holds the configuration's name,
+// the class number and every column the class file carries. On a server the rows go in
+// with one COPY, which reports a refused row only at its end: finish() names it then.
+class ClassInsert
+{
+public:
+    ClassInsert(Connection& dat, const QString& configName)
+        : m_configName(configName), m_columns(ClassFileReader::columns())
+    {
+        const QSqlDatabase db = dat.db();
+        if (db.driverName() == QLatin1String("QPSQL")) {
+            m_copy = std::make_unique<store::CopyIn>(db, QStringLiteral("classdef"),
+                                                     columnNames(m_columns));
+            return;
+        }
+        m_insert = std::make_unique<store::Statement>(db, statement(m_columns));
+        m_insert->bindText(1, configName); // stays bound for every row
+    }
+
+    bool isValid() const { return m_copy ? m_copy->isValid() : m_insert->isValid(); }
+    bool onServer() const { return m_copy != nullptr; }
+    const QString& error() const { return m_copy ? m_copy->error() : m_insert->error(); }
+
+    // False when the row was refused; on a server, when the rows could not be sent.
+    bool insert(const classrecord::Values& r, int classNum)
+    {
+        if (m_copy)
+            return copy(r, classNum);
+        m_insert->bindInt(2, classNum);
+        int param = 3;
+        for (int c : m_columns) {
+            const classrecord::Value& v = r[c];
+            // Empty text is no value, as an emptied field stores it.
+            if (v.isNumber())
+                m_insert->bindInt(param, int(v.number()));
+            else if (v.isText() && !v.text().isEmpty())
+                m_insert->bindText(param, v.text());
+            else
+                m_insert->bindNull(param);
+            ++param;
+        }
+        return m_insert->step() == store::Statement::Step::Done;
+    }
+
+    // Lands the rows sent so far; on failure *failed is the row refused, counted from 0, or
+    // -1 when the store names none.
+    bool finish(qint64* failed)
+    {
+        *failed = -1;
+        if (!m_copy || m_copy->finish())
+            return true;
+        *failed = m_copy->failedRow();
+        return false;
+    }
+
+private:
+    bool copy(const classrecord::Values& r, int classNum)
+    {
+        // The values the statement binds, in the same order.
+        m_copy->addText(m_configName);
+        m_copy->addInt(classNum);
+        for (int c : m_columns) {
+            const classrecord::Value& v = r[c];
+            if (v.isNumber())
+                m_copy->addInt(int(v.number()));
+            else if (v.isText() && !v.text().isEmpty())
+                m_copy->addText(v.text());
+            else
+                m_copy->addNull();
+        }
+        return m_copy->endRow();
+    }
+
+    static QStringList columnNames(const QList<int>& columns)
+    {
+        const QList<classrecord::Field>& fields = classrecord::fields();
+        QStringList names = {QStringLiteral("package_name"), QStringLiteral("class_num")};
+        for (int c : columns)
+            names.append(fields[c].name);
+        return names;
+    }
+
+    static QString statement(const QList<int>& columns)
+    {
+        const QStringList names = columnNames(columns);
+        QStringList marks;
+        for (qsizetype k = 0; k < names.size(); ++k)
+            marks << QStringLiteral("?");
+        return QStringLiteral("insert into classdef (%1) values (%2)")
+            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+
+    QString m_configName;
+    QList<int> m_columns; // the columns bound after the name and the number, in this order
+    std::unique_ptr<store::Statement> m_insert;
+    std::unique_ptr<store::CopyIn> m_copy;
+};
+
+// Reads the file's records into class rows of the configuration, within the caller's
+// transaction.
+bool insertClasses(Connection& dat, ClassFileInput& in, const QString& configName,
+                   Progress* progress, int* count, QString* error)
+{
+    const auto cannotAdd = [&](const QString& why) {
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+                     .arg(msgtext::shown(configName), why);
+        return false;
+    };
+    ClassInsert insert(dat, configName);
+    if (!insert.isValid())
+        return cannotAdd(insert.error());
+    const auto cannotStore = [&](int line, const QString& className, QString* err) {
+        *err = QStringLiteral("Line %1: the class \"%2\" cannot be stored: %3")
+                   .arg(line)
+                   .arg(msgtext::shown(className), insert.error());
+        return false;
+    };
+    // A copy names a refused row only at its end, by its place among the rows sent.
+    struct Sent
+    {
+        int line;
+        QString className;
+    };
+    std::vector<Sent> sent;
+    const StoreRecord append = [&](const ClassRecord& r, int classNum, QString* err) {
+        if (!insert.insert(r.values, classNum))
+            return cannotStore(r.line, r.values.named(u"class_name").text(), err);
+        if (insert.onServer())
+            sent.push_back({r.line, r.values.named(u"class_name").text()});
+        return true;
+    };
+    if (!readRecords(in, progress, append, count, error))
+        return false;
+    qint64 failed = -1;
+    if (insert.finish(&failed))
+        return true;
+    if (failed >= 0 && failed < qint64(sent.size()))
+        return cannotStore(sent[std::size_t(failed)].line, sent[std::size_t(failed)].className,
+                           error);
+    return cannotAdd(insert.error());
+}
+
+} // namespace
+
+bool importClassFile(Connection& dat, const QString& path, const QString& configName,
+                     Progress* progress, int* classes, QString* error)
+{
+    ClassFileInput in(path);
+    return importClassFile(dat, in, configName, progress, classes, error);
+}
+
+bool importClassFile(Connection& dat, ClassFileInput& in, const QString& configName,
+                     Progress* progress, int* classes, QString* error)
+{
+    Q_ASSERT(error);
+    if (classes)
+        *classes = 0;
+    if (configName.isEmpty()) {
+        *error = QStringLiteral("The configuration to import into needs a name.");
+        return false;
+    }
+    if (!config::checkName(configName, error))
+        return false;
+    const auto cannotAdd = [&](const QString& why) {
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+                     .arg(msgtext::shown(configName), why);
+        return false;
+    };
+    // The write lock is taken first, so the name cannot be taken by another program between
+    // the check and the insert.
+    WriteTransaction tx(dat);
+    QString why;
+    if (!tx.begin(&why))
+        return cannotAdd(why);
+    bool found = false;
+    if (!config::exists(dat, configName, &found, error))
+        return false;
+    if (found) {
+        *error = config::nameInUse(configName);
+        return false;
+    }
+    int count = 0;
+    if (!insertClasses(dat, in, configName, progress, &count, error))
+        return false;
+    if (!config::addConfigRow(dat, configName, &why) || !tx.commit(&why))
+        return cannotAdd(why);
+    if (classes)
+        *classes = count;
+    return true;
+}
+
+bool checkClassFile(const QString& path, int* classes, QString* error)
+{
+    ClassFileInput in(path);
+    return checkClassFile(in, classes, error);
+}
+
+bool checkClassFile(ClassFileInput& in, int* classes, QString* error)
+{
+    Q_ASSERT(error);
+    int count = 0;
+    if (!readRecords(in, nullptr, {}, &count, error))
+        return false;
+    if (classes)
+        *classes = count;
+    return true;
+}
+
+bool readClassFile(ClassFileInput& in, QList<ClassRecord>* records, QString* error)
+{
+    records->clear();
+    int count = 0;
+    const StoreRecord keep = [&](const ClassRecord& r, int, QString*) {
+        records->append(r);
+        return true;
+    };
+    if (readRecords(in, nullptr, keep, &count, error))
+        return true;
+    records->clear();
+    return false;
+}
+
+} // namespace classfile

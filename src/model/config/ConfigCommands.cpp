@@ -1,0 +1,278 @@
+#include "model/config/ConfigCommands.h"
+#include "base/DataDir.h"
+#include "base/MessageText.h"
+#include "base/Progress.h"
+#include "model/app/Stores.h"
+#include "model/config/ConfigName.h"
+#include "store/Database.h"
+#include "store/Migrations.h"
+#include "store/NameKey.h"
+#include "store/SqliteHandle.h"
+#include "store/Statement.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cstring>
+
+namespace config {
+
+namespace {
+
+bool fail(QString* error, const QString& what, const QSqlQuery& q)
+{
+    Q_ASSERT(error);
+    *error = what + store::describe(q.lastError());
+    return false;
+}
+
+} // namespace
+
+QString nameInUse(const QString& name)
+{
+    return QStringLiteral("A configuration named '%1' already exists.").arg(msgtext::shown(name));
+}
+
+QString noSuchConfig(const QString& name)
+{
+    return QStringLiteral("There is no configuration named '%1'.").arg(msgtext::shown(name));
+}
+
+namespace {
+
+const QString kCannotList = QStringLiteral("The configurations cannot be listed: ");
+
+const QString kListNames = QStringLiteral("select package_name from package order by package_key");
+
+// Steps through the names in list order, handing each row's statement to take.
+template <typename Statement, typename Take>
+bool eachName(Statement& list, Take take, QString* error)
+{
+    if (!list.isValid()) {
+        *error = kCannotList + list.error();
+        return false;
+    }
+    typename Statement::Step step;
+    while ((step = list.step()) == Statement::Step::Row)
+        take(list);
+    if (step == Statement::Step::Error) {
+        *error = kCannotList + list.error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString listStatement()
+{
+    return kListNames;
+}
+
+bool configNames(Connection& dat, QStringList* names, QString* error)
+{
+    Q_ASSERT(error);
+    // The list is read at every start and after every command, so it is read straight from
+    // the store's handle: with thousands of names Qt's own fetching costs more than the rest.
+    names->clear();
+    store::Statement list(dat, kListNames);
+    if (!eachName(
+            list, [&](const store::Statement& row) { names->append(row.text(0)); }, error)) {
+        names->clear();
+        return false;
+    }
+    return true;
+}
+
+bool configNameLines(Connection& dat, QByteArray* lines, QString* error)
+{
+    Q_ASSERT(error);
+    lines->clear();
+    QStringList names;
+    if (!configNames(dat, &names, error))
+        return false;
+    for (const QString& n : names)
+        *lines += n.toUtf8() + '\n';
+    return true;
+}
+
+bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error, QStringList* notes)
+{
+    Q_ASSERT(error);
+    lines->clear();
+    const QString path = datadir::filePath(dataDir, schema::kConfigStoreFile);
+    int version = 0;
+    if (QFileInfo::exists(path)) {
+        if (!store::inspect(path, schema::Store::Config, &version, error))
+            return false;
+    }
+    // Every start creates the stores that are missing, the reference store too, which the
+    // list itself does not read.
+    const bool bothThere =
+        version != 0 && QFileInfo::exists(datadir::filePath(dataDir, schema::kReferenceStoreFile));
+    if (!bothThere || version != store::currentVersion()) {
+        // A missing store is created and an older one upgraded, as every command opens them.
+        model::Stores m(dataDir);
+        QStringList names;
+        const bool opened = m.openStores(error);
+        if (notes)
+            *notes += m.UpgradeNotes;
+        if (!opened || !configNames(*m.DatDB, &names, error))
+            return false;
+        for (const QString& n : names)
+            *lines += n.toUtf8() + '\n';
+        return true;
+    }
+    // A store of the current version is only read: the C API alone, without Qt's driver,
+    // which costs more to load than the reading of thousands of names.
+    store::SqliteFile file;
+    QString why;
+    if (!file.open(path, &why)) {
+        *error = QStringLiteral("The store %1 cannot be opened: %2")
+                     .arg(msgtext::shown(QDir::toNativeSeparators(path)), why);
+        return false;
+    }
+    store::SqliteStatement list(file.handle(), kListNames);
+    const bool ok = eachName(
+        list,
+        [&](const store::SqliteStatement& row) {
+            // Seven-bit names are copied as stored; anything else is written as configNames
+            // reads it, so both ways print the same bytes.
+            QByteArrayView bytes = row.utf8(0);
+            QByteArray converted;
+            if (!std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; })) {
+                converted = row.text(0).toUtf8();
+                bytes = converted;
+            }
+            // The line goes in at the end in one piece: QByteArray's general append costs
+            // more than the reading of the name.
+            const qsizetype at = lines->size();
+            lines->resize(at + bytes.size() + 1);
+            char* line = lines->data() + at;
+            std::memcpy(line, bytes.data(), size_t(bytes.size()));
+            line[bytes.size()] = '\n';
+        },
+        error);
+    if (!ok)
+        lines->clear();
+    return ok;
+}
+
+bool storedName(Connection& dat, const QString& name, std::optional<QString>* stored,
+                QString* error)
+{
+    Q_ASSERT(error);
+    stored->reset();
+    const QString what = QStringLiteral("The configurations cannot be read: ");
+    QSqlQuery q(dat.db());
+    q.setForwardOnly(true);
+    // The name spelled exactly so comes first: a store from before the keys may hold two
+    // names that differ only in the case of a letter beyond A-Z, and each is found by its own.
+    q.prepare(QStringLiteral("select package_name from package where package_name = ? and "
+                             "package_name = ? collate %1")
+                  .arg(dat.isServer() ? QStringLiteral("\"C\"") : QStringLiteral("binary")));
+    q.addBindValue(name);
+    q.addBindValue(name);
+    if (!q.exec())
+        return fail(error, what, q);
+    if (!q.next()) {
+        q.prepare(QStringLiteral("select package_name from package where package_key = ?"));
+        q.addBindValue(store::nameKey(name));
+        if (!q.exec())
+            return fail(error, what, q);
+        if (!q.next())
+            return true;
+    }
+    *stored = q.value(0).toString();
+    return true;
+}
+
+bool exists(Connection& dat, const QString& name, bool* found, QString* error)
+{
+    std::optional<QString> stored;
+    if (!storedName(dat, name, &stored, error))
+        return false;
+    *found = stored.has_value();
+    return true;
+}
+
+bool addConfigRow(Connection& dat, const QString& name, QString* error)
+{
+    Q_ASSERT(error);
+    QSqlQuery q(dat.db());
+    q.prepare(QStringLiteral("insert into package (package_name, package_key) values (?, ?)"));
+    q.addBindValue(name);
+    q.addBindValue(store::nameKey(name));
+    if (!q.exec())
+        return fail(error, QString(), q);
+    return true;
+}
+
+bool newConfig(Connection& dat, const QString& name, QString* error)
+{
+    Q_ASSERT(error);
+    if (!checkName(name, error))
+        return false;
+    // The write lock is taken first, so nobody can take the name between the check and
+    // the insert.
+    WriteTransaction tx(dat);
+    QString why;
+    if (!tx.begin(&why)) {
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+                     .arg(msgtext::shown(name), why);
+        return false;
+    }
+    bool found = false;
+    if (!exists(dat, name, &found, error))
+        return false;
+    if (found) {
+        *error = nameInUse(name);
+        return false;
+    }
+    if (!addConfigRow(dat, name, &why) || !tx.commit(&why)) {
+        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+                     .arg(msgtext::shown(name), why);
+        return false;
+    }
+    return true;
+}
+
+bool deleteConfig(Connection& dat, const QString& name, QString* error)
+{
+    Q_ASSERT(error);
+    const auto failed = [&](const QString& why) {
+        *error = QStringLiteral("The configuration '%1' cannot be deleted: %2")
+                     .arg(msgtext::shown(name), why);
+        return false;
+    };
+    WriteTransaction tx(dat);
+    QString why;
+    if (!tx.begin(&why))
+        return failed(why);
+    std::optional<QString> stored;
+    if (!storedName(dat, name, &stored, error))
+        return false;
+    if (!stored) {
+        *error = noSuchConfig(name);
+        return false;
+    }
+    {
+        QSqlQuery q(dat.db());
+        q.prepare(QStringLiteral("delete from classdef where package_name = ?"));
+        q.addBindValue(*stored);
+        if (!q.exec())
+            return failed(store::describe(q.lastError()));
+        q.prepare(QStringLiteral("delete from package where package_name = ?"));
+        q.addBindValue(*stored);
+        if (!q.exec())
+            return failed(store::describe(q.lastError()));
+    }
+    if (!tx.commit(&why))
+        return failed(why);
+    return true;
+}
+
+} // namespace config

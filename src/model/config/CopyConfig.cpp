@@ -1,0 +1,102 @@
+#include "base/MessageText.h"
+#include "base/Progress.h"
+#include "model/config/ConfigCommands.h"
+#include "model/config/ConfigName.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+
+namespace config {
+
+namespace {
+
+// Every column a class consists of except the configuration it belongs to.
+QString copiedColumns()
+{
+    QStringList cols = schema::classColumns();
+    cols.removeAll(QStringLiteral("package_name"));
+    return cols.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+bool copyConfig(Connection& dat, const QString& source, const QString& target, Progress* progress,
+                QString* error)
+{
+    Q_ASSERT(error);
+    const auto failed = [&](const QString& why) {
+        *error = QStringLiteral("The configuration '%1' cannot be copied to '%2': %3. Nothing "
+                                "was stored.")
+                     .arg(msgtext::shown(source), msgtext::shown(target), why);
+        return false;
+    };
+    const auto cancelled = [&]() {
+        *error = QStringLiteral("The copy of '%1' was cancelled. Nothing was stored.")
+                     .arg(msgtext::shown(source));
+        return false;
+    };
+    if (target.isEmpty()) {
+        *error = QStringLiteral("The copy of '%1' needs a name.").arg(msgtext::shown(source));
+        return false;
+    }
+    if (!checkName(target, error))
+        return false;
+
+    // The write lock is taken first, so nobody can take the new name between the check
+    // and the copy.
+    WriteTransaction tx(dat);
+    QString why;
+    if (!tx.begin(&why))
+        return failed(why);
+
+    std::optional<QString> from;
+    if (!storedName(dat, source, &from, error))
+        return false;
+    if (!from) {
+        *error = noSuchConfig(source);
+        return false;
+    }
+    bool found = false;
+    if (!exists(dat, target, &found, error))
+        return false;
+    if (found) {
+        *error = nameInUse(target);
+        return false;
+    }
+
+    qint64 total = 0;
+    {
+        store::Statement q(dat,
+                           QStringLiteral("select count(*) from classdef where package_name = ?"));
+        q.bindText(1, *from);
+        if (!q.isValid() || q.step() != store::Statement::Step::Row)
+            return failed(q.error());
+        total = q.int64(0);
+    }
+    if (progress && !progress->advance(0, total))
+        return cancelled();
+
+    if (!addConfigRow(dat, target, &why))
+        return failed(why);
+    {
+        // One statement copies every class, values exactly as stored; nulls stay null. It
+        // runs on the store's own statement, which on a server leaves nothing prepared
+        // behind when the store refuses a row.
+        const QString cols = copiedColumns();
+        store::Statement q(dat, QStringLiteral("insert into classdef (package_name, %1) select "
+                                               "?, %1 from classdef where package_name = ?")
+                                    .arg(cols));
+        q.bindText(1, target);
+        q.bindText(2, *from);
+        if (!q.isValid() || q.step() != store::Statement::Step::Done)
+            return failed(q.error());
+    }
+    if (progress && !progress->advance(total, total))
+        return cancelled();
+
+    if (!tx.commit(&why))
+        return failed(why);
+    return true;
+}
+
+} // namespace config

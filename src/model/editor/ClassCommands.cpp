@@ -1,0 +1,70 @@
+#include "model/editor/ClassCommands.h"
+#include "base/MessageText.h"
+#include "store/Database.h"
+#include "store/Recordset.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace classes {
+
+QString classSource()
+{
+    return QStringLiteral("select * from classdef where package_name = ? "
+                          "order by package_name, class_num");
+}
+
+bool nextClassNumber(Connection& dat, const QString& config, int* next, QString* error)
+{
+    Q_ASSERT(error);
+    QSqlQuery q(dat.db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select max(class_num) from classdef where package_name = ?"));
+    q.addBindValue(config);
+    if (!q.exec() || !q.next()) {
+        *error = QStringLiteral("The class numbers of '%1' cannot be read: %2")
+                     .arg(msgtext::shown(config), store::describe(q.lastError()));
+        return false;
+    }
+    const QVariant highest = q.value(0);
+    *next = (highest.isNull() ? 0 : highest.toInt()) + 1;
+    return true;
+}
+
+QString defaultClassName(int number)
+{
+    return QStringLiteral("Class #") + (number >= 0 ? QStringLiteral(" ") : QStringLiteral("-")) +
+           QString::number(qAbs(qint64(number)));
+}
+
+QString noNumberLeft(const QString& config)
+{
+    return QStringLiteral("No class was added: the classes of '%1' already reach the highest "
+                          "class number, %2.")
+        .arg(msgtext::shown(config))
+        .arg(kMaxClassNumber);
+}
+
+bool addClass(Recordset& rs, const QString& config, int number, QString* error)
+{
+    Q_ASSERT(error);
+    if (number < -32768 || number > kMaxClassNumber) {
+        *error = noNumberLeft(config);
+        return false;
+    }
+    rs.addNew();
+    rs.setField(QStringLiteral("package_name"), config);
+    rs.setField(QStringLiteral("class_num"), number);
+    rs.setField(QStringLiteral("class_name"), defaultClassName(number));
+    QString why;
+    if (!rs.update(&why)) {
+        rs.cancelUpdate();
+        *error = QStringLiteral("The class %1 of '%2' cannot be added: %3")
+                     .arg(number)
+                     .arg(msgtext::shown(config), why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace classes

@@ -1,0 +1,258 @@
+#include "model/editor/Lint.h"
+
+#include "base/MessageText.h"
+#include "model/classfile/ClassFile.h"
+#include "model/config/ConfigCommands.h"
+#include "store/ClassGroups.h"
+#include "store/Database.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace lint {
+
+namespace {
+
+using classrecord::Field;
+using classrecord::Line;
+using classrecord::Value;
+using classrecord::Values;
+
+bool offers(const QList<classes::PickerEntry>& entries, qint64 id)
+{
+    for (const classes::PickerEntry& e : entries)
+        if (e.id == id)
+            return true;
+    return false;
+}
+
+QString slotProblem(const Field& f, const Value& v, const References& refs)
+{
+    const bool weapon = f.file.line == Line::Weapon;
+    const QString what = weapon ? QStringLiteral("weapon") : QStringLiteral("grenade");
+    if (v.isNull())
+        return QStringLiteral("holds no %1.").arg(what);
+    if (!v.isNumber() || !offers(weapon ? refs.weapons : refs.grenades, v.number()))
+        return QStringLiteral("holds %1, which is no enabled %2; the class editor would put the "
+                              "first %2 in its place.")
+            .arg(v.isNumber() ? QString::number(v.number()) : v.text(), what);
+    return {};
+}
+
+// words: what the writer refuses of this class's words, by column.
+QString valueProblem(const Field& f, const Value& v, const References& refs,
+                     const QHash<int, QString>& words, int column)
+{
+    if (!f.file.written)
+        return {};
+    if (classrecord::isChosenSlot(f))
+        return slotProblem(f, v, refs);
+    if (f.file.line == Line::Class)
+        return v.isNull() || v.text().isEmpty() ? QStringLiteral("is empty.")
+                                                : refusedFieldText(v.text());
+    if (v.isText()) {
+        const QString refused = refusedFieldText(v.text());
+        if (!refused.isEmpty())
+            return refused;
+    }
+    if (const auto it = words.find(column); it != words.end())
+        return *it;
+    if (classrecord::isLimit(f) && v.isNull())
+        return QStringLiteral("has no value; a limit must be above zero.");
+    if (classrecord::isLimit(f) && v.isNumber() && v.number() <= 0)
+        return QStringLiteral("is %1; a limit must be above zero.").arg(v.number());
+    return {};
+}
+
+// The masks a class file carries its flags in: the sum of the ticked rows' identifiers must
+// fit the mask's 32 bits.
+void checkMasks(const Values& values, const References& refs, QList<Problem>* out,
+                const Problem& about)
+{
+    const QList<Field>& fields = classrecord::fields();
+    for (const classrecord::Mask& mask : classrecord::masks()) {
+        bool ticked[32] = {};
+        QString firstColumn;
+        for (int c = 0; c < fields.size(); ++c) {
+            const Field& f = fields[c];
+            if (f.file.line != mask.line || f.file.word != mask.word || f.file.bit < 0 ||
+                f.file.bit >= mask.writtenFlags || f.file.bit >= 32)
+                continue;
+            if (firstColumn.isEmpty())
+                firstColumn = f.name;
+            ticked[f.file.bit] = values[c].number() != 0;
+        }
+        const QList<qint64>& ids =
+            mask.reference == classrecord::Mask::Reference::Item ? refs.itemIds : refs.specialIds;
+        qint32 sum = 0;
+        if (!buildMask(ticked, mask.writtenFlags, ids, &sum)) {
+            Problem p = about;
+            p.field = mask.caption;
+            p.column = firstColumn;
+            p.text = QStringLiteral("is the sum of the ticked rows' identifiers, which is more "
+                                    "than a 32-bit signed number can hold.");
+            out->append(p);
+        }
+    }
+}
+
+Value at(const Values& values, QStringView name)
+{
+    const int c = classrecord::indexOf(name);
+    return c < 0 ? Value() : values[c];
+}
+
+// "class 5", "classes 5 and 7", "classes 2, 5 and 7"
+QString classList(const QList<int>& nums)
+{
+    QStringList words;
+    for (int n : nums)
+        words << QString::number(n);
+    if (words.size() == 1)
+        return QStringLiteral("class ") + words.first();
+    const QString last = words.takeLast();
+    return QStringLiteral("classes %1 and %2").arg(words.join(QStringLiteral(", ")), last);
+}
+
+} // namespace
+
+bool readReferences(Connection& ref, References* refs, QString* error)
+{
+    *refs = {};
+    QList<classes::BoxRow> items, specials;
+    int itemFlags = 0, specialFlags = 0;
+    for (const classrecord::Mask& m : classrecord::masks())
+        (m.reference == classrecord::Mask::Reference::Item ? itemFlags : specialFlags) =
+            m.writtenFlags;
+    if (!classes::enabledWeapons(ref, &refs->weapons, error) ||
+        !classes::enabledGrenades(ref, &refs->grenades, error) ||
+        !classes::itemRows(ref, itemFlags, &items, error) ||
+        !classes::specialRows(ref, specialFlags, &specials, error))
+        return false;
+    for (const classes::BoxRow& r : items)
+        refs->itemIds.append(r.id);
+    for (const classes::BoxRow& r : specials)
+        refs->specialIds.append(r.id);
+    return true;
+}
+
+QList<Problem> check(const QString& configName, const QList<Values>& classes,
+                     const References& refs)
+{
+    QList<Problem> out;
+    if (!configName.isEmpty()) {
+        const QString refused = refusedFieldText(configName);
+        if (!refused.isEmpty())
+            out.append(
+                {0, {}, QStringLiteral("Config Name"), QStringLiteral("package_name"), refused});
+    }
+    if (classes.isEmpty()) {
+        out.append({0, {}, {}, {}, QStringLiteral("The configuration has no class.")});
+        return out;
+    }
+
+    // The classes of each name, to tell every one of them which others share it.
+    QHash<QString, QList<int>> byName;
+    for (const Values& v : classes) {
+        const Value name = at(v, u"class_name");
+        if (!name.text().isEmpty())
+            byName[name.text()].append(int(at(v, u"class_num").number()));
+    }
+
+    const QList<Field>& fields = classrecord::fields();
+    const int nameColumn = classrecord::indexOf(u"class_name");
+    for (const Values& v : classes) {
+        Problem about;
+        about.classNum = int(at(v, u"class_num").number());
+        about.className = at(v, u"class_name").text();
+        QHash<int, QString> words;
+        for (const auto& [column, why] : refusedWords(v))
+            words.insert(column, why);
+        for (int c = 0; c < fields.size(); ++c) {
+            QString text = valueProblem(fields[c], v[c], refs, words, c);
+            if (text.isEmpty() && c == nameColumn && !about.className.isEmpty()) {
+                QList<int> others = byName.value(about.className);
+                others.removeOne(about.classNum);
+                if (!others.isEmpty())
+                    text = QStringLiteral("is the name of %1 as well.").arg(classList(others));
+            }
+            if (text.isEmpty())
+                continue;
+            Problem p = about;
+            p.field = fields[c].caption;
+            p.column = fields[c].name;
+            p.text = text;
+            out.append(p);
+        }
+        checkMasks(v, refs, &out, about);
+    }
+    return out;
+}
+
+bool readClasses(Connection& dat, const QString& configName, QString* storedName,
+                 QList<Values>* classes, QString* error)
+{
+    classes->clear();
+    // The name and the rows from one snapshot, so a configuration another program deletes
+    // meanwhile is either read whole or not found.
+    const ReadSnapshot snapshot(dat);
+    const auto cannotRead = [&](const QSqlQuery& q) {
+        *error = QStringLiteral("The classes of '%1' cannot be read: %2")
+                     .arg(msgtext::shown(configName), store::describe(q.lastError()));
+        return false;
+    };
+    QSqlQuery q(dat.db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select package_name from package where package_name = ?"));
+    q.addBindValue(configName);
+    if (!q.exec())
+        return cannotRead(q);
+    if (!q.next()) {
+        *error = config::noSuchConfig(configName);
+        return false;
+    }
+    *storedName = q.value(0).toString();
+    q.finish();
+
+    const QList<Field>& fields = classrecord::fields();
+    q.prepare(QStringLiteral("select %1 from classdef where package_name = ? order by class_num")
+                  .arg(classrecord::names().join(QStringLiteral(", "))));
+    q.addBindValue(*storedName);
+    if (!q.exec())
+        return cannotRead(q);
+    while (q.next()) {
+        Values v;
+        for (int c = 0; c < fields.size(); ++c) {
+            const QVariant stored = q.value(c);
+            if (stored.isNull())
+                v[c].setNull();
+            else if (fields[c].kind == schema::Kind::Text)
+                v[c].setText(stored.toString());
+            else
+                v[c].setNumber(stored.toLongLong());
+        }
+        classes->append(std::move(v));
+    }
+    if (q.lastError().isValid())
+        return cannotRead(q);
+    return true;
+}
+
+bool checkConfiguration(Connection& dat, Connection& ref, const QString& configName,
+                        QList<Problem>* problems, QString* error)
+{
+    problems->clear();
+    QString storedName;
+    QList<Values> classes;
+    References refs;
+    if (!readClasses(dat, configName, &storedName, &classes, error))
+        return false;
+    if (!readReferences(ref, &refs, error))
+        return false;
+    *problems = check(storedName, classes, refs);
+    return true;
+}
+
+} // namespace lint

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/editor/ReferenceLists.h"
+#include "store/ClassRecord.h"
+
+#include <QList>
+#include <QString>
+
+class Connection;
+
+// The problems of a configuration's classes that an export takes in silence and the mod
+// then trips over: a slot without an enabled weapon, two classes of one name, a value a
+// class file cannot carry, a limit of zero. The overview lists them under its table and
+// `kivo-cli lint` prints them.
+namespace lint {
+
+struct Problem
+{
+    int classNum = 0;  // 0: a problem of the configuration as a whole
+    QString className; // as stored
+    QString field;     // the class editor's caption ("Max Armor"); empty for the whole
+    // The column to select ("max_armor"); for a mask the first flag column it sums ("i1");
+    // empty when no column is at fault.
+    QString column;
+    QString text; // what is wrong, as a sentence without the field ("is 0; ...")
+
+    friend bool operator==(const Problem&, const Problem&) = default;
+};
+
+// What the slots and masks are checked against.
+struct References
+{
+    QList<classes::PickerEntry> weapons;  // the enabled weapons
+    QList<classes::PickerEntry> grenades; // the enabled grenades
+    QList<qint64> itemIds;                // the first item rows in identifier order
+    QList<qint64> specialIds;             // the first special rows in identifier order
+};
+
+bool readReferences(Connection& ref, References* refs, QString* error);
+
+// The problems of the classes, in their order and, within a class, in the order of the
+// class record's columns. configName is checked too (the class file's second line) when
+// it is not empty.
+QList<Problem> check(const QString& configName, const QList<classrecord::Values>& classes,
+                     const References& refs);
+
+// The classes of a configuration as stored, in class number order.
+bool readClasses(Connection& dat, const QString& configName, QString* storedName,
+                 QList<classrecord::Values>* classes, QString* error);
+
+// Reads the configuration and its references and checks them. False, with *error, when
+// they cannot be read (no such configuration, a store error); problems are no failure.
+bool checkConfiguration(Connection& dat, Connection& ref, const QString& configName,
+                        QList<Problem>* problems, QString* error);
+
+} // namespace lint

@@ -1,0 +1,326 @@
+#include "model/editor/OverviewStore.h"
+#include "base/MessageText.h"
+#include "model/editor/OverviewColumns.h"
+#include "store/ClassRecord.h"
+#include "store/Database.h"
+#include "store/RowUpdate.h"
+#include "store/Statement.h"
+#include "store/ValueText.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace overview {
+namespace {
+
+QList<int> makeFields()
+{
+    QList<int> out;
+    for (const Column& c : columns()) {
+        if (c.field >= 0)
+            out.append(c.field);
+        out.append(c.flags);
+    }
+    return out;
+}
+
+QString fieldList()
+{
+    QStringList names{QStringLiteral("id")};
+    for (int f : ClassRows::fields())
+        names.append(classrecord::fields()[f].name);
+    return names.join(QStringLiteral(", "));
+}
+
+const QString& caption(int field)
+{
+    return classrecord::fields()[field].caption;
+}
+
+QString storedText(int field, const QVariant& v)
+{
+    return valuetext::toText(classrecord::fields()[field].kind, v);
+}
+
+// "Class 3 (\"Gunner\")", or "class 3 ..." inside a sentence.
+QString classLabel(const ClassUpdate& u, bool first)
+{
+    const QString number = valuetext::toText(schema::Kind::Int16, u.classNum);
+    const QString word = first ? QStringLiteral("Class") : QStringLiteral("class");
+    return u.className.isEmpty()
+               ? QStringLiteral("%1 %2").arg(word, number)
+               : QStringLiteral("%1 %2 (\"%3\")").arg(word, number, msgtext::shown(u.className));
+}
+
+// The class editor's words for a value the store's constraints refuse.
+QString constraintRefusal(const ClassUpdate& u, const QString& storeError)
+{
+    static const QRegularExpression re(
+        QStringLiteral("(UNIQUE|CHECK|NOT NULL) constraint failed: ([\\w., ]+)"));
+    const auto m = re.match(storeError);
+    if (m.hasMatch()) {
+        const QStringList cols = m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (qsizetype i = cols.size() - 1; i >= 0; --i) {
+            const QString col = cols[i].trimmed().section(QLatin1Char('.'), -1);
+            for (const FieldChange& c : u.changes) {
+                if (classrecord::fields()[c.field].name.compare(col, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (m.captured(1) == QLatin1String("UNIQUE"))
+                    return QStringLiteral("\"%1\" cannot take \"%2\": another row already has "
+                                          "this value.")
+                        .arg(caption(c.field), msgtext::shown(c.typed));
+                if (m.captured(1) == QLatin1String("NOT NULL"))
+                    return QStringLiteral("\"%1\" needs a value.").arg(caption(c.field));
+                return QStringLiteral("\"%1\" cannot take \"%2\".")
+                    .arg(caption(c.field), msgtext::shown(c.typed));
+            }
+        }
+    }
+    return QStringLiteral("The row cannot be stored: %1").arg(storeError);
+}
+
+// Why the store took nothing of the class: another program deleted or renumbered it, or
+// changed a field the user changed too.
+QString notStored(const ClassUpdate& u, const store::RowResult& r)
+{
+    const QString typed = u.changes.isEmpty() ? QString() : msgtext::shown(u.changes.first().typed);
+    if (r.outcome == store::RowResult::Gone)
+        return QStringLiteral("%1 is no longer in the configuration as it was shown: another "
+                              "program deleted it or gave it another number. \"%2\" was not "
+                              "stored.")
+            .arg(classLabel(u, true), typed);
+    for (const store::ColumnConflict& conflict : r.conflicts)
+        for (const FieldChange& c : u.changes)
+            if (classrecord::fields()[c.field].name == conflict.column)
+                return QStringLiteral("\"%1\" of %2 has changed since it was shown: it now holds "
+                                      "\"%3\". \"%4\" was not stored.")
+                    .arg(caption(c.field), classLabel(u, false),
+                         msgtext::shown(storedText(c.field, conflict.stored)),
+                         msgtext::shown(c.typed));
+    return QStringLiteral("%1 has changed since it was shown. \"%2\" was not stored.")
+        .arg(classLabel(u, true), typed);
+}
+
+} // namespace
+
+ClassRows::ClassRows() : m_places(std::size_t(classrecord::fieldCount()))
+{
+    int bit = 0;
+    for (int f : fields()) {
+        Place& p = m_places[std::size_t(f)];
+        p.text = classrecord::fields()[f].kind == schema::Kind::Text;
+        p.index = int(p.text ? m_textCount++ : m_numberCount++);
+        p.bit = bit++;
+        m_read.push_back(p);
+    }
+    m_nullWords = std::size_t(bit + 63) / 64;
+}
+
+const QList<int>& ClassRows::fields()
+{
+    static const QList<int> f = makeFields();
+    return f;
+}
+
+void ClassRows::clear()
+{
+    m_ids.clear();
+    m_numbers.clear();
+    m_texts.clear();
+    m_nulls.clear();
+}
+
+void ClassRows::setNullAt(std::size_t row, int bit, bool null)
+{
+    quint64& word = m_nulls[row * m_nullWords + std::size_t(bit / 64)];
+    const quint64 mask = quint64(1) << (bit % 64);
+    word = null ? word | mask : word & ~mask;
+}
+
+bool ClassRows::isNull(int row, int field) const
+{
+    const Place& p = m_places[std::size_t(field)];
+    return p.index < 0 || nullAt(std::size_t(row), p.bit);
+}
+
+qint64 ClassRows::number(int row, int field) const
+{
+    const Place& p = m_places[std::size_t(field)];
+    if (p.index < 0 || p.text)
+        return 0;
+    return m_numbers[std::size_t(row) * m_numberCount + std::size_t(p.index)];
+}
+
+QString ClassRows::text(int row, int field) const
+{
+    const Place& p = m_places[std::size_t(field)];
+    if (p.index < 0 || !p.text)
+        return {};
+    return m_texts[std::size_t(row) * m_textCount + std::size_t(p.index)];
+}
+
+QVariant ClassRows::value(int row, int field) const
+{
+    if (isNull(row, field))
+        return {};
+    if (m_places[std::size_t(field)].text)
+        return text(row, field);
+    return number(row, field);
+}
+
+void ClassRows::setValue(int row, int field, const QVariant& value)
+{
+    const Place& p = m_places[std::size_t(field)];
+    if (p.index < 0)
+        return;
+    const std::size_t r = std::size_t(row);
+    const bool null = value.isNull() || !value.isValid();
+    setNullAt(r, p.bit, null);
+    if (p.text)
+        m_texts[r * m_textCount + std::size_t(p.index)] = null ? QString() : value.toString();
+    else
+        m_numbers[r * m_numberCount + std::size_t(p.index)] = null ? 0 : value.toLongLong();
+}
+
+void ClassRows::take(const store::Statement& s, int row)
+{
+    std::size_t r = std::size_t(row);
+    if (row < 0) {
+        r = m_ids.size();
+        m_ids.push_back(s.int64(0));
+        m_numbers.resize(m_numbers.size() + m_numberCount);
+        m_texts.resize(m_texts.size() + m_textCount);
+        m_nulls.resize(m_nulls.size() + m_nullWords);
+    }
+    qint64* numbers = m_numbers.data() + r * m_numberCount;
+    QString* texts = m_texts.data() + r * m_textCount;
+    quint64* nulls = m_nulls.data() + r * m_nullWords;
+    std::fill(nulls, nulls + m_nullWords, 0);
+    int column = 1;
+    for (const Place& p : m_read) {
+        const bool null = s.isNull(column);
+        if (null)
+            nulls[p.bit / 64] |= quint64(1) << (p.bit % 64);
+        if (p.text)
+            texts[p.index] = null ? QString() : s.text(column);
+        else
+            numbers[p.index] = null ? 0 : s.int64(column);
+        ++column;
+    }
+}
+
+ClassReader::ClassReader() = default;
+
+ClassReader::~ClassReader()
+{
+    close();
+}
+
+void ClassReader::close()
+{
+    m_stmt.reset();
+    m_snapshot.reset();
+    m_conn.reset();
+    m_end = true;
+}
+
+bool ClassReader::open(const QString& datPath, const QString& config, QString* error)
+{
+    close();
+    m_conn = Connection::open(datPath, schema::Store::Config, error);
+    if (!m_conn)
+        return false;
+    m_snapshot = std::make_unique<ReadSnapshot>(*m_conn);
+    m_stmt = std::make_unique<store::Statement>(
+        *m_conn,
+        QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? ORDER BY class_num")
+            .arg(fieldList()),
+        store::Statement::Read::Streamed);
+    if (!m_stmt->isValid()) {
+        *error =
+            QStringLiteral("The classes of '%1' cannot be read: %2").arg(config, m_stmt->error());
+        close();
+        return false;
+    }
+    m_stmt->bindText(1, config);
+    m_end = false;
+    return true;
+}
+
+bool ClassReader::read(int maxRows, ClassRows* rows, QString* error)
+{
+    for (int n = 0; !m_end && n < maxRows; ++n) {
+        switch (m_stmt->step()) {
+        case store::Statement::Step::Row:
+            rows->take(*m_stmt);
+            break;
+        case store::Statement::Step::Done:
+            close();
+            break;
+        case store::Statement::Step::Error:
+            *error = QStringLiteral("The classes cannot be read: %1").arg(m_stmt->error());
+            close();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readClass(Connection& dat, qint64 id, ClassRows* rows, int row, bool* found, QString* error)
+{
+    *found = false;
+    store::Statement s(dat,
+                       QStringLiteral("SELECT %1 FROM classdef WHERE id = ?").arg(fieldList()));
+    if (!s.isValid()) {
+        *error = QStringLiteral("The class cannot be read again: %1").arg(s.error());
+        return false;
+    }
+    s.bindValue(1, id);
+    switch (s.step()) {
+    case store::Statement::Step::Row:
+        rows->take(s, row);
+        *found = true;
+        return true;
+    case store::Statement::Step::Done:
+        return true;
+    case store::Statement::Step::Error:
+        break;
+    }
+    *error = QStringLiteral("The class cannot be read again: %1").arg(s.error());
+    return false;
+}
+
+bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* error)
+{
+    WriteTransaction transaction(dat);
+    if (!transaction.begin(error))
+        return false;
+    const bool several = updates.size() > 1;
+    const QString configColumn = QStringLiteral("package_name");
+    const QString numberColumn = QStringLiteral("class_num");
+    for (const ClassUpdate& u : updates) {
+        if (u.changes.isEmpty())
+            continue;
+        QList<store::ColumnChange> changes;
+        for (const FieldChange& c : u.changes)
+            changes.append({classrecord::fields()[c.field].name, c.shown, c.value});
+        const store::ShownRow row{u.id, {{configColumn, u.config}, {numberColumn, u.classNum}}};
+        const store::RowResult r = store::updateRow(dat.db(), schema::classdef(), row, changes);
+        if (r.outcome == store::RowResult::Stored)
+            continue;
+        if (r.outcome == store::RowResult::Failed) {
+            // The class editor's words name the field alone; among several classes the
+            // class is named too.
+            *error = constraintRefusal(u, r.error);
+            if (several)
+                *error = classLabel(u, true) + QStringLiteral(": ") + *error;
+        } else {
+            *error = notStored(u, r);
+        }
+        return false;
+    }
+    return transaction.commit(error);
+}
+
+} // namespace overview

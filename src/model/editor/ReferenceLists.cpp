@@ -1,0 +1,95 @@
+#include "model/editor/ReferenceLists.h"
+#include "base/MessageText.h"
+#include "store/Database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace classes {
+
+namespace {
+
+bool runQuery(QSqlQuery& q, const QString& sql, const QString& what, const Connection& ref,
+              QString* error)
+{
+    Q_ASSERT(error);
+    q.setForwardOnly(true);
+    if (q.exec(sql))
+        return true;
+    *error = QStringLiteral("The %1 cannot be read from %2: %3")
+                 .arg(what, msgtext::shown(ref.path()), store::describe(q.lastError()));
+    return false;
+}
+
+bool pickerEntries(Connection& ref, const QString& sql, const QString& prefix, const QString& what,
+                   QList<PickerEntry>* entries, QString* error)
+{
+    entries->clear();
+    QSqlQuery q(ref.db());
+    if (!runQuery(q, sql, what, ref, error))
+        return false;
+    const int name = q.record().indexOf(prefix + QStringLiteral("_name"));
+    const int id = q.record().indexOf(prefix + QStringLiteral("_id"));
+    while (q.next())
+        entries->append({q.value(name).toString(), q.value(id).toInt()});
+    return true;
+}
+
+bool boxRows(Connection& ref, const QString& sql, const QString& prefix, const QString& what,
+             int limit, QList<BoxRow>* rows, QString* error)
+{
+    rows->clear();
+    QSqlQuery q(ref.db());
+    if (!runQuery(q, sql, what, ref, error))
+        return false;
+    const int name = q.record().indexOf(prefix + QStringLiteral("_name"));
+    const int id = q.record().indexOf(prefix + QStringLiteral("_id"));
+    const int enabled = q.record().indexOf(QStringLiteral("zn_enabled"));
+    while (rows->size() < limit && q.next()) {
+        const QVariant on = q.value(enabled);
+        rows->append(
+            {q.value(name).toString(), q.value(id).toInt(), on.isNull() || on.toDouble() == 1.0});
+    }
+    return true;
+}
+
+} // namespace
+
+QString missingSlotText(const QString& idText)
+{
+    const QString text = idText.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("(empty)");
+    if (text == QLatin1String("0"))
+        return QStringLiteral("(none: 0)");
+    return QStringLiteral("(not in the list: %1)").arg(text);
+}
+
+bool enabledWeapons(Connection& ref, QList<PickerEntry>* entries, QString* error)
+{
+    return pickerEntries(ref,
+                         QStringLiteral("SELECT * FROM weapon where zn_enabled = 1 order by w_id"),
+                         QStringLiteral("w"), QStringLiteral("weapons"), entries, error);
+}
+
+bool enabledGrenades(Connection& ref, QList<PickerEntry>* entries, QString* error)
+{
+    return pickerEntries(ref,
+                         QStringLiteral("SELECT * FROM grenade where zn_enabled = 1 order by g_id"),
+                         QStringLiteral("g"), QStringLiteral("grenades"), entries, error);
+}
+
+bool itemRows(Connection& ref, int limit, QList<BoxRow>* rows, QString* error)
+{
+    return boxRows(ref, QStringLiteral("SELECT * FROM item order by i_id"), QStringLiteral("i"),
+                   QStringLiteral("items"), limit, rows, error);
+}
+
+bool specialRows(Connection& ref, int limit, QList<BoxRow>* rows, QString* error)
+{
+    return boxRows(ref, QStringLiteral("SELECT * FROM special order by s_id"), QStringLiteral("s"),
+                   QStringLiteral("special abilities"), limit, rows, error);
+}
+
+} // namespace classes
