@@ -176,10 +176,19 @@ bool cmdImport(Env& e, QString* error)
 bool cmdShow(Env& e, QString* error)
 {
     const auto in = input(e, e.args[0]);
+    // Into a file or a pipe the plain file itself, byte for byte, which a script keeps or
+    // reads on; to a terminal the lines to read, where a control character of the file would
+    // be a command to the terminal.
+    const bool terminal = e.out.isTerminal();
     return classfile::showClassFile(
         *in,
-        [&](const QByteArray& line) {
-            e.out.print(cp1252::decode(line) + QLatin1Char('\n'));
+        [&](const QByteArray& line, QByteArrayView lineEnd) {
+            if (terminal) {
+                e.out.print(msgtext::escaped(cp1252::decode(line)) + QLatin1Char('\n'));
+            } else {
+                e.out.print(line);
+                e.out.print(lineEnd.toByteArray());
+            }
             return e.out.ok();
         },
         error);
