@@ -177,10 +177,19 @@ bool cmdImport(Env& e, QString* error)
 bool cmdShow(Env& e, QString* error)
 {
     const auto in = input(e, e.args[0]);
+    // Into a file or a pipe the plain file itself, byte for byte, which a script keeps or
+    // reads on; to a terminal the lines to read, where a control character of the file would
+    // be a command to the terminal.
+    const bool terminal = e.out.isTerminal();
     return classfile::showClassFile(
         *in,
-        [&](const QByteArray& line) {
-            e.out.print(cp1252::decode(line) + QLatin1Char('\n'));
+        [&](const QByteArray& line, QByteArrayView lineEnd) {
+            if (terminal) {
+                e.out.print(msgtext::escaped(cp1252::decode(line)) + QLatin1Char('\n'));
+            } else {
+                e.out.print(line);
+                e.out.print(lineEnd.toByteArray());
+            }
             return e.out.ok();
         },
         error);
@@ -376,7 +385,7 @@ const QList<Command>& commands()
          {},
          {},
          Needs::Nothing,
-         {QStringLiteral("print the lines of the class file FILE unscrambled")},
+         {QStringLiteral("write the class file FILE unscrambled, as the plain file")},
          cmdShow},
         {QStringLiteral("check"),
          {file},
@@ -505,13 +514,16 @@ const QString kDetails = QStringLiteral(
     "reference rows commit first, and should the configurations' commit then fail, they\n"
     "stay (the message says so): running the command again copies the configurations.\n"
     "\n"
+    "show writes the plain file byte for byte into a file or a pipe, and to a terminal\n"
+    "each line with its control characters escaped.\n"
+    "\n"
     "lint prints: class number, class name, field, problem, separated by tabs (a problem of\n"
-    "the whole configuration has no class number). diff matches the classes by position in\n"
-    "class number order and prints: position, class name of A, field, value in A, value in\n"
-    "B; a class only one side has: position, class name, \"only in A\" or \"only in B\".\n"
-    "A diff argument is - (a class file on standard input), a class file when a file of\n"
-    "that path exists or it ends in .class, and otherwise a configuration name. Control\n"
-    "characters in values print escaped.\n"
+    "the whole configuration has no class number); a slot holding 0 is empty, no problem.\n"
+    "diff matches the classes by position in class number order and prints: position,\n"
+    "class name of A, field, value in A, value in B; a class only one side has: position,\n"
+    "class name, \"only in A\" or \"only in B\". A diff argument is - (a class file on\n"
+    "standard input), a class file when a file of that path exists or it ends in .class,\n"
+    "and otherwise a configuration name. Control characters in values print escaped.\n"
     "\n"
     "Exit status: 0 done; 1 failed, with one line on standard error saying why, and nothing\n"
     "changed; 1 also when standard output cannot be written, and then the line says whether\n"

@@ -4,6 +4,8 @@
 #include <QFileDevice>
 #include <QIODevice>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr qsizetype kHeldBytes = 64 * 1024;
@@ -42,4 +44,10 @@ bool Output::flush()
         return false;
     }
     return true;
+}
+
+bool Output::isTerminal() const
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&m_device);
+    return file && file->handle() >= 0 && ::isatty(file->handle()) == 1;
 }

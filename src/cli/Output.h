@@ -20,6 +20,8 @@ public:
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
     QIODevice& device() { return m_device; }
+    // True when the text goes to a terminal, which takes control characters as commands.
+    bool isTerminal() const;
 
 private:
     QIODevice& m_device;

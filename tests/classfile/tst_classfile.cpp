@@ -532,8 +532,30 @@ void TestClassFile::recordRefusals_data()
            })
         << false
         << QString::fromUtf8("Class \"\\x1b[2J") + QString(252, 'n') +
-               QString::fromUtf8("\u2026\": the Class Name holds the character \"\u00e9\"") +
-               sevenBit;
+               QString::fromUtf8("\u2026\": the Class Name holds the control character \\x1b, "
+                                 "which a class file cannot carry.");
+    // The reader refuses them in a record's lines: a tab would be part of a word.
+    QTest::newRow("tab in Model Name, scrambled")
+        << Edit([](Values& r) {
+               set(r, {{"model_name", "male\tr"}});
+           })
+        << true
+        << "Class \"Heavy Gunner\": the Model Name holds the control character \\t, which a "
+           "class file cannot carry.";
+    QTest::newRow("tab in the class name, plain")
+        << Edit([](Values& r) {
+               set(r, {{"class_name", "Heavy\tGunner"}});
+           })
+        << false
+        << "Class \"Heavy\\tGunner\": the Class Name holds the control character \\t, which a "
+           "class file cannot carry.";
+    QTest::newRow("DEL in Red Skin")
+        << Edit([](Values& r) {
+               set(r, {{"skin_name1", "gunner\x7f"}});
+           })
+        << false
+        << "Class \"Heavy Gunner\": the Red Skin holds the control character \\x7f, which a "
+           "class file cannot carry.";
     QTest::newRow("model line past the line limit")
         << Edit([](Values& r) {
                set(r, {{"model_name", QString(kMaxLineBytes / 2, 'm')},
@@ -810,8 +832,52 @@ void TestClassFile::recordStarts_data()
 
     const QByteArrayList a = recordLines("A");
     const QByteArrayList b = recordLines("B");
-    QTest::newRow("empty file") << QByteArray() << QStringList() << QString();
-    QTest::newRow("one line") << withEnds({"V3 0"}) << QStringList() << QString();
+    // The header: "V3", then a blank and the Mod ID or nothing; the second line must be there.
+    const QString notAClassFile = "Line 1: \"%1\" is not how a class file begins (\"V3\" and the "
+                                  "Mod ID), so this is not a class file.";
+    const QString otherVersion = "Line 1: \"%1\" begins a class file of version %2; only version "
+                                 "3 (\"V3\") can be read.";
+    QTest::newRow("empty file") << QByteArray() << QStringList()
+                                << "The file is empty, so it is not a class file: a class file "
+                                   "begins with \"V3\" and the Mod ID.";
+    QTest::newRow("one line")
+        << withEnds({"V3 0"}) << QStringList()
+        << "Line 1: the file ends after its first line, so it may be cut short; a class file "
+           "holds the configuration's name on its second line.";
+    QTest::newRow("one line of text")
+        << withEnds({"hello"}) << QStringList() << notAClassFile.arg("hello");
+    QTest::newRow("one line of text without a line end")
+        << QByteArray("hello") << QStringList() << notAClassFile.arg("hello");
+    QTest::newRow("an HTML page") << withEnds({"<!DOCTYPE html>", "<html><body>", "[x]",
+                                               "</body></html>"},
+                                              "\n")
+                                  << QStringList() << notAClassFile.arg("<!DOCTYPE html>");
+    QTest::newRow("empty first line")
+        << withEnds(QByteArrayList{""} + kHeader) << QStringList()
+        << "Line 1 is empty, so this is not a class file: a class file begins with \"V3\" and "
+           "the Mod ID.";
+    QTest::newRow("another version")
+        << withEnds({"V9 9", "Team"}) << QStringList() << otherVersion.arg("V9 9", "9");
+    QTest::newRow("another version, scrambled, without a Mod ID")
+        << withEnds({ScrambleLine("V2", true), ScrambleLine("Team", true)}) << QStringList()
+        << otherVersion.arg("V2", "2");
+    QTest::newRow("a version with a point")
+        << withEnds({"V3.1 0", "Team"}) << QStringList() << otherVersion.arg("V3.1 0", "3.1");
+    QTest::newRow("no blank after V3")
+        << withEnds({"V3x 0", "Team"}) << QStringList() << notAClassFile.arg("V3x 0");
+    QTest::newRow("a tab for the blank after V3")
+        << withEnds({"V3\t0", "Team"}) << QStringList() << notAClassFile.arg("V3\\t0");
+    QTest::newRow("lower case") << withEnds({"v3 0", "Team"}) << QStringList()
+                                << notAClassFile.arg("v3 0");
+    QTest::newRow("first line cut") << QByteArray("V3 0") << QStringList()
+                                    << "Line 1: the file ends without a line end after its last "
+                                       "line, so it may be cut short. If it is complete, add a "
+                                       "line end at its end.";
+    QTest::newRow("V3 without a Mod ID") << withEnds({"V3", "Team"}) << QStringList() << QString();
+    // The reader does not use the header's words: a tab there moves nothing.
+    QTest::newRow("tabs in the header lines")
+        << withEnds(QByteArrayList{"V3 a\tb", "Team\tAlpha", ""} + recordLines("A"))
+        << QStringList{"A@4"} << QString();
     QTest::newRow("header only") << withEnds(kHeader) << QStringList() << QString();
     QTest::newRow("header and an empty third line")
         << withEnds(kHeader + QByteArrayList{""}) << QStringList() << QString();
@@ -873,12 +939,52 @@ void TestClassFile::recordStarts_data()
            "file does not carry.";
     QTest::newRow("third line is the last: bad line not reported")
         << withEnds(kHeader + QByteArrayList{"x"}) << QStringList() << QString();
-    QTest::newRow("bracket alone")
-        << withEnds(kHeader + classLine("[", a)) << QStringList{"@3"} << QString();
     QTest::newRow("empty name") << withEnds(kHeader + recordLines("")) << QStringList{"@3"}
                                 << QString();
-    QTest::newRow("last character dropped unseen")
-        << withEnds(kHeader + classLine("[A)", a)) << QStringList{"A@3"} << QString();
+    // A class line ends in its bracket; a blank after it would end the name in "]".
+    const QString noBracket = "Line %1: the class line \"%2\" does not end in \"]\"; a class line "
+                              "is \"[\", the class name and \"]\", with nothing after it.";
+    QTest::newRow("bracket alone")
+        << withEnds(kHeader + classLine("[", a)) << QStringList() << noBracket.arg(3).arg("[");
+    QTest::newRow("other closing character")
+        << withEnds(kHeader + classLine("[A)", a)) << QStringList() << noBracket.arg(3).arg("[A)");
+    QTest::newRow("blank after the bracket")
+        << withEnds(kHeader + a + QByteArrayList{""} + classLine("[B] ", b)) << QStringList{"A@3"}
+        << noBracket.arg(10).arg("[B] ");
+    QTest::newRow("blank after the bracket, scrambled")
+        << withEnds(kHeader + QByteArrayList{ScrambleLine("[B] ", true)} + b.mid(1))
+        << QStringList() << noBracket.arg(3).arg("[B] ");
+    // A control character in a record's line, a tab above all, is refused with its line.
+    const QString control = "Line %1: the %2 \"%3\" holds the control character %4, which a "
+                            "class file does not carry%5.";
+    const QString words = "; a blank separates its words";
+    const auto withLine = [&](int k, const QByteArray& line) {
+        QByteArrayList l = a;
+        l[k] = line;
+        return withEnds(kHeader + QByteArrayList{""} + l);
+    };
+    QTest::newRow("tab in the model line")
+        << withLine(1, "male\tr grunt grunt 0") << QStringList()
+        << control.arg(5).arg("model line", "male\\tr grunt grunt 0", "\\t", words);
+    QTest::newRow("tab for a blank in a number line")
+        << withLine(3, "1\t2 3") << QStringList()
+        << control.arg(7).arg("grenade line", "1\\t2 3", "\\t", words);
+    QTest::newRow("tab at the end of the ammunition line")
+        << withLine(5, "200 50 50 50 200 50\t") << QStringList()
+        << control.arg(9).arg("ammunition line", "200 50 50 50 200 50\\t", "\\t", words);
+    QTest::newRow("tab in a scrambled line")
+        << withEnds(kHeader + QByteArrayList{""} +
+                    QByteArrayList{a[0], ScrambleLine("m\ts", true)} + a.mid(2))
+        << QStringList() << control.arg(5).arg("model line", "m\\ts", "\\t", words);
+    QTest::newRow("DEL in the limits line")
+        << withLine(4, "100 300 150  5  2\x7f") << QStringList()
+        << control.arg(8).arg("limits line", "100 300 150  5  2\\x7f", "\\x7f", words);
+    QTest::newRow("escape in the class line")
+        << withLine(0, "[A\x1b[2J]") << QStringList()
+        << control.arg(4).arg("class line", "[A\\x1b[2J]", "\\x1b", QString());
+    QTest::newRow("tab in the second record")
+        << withEnds(kHeader + a + QByteArrayList{""} + classLine("[B\tC]", b)) << QStringList{"A@3"}
+        << control.arg(10).arg("class line", "[B\\tC]", "\\t", QString());
     QTest::newRow("file ends after one value line")
         << withEnds(kHeader + QByteArrayList{""} + a.mid(0, 2)) << QStringList()
         << "Line 4: the file ends inside the record of class \"A\", so it may be cut short; a "
@@ -1073,8 +1179,6 @@ void TestClassFile::badNumbers_data()
                                 << "Line 6: \"-\" is not a number (Weapon 1).";
     QTest::newRow("point alone") << 1 << QByteArray("1 .")
                                  << "Line 6: \".\" is not a number (Weapon 2).";
-    QTest::newRow("tab inside a number, escaped")
-        << 2 << QByteArray("1\t2") << "Line 7: \"1\\t2\" is not a number (Grenade 1).";
     QTest::newRow("first problem of the line reported")
         << 3 << QByteArray("1 x 99999  0  0") << "Line 8: \"x\" is not a number (Max Speed).";
     QTest::newRow("special mask out of range")

@@ -7,6 +7,8 @@
 #include "model/app/Stores.h"
 #include "model/classfile/Scramble.h"
 #include "model/config/ConfigCommands.h"
+#include "model/editor/ClassCommands.h"
+#include "store/Recordset.h"
 
 #include <QProcess>
 
@@ -171,13 +173,19 @@ void TestChecks::diff_data()
                                                "100 300 150  5  2", "200 50 50 50 200 50"})
         << QStringList{"diff", "Alpha", "b.class"} << 1
         << QByteArray("1\tHeavy Gunner\tWeapon 1\t1\t4\n") << QByteArray();
-    QTest::newRow("control characters escaped")
+    // A tab is no word of a class file: the file is refused, as check and import refuse it.
+    QTest::newRow("a tab in the file")
         << classFile(header() + QByteArrayList{"", "[Heavy\tGunner]", "male gunner_r gunner_b 2",
                                                "1 2 3 5 6 7 8 9 10 11", "1 2 3",
                                                "100 300 150  5  2", "200 50 50 50 200 50"})
-        << QStringList{"diff", "b.class", "Alpha"} << 1
-        << QByteArray("1\tHeavy\\tGunner\tClass Name\tHeavy\\tGunner\tHeavy Gunner\n")
-        << QByteArray();
+        << QStringList{"diff", "b.class", "Alpha"} << 2 << QByteArray()
+        << QByteArray("kivo-cli: Line 4: the class line \"[Heavy\\tGunner]\" holds the control "
+                      "character \\t, which a class file does not carry.\n");
+    QTest::newRow("a file of another version")
+        << QByteArray("V2 0\r\nTeam\r\n") << QStringList{"diff", "Alpha", "b.class"} << 2
+        << QByteArray()
+        << QByteArray("kivo-cli: Line 1: \"V2 0\" begins a class file of version 2; only "
+                      "version 3 (\"V3\") can be read.\n");
     QTest::newRow("an empty configuration and a file without classes")
         << classFile(header()) << QStringList{"diff", "b.class", "Empty"} << 0 << QByteArray()
         << QByteArray();
@@ -229,7 +237,8 @@ void TestChecks::diff()
 
 void TestChecks::lint_data()
 {
-    // Statements on the configuration store first; "new NAME" adds an empty configuration.
+    // Statements on the configuration store first; "new NAME" adds an empty configuration,
+    // "add NAME N" N classes to it as Add Class does.
     QTest::addColumn<QStringList>("dat");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
@@ -245,7 +254,23 @@ void TestChecks::lint_data()
         << QStringList{sound, "update classdef set maxslugs = 0, class_name = 'Sc\tout' "
                               "where class_num = 2"}
         << QStringList{"lint", "duo"} << 1
-        << QByteArray("2\tSc\\tout\tSlugs\tis 0; a limit must be above zero.\n") << QByteArray();
+        << QByteArray("2\tSc\\tout\tClass Name\tholds the control character \\t, which a "
+                      "class file cannot carry.\n"
+                      "2\tSc\\tout\tSlugs\tis 0; a limit must be above zero.\n")
+        << QByteArray();
+    // 0 is an empty slot; an identifier no enabled weapon has goes into the file as it is.
+    QTest::newRow("a slot no enabled weapon has")
+        << QStringList{sound, "update classdef set w5 = 42, w6 = 0, g1 = 0, g3 = 7 "
+                              "where class_num = 1"}
+        << QStringList{"lint", "Duo"} << 1
+        << QByteArray("1\tHeavy Gunner\tWeapon 5\tholds 42; the class file carries 42, which "
+                      "no enabled weapon has.\n"
+                      "1\tHeavy Gunner\tGrenade 3\tholds 7; the class file carries 7, which no "
+                      "enabled grenade has.\n")
+        << QByteArray();
+    QTest::newRow("ten new classes")
+        << QStringList{"new Fresh", "add Fresh 10"} << QStringList{"lint", "Fresh"} << 0
+        << QByteArray() << QByteArray();
     QTest::newRow("no class") << QStringList{"new Bare"} << QStringList{"lint", "Bare"} << 1
                               << QByteArray("\t\t\tThe configuration has no class.\n")
                               << QByteArray();
@@ -272,9 +297,15 @@ void TestChecks::lint()
         QString error;
         QVERIFY2(m.openStores(&error), qPrintable(error));
         for (const QString& sql : dat) {
-            if (sql.startsWith("new "))
+            if (sql.startsWith("new ")) {
                 QVERIFY2(config::newConfig(*m.DatDB, sql.mid(4), &error), qPrintable(error));
-            else
+            } else if (sql.startsWith("add ")) {
+                const QString name = sql.section(' ', 1, 1);
+                Recordset rs(m.DatDB->db(), classes::classSource(), {name});
+                QVERIFY2(rs.open(&error), qPrintable(error));
+                for (int k = 1; k <= sql.section(' ', 2).toInt(); ++k)
+                    QVERIFY2(classes::addClass(rs, name, k, &error), qPrintable(error));
+            } else
                 QVERIFY(exec(*m.DatDB, sql));
         }
     }

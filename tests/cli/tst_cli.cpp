@@ -11,6 +11,7 @@
 #include "store/ServerStore.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
@@ -18,9 +19,12 @@
 #include <QSqlRecord>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -356,6 +360,9 @@ private slots:
     void failures();
     void listImportCheck();
     void show();
+    void showToATerminal();
+    void readersAgree_data();
+    void readersAgree();
     void exportMatchesEditor_data();
     void exportMatchesEditor();
     void modid();
@@ -547,15 +554,160 @@ void TestCli::show()
                              "\n\r\n" + ScrambleLine("[A b]", true) + "\r" +
                              ScrambleLine("1 2", true);
     QVERIFY(dir.writeFile("s.class", bytes));
+    // Not to a terminal: the plain file, byte for byte, its line ends as they stand.
     const Result r = cli({"show", dir.filePath("s.class")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QString());
-    QCOMPARE(r.out, "V3 My Mod\nTeam\n\n[A b]\n1 2\n");
+    QCOMPARE(r.outBytes, QByteArray("V3 My Mod\r\nTeam\n\r\n[A b]\r1 2"));
 
-    QFile fixture(fixturePath("team_alpha.class"));
-    QVERIFY(fixture.open(QIODevice::ReadOnly));
-    QCOMPARE(cli({"show", fixture.fileName()}).out,
-             QString::fromLatin1(fixture.readAll()).remove('\r'));
+    QCOMPARE(cli({"show", fixturePath("team_alpha.class")}).outBytes, fixtureBytes());
+}
+
+// Standard output a terminal (a pseudo-terminal of the test's own, in raw mode so that it
+// changes no byte): the lines to read, control characters escaped, whatever the file holds.
+// Into a pipe the same file comes out as it is.
+void TestCli::showToATerminal()
+{
+    TempDataDir dir;
+    const QByteArray plain = "V3 0\r\nTeam\tA\r\n\r\n[A]\r\nmale\tr \x1b[2J\x7f\r\n";
+    QByteArray scrambled;
+    for (const QByteArray& line : plain.split('\n'))
+        scrambled += ScrambleLine(line, true) + (line.endsWith('\r') ? "\n" : "");
+    QVERIFY(dir.writeFile("t.class", scrambled));
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        QSKIP("no pseudo-terminal here");
+    const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(slave >= 0);
+    termios raw = {};
+    QVERIFY(::tcgetattr(slave, &raw) == 0);
+    ::cfmakeraw(&raw);
+    QVERIFY(::tcsetattr(slave, TCSANOW, &raw) == 0);
+
+    QProcess p;
+    p.setStandardOutputFile(terminal);
+    p.start(cliProgram(), {"show", dir.filePath("t.class")});
+    QVERIFY2(p.waitForFinished(60000), "kivo-cli did not finish");
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    // The terminal hands on what was written to it in its own time: read until the last line.
+    const QByteArray expected = "V3 0\nTeam\\tA\n\n[A]\nmale\\tr \\x1b[2J\\x7f\n";
+    QByteArray shown;
+    QDeadlineTimer deadline(60000);
+    while (!shown.endsWith("\\x7f\n") && !deadline.hasExpired()) {
+        pollfd ready = {master, POLLIN, 0};
+        if (::poll(&ready, 1, 1000) <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t n = ::read(master, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        shown.append(chunk, n);
+    }
+    ::close(slave);
+    ::close(master);
+    QCOMPARE(shown, expected);
+
+    QProcess piped;
+    piped.start(cliProgram(), {"show", dir.filePath("t.class")});
+    QVERIFY2(piped.waitForFinished(60000), "kivo-cli did not finish");
+    QCOMPARE(piped.exitCode(), 0);
+    QCOMPARE(piped.readAllStandardOutput(), plain);
+}
+
+// check, import and diff read a file with the same reader: through the real program each
+// refuses what the others refuse, with the same message, and changes nothing; show writes
+// it out as it is all the same.
+void TestCli::readersAgree_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("classes");     // -1: refused
+    QTest::addColumn<QString>("message"); // the start of the line after "kivo-cli: "
+
+    const QByteArray alpha = fixtureBytes();
+    QTest::newRow("the worked example") << alpha << 1 << QString();
+    // What the export of a configuration without classes writes.
+    QTest::newRow("the two header lines") << QByteArray("V3 0\r\nEmpty\r\n") << 0 << QString();
+    QTest::newRow("V3 without a Mod ID") << QByteArray("V3\r\nEmpty\r\n") << 0 << QString();
+    QTest::newRow("an empty file")
+        << QByteArray() << -1 << "The file is empty, so it is not a class file";
+    QTest::newRow("only its first line") << QByteArray("V3 0\r\n") << -1
+                                         << "Line 1: the file ends after its first line, so it "
+                                            "may be cut short";
+    QTest::newRow("one line of text") << QByteArray("hello world\n") << -1
+                                      << "Line 1: \"hello world\" is not how a class file begins";
+    QTest::newRow("another version") << QByteArray("V9 9\r\nTeam\r\n") << -1
+                                     << "Line 1: \"V9 9\" begins a class file of version 9; only "
+                                        "version 3 (\"V3\") can be read.";
+    QTest::newRow("an HTML page")
+        << QByteArray("<!DOCTYPE html>\n<html><head><title>x</title></head>\n<body></body>\n"
+                      "</html>\n")
+        << -1 << "Line 1: \"<!DOCTYPE html>\" is not how a class file begins";
+    QTest::newRow("a tab typed for a blank")
+        << QByteArray(alpha).replace("male gunner_r", "male\tgunner_r") << -1
+        << "Line 5: the model line \"male\\tgunner_r gunner_b 2\" holds the control character "
+           "\\t, which a class file does not carry; a blank separates its words.";
+    QTest::newRow("a blank after the class line's bracket")
+        << QByteArray(alpha).replace("Gunner]", "Gunner] ") << -1
+        << "Line 4: the class line \"[Heavy Gunner] \" does not end in \"]\"";
+}
+
+void TestCli::readersAgree()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, classes);
+    QFETCH(QString, message);
+    TempDataDir dir;
+    QVERIFY(withAlpha(dir));
+    QVERIFY(dir.writeFile("in.class", file));
+    const QStringList before = snapshot(dir);
+    const QString path = dir.filePath("in.class");
+
+    struct Expect
+    {
+        QStringList args;
+        int refused;  // the exit code of a refusal
+        int accepted; // and of the file read
+        QByteArray out;
+    };
+    const QByteArray count = QByteArray::number(classes) + (classes == 1 ? " class" : " classes");
+    // The one file of a class is Alpha's own; the others differ from it.
+    const QList<Expect> runs = {
+        {{"check", path}, 1, 0, count + "\n"},
+        {{"diff", path, "Alpha"}, 2, classes == 1 ? 0 : 1, {}},
+        {{"import", path, "New"}, 1, 0, "Imported " + count + " into 'New'.\n"},
+    };
+    for (const Expect& e : runs) {
+        QProcess p;
+        p.start(cliProgram(), QStringList{"--data-dir", dir.path()} + e.args);
+        p.closeWriteChannel();
+        QVERIFY2(p.waitForFinished(60000), "kivo-cli did not finish");
+        const QByteArray out = p.readAllStandardOutput();
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        const QString what = e.args.first() + ": " + err;
+        if (classes < 0) {
+            QVERIFY2(p.exitCode() == e.refused, qPrintable(what));
+            QVERIFY2(err.startsWith("kivo-cli: " + message), qPrintable(what));
+            QVERIFY2(err.count('\n') == 1, qPrintable(what));
+            QCOMPARE(out, QByteArray());
+            QCOMPARE(snapshot(dir), before);
+        } else {
+            QVERIFY2(p.exitCode() == e.accepted, qPrintable(what));
+            QCOMPARE(err, QString());
+            if (!e.out.isEmpty())
+                QCOMPARE(out, e.out);
+        }
+    }
+    if (classes >= 0)
+        QVERIFY(cli({"--data-dir", dir.path(), "list"}).out.split('\n').contains("New"));
+
+    QProcess show;
+    show.start(cliProgram(), {"show", path});
+    QVERIFY2(show.waitForFinished(60000), "kivo-cli did not finish");
+    QCOMPARE(show.exitCode(), 0);
+    QCOMPARE(show.readAllStandardOutput(), file);
 }
 
 void TestCli::exportMatchesEditor_data()
@@ -693,9 +845,8 @@ void TestCli::serverOption_data()
     QTest::newRow("diff with a configuration")
         << QStringList{"diff", "alpha", fixturePath("team_alpha.class")} << 0 << QByteArray();
     QTest::newRow("lint") << QStringList{"lint", "Alpha"} << 1
-                          << QByteArray("1\tHeavy Gunner\tWeapon 10\tholds 11, which is no enabled "
-                                        "weapon; the class editor would put the first weapon in "
-                                        "its place.\n");
+                          << QByteArray("1\tHeavy Gunner\tWeapon 10\tholds 11; the class file "
+                                        "carries 11, which no enabled weapon has.\n");
     QTest::newRow("chart") << QStringList{"chart", "Alpha", "@DIR/alpha.svg"} << 0
                            << QByteArray("Drew the limits chart of 1 class of 'Alpha' into "
                                          "@DIR/alpha.svg.\n");
@@ -886,8 +1037,7 @@ void TestCli::edges_data()
     row("import from standard input", nothing(), {"import", "-", "Piped"}, 0, "",
         "Imported 1 class into 'Piped'.\n", {"kivo_dat.mdb"}, fixtureBytes());
     row("check standard input", nothing(), {"check", "-"}, 0, "", "1 class\n", {}, fixtureBytes());
-    row("show standard input", nothing(), {"show", "-"}, 0, "",
-        QByteArray(fixtureBytes()).replace("\r\n", "\n"), {}, fixtureBytes());
+    row("show standard input", nothing(), {"show", "-"}, 0, "", fixtureBytes(), {}, fixtureBytes());
 
     // Output that cannot be written is a failure.
     const QString noSpace = "standard output cannot be written: No space left on device";

@@ -87,25 +87,40 @@ void TestLint::problems_data()
     QTest::addColumn<QStringList>("ref");   // and on the reference store
     QTest::addColumn<QStringList>("lines"); // the problems, as lintOf writes them
 
-    const QString unknown = ", which is no enabled %1; the class editor would put the first %1 "
-                            "in its place.";
+    // What the class file carries, and that no enabled row has it.
+    const QString unknown = "; the class file carries %1, which no enabled %2 has.";
     QTest::newRow("sound") << QStringList{} << QStringList{} << QStringList{};
+    // A new class holds the table's defaults: 0, no weapon, in every chosen slot.
+    QTest::newRow("classes as new ones are")
+        << QStringList{"delete from classdef",
+                       "insert into classdef (package_name, class_num, class_name) values "
+                       "('Team', 1, 'Class # 1')",
+                       "insert into classdef (package_name, class_num, class_name) values "
+                       "('Team', 2, 'Class # 2')"}
+        << QStringList{} << QStringList{};
+    QTest::newRow("slot at 0 while a weapon 0 is disabled")
+        << QStringList{"update classdef set w4 = 0, g3 = 0 where class_num = 1"}
+        << QStringList{"insert into weapon (w_id, w_name, zn_enabled) values (0, 'Nothing', 0)"}
+        << QStringList{};
     QTest::newRow("no class") << QStringList{"delete from classdef"} << QStringList{}
                               << QStringList{"0||||The configuration has no class."};
     QTest::newRow("weapon that does not exist")
         << QStringList{"update classdef set w3 = 77 where class_num = 2"} << QStringList{}
-        << QStringList{"2|Heavy|Weapon 3|w3|holds 77" + unknown.arg("weapon")};
+        << QStringList{"2|Heavy|Weapon 3|w3|holds 77" + unknown.arg("77", "weapon")};
     QTest::newRow("weapon disabled")
         << QStringList{} << QStringList{"update weapon set zn_enabled = 0 where w_id = 9"}
-        << QStringList{"1|Scout|Weapon 9|w9|holds 9" + unknown.arg("weapon"),
-                       "2|Heavy|Weapon 9|w9|holds 9" + unknown.arg("weapon")};
-    QTest::newRow("weapon 0 of a new class")
+        << QStringList{"1|Scout|Weapon 9|w9|holds 9" + unknown.arg("9", "weapon"),
+                       "2|Heavy|Weapon 9|w9|holds 9" + unknown.arg("9", "weapon")};
+    QTest::newRow("weapon 0 among chosen ones")
         << QStringList{"update classdef set w10 = 0 where class_num = 1"} << QStringList{}
-        << QStringList{"1|Scout|Weapon 10|w10|holds 0" + unknown.arg("weapon")};
+        << QStringList{};
+    QTest::newRow("negative grenade")
+        << QStringList{"update classdef set g2 = -1 where class_num = 2"} << QStringList{}
+        << QStringList{"2|Heavy|Grenade 2|g2|holds -1" + unknown.arg("-1", "grenade")};
     QTest::newRow("grenade disabled by null")
         << QStringList{} << QStringList{"update grenade set zn_enabled = null where g_id = 2"}
-        << QStringList{"1|Scout|Grenade 2|g2|holds 2" + unknown.arg("grenade"),
-                       "2|Heavy|Grenade 2|g2|holds 2" + unknown.arg("grenade")};
+        << QStringList{"1|Scout|Grenade 2|g2|holds 2" + unknown.arg("2", "grenade"),
+                       "2|Heavy|Grenade 2|g2|holds 2" + unknown.arg("2", "grenade")};
     QTest::newRow("grenade slot empty")
         << QStringList{"update classdef set g1 = null where class_num = 1"} << QStringList{}
         << QStringList{"1|Scout|Grenade 1|g1|holds no grenade."};
@@ -190,7 +205,7 @@ void TestLint::problems_data()
         << QStringList{}
         << QStringList{"1||Class Name|class_name|is empty.",
                        "1||Slugs|maxslugs|is 0; a limit must be above zero.",
-                       "1||Weapon 2|w2|holds 50" + unknown.arg("weapon")};
+                       "1||Weapon 2|w2|holds 50" + unknown.arg("50", "weapon")};
 }
 
 void TestLint::problems()
@@ -226,6 +241,12 @@ void TestLint::refusedAsTheExportRefuses_data()
                                      << "Red Skin";
     QTest::newRow("character without a byte")
         << "skin_name2" << QString::fromUtf8("gr\u03a9nt") << "Blue Skin";
+    QTest::newRow("tab in a model") << "model_name"
+                                    << "male\tr"
+                                    << "Model Name";
+    QTest::newRow("escape in a name") << "class_name"
+                                      << "Sc\x1bout"
+                                      << "Class Name";
 }
 
 // A value no class file can carry is named with the reason the export gives when it

@@ -1026,7 +1026,8 @@ void TestOverview::problemsMatchTheCheckInGroups()
     OverviewFixture f;
     QVERIFY(f.open());
     // Names shared by classes far apart in number, numbers below zero and zero, a limit of
-    // zero, an empty slot, and a configuration name no class file can carry.
+    // zero, an empty slot, slots of 0 (no problem) beside one no enabled weapon has, and a
+    // configuration name no class file can carry.
     const QString config = QStringLiteral("Équipe");
     QVERIFY(f.addConfig(config, {-4, 0, 1, 2, 3, 7, 9}));
     const struct
@@ -1040,6 +1041,8 @@ void TestOverview::problemsMatchTheCheckInGroups()
                       {QLatin1String(n.name), n.num}));
     QVERIFY(f.dat(QStringLiteral("update classdef set maxshells = 0, w3 = null where "
                                  "class_num in (0, 7)")));
+    QVERIFY(f.dat(QStringLiteral("update classdef set w4 = 42, w5 = 0, g2 = 0 where "
+                                 "class_num = 3")));
     QList<overview::Problem> expected, found;
     QString error;
     QVERIFY2(lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, config, &expected, &error),
@@ -1048,6 +1051,11 @@ void TestOverview::problemsMatchTheCheckInGroups()
     QVERIFY2(overview::problems(*f.m->DatDB, *f.m->RefDB, config, &found, &error, groupSize),
              qPrintable(error));
     QCOMPARE(found, expected);
+    QStringList slotProblems;
+    for (const overview::Problem& p : found)
+        if (p.column.startsWith('w') || p.column.startsWith('g'))
+            slotProblems << QStringLiteral("%1 %2").arg(p.classNum).arg(p.column);
+    QCOMPARE(slotProblems, QStringList({"0 w3", "3 w4", "7 w3"}));
 
     // A configuration without classes, and one that is not there.
     QVERIFY(f.addConfig(QStringLiteral("Empty"), {}));

@@ -220,7 +220,16 @@ void TestBadInput::commandRefusesAnAnswer_data()
     QTest::newRow("import: not a class file")
         << "btImport" << QStringList{"Fresh"}
         << QByteArray("name,value\r\nmodel,male\r\n\r\nhello world\r\nmore\r\n")
-        << QStringList{"Bad Class Record: hello world"};
+        << QStringList{"Line 1: \"name,value\" is not how a class file begins",
+                       "so this is not a class file"};
+    QTest::newRow("import: another version")
+        << "btImport" << QStringList{"Fresh"} << QByteArray("V9 9\r\nX\r\n")
+        << QStringList{"Line 1: \"V9 9\" begins a class file of version 9"};
+    QTest::newRow("import: a tab typed for a blank")
+        << "btImport" << QStringList{"Fresh"}
+        << QByteArray("V3 0\r\nX\r\n\r\n[A]\r\nmale\tr b 1\r\n1 2\r\n1\r\n1 1 1  0  0\r\n"
+                      "1 1 1 1 1 1\r\n")
+        << QStringList{"Line 5: the model line \"male\\tr b 1\" holds the control character \\t"};
     QTest::newRow("import: number out of range")
         << "btImport" << QStringList{"Fresh"}
         << QByteArray("V3 0\r\nX\r\n\r\n[A]\r\nmale r b 1\r\n1 2 3 4 5 6 7 8 9 10\r\n1 2 3\r\n"

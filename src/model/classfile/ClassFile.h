@@ -4,10 +4,12 @@
 #include "store/ClassRecord.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -27,10 +29,19 @@ struct ClassRecord
 // signed range.
 bool buildMask(const bool* ticked, int count, const QList<qint64>& ids, qint32* mask);
 
+// Where a text stands in a class file: a header line (the Mod ID, the configuration's name),
+// which the reader does not use, or a line of a record, where a control character (a tab
+// too) would read as part of a word.
+enum class FieldPlace
+{
+    Header,
+    Record
+};
+
 // Why the writer refuses text as a field of a class file ("holds a line break, which a
 // class file cannot carry."); empty when it takes it. The writer's own check, for those who
 // want to know before an export.
-QString refusedFieldText(const QString& text);
+QString refusedFieldText(const QString& text, FieldPlace place = FieldPlace::Record);
 // The words of r that would not read back in their places (a blank inside, an empty word
 // before a filled one): each column with why. The writer's own check, as above.
 QList<QPair<int, QString>> refusedWords(const classrecord::Values& r);
@@ -99,7 +110,9 @@ public:
     // Number of the last line read (1-based; 0 before the first).
     int lineNumber() const { return m_lineNumber; }
     // False when the last line read ended with the input instead of a line end.
-    bool lineEnded() const { return m_lineEnded; }
+    bool lineEnded() const { return m_lineEnd != LineEnd::None; }
+    // The line end of the last line read, as it stood: "\r\n", "\r", "\n", or empty.
+    QByteArrayView lineEnd() const;
     bool failed() const { return !m_error.isEmpty(); }
     // The device's reason, or the line that was too long.
     const QString& error() const { return m_error; }
@@ -117,15 +130,24 @@ private:
     QByteArray m_gathered; // a line that runs over the end of a chunk
     bool m_deviceEnd = false;
     bool m_deviceFailed = false;
-    bool m_lineEnded = true;
+    enum class LineEnd
+    {
+        None,
+        Cr,
+        Lf,
+        CrLf
+    };
+    LineEnd m_lineEnd = LineEnd::CrLf;
     int m_lineNumber = 0;
     QString m_error;
 };
 
 // Reads the records of a class file, plain or scrambled, one at a time and without holding
-// more than the line at hand. A file whose last line has no line end, or that ends inside a
-// record, may have been cut short and is refused, as is a line longer than maxLine and a
-// byte that unscrambles to a control character.
+// more than the line at hand. A file that does not begin with the header of a class file of
+// this version is refused. A file whose last line has no line end, that ends after its first
+// line or inside a record, may have been cut short and is refused, as is a line longer than
+// maxLine, a byte that unscrambles to a control character, a control character (a tab too)
+// in a line of a record and a class line that does not end in "]".
 class ClassFileReader
 {
 public:
@@ -156,10 +178,14 @@ private:
     using Bytes = ClassFileLines::Bytes;
 
     Read readLine(Bytes* line);
+    // Refuses a line without a line end and a byte that unscrambles to a control character.
+    bool checkLine(Bytes line);
     bool moreLines() { return m_lines.moreLines(); }
     void takeCandidate(Bytes line);
     Step finish(QString* error);
     Step fail(const QString& message, QString* error);
+    // The reading's end when the header ends it, else nothing: the records follow.
+    std::optional<Step> readHeader(QString* error);
     Step readRecord(ClassRecord* out, QString* error);
 
     ClassFileLines m_lines;

@@ -147,11 +147,63 @@ void setText(classrecord::Value& value, QByteArrayView bytes)
         value.setText(cp1252::decode(QByteArray::fromRawData(bytes.data(), bytes.size())));
 }
 
-// The class name of a class line: the last character is dropped unseen, as the closing
-// bracket.
+// The class name of a class line: what stands between its first and its last character,
+// the brackets.
 QByteArrayView classNameBytes(const QByteArray& classLine)
 {
     return QByteArrayView(classLine.constData() + 1, qMax<qsizetype>(0, classLine.size() - 2));
+}
+
+// Why the first line (unscrambled) is not the header of a class file this reader reads:
+// "V3", then a blank and the Mod ID or nothing more. Empty when it is.
+QString headerProblem(const QByteArray& first)
+{
+    if (first.startsWith("V3") && (first.size() == 2 || first[2] == ' '))
+        return {};
+    // "V" and a version of digits (and points), alone or before a blank: another version.
+    qsizetype end = 1;
+    if (first.startsWith('V'))
+        while (end < first.size() &&
+               ((first[end] >= '0' && first[end] <= '9') || first[end] == '.'))
+            ++end;
+    if (end > 1 && (end == first.size() || first[end] == ' '))
+        return QStringLiteral("Line 1: \"%1\" begins a class file of version %2; only version 3 "
+                              "(\"V3\") can be read.")
+            .arg(msgtext::shown(first), QLatin1String(first.mid(1, end - 1)));
+    if (first.isEmpty())
+        return QStringLiteral("Line 1 is empty, so this is not a class file: a class file begins "
+                              "with \"V3\" and the Mod ID.");
+    return QStringLiteral("Line 1: \"%1\" is not how a class file begins (\"V3\" and the Mod "
+                          "ID), so this is not a class file.")
+        .arg(msgtext::shown(first));
+}
+
+// The first control character of an unscrambled line, or null. Every byte of such a line
+// lies below 0x80 (the reader refuses those that would unscramble to 0x00 to 0x1F), so a
+// control character is one below the blank or DEL. Looked for in one pass without a branch
+// per byte, as nearly every line has none.
+const char* findControl(const char* begin, qsizetype size)
+{
+    const auto isControl = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    };
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(isControl(begin[i]));
+    return any ? std::find_if(begin, begin + size, isControl) : nullptr;
+}
+
+// A tab typed for a blank would join two words into one ("male\tr"): the reader does not
+// guess, it names the line.
+QString controlInLine(int line, const char* lineName, QByteArrayView bytes, char c, bool words)
+{
+    return QStringLiteral("Line %1: the %2 \"%3\" holds the control character %4, which a class "
+                          "file does not carry%5.")
+        .arg(line)
+        .arg(QLatin1String(lineName), msgtext::shown(bytes.toByteArray()),
+             msgtext::escaped(QString(QChar(static_cast<unsigned char>(c)))),
+             words ? QStringLiteral("; a blank separates its words") : QString());
 }
 
 QString endsInsideRecord(int line, const QString& className)
@@ -210,7 +262,7 @@ ClassFileLines::Read ClassFileLines::readLine(Bytes* line)
             if (!gathered)
                 return Read::End;
             ++m_lineNumber; // a last line without a line end
-            m_lineEnded = false;
+            m_lineEnd = LineEnd::None;
             *line = {m_gathered.data(), m_gathered.size()};
             return Read::Line;
         }
@@ -239,7 +291,7 @@ ClassFileLines::Read ClassFileLines::readLine(Bytes* line)
         const char lineEnd = *stop;
         m_pos += stop - begin + 1;
         ++m_lineNumber;
-        m_lineEnded = true;
+        m_lineEnd = lineEnd == '\r' ? LineEnd::Cr : LineEnd::Lf;
         // CR LF is one line end, also when the LF arrives with the next chunk; reading that
         // chunk replaces this one, so the line is gathered first.
         if (lineEnd == '\r' && m_pos == m_end && !gathered) {
@@ -252,10 +304,27 @@ ClassFileLines::Read ClassFileLines::readLine(Bytes* line)
         } else {
             *line = {begin, stop - begin};
         }
-        if (lineEnd == '\r' && (m_pos < m_end || refill()) && m_buffer[m_pos] == '\n')
+        if (lineEnd == '\r' && (m_pos < m_end || refill()) && m_buffer[m_pos] == '\n') {
             ++m_pos;
+            m_lineEnd = LineEnd::CrLf;
+        }
         return m_deviceFailed ? Read::Error : Read::Line;
     }
+}
+
+QByteArrayView ClassFileLines::lineEnd() const
+{
+    switch (m_lineEnd) {
+    case LineEnd::None:
+        break;
+    case LineEnd::Cr:
+        return "\r";
+    case LineEnd::Lf:
+        return "\n";
+    case LineEnd::CrLf:
+        return "\r\n";
+    }
+    return {};
 }
 
 ClassFileLines::Read ClassFileLines::readLine(QByteArray* line)
@@ -298,6 +367,11 @@ ClassFileReader::Read ClassFileReader::readLine(Bytes* line)
     }
     if (r == Read::End)
         return r;
+    return checkLine(*line) ? r : Read::Error;
+}
+
+bool ClassFileReader::checkLine(Bytes line)
+{
     // A file cut inside its last line ("50" become "5", a word gone) would otherwise read
     // as a whole one.
     if (!m_lines.lineEnded()) {
@@ -305,16 +379,16 @@ ClassFileReader::Read ClassFileReader::readLine(Bytes* line)
                                      "line, so it may be cut short. If it is complete, add a "
                                      "line end at its end.")
                           .arg(m_lines.lineNumber());
-        return Read::Error;
+        return false;
     }
     // 0x80 to 0x9F unscramble to control characters, which neither form of a class file
     // carries: such a byte is not of a class file. Looked for in one pass without a branch
     // per byte, as nearly every line has none.
     const auto isControl = [](char c) { return (static_cast<unsigned char>(c) & 0xE0) == 0x80; };
-    const char* const begin = line->data;
-    const char* const end = begin + line->size;
+    const char* const begin = line.data;
+    const char* const end = begin + line.size;
     unsigned char any = 0;
-    for (qsizetype i = 0; i < line->size; ++i)
+    for (qsizetype i = 0; i < line.size; ++i)
         any |= static_cast<unsigned char>((static_cast<unsigned char>(begin[i]) & 0xE0) == 0x80);
     if (any) {
         const auto b = static_cast<unsigned char>(*std::find_if(begin, end, isControl));
@@ -323,9 +397,45 @@ ClassFileReader::Read ClassFileReader::readLine(Bytes* line)
                           .arg(m_lines.lineNumber())
                           .arg(uint(b), 2, 16, QLatin1Char('0'))
                           .arg(uint(b - kScrambleOffset), 2, 16, QLatin1Char('0'));
-        return Read::Error;
+        return false;
     }
-    return r;
+    return true;
+}
+
+std::optional<ClassFileReader::Step> ClassFileReader::readHeader(QString* error)
+{
+    Bytes line;
+    Read r = m_lines.readLine(&line);
+    if (r == Read::Error)
+        return fail(m_lines.error(), error);
+    if (r == Read::End)
+        return fail(QStringLiteral("The file is empty, so it is not a class file: a class file "
+                                   "begins with \"V3\" and the Mod ID."),
+                    error);
+    // What the first line says comes first: a page or a picture is named as not a class file
+    // rather than for a byte or a line end of its own.
+    m_candidate.resize(line.size);
+    std::copy(line.data, line.data + line.size, m_candidate.data());
+    UnscrambleInPlace(m_candidate.data(), m_candidate.size());
+    if (const QString wrong = headerProblem(m_candidate); !wrong.isEmpty())
+        return fail(wrong, error);
+    if (!checkLine(line))
+        return finish(error);
+    // The configuration's name is not used, but a file without it has lost its end.
+    r = readLine(&line);
+    if (r == Read::Error)
+        return finish(error);
+    if (r == Read::End)
+        return fail(QStringLiteral("Line 1: the file ends after its first line, so it may be "
+                                   "cut short; a class file holds the configuration's name on "
+                                   "its second line."),
+                    error);
+    // The two header lines alone are a configuration without classes, as its export writes.
+    if (readLine(&line) != Read::Line)
+        return finish(error);
+    takeCandidate(line);
+    m_state = State::Running;
+    return std::nullopt;
 }
 
 void ClassFileReader::takeCandidate(Bytes line)
@@ -363,18 +473,10 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
     case State::Failed:
         setError(error, m_error);
         return Step::Error;
-    case State::Start: {
-        // Lines 1 and 2 (version and mod identifier, configuration name) are not used.
-        Bytes line;
-        for (int k = 0; k < 3; ++k) {
-            const Read r = readLine(&line);
-            if (r != Read::Line)
-                return finish(error);
-        }
-        takeCandidate(line);
-        m_state = State::Running;
+    case State::Start:
+        if (const std::optional<Step> ended = readHeader(error))
+            return *ended;
         break;
-    }
     case State::Running:
         break;
     }
@@ -416,10 +518,21 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
     const Layout& l = layout();
     const QList<classrecord::Field>& fields = classrecord::fields();
     rec.line = m_candidateLine;
-    // The last character is dropped unseen, as the closing bracket.
+    // The name lies between the brackets. Were the last character dropped unseen, a blank
+    // typed after the bracket would end the name in "]": the line must end in one.
+    if (const char* c = findControl(m_candidate.constData(), m_candidate.size()))
+        return fail(controlInLine(rec.line, l.recordLineNames[1], m_candidate, *c, false), error);
+    if (m_candidate.size() < 2 || m_candidate.back() != ']')
+        return fail(QStringLiteral("Line %1: the class line \"%2\" does not end in \"]\"; a class "
+                                   "line is \"[\", the class name and \"]\", with nothing after "
+                                   "it.")
+                        .arg(rec.line)
+                        .arg(msgtext::shown(m_candidate)),
+                    error);
     setText(values[l.className], classNameBytes(m_candidate));
 
-    for (const std::vector<Word>& line : l.valueLines) {
+    for (std::size_t n = 0; n < l.valueLines.size(); ++n) {
+        const std::vector<Word>& line = l.valueLines[n];
         Bytes bytes;
         const Read r = readLine(&bytes);
         if (r == Read::Error)
@@ -427,6 +540,10 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
         if (r == Read::End)
             return fail(endsInsideRecord(rec.line, values[l.className].text()), error);
         UnscrambleInPlace(bytes.data, bytes.size);
+        if (const char* c = findControl(bytes.data, bytes.size))
+            return fail(controlInLine(lineNumber(), l.recordLineNames[n + 2],
+                                      QByteArrayView(bytes.data, bytes.size), *c, true),
+                        error);
         SplitPlainWords(QByteArrayView(bytes.data, bytes.size), m_words.data(), int(line.size()));
         NumberReader num(lineNumber());
         for (std::size_t k = 0; k < line.size(); ++k) {

@@ -32,7 +32,10 @@ QString characterAt(const QString& text, qsizetype i)
 class FieldEncoder
 {
 public:
-    explicit FieldEncoder(const QString* className) : m_className(className) {}
+    FieldEncoder(const QString* className, FieldPlace place)
+        : m_className(className), m_record(place == FieldPlace::Record)
+    {
+    }
 
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
@@ -49,7 +52,7 @@ public:
     // Appends the bytes of text to out; nothing once a field was refused.
     void append(QByteArray& out, const QString& text, const QString& field)
     {
-        if (!ok() || appendSevenBit(out, text))
+        if (!ok() || appendSevenBit(out, text, m_record))
             return;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t u = text[i].unicode();
@@ -57,6 +60,14 @@ public:
             if (u == '\r' || u == '\n') {
                 refuse(field, QStringLiteral("holds a line break, which a class file cannot "
                                              "carry."));
+                return;
+            }
+            // The reader refuses a record's line that holds one: a tab typed for a blank would
+            // join two words into one ("male\tr"), and the mod would take it as it stands.
+            if (m_record && isControl(u)) {
+                refuse(field, QStringLiteral("holds the control character %1, which a class "
+                                             "file cannot carry.")
+                                  .arg(msgtext::escaped(characterAt(text, i))));
                 return;
             }
             // The scrambled form cannot shift such a byte, and the reader (as the mod) takes
@@ -73,17 +84,19 @@ public:
     }
 
 private:
+    static bool isControl(char16_t u) { return u < 0x20 || u == 0x7F; }
+
     // Seven-bit text is its own bytes and reads back unchanged in both forms, so only a line
-    // break can refuse it: the text of nearly every field, copied in one pass. False, with
-    // out as it was, for any other text.
-    static bool appendSevenBit(QByteArray& out, const QString& text)
+    // break (and in a record a control character) can refuse it: the text of nearly every
+    // field, copied in one pass. False, with out as it was, for any other text.
+    static bool appendSevenBit(QByteArray& out, const QString& text, bool record)
     {
         const qsizetype at = out.size();
         out.resize(at + text.size());
         char* d = out.data() + at;
         for (const QChar c : text) {
             const char16_t u = c.unicode();
-            if (u >= 0x80 || u == '\r' || u == '\n') {
+            if (u >= 0x80 || u == '\r' || u == '\n' || (record && isControl(u))) {
                 out.resize(at);
                 return false;
             }
@@ -102,6 +115,7 @@ private:
     }
 
     const QString* m_className;
+    bool m_record;
     QString m_error;
     QString m_reason;
 };
@@ -213,9 +227,9 @@ bool buildMask(const bool* ticked, int count, const QList<qint64>& ids, qint32* 
     return true;
 }
 
-QString refusedFieldText(const QString& text)
+QString refusedFieldText(const QString& text, FieldPlace place)
 {
-    FieldEncoder field(nullptr);
+    FieldEncoder field(nullptr, place);
     QByteArray scratch;
     field.append(scratch, text, "");
     return field.reason();
@@ -236,7 +250,8 @@ ClassFileWriter::ClassFileWriter(QIODevice* device, bool protectOutput)
 
 bool ClassFileWriter::writeHeader(const QString& modId, const QString& configName, QString* error)
 {
-    FieldEncoder field(nullptr);
+    // The reader does not use the header's words, so a tab there is no harm.
+    FieldEncoder field(nullptr, FieldPlace::Header);
     QByteArray bytes = QByteArrayLiteral("V3 ");
     field.append(bytes, modId, QStringLiteral("Mod ID"));
     bytes += kLineEnd;
@@ -292,7 +307,7 @@ bool ClassFileWriter::writeRecord(const classrecord::Values& r, const QList<qint
     }
 
     const QString& className = r[l.className].text();
-    FieldEncoder field(&className);
+    FieldEncoder field(&className, FieldPlace::Record);
     QByteArray& bytes = m_record; // its buffer is kept from record to record
     bytes.resize(0);
     bytes += kLineEnd; // the separator line is empty

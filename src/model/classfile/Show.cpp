@@ -20,7 +20,7 @@ bool showClassFile(ClassFileInput& in, const LineSink& sink, QString* error)
             *error = lines.deviceFailed() ? in.cannotRead(lines.error()) : lines.error();
             return false;
         case ClassFileLines::Read::Line:
-            if (!sink(UnscrambleLine(line)))
+            if (!sink(UnscrambleLine(line), lines.lineEnd()))
                 return false;
             break;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -9,13 +10,14 @@ namespace classfile {
 
 class ClassFileInput;
 
-// Takes one line; false stops the reading (the taker's own failure, which it reports).
-using LineSink = std::function<bool(const QByteArray& line)>;
+// Takes one line and the line end it had ("\r\n", "\r", "\n", or empty for a last line
+// without one); false stops the reading (the taker's own failure, which it reports).
+using LineSink = std::function<bool(const QByteArray& line, QByteArrayView lineEnd)>;
 
-// Hands every line of the class file to sink, unscrambled and without its line end, as the
-// reader splits them (CR LF, CR and LF; a last line without a line end counts as well). A
-// line longer than the reader takes is refused with its number; *error then says why. False
-// without a message when sink stopped.
+// Hands every line of the class file to sink, unscrambled, as the reader splits them (CR LF,
+// CR and LF; a last line without a line end counts as well): the lines with their ends are
+// the plain form of the file, byte for byte. A line longer than the reader takes is refused
+// with its number; *error then says why. False without a message when sink stopped.
 bool showClassFile(ClassFileInput& in, const LineSink& sink, QString* error);
 
 } // namespace classfile

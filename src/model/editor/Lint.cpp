@@ -28,16 +28,22 @@ bool offers(const QList<classes::PickerEntry>& entries, qint64 id)
     return false;
 }
 
+// A slot holding 0 is an empty slot, as a new class has them ("(none: 0)" in the editor); one
+// holding an identifier no enabled row carries is carried into the class file as it stands,
+// and the mod finds no such weapon.
 QString slotProblem(const Field& f, const Value& v, const References& refs)
 {
     const bool weapon = f.file.line == Line::Weapon;
     const QString what = weapon ? QStringLiteral("weapon") : QStringLiteral("grenade");
     if (v.isNull())
         return QStringLiteral("holds no %1.").arg(what);
-    if (!v.isNumber() || !offers(weapon ? refs.weapons : refs.grenades, v.number()))
-        return QStringLiteral("holds %1, which is no enabled %2; the class editor would put the "
-                              "first %2 in its place.")
-            .arg(v.isNumber() ? QString::number(v.number()) : v.text(), what);
+    if (v.isNumber() && v.number() == 0)
+        return {};
+    if (!v.isNumber() || !offers(weapon ? refs.weapons : refs.grenades, v.number())) {
+        const QString held = v.isNumber() ? QString::number(v.number()) : v.text();
+        return QStringLiteral("holds %1; the class file carries %1, which no enabled %2 has.")
+            .arg(held, what);
+    }
     return {};
 }
 
@@ -143,7 +149,7 @@ QList<Problem> check(const QString& configName, const QList<Values>& classes,
 {
     QList<Problem> out;
     if (!configName.isEmpty()) {
-        const QString refused = refusedFieldText(configName);
+        const QString refused = refusedFieldText(configName, FieldPlace::Header);
         if (!refused.isEmpty())
             out.append(
                 {0, {}, QStringLiteral("Config Name"), QStringLiteral("package_name"), refused});

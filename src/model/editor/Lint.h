@@ -9,9 +9,9 @@
 class Connection;
 
 // The problems of a configuration's classes that an export takes in silence and the mod
-// then trips over: a slot without an enabled weapon, two classes of one name, a value a
-// class file cannot carry, a limit of zero. The overview lists them under its table and
-// `kivo-cli lint` prints them.
+// then trips over: a slot holding an identifier no enabled weapon has (0 is an empty slot,
+// no problem), two classes of one name, a value a class file cannot carry, a limit of zero.
+// The overview lists them under its table and `kivo-cli lint` prints them.
 namespace lint {
 
 struct Problem
