@@ -37,6 +37,8 @@ public:
     QString path() const { return m_path; }
     QString name() const { return m_name; }
     schema::Store store() const { return m_store; }
+    // What the store does its own way: its statements, its bulk writer, its collation, its
+    // notices, how it is named in messages.
     store::Backend& backend() const { return *m_backend; }
     // "the store FILE" or "the store SCHEMA on URI", for messages.
     QString shown() const { return m_backend->shown(); }
