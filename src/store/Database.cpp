@@ -1,8 +1,10 @@
 #include "store/Database.h"
-#include "base/MessageText.h"
 #include "base/FileWriter.h"
+#include "base/MessageText.h"
 
+#include "store/FileBackend.h"
 #include "store/Migrations.h"
+#include "store/ServerBackend.h"
 #include "store/ServerStore.h"
 #include "store/SqliteHandle.h"
 
@@ -12,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -458,52 +459,18 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase Connection::db() const
+std::unique_ptr<store::Statement> Connection::statement(const QString& sql,
+                                                        store::Statement::Read read) const
 {
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    if (m_server && m_transactions == 0 && store::server::isBroken(db)) {
-        // The failure, if any, is what the next statement reports. A new connection hears
-        // nothing of the channels the old one listened to until it listens again.
-        QString why;
-        m_lost.clear();
-        if (store::server::reopen(db, m_store, &why)) {
-            for (const QString& channel : m_channels)
-                db.driver()->subscribeToNotification(channel);
-        } else {
-            m_lost = store::server::lostConnection(m_path) +
-                     QStringLiteral(", and it cannot be made again: ") + why;
-        }
-    }
-    return db;
+    db();
+    return m_backend->statement(sql, read);
 }
 
-QString Connection::lostConnection() const
+std::unique_ptr<store::RowWriter> Connection::rowWriter(const QString& table,
+                                                        const QStringList& columns) const
 {
-    if (!m_server || !store::server::isBroken(QSqlDatabase::database(m_name, false)))
-        return {};
-    return m_lost.isEmpty() ? store::server::lostConnection(m_path) : m_lost;
-}
-
-bool Connection::subscribe(const QString& channel, QString* error)
-{
-    Q_ASSERT(error);
-    if (!m_server) {
-        *error = QStringLiteral("a store file sends no notices");
-        return false;
-    }
-    QSqlDatabase db = this->db();
-    if (!db.driver()->subscribeToNotification(channel)) {
-        *error = store::describe(db.driver()->lastError());
-        return false;
-    }
-    if (!m_channels.contains(channel))
-        m_channels.append(channel);
-    return true;
-}
-
-QString Connection::shown() const
-{
-    return m_server ? store::server::shownStore(m_path, m_store) : shownPath(m_path);
+    db();
+    return m_backend->rowWriter(table, columns);
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store which,
@@ -515,16 +482,8 @@ std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store 
         c->m_name = nextName();
         c->m_path = path;
         c->m_store = which;
-        c->m_server = true;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), c->m_name);
-        QString why;
-        if (!db.isValid())
-            why = QStringLiteral("Qt's PostgreSQL driver (QPSQL) is not installed");
-        else if (store::server::open(db, path, which, &why))
-            return c;
-        *error = QStringLiteral("The store %1 cannot be opened: %2")
-                     .arg(store::server::shownStore(path, which), why);
-        return nullptr;
+        c->m_backend = store::ServerBackend::open(c->m_name, path, which, error);
+        return c->m_backend ? std::move(c) : nullptr;
     }
     // Nothing writes to the file before it has been seen to be a store this program knows.
     int version = 0;
@@ -535,6 +494,7 @@ std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store 
     c->m_name = nextName();
     c->m_path = path;
     c->m_store = which;
+    c->m_backend = std::make_unique<store::FileBackend>(c->m_name, path, which);
     const auto fail = [&](const QString& why) {
         *error = QStringLiteral("The store %1 cannot be opened: %2").arg(shownPath(path), why);
         return nullptr;
@@ -579,46 +539,16 @@ WriteTransaction::WriteTransaction(Connection& connection) : m_connection(connec
 
 WriteTransaction::~WriteTransaction()
 {
-    if (!m_open)
-        return;
-    QSqlDatabase db = m_connection.db();
-    // A server whose connection is gone has discarded the transaction already, and the
-    // driver would only warn of a statement on a closed connection.
-    if (!m_connection.m_server || !store::server::isBroken(db))
-        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
-    if (m_connection.m_server)
-        --m_connection.m_transactions;
+    if (m_open)
+        m_connection.m_backend->rollback();
 }
 
 bool WriteTransaction::begin(QString* error)
 {
     Q_ASSERT(error);
     Q_ASSERT(!m_open);
-    QSqlDatabase db = m_connection.db();
-    if (!m_connection.m_server) {
-        m_open = exec(db, QStringLiteral("BEGIN IMMEDIATE"), error);
-        return m_open;
-    }
-    // The server only warns of a BEGIN inside a transaction, and the COMMIT of the inner one
-    // would land the outer one early: refused here, as the files refuse it.
-    if (store::server::inTransaction(db)) {
-        *error = QStringLiteral("cannot start a transaction within a transaction");
-        return false;
-    }
-    if (!exec(db, QStringLiteral("BEGIN"), error)) {
-        // Most commands begin here, so this is where a lost server shows first.
-        const QString lost = m_connection.lostConnection();
-        if (!lost.isEmpty())
-            *error = lost;
-        return false;
-    }
-    if (!exec(db, store::server::writeLockStatement(m_connection.m_store), error)) {
-        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
-        return false;
-    }
-    m_open = true;
-    ++m_connection.m_transactions;
-    return true;
+    m_open = m_connection.m_backend->beginWrite(error);
+    return m_open;
 }
 
 bool WriteTransaction::commit(QString* error)
@@ -628,54 +558,17 @@ bool WriteTransaction::commit(QString* error)
         *error = QStringLiteral("no transaction is open");
         return false;
     }
-    QSqlDatabase db = m_connection.db();
-    const bool server = m_connection.m_server;
-    if (server)
-        --m_connection.m_transactions;
     m_open = false;
-    // After a failed statement the server keeps nothing of the transaction, and its COMMIT
-    // would answer with a rollback that looks like success.
-    if (server && store::server::isBroken(db)) {
-        // The COMMIT was never sent: nothing of the command landed, which the command says.
-        *error = store::server::lostConnection(m_connection.m_path);
-        return false;
-    }
-    if (server && store::server::inFailedTransaction(db)) {
-        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
-        *error = QStringLiteral("a statement of the command failed on the server");
-        return false;
-    }
-    if (exec(db, QStringLiteral("COMMIT"), error))
-        return true;
-    // A refused commit (a deferred key, a lock) leaves the transaction open in SQLite.
-    execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
-    return false;
+    return m_connection.m_backend->commit(error);
 }
 
 ReadSnapshot::ReadSnapshot(Connection& connection) : m_connection(connection)
 {
-    QSqlDatabase db = connection.db();
-    QString ignored;
-    if (!connection.m_server) {
-        m_open = exec(db, QStringLiteral("BEGIN"), &ignored);
-        return;
-    }
-    // One snapshot for the whole transaction: the server's default takes one per statement.
-    m_open = !store::server::inTransaction(db) &&
-             exec(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"), &ignored);
-    if (m_open)
-        ++connection.m_transactions;
+    m_open = connection.m_backend->beginRead();
 }
 
 ReadSnapshot::~ReadSnapshot()
 {
-    if (!m_open)
-        return;
-    if (m_connection.m_server)
-        --m_connection.m_transactions;
-    QSqlDatabase db = m_connection.db();
-    // Nothing was written: ending the transaction either way only releases the snapshot.
-    QString ignored;
-    if (!exec(db, QStringLiteral("COMMIT"), &ignored))
-        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+    if (m_open)
+        m_connection.m_backend->endRead();
 }

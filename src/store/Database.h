@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/FileWriter.h"
+#include "store/Backend.h"
 #include "store/Schema.h"
 
 #include <QSqlDatabase>
@@ -11,7 +12,8 @@
 // One connection to a store: a file, or a schema on a PostgreSQL server (store::server).
 // Every connection gets its own name, so each data control, the shared handles and the
 // command line each have their own, as the store's shared access expects. The Qt handle is
-// removed when the object goes.
+// removed when the object goes. What the two kinds of store do their own way, the
+// connection's backend answers.
 class Connection
 {
 public:
@@ -28,26 +30,31 @@ public:
     static std::unique_ptr<Connection> open(const QString& path, schema::Store store,
                                             QString* error);
 
-    // The Qt handle. On a server, a connection found lost is made again here while no
-    // transaction of this object is open, so the command after a lost connection works;
-    // inside a transaction it is not, and what follows fails instead of landing outside it.
-    QSqlDatabase db() const;
+    // The Qt handle. A connection found lost is made again here while no transaction of
+    // this object is open, so the command after a lost connection works; inside a
+    // transaction it is not, and what follows fails instead of landing outside it.
+    QSqlDatabase db() const { return m_backend->connected(); }
     // The file, or the server's URI.
     QString path() const { return m_path; }
     QString name() const { return m_name; }
     schema::Store store() const { return m_store; }
-    bool isServer() const { return m_server; }
+    // What the store does its own way: its statements, its bulk writer, its collation, its
+    // notices, how it is named in messages.
+    store::Backend& backend() const { return *m_backend; }
     // "the store FILE" or "the store SCHEMA on URI", for messages.
-    QString shown() const;
+    QString shown() const { return m_backend->shown(); }
 
-    // Empty while the connection to the server stands (always, for a file); otherwise why
-    // it does not: lost, and when making it again failed, why that failed.
-    QString lostConnection() const;
+    // Empty while the connection to the store stands (always, for a file); otherwise why it
+    // does not: lost, and when making it again failed, why that failed.
+    QString lostConnection() const { return m_backend->lostConnection(); }
 
-    // Listens on a channel of the server: the driver of db() then raises
-    // QSqlDriver::notification for every notice sent on it, also once a lost connection has
-    // been made again. False, saying why, on a file or when the server refuses.
-    bool subscribe(const QString& channel, QString* error);
+    // A statement on the store's own handle (store::Statement), and the bulk writer of a
+    // table's rows, after db() has made a lost connection again.
+    std::unique_ptr<store::Statement>
+    statement(const QString& sql,
+              store::Statement::Read read = store::Statement::Read::Whole) const;
+    std::unique_ptr<store::RowWriter> rowWriter(const QString& table,
+                                                const QStringList& columns) const;
 
     // When open() upgraded the store: what it did and the name of the copy it kept of the
     // store as it was (another name than backupPath()'s when that was taken). Empty otherwise.
@@ -60,10 +67,7 @@ private:
     QString m_name;
     QString m_path;
     schema::Store m_store = schema::Store::Config;
-    bool m_server = false;
-    mutable int m_transactions = 0; // transactions of this object open on the server
-    QStringList m_channels;         // listened to, again after every reconnection
-    mutable QString m_lost;         // why the last reconnection failed
+    std::unique_ptr<store::Backend> m_backend;
     QString m_upgradeNote;
 };
 
@@ -120,6 +124,27 @@ bool createIfMissing(const QString& path, schema::Store store, QString* error);
 // knows, which *version receives. Otherwise false, with a message that names the file and
 // the reason.
 bool inspect(const QString& path, schema::Store store, int* version, QString* error);
+
+// A store file opened on SQLite alone, without Qt's driver, closed when it goes: for a
+// command that only reads a store of the current version (inspect() says so). It opens as a
+// connection does (an existing file, read and write, the busy timeout), so a store in WAL
+// mode is read with what other programs have committed.
+class FileReader
+{
+public:
+    FileReader();
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // False, with the store's reason, when the file cannot be opened; it is never created.
+    bool open(const QString& path, QString* error);
+    // A statement on the open file.
+    std::unique_ptr<Statement> statement(const QString& sql) const;
+
+private:
+    std::unique_ptr<class SqliteFile> m_file;
+};
 
 // The name of the copy an upgrade keeps of a store of the given version, beside it; when
 // that is taken, the copy takes the next free name (the file writer's Copy).

@@ -62,8 +62,8 @@ void setError(QString* error, const QString& text)
 
 } // namespace
 
-Recordset::Recordset(QSqlDatabase db, const QString& sql, const QVariantList& params)
-    : m_db(db), m_sql(sql), m_params(params)
+Recordset::Recordset(const Connection& connection, const QString& sql, const QVariantList& params)
+    : m_connection(connection), m_db(connection.db()), m_sql(sql), m_params(params)
 {
 }
 
@@ -94,7 +94,10 @@ bool Recordset::open(QString* error)
 
     // The keys are read straight from the store's handle: a configuration may hold
     // thousands of classes, and Qt's fetching costs more per key than the store's own work.
-    store::Statement keys(m_db, QStringLiteral("SELECT id FROM %1%2").arg(m_table->name, rest));
+    const std::unique_ptr<store::Statement> statement = m_connection.backend().statement(
+        QStringLiteral("SELECT id FROM %1%2").arg(m_table->name, rest),
+        store::Statement::Read::Whole);
+    store::Statement& keys = *statement;
     if (!keys.isValid()) {
         setError(error, keys.error());
         return false;
@@ -116,7 +119,7 @@ bool Recordset::open(QString* error)
                       .arg(m_columns.join(QStringLiteral(", ")), m_table->name);
     if (!condition.isEmpty())
         sql += QStringLiteral(" AND (%1)").arg(condition);
-    m_rowQuery = std::make_unique<store::Statement>(m_db, sql);
+    m_rowQuery = m_connection.backend().statement(sql, store::Statement::Read::Whole);
     if (!m_rowQuery->isValid()) {
         setError(error, m_rowQuery->error());
         m_rowQuery.reset();
@@ -244,7 +247,7 @@ store::RowResult Recordset::updateCurrent(const QList<store::ColumnChange>& chan
         r.error = QStringLiteral("There is no current row to store.");
         return r;
     }
-    r = store::updateRow(m_db, *m_table, shownRow(), changes);
+    r = store::updateRow(m_connection, *m_table, shownRow(), changes);
     if (r.outcome == store::RowResult::Stored || r.outcome == store::RowResult::Conflict) {
         QString ignored; // the row was stored or refused; a failing read shows as no row
         if (!readCurrent(&ignored))
@@ -341,7 +344,7 @@ store::RowResult Recordset::deleteCurrentRow()
         r.error = QStringLiteral("There is no current row to delete.");
         return r;
     }
-    r = store::deleteRow(m_db, *m_table, shownRow());
+    r = store::deleteRow(m_connection, *m_table, shownRow());
     if (r.outcome == store::RowResult::Stored) {
         m_keys.removeAt(m_pos);
         m_values.clear();

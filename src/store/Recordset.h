@@ -29,7 +29,8 @@ class Statement;
 class Recordset
 {
 public:
-    Recordset(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
+    // On the connection's Qt handle as it is now, which stays the recordset's.
+    Recordset(const Connection& connection, const QString& sql, const QVariantList& params = {});
     ~Recordset();
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
@@ -92,6 +93,7 @@ private:
     bool readCurrent(QString* error);
     QString conflictText(const store::RowResult& r) const;
 
+    const Connection& m_connection;
     QSqlDatabase m_db;
     QString m_sql;
     QVariantList m_params;

@@ -45,7 +45,7 @@ QString sqlName(const schema::Table& table, const QString& column)
 // After a store that found no row to write: why. The same tests as the store's own, on the
 // row under the key as it is now. A changed column that already holds the new value (the
 // other program stored the same) is no conflict: `done` says which.
-RowResult diagnose(const QSqlDatabase& db, const schema::Table& table, const ShownRow& row,
+RowResult diagnose(const Connection& connection, const schema::Table& table, const ShownRow& row,
                    const QList<ColumnChange>& changes, QList<bool>* done)
 {
     QStringList columns{QStringLiteral("1")};
@@ -57,8 +57,11 @@ RowResult diagnose(const QSqlDatabase& db, const schema::Table& table, const Sho
         columns << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, c.column));
     for (const ColumnChange& c : changes)
         columns << sqlName(table, c.column);
-    Statement q(db, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
-                        .arg(columns.join(QStringLiteral(", ")), table.name));
+    const std::unique_ptr<Statement> statement =
+        connection.backend().statement(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                                           .arg(columns.join(QStringLiteral(", ")), table.name),
+                                       Statement::Read::Whole);
+    Statement& q = *statement;
     if (!q.isValid())
         return failed(q.error());
     int p = 0;
@@ -115,7 +118,7 @@ QStringList identityColumns(const schema::Table& table)
     return {};
 }
 
-RowResult updateRow(const QSqlDatabase& db, const schema::Table& table, const ShownRow& row,
+RowResult updateRow(const Connection& connection, const schema::Table& table, const ShownRow& row,
                     const QList<ColumnChange>& changes)
 {
     QString error;
@@ -141,9 +144,12 @@ RowResult updateRow(const QSqlDatabase& db, const schema::Table& table, const Sh
         }
         // On the store's own statements: on a server, a statement of Qt's driver refused
         // inside a transaction could not even be let go again.
-        Statement q(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                            .arg(table.name, sets.join(QStringLiteral(", ")),
-                                 where.join(QStringLiteral(" AND "))));
+        const std::unique_ptr<Statement> statement =
+            connection.backend().statement(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                               .arg(table.name, sets.join(QStringLiteral(", ")),
+                                                    where.join(QStringLiteral(" AND "))),
+                                           Statement::Read::Whole);
+        Statement& q = *statement;
         if (!q.isValid())
             return failed(q.error());
         int p = 0;
@@ -161,7 +167,7 @@ RowResult updateRow(const QSqlDatabase& db, const schema::Table& table, const Sh
             return r;
         }
         QList<bool> done;
-        r = diagnose(db, table, row, pending, &done);
+        r = diagnose(connection, table, row, pending, &done);
         if (r.outcome != RowResult::Stored)
             return r;
         QList<ColumnChange> left;
@@ -173,7 +179,7 @@ RowResult updateRow(const QSqlDatabase& db, const schema::Table& table, const Sh
     return failed(QStringLiteral("another program keeps changing this row"));
 }
 
-RowResult deleteRow(const QSqlDatabase& db, const schema::Table& table, const ShownRow& row)
+RowResult deleteRow(const Connection& connection, const schema::Table& table, const ShownRow& row)
 {
     QString error;
     if (!knownColumns(table, row, {}, &error))
@@ -181,8 +187,11 @@ RowResult deleteRow(const QSqlDatabase& db, const schema::Table& table, const Sh
     QStringList where{QStringLiteral("id = ?")};
     for (const auto& id : row.identity)
         where << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, id.first));
-    Statement q(db, QStringLiteral("DELETE FROM %1 WHERE %2")
-                        .arg(table.name, where.join(QStringLiteral(" AND "))));
+    const std::unique_ptr<Statement> statement =
+        connection.backend().statement(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                           .arg(table.name, where.join(QStringLiteral(" AND "))),
+                                       Statement::Read::Whole);
+    Statement& q = *statement;
     if (!q.isValid())
         return failed(q.error());
     int p = 0;

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class Connection;
+
 // Changing and deleting one row as a user saw it. Another program may have changed the row
 // since it was read, deleted it, or (in a store whose keys are reused) put another row under
 // its key. A change therefore lands only on the row that was shown (its key and the columns
@@ -58,10 +60,10 @@ struct RowResult
 QStringList identityColumns(const schema::Table& table);
 
 // Writes the changed columns of the shown row, each only while it still holds its shown value.
-RowResult updateRow(const QSqlDatabase& db, const schema::Table& table, const ShownRow& row,
+RowResult updateRow(const Connection& connection, const schema::Table& table, const ShownRow& row,
                     const QList<ColumnChange>& changes);
 
 // Deletes the shown row, only while it is still the row that was shown.
-RowResult deleteRow(const QSqlDatabase& db, const schema::Table& table, const ShownRow& row);
+RowResult deleteRow(const Connection& connection, const schema::Table& table, const ShownRow& row);
 
 } // namespace store

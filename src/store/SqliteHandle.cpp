@@ -19,11 +19,6 @@ QString messageOf(sqlite3* db)
 
 namespace store {
 
-sqlite3* sqliteHandle(const Connection& connection, QString* error)
-{
-    return sqliteHandle(connection.db(), error);
-}
-
 sqlite3* sqliteHandle(const QSqlDatabase& db, QString* error)
 {
     Q_ASSERT(error);
@@ -101,6 +96,11 @@ void SqliteStatement::bindNull(int index)
 void SqliteStatement::bindInt(int index, int value)
 {
     bound(sqlite3_bind_int(m_stmt, index, value));
+}
+
+void SqliteStatement::bindInt64(int index, qint64 value)
+{
+    bound(sqlite3_bind_int64(m_stmt, index, value));
 }
 
 void SqliteStatement::bindText(int index, const QString& text)
@@ -232,6 +232,25 @@ QVariant SqliteStatement::value(int column) const
     default:
         return text(column);
     }
+}
+
+SqliteRowWriter::SqliteRowWriter(sqlite3* db, const QString& table, const QStringList& columns)
+    : m_insert(
+          db, QStringLiteral("insert into %1 (%2) values (%3)")
+                  .arg(table, columns.join(QStringLiteral(", ")),
+                       QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))))
+{
+}
+
+bool SqliteRowWriter::endRow()
+{
+    m_param = 0;
+    const qint64 row = m_rows++;
+    if (m_insert.step() == Statement::Step::Done)
+        return true;
+    if (m_failedRow < 0)
+        m_failedRow = row;
+    return false;
 }
 
 } // namespace store

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "store/Statement.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <vector>
 
-class Connection;
 class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,7 +21,6 @@ namespace store {
 
 // The SQLite handle of an open connection; null, with *error saying why, when the
 // connection is not open on Qt's SQLite driver.
-sqlite3* sqliteHandle(const Connection& connection, QString* error);
 sqlite3* sqliteHandle(const QSqlDatabase& db, QString* error);
 
 // A store file opened on the C API alone, closed when it goes: for a command that only
@@ -42,61 +43,34 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-// One statement prepared on a handle for repeated use, finalized when it goes.
-class SqliteStatement
+// One statement prepared on a handle for repeated use, finalized when it goes. SQLite's
+// steps read a row at a time, whatever the read. The type of a value is the one the store
+// holds; text is bound and read as UTF-8.
+class SqliteStatement final : public Statement
 {
 public:
     SqliteStatement(sqlite3* db, const QString& sql);
-    ~SqliteStatement();
-    SqliteStatement(const SqliteStatement&) = delete;
-    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    ~SqliteStatement() override;
 
-    // False when the statement could not be prepared; error() says why.
-    bool isValid() const { return m_stmt != nullptr; }
+    bool isValid() const override { return m_stmt != nullptr; }
 
-    // Parameters count from 1. A value stays bound until it is bound again.
-    void bindNull(int index);
-    void bindInt(int index, int value);
-    void bindText(int index, const QString& text); // stored as UTF-8
-    // A value as Qt's driver binds it: null, a whole number, a real number or text.
-    void bindValue(int index, const QVariant& value);
+    void bindNull(int index) override;
+    void bindInt(int index, int value) override;
+    void bindInt64(int index, qint64 value);
+    void bindText(int index, const QString& text) override;
+    void bindValue(int index, const QVariant& value) override;
 
-    enum class Step
-    {
-        Row,  // a row is ready for value()
-        Done, // the statement has run to its end
-        Error // error() says why
-    };
-    // After Done or Error the statement is ready to run again.
-    Step step();
+    Step step() override;
 
-    enum class Type
-    {
-        Null,
-        Integer,
-        Real,
-        Text,
-        Blob
-    };
-    // The type of a column's value in the current row, as the store holds it.
-    Type type(int column) const;
+    Type type(int column) const override;
+    QVariant value(int column) const override;
+    qint64 int64(int column) const override;
+    QString text(int column) const override;
+    QByteArrayView utf8(int column) const override;
+    bool isNull(int column) const override;
 
-    // A column of the current row as Qt's SQLite driver gives it: a qint64, a double, a
-    // QString, a QByteArray, or a null QString.
-    QVariant value(int column) const;
-    // The same column read without a QVariant, for loops over many rows: as a whole number
-    // (0 for null), and as text (a null QString for null).
-    qint64 int64(int column) const;
-    QString text(int column) const;
-    // A text column's UTF-8 bytes as the store holds them, valid until the next step.
-    QByteArrayView utf8(int column) const;
-    bool isNull(int column) const;
-
-    // The store's message for the last failure.
-    const QString& error() const { return m_error; }
-
-    // The rows the last run that changed rows changed (after Done).
-    qint64 changes() const;
+    qint64 changes() const override;
+    const QString& error() const override { return m_error; }
 
 private:
     void bound(int rc);
@@ -106,6 +80,31 @@ private:
     std::vector<QByteArray> m_text; // the bytes of each text parameter bound
     int m_bindFailure = 0;          // the first failed bind since the last step, as SQLite's code
     QString m_error;
+};
+
+// Rows written by one prepared insert, run at each row's end: a refused row is refused at
+// once, and finish() has nothing left to do.
+class SqliteRowWriter final : public RowWriter
+{
+public:
+    SqliteRowWriter(sqlite3* db, const QString& table, const QStringList& columns);
+
+    bool isValid() const override { return m_insert.isValid(); }
+
+    void addNull() override { m_insert.bindNull(++m_param); }
+    void addInt(qint64 value) override { m_insert.bindInt64(++m_param, value); }
+    void addText(const QString& text) override { m_insert.bindText(++m_param, text); }
+    bool endRow() override;
+
+    bool finish() override { return m_failedRow < 0; }
+    qint64 failedRow() const override { return m_failedRow; }
+    const QString& error() const override { return m_insert.error(); }
+
+private:
+    SqliteStatement m_insert;
+    int m_param = 0;   // the last parameter bound of the current row
+    qint64 m_rows = 0; // the rows ended so far
+    qint64 m_failedRow = -1;
 };
 
 } // namespace store

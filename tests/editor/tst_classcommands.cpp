@@ -105,7 +105,7 @@ void TestClassCommands::nextClassNumber()
 void TestClassCommands::addClassTakesTableDefaults()
 {
     QVERIFY(insert(QStringLiteral("Alpha"), {1}));
-    Recordset rs(m->DatDB->db(), classes::classSource(), {QStringLiteral("Alpha")});
+    Recordset rs(*m->DatDB, classes::classSource(), {QStringLiteral("Alpha")});
     QString error;
     QVERIFY2(rs.open(&error), qPrintable(error));
     QVERIFY2(classes::addClass(rs, QStringLiteral("Alpha"), 2, &error), qPrintable(error));
@@ -122,7 +122,7 @@ void TestClassCommands::addClassTakesTableDefaults()
 void TestClassCommands::addClassRefusalLeavesRecordset()
 {
     QVERIFY(insert(QStringLiteral("Alpha"), {1, 2}));
-    Recordset rs(m->DatDB->db(), classes::classSource(), {QStringLiteral("Alpha")});
+    Recordset rs(*m->DatDB, classes::classSource(), {QStringLiteral("Alpha")});
     QString error;
     QVERIFY(rs.open(&error));
     QVERIFY(rs.moveLast(&error));

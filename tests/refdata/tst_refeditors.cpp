@@ -675,8 +675,9 @@ void tst_refeditors::rowGoneMeanwhile()
         const QString key = q.value(0).toString();
         QVERIFY(q.exec(QStringLiteral("delete from %1 where %2 = 9").arg(e.table, e.id)));
         // The server's identity column takes a key given by hand only when told to.
-        const QString given =
-            m->RefDB->isServer() ? QStringLiteral("overriding system value ") : QString();
+        const QString given = store::server::isServer(m->RefDB->path())
+                                  ? QStringLiteral("overriding system value ")
+                                  : QString();
         QVERIFY(q.exec(QStringLiteral("insert into %1 (id, %2, %3) %5values (%4, 11, 'Newcomer')")
                            .arg(e.table, e.id, e.name, key, given)));
         left = rows(e);
@@ -705,4 +706,5 @@ void tst_refeditors::rowGoneMeanwhile()
 }
 
 KIVO_TEST_MAIN_GUI(tst_refeditors)
+#include "store/ServerStore.h"
 #include "tst_refeditors.moc"

@@ -116,7 +116,7 @@ QVariant value(Connection& c, const QString& sql, const QVariantList& params = {
 // on every statement and has no integrity check of its own to ask).
 void checkConsistent(Connection& c)
 {
-    if (!c.isServer()) {
+    if (!store::server::isServer(c.path())) {
         QCOMPARE(value(c, QStringLiteral("pragma integrity_check")).toString(),
                  QStringLiteral("ok"));
         QSqlQuery fk(c.db());
@@ -661,7 +661,7 @@ void TestConcurrent::editorAfterDeleteAndImport()
         QCOMPARE(otherKeys.size(), editKeys.size());
         keys.finish();
         std::unique_ptr<RawServer> raw;
-        if (m.DatDB->isServer()) {
+        if (store::server::isServer(m.DatDB->path())) {
             raw = std::make_unique<RawServer>(store::server::schemaName(schema::Store::Config));
             QVERIFY(raw->exec(QStringLiteral("set lock_timeout = '10s'")));
             QVERIFY(raw->exec(
@@ -818,7 +818,7 @@ void TestConcurrent::firstStartsSideBySide()
         m.Server = testserver::uri();
         QString error;
         QVERIFY2(m.openStores(&error), qPrintable(error));
-        if (!m.DatDB->isServer())
+        if (!store::server::isServer(m.DatDB->path()))
             QCOMPARE(value(*m.DatDB, QStringLiteral("pragma integrity_check")).toString(),
                      QStringLiteral("ok"));
         QVERIFY(value(*m.RefDB, QStringLiteral("select count(*) from weapon")).toInt() > 0);

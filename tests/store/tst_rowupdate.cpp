@@ -156,7 +156,7 @@ void TestRowUpdate::updateWhileAnotherProgramWorks()
                                                       QString(sql).replace(QLatin1String("KEY"),
                                                                            QString::number(key)))));
 
-    const store::RowResult r = store::updateRow(m->RefDB->db(), schema::grenade(), shown, changes);
+    const store::RowResult r = store::updateRow(*m->RefDB, schema::grenade(), shown, changes);
     QCOMPARE(r.outcome, outcome);
     QStringList got;
     for (const store::ColumnConflict& c : r.conflicts)
@@ -196,7 +196,7 @@ void TestRowUpdate::deleteWhileAnotherProgramWorks()
         QVERIFY(exec(*m->RefDB, storedump::insertWithKey(
                                     m->RefDB->db(), QString(sql).replace(QLatin1String("KEY"),
                                                                          QString::number(key)))));
-    const store::RowResult r = store::deleteRow(m->RefDB->db(), schema::grenade(), shown);
+    const store::RowResult r = store::deleteRow(*m->RefDB, schema::grenade(), shown);
     QCOMPARE(r.outcome, outcome);
     QCOMPARE(rowText(*m->RefDB, QStringLiteral("grenade"), key), row);
     QCOMPARE(
@@ -229,15 +229,15 @@ void TestRowUpdate::classOfAnotherConfigurationUnderTheKey()
 
     const Changes typed{
         {QStringLiteral("class_name"), QStringLiteral("Sniper"), QStringLiteral("Medic")}};
-    QCOMPARE(store::updateRow(dat.db(), schema::classdef(), edit, typed).outcome,
+    QCOMPARE(store::updateRow(dat, schema::classdef(), edit, typed).outcome,
              store::RowResult::Gone);
-    QCOMPARE(store::deleteRow(dat.db(), schema::classdef(), edit).outcome, store::RowResult::Gone);
+    QCOMPARE(store::deleteRow(dat, schema::classdef(), edit).outcome, store::RowResult::Gone);
     QCOMPARE(rowText(dat, QStringLiteral("classdef"), classKey), before);
     // The configuration's name is matched as the store compares names, without regard to case.
     const store::ShownRow other{classKey,
                                 {{QStringLiteral("package_name"), QStringLiteral("OTHER")},
                                  {QStringLiteral("class_num"), qint64(1)}}};
-    QCOMPARE(store::updateRow(dat.db(), schema::classdef(), other, typed).outcome,
+    QCOMPARE(store::updateRow(dat, schema::classdef(), other, typed).outcome,
              store::RowResult::Stored);
     QCOMPARE(valueOf(dat, QStringLiteral("select class_name from classdef")).toString(),
              QStringLiteral("Medic"));

@@ -2,7 +2,7 @@
 // The server half runs when KIVO_SERVER holds a libpq URI of a database to work in.
 #include "TestMain.h"
 #include "TestServer.h"
-#include "store/PgStatement.h"
+#include "store/Backend.h"
 #include "store/Statement.h"
 
 #include <QSqlError>
@@ -73,10 +73,10 @@ private slots:
     void aloneReadFailingMidwayFreesTheConnection();
     void aloneReadLeftMidwayFreesTheConnection();
 
-    void copyReadsBackExactly();
-    void copyNamesTheRefusedRow_data();
-    void copyNamesTheRefusedRow();
-    void abandonedCopyLandsNothing();
+    void rowWriterReadsBackExactly();
+    void rowWriterNamesTheRefusedRow_data();
+    void rowWriterNamesTheRefusedRow();
+    void abandonedRowWriterLandsNothing();
     void runsBesideHalfReadQueryOfQt();
 
 private:
@@ -84,9 +84,15 @@ private:
     qint64 count(const QString& table);
     bool fillRows(int rows); // i counting from 0, s "row i"; in insertion order
     bool onServer() const { return m_server; }
+    std::unique_ptr<Statement> statement(const QString& sql,
+                                         Statement::Read read = Statement::Read::Whole) const
+    {
+        return m_backend->statement(sql, read);
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QSqlDatabase m_db;
+    std::unique_ptr<store::Backend> m_backend;
     QString m_name;
     QString m_schema;
     bool m_server = false;
@@ -120,12 +126,13 @@ bool TestStatement::fillRows(int rows)
 {
     if (!exec(QStringLiteral("begin")))
         return false;
-    Statement insert(m_db, QStringLiteral("insert into kv_rows (i, s) values (?, ?)"));
+    const std::unique_ptr<Statement> insert =
+        statement(QStringLiteral("insert into kv_rows (i, s) values (?, ?)"));
     for (int k = 0; k < rows; ++k) {
-        insert.bindInt(1, k);
-        insert.bindText(2, QStringLiteral("row %1").arg(k));
-        if (insert.step() != Statement::Step::Done) {
-            qWarning("%s", qPrintable(insert.error()));
+        insert->bindInt(1, k);
+        insert->bindText(2, QStringLiteral("row %1").arg(k));
+        if (insert->step() != Statement::Step::Done) {
+            qWarning("%s", qPrintable(insert->error()));
             return false;
         }
     }
@@ -163,6 +170,9 @@ void TestStatement::init()
         for (const char* sql : kSqliteTables)
             QVERIFY(exec(QString::fromLatin1(sql)));
     }
+    QString why;
+    m_backend = store::backendOf(m_db, &why);
+    QVERIFY2(m_backend, qPrintable(why));
 }
 
 void TestStatement::cleanup()
@@ -172,6 +182,7 @@ void TestStatement::cleanup()
         exec(QStringLiteral("drop schema %1 cascade").arg(m_schema));
     }
     m_schema.clear();
+    m_backend.reset();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
@@ -232,35 +243,36 @@ void TestStatement::bindsAndReadsBack()
     QFETCH(QVariant, expected);
     QFETCH(QString, text);
 
-    Statement insert(m_db, QStringLiteral("insert into kv_rows (%1) values (?)").arg(column));
-    QVERIFY2(insert.isValid(), qPrintable(insert.error()));
-    QCOMPARE(insert.onServer(), onServer());
+    const std::unique_ptr<Statement> insert =
+        statement(QStringLiteral("insert into kv_rows (%1) values (?)").arg(column));
+    QVERIFY2(insert->isValid(), qPrintable(insert->error()));
     if (bind == QLatin1String("int"))
-        insert.bindInt(1, bound.toInt());
+        insert->bindInt(1, bound.toInt());
     else if (bind == QLatin1String("text"))
-        insert.bindText(1, bound.toString());
+        insert->bindText(1, bound.toString());
     else if (bind == QLatin1String("null"))
-        insert.bindNull(1);
+        insert->bindNull(1);
     else
-        insert.bindValue(1, bound);
-    QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+        insert->bindValue(1, bound);
+    QVERIFY2(insert->step() == Statement::Step::Done, qPrintable(insert->error()));
 
     for (const Statement::Read read :
          {Statement::Read::Whole, Statement::Read::Streamed, Statement::Read::Alone}) {
-        Statement select(m_db, QStringLiteral("select %1 from kv_rows").arg(column), read);
-        QVERIFY2(select.step() == Statement::Step::Row, qPrintable(select.error()));
-        QCOMPARE(select.type(0), type);
-        QCOMPARE(select.isNull(0), expected.isNull());
-        const QVariant v = select.value(0);
+        const std::unique_ptr<Statement> select =
+            statement(QStringLiteral("select %1 from kv_rows").arg(column), read);
+        QVERIFY2(select->step() == Statement::Step::Row, qPrintable(select->error()));
+        QCOMPARE(select->type(0), type);
+        QCOMPARE(select->isNull(0), expected.isNull());
+        const QVariant v = select->value(0);
         QCOMPARE(v.metaType(), expected.metaType());
         QCOMPARE(v.isNull(), expected.isNull());
         QCOMPARE(v, expected);
-        QCOMPARE(select.text(0), text);
-        QCOMPARE(select.text(0).isNull(), text.isNull());
-        QCOMPARE(select.utf8(0).toByteArray(), text.toUtf8());
+        QCOMPARE(select->text(0), text);
+        QCOMPARE(select->text(0).isNull(), text.isNull());
+        QCOMPARE(select->utf8(0).toByteArray(), text.toUtf8());
         if (type == Statement::Type::Integer)
-            QCOMPARE(select.int64(0), expected.toLongLong());
-        QCOMPARE(select.step(), Statement::Step::Done);
+            QCOMPARE(select->int64(0), expected.toLongLong());
+        QCOMPARE(select->step(), Statement::Step::Done);
     }
 
     // Qt's own driver reads the same value: nothing was stored in a form of the statement's.
@@ -302,15 +314,15 @@ void TestStatement::questionMarkInQuotesIsNoParameter()
         QSKIP("the server's own quoting");
     QVERIFY(exec(QStringLiteral("insert into kv_rows (s) values ('?'), ('it''s ?'), ('x')")));
 
-    Statement s(m_db, sql);
-    QVERIFY2(s.isValid(), qPrintable(s.error()));
-    s.bindText(1, QStringLiteral("x"));
-    QVERIFY2(s.step() == Statement::Step::Row, qPrintable(s.error()));
-    QCOMPARE(s.int64(0), expected);
-    QCOMPARE(s.step(), Statement::Step::Done);
+    const std::unique_ptr<Statement> s = statement(sql);
+    QVERIFY2(s->isValid(), qPrintable(s->error()));
+    s->bindText(1, QStringLiteral("x"));
+    QVERIFY2(s->step() == Statement::Step::Row, qPrintable(s->error()));
+    QCOMPARE(s->int64(0), expected);
+    QCOMPARE(s->step(), Statement::Step::Done);
     // One parameter, no more.
-    s.bindText(2, QStringLiteral("x"));
-    QCOMPARE(s.step(), Statement::Step::Error);
+    s->bindText(2, QStringLiteral("x"));
+    QCOMPARE(s->step(), Statement::Step::Error);
 }
 
 void TestStatement::errorsCarryTheStoresMessage_data()
@@ -355,19 +367,19 @@ void TestStatement::errorsCarryTheStoresMessage()
         QVERIFY(exec(setup));
     const qint64 before = count(QStringLiteral("kv_rows"));
 
-    Statement s(m_db, sql);
-    if (s.isValid()) {
-        s.bindInt(param, 1);
-        QCOMPARE(s.step(), Statement::Step::Error);
+    const std::unique_ptr<Statement> s = statement(sql);
+    if (s->isValid()) {
+        s->bindInt(param, 1);
+        QCOMPARE(s->step(), Statement::Step::Error);
     }
     for (const QString& part : onServer() ? serverSays : sqliteSays)
-        QVERIFY2(s.error().contains(part), qPrintable(s.error()));
+        QVERIFY2(s->error().contains(part), qPrintable(s->error()));
     QCOMPARE(count(QStringLiteral("kv_rows")), before);
 
     // The statement runs again once its values are right.
     if (goodValue >= 0) {
-        s.bindInt(1, goodValue);
-        QVERIFY2(s.step() == Statement::Step::Done, qPrintable(s.error()));
+        s->bindInt(1, goodValue);
+        QVERIFY2(s->step() == Statement::Step::Done, qPrintable(s->error()));
         QCOMPARE(count(QStringLiteral("kv_rows")), before + 1);
     }
 }
@@ -388,65 +400,70 @@ void TestStatement::statementsOpenAtOnce()
     constexpr int rows = 4500;
     {
         QVERIFY(exec(QStringLiteral("begin")));
-        Statement insert(m_db, QStringLiteral("insert into kv_rows (i, s) values (?, ?)"));
+        const std::unique_ptr<Statement> insert =
+            statement(QStringLiteral("insert into kv_rows (i, s) values (?, ?)"));
         for (int k = 0; k < rows; ++k) {
-            insert.bindInt(1, k);
-            insert.bindText(2, QStringLiteral("row %1").arg(k));
-            QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+            insert->bindInt(1, k);
+            insert->bindText(2, QStringLiteral("row %1").arg(k));
+            QVERIFY2(insert->step() == Statement::Step::Done, qPrintable(insert->error()));
         }
         QVERIFY(exec(QStringLiteral("commit")));
     }
 
-    Statement all(m_db, QStringLiteral("select id, i from kv_rows order by i"), read);
-    Statement one(m_db, QStringLiteral("select s from kv_rows where id = ?"));
-    Statement log(m_db, QStringLiteral("insert into kv_log (row_id, s) values (?, ?)"));
+    const std::unique_ptr<Statement> all =
+        statement(QStringLiteral("select id, i from kv_rows order by i"), read);
+    const std::unique_ptr<Statement> one =
+        statement(QStringLiteral("select s from kv_rows where id = ?"));
+    const std::unique_ptr<Statement> log =
+        statement(QStringLiteral("insert into kv_log (row_id, s) values (?, ?)"));
     int seen = 0;
     Statement::Step step;
-    while ((step = all.step()) == Statement::Step::Row) {
-        QCOMPARE(all.int64(1), qint64(seen));
-        one.bindValue(1, all.int64(0));
-        QVERIFY2(one.step() == Statement::Step::Row, qPrintable(one.error()));
-        const QString s = one.text(0);
+    while ((step = all->step()) == Statement::Step::Row) {
+        QCOMPARE(all->int64(1), qint64(seen));
+        one->bindValue(1, all->int64(0));
+        QVERIFY2(one->step() == Statement::Step::Row, qPrintable(one->error()));
+        const QString s = one->text(0);
         QCOMPARE(s, QStringLiteral("row %1").arg(seen));
-        QCOMPARE(one.step(), Statement::Step::Done);
-        log.bindValue(1, all.int64(0));
-        log.bindText(2, s);
-        QVERIFY2(log.step() == Statement::Step::Done, qPrintable(log.error()));
+        QCOMPARE(one->step(), Statement::Step::Done);
+        log->bindValue(1, all->int64(0));
+        log->bindText(2, s);
+        QVERIFY2(log->step() == Statement::Step::Done, qPrintable(log->error()));
         if (seen % 1000 == 0) // and Qt's own queries on the connection
             QCOMPARE(count(QStringLiteral("kv_log")), qint64(seen + 1));
         ++seen;
     }
-    QVERIFY2(step == Statement::Step::Done, qPrintable(all.error()));
+    QVERIFY2(step == Statement::Step::Done, qPrintable(all->error()));
     QCOMPARE(seen, rows);
     QCOMPARE(count(QStringLiteral("kv_log")), qint64(rows));
 
     // Once done, it runs again from the start.
-    QCOMPARE(all.step(), Statement::Step::Row);
-    QCOMPARE(all.int64(1), qint64(0));
+    QCOMPARE(all->step(), Statement::Step::Row);
+    QCOMPARE(all->int64(1), qint64(0));
 }
 
 void TestStatement::rolledBackTransactionLeavesNothing()
 {
     QVERIFY(exec(QStringLiteral("begin")));
-    Statement insert(m_db, QStringLiteral("insert into kv_rows (i, s) values (?, ?)"));
+    const std::unique_ptr<Statement> insert =
+        statement(QStringLiteral("insert into kv_rows (i, s) values (?, ?)"));
     for (int k = 0; k < 3; ++k) {
-        insert.bindInt(1, k);
-        insert.bindText(2, QStringLiteral("gone"));
-        QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+        insert->bindInt(1, k);
+        insert->bindText(2, QStringLiteral("gone"));
+        QVERIFY2(insert->step() == Statement::Step::Done, qPrintable(insert->error()));
     }
     // Inside the transaction the rows are there, for the statements and for Qt's queries.
-    Statement read(m_db, QStringLiteral("select count(*) from kv_rows where s = ?"),
-                   Statement::Read::Streamed);
-    read.bindText(1, QStringLiteral("gone"));
-    QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
-    QCOMPARE(read.int64(0), qint64(3));
-    QCOMPARE(read.step(), Statement::Step::Done);
+    const std::unique_ptr<Statement> read = statement(
+        QStringLiteral("select count(*) from kv_rows where s = ?"), Statement::Read::Streamed);
+    read->bindText(1, QStringLiteral("gone"));
+    QVERIFY2(read->step() == Statement::Step::Row, qPrintable(read->error()));
+    QCOMPARE(read->int64(0), qint64(3));
+    QCOMPARE(read->step(), Statement::Step::Done);
     QCOMPARE(count(QStringLiteral("kv_rows")), qint64(3));
     QVERIFY(exec(QStringLiteral("rollback")));
 
     QCOMPARE(count(QStringLiteral("kv_rows")), qint64(0));
-    QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
-    QCOMPARE(read.int64(0), qint64(0));
+    QVERIFY2(read->step() == Statement::Step::Row, qPrintable(read->error()));
+    QCOMPARE(read->int64(0), qint64(0));
 }
 
 void TestStatement::runsOnAConnectionMadeAnew()
@@ -454,22 +471,23 @@ void TestStatement::runsOnAConnectionMadeAnew()
     if (!onServer())
         QSKIP("only a server connection is made again under a statement");
     QVERIFY(exec(QStringLiteral("insert into kv_rows (i) values (7)")));
-    Statement s(m_db, QStringLiteral("select i from kv_rows where i = ?"));
-    s.bindInt(1, 7);
-    QCOMPARE(s.step(), Statement::Step::Row);
-    QCOMPARE(s.step(), Statement::Step::Done);
+    const std::unique_ptr<Statement> s =
+        statement(QStringLiteral("select i from kv_rows where i = ?"));
+    s->bindInt(1, 7);
+    QCOMPARE(s->step(), Statement::Step::Row);
+    QCOMPARE(s->step(), Statement::Step::Done);
     // A lost connection is made again on the same driver, with a handle of its own.
     m_db.close();
     QVERIFY2(m_db.open(), qPrintable(m_db.lastError().text()));
     QVERIFY(exec(QStringLiteral("set search_path to %1").arg(m_schema)));
     QVERIFY(exec(QStringLiteral("set client_min_messages to error")));
-    QVERIFY2(s.step() == Statement::Step::Row, qPrintable(s.error()));
-    QCOMPARE(s.int64(0), qint64(7));
-    QCOMPARE(s.step(), Statement::Step::Done);
+    QVERIFY2(s->step() == Statement::Step::Row, qPrintable(s->error()));
+    QCOMPARE(s->int64(0), qint64(7));
+    QCOMPARE(s->step(), Statement::Step::Done);
     // A closed one is said to be so.
     m_db.close();
-    QCOMPARE(s.step(), Statement::Step::Error);
-    QCOMPARE(s.error(), QStringLiteral("the store is not open"));
+    QCOMPARE(s->step(), Statement::Step::Error);
+    QCOMPARE(s->error(), QStringLiteral("the store is not open"));
     QVERIFY(m_db.open());
     QVERIFY(exec(QStringLiteral("set client_min_messages to error")));
 }
@@ -486,45 +504,47 @@ void TestStatement::aloneReadDecodesEveryCharacter()
     texts.append(QStringLiteral("\\\\N"));
     texts.append(QStringLiteral("\b\f\v\\x41\\101\\"));
     QVERIFY(exec(QStringLiteral("begin")));
-    Statement insert(m_db, QStringLiteral("insert into kv_rows (i, s, r, u) values (?, ?, ?, ?)"));
+    const std::unique_ptr<Statement> insert =
+        statement(QStringLiteral("insert into kv_rows (i, s, r, u) values (?, ?, ?, ?)"));
     for (int k = 0; k < texts.size(); ++k) {
-        insert.bindInt(1, k);
+        insert->bindInt(1, k);
         if (texts[k].isNull())
-            insert.bindNull(2);
+            insert->bindNull(2);
         else
-            insert.bindText(2, texts[k]);
+            insert->bindText(2, texts[k]);
         if (k % 3 == 0)
-            insert.bindNull(3);
+            insert->bindNull(3);
         else
-            insert.bindValue(3, k + 0.25);
+            insert->bindValue(3, k + 0.25);
         if (k % 2 == 0)
-            insert.bindNull(4);
+            insert->bindNull(4);
         else
-            insert.bindInt(4, -k);
-        QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+            insert->bindInt(4, -k);
+        QVERIFY2(insert->step() == Statement::Step::Done, qPrintable(insert->error()));
     }
     QVERIFY(exec(QStringLiteral("commit")));
 
-    Statement read(m_db, QStringLiteral("select r, s, i, u from kv_rows order by i"),
-                   Statement::Read::Alone);
-    QVERIFY2(read.isValid(), qPrintable(read.error()));
+    const std::unique_ptr<Statement> read = statement(
+        QStringLiteral("select r, s, i, u from kv_rows order by i"), Statement::Read::Alone);
+    QVERIFY2(read->isValid(), qPrintable(read->error()));
     for (int k = 0; k < texts.size(); ++k) {
-        QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
-        QCOMPARE(read.isNull(0), k % 3 == 0);
+        QVERIFY2(read->step() == Statement::Step::Row, qPrintable(read->error()));
+        QCOMPARE(read->isNull(0), k % 3 == 0);
         if (k % 3 != 0)
-            QCOMPARE(read.value(0), QVariant(k + 0.25));
-        QCOMPARE(read.isNull(1), texts[k].isNull());
-        QCOMPARE(read.text(1), texts[k]);
-        QCOMPARE(read.utf8(1).toByteArray(), texts[k].toUtf8());
-        QCOMPARE(read.int64(2), qint64(k));
-        QCOMPARE(read.type(3), k % 2 == 0 ? Statement::Type::Null : Statement::Type::Integer);
-        QCOMPARE(read.int64(3), k % 2 == 0 ? qint64(0) : qint64(-k));
+            QCOMPARE(read->value(0), QVariant(k + 0.25));
+        QCOMPARE(read->isNull(1), texts[k].isNull());
+        QCOMPARE(read->text(1), texts[k]);
+        QCOMPARE(read->utf8(1).toByteArray(), texts[k].toUtf8());
+        QCOMPARE(read->int64(2), qint64(k));
+        QCOMPARE(read->type(3), k % 2 == 0 ? Statement::Type::Null : Statement::Type::Integer);
+        QCOMPARE(read->int64(3), k % 2 == 0 ? qint64(0) : qint64(-k));
     }
-    QCOMPARE(read.step(), Statement::Step::Done);
+    QCOMPARE(read->step(), Statement::Step::Done);
     // The connection is free again, for the statements and for Qt's queries.
-    Statement after(m_db, QStringLiteral("select count(*) from kv_rows where u is null"));
-    QVERIFY2(after.step() == Statement::Step::Row, qPrintable(after.error()));
-    QCOMPARE(after.int64(0), qint64((texts.size() + 1) / 2));
+    const std::unique_ptr<Statement> after =
+        statement(QStringLiteral("select count(*) from kv_rows where u is null"));
+    QVERIFY2(after->step() == Statement::Step::Row, qPrintable(after->error()));
+    QCOMPARE(after->int64(0), qint64((texts.size() + 1) / 2));
     QCOMPARE(count(QStringLiteral("kv_rows")), qint64(texts.size()));
 }
 
@@ -538,27 +558,27 @@ void TestStatement::aloneReadGivesTheServersTypes()
         "26::oid, 1.5::real, 0.1::double precision, 12.340::numeric, 'a b'::char(4), "
         "'v\\w'::varchar, 'n'::name, '\\x00ff5c0a09'::bytea, ''::bytea, null::bytea, "
         "null::integer, null::text, 'Grüße'::text");
-    Statement whole(m_db, sql);
-    Statement alone(m_db, sql, Statement::Read::Alone);
-    QVERIFY2(whole.step() == Statement::Step::Row, qPrintable(whole.error()));
-    QVERIFY2(alone.step() == Statement::Step::Row, qPrintable(alone.error()));
+    const std::unique_ptr<Statement> whole = statement(sql);
+    const std::unique_ptr<Statement> alone = statement(sql, Statement::Read::Alone);
+    QVERIFY2(whole->step() == Statement::Step::Row, qPrintable(whole->error()));
+    QVERIFY2(alone->step() == Statement::Step::Row, qPrintable(alone->error()));
     for (int c = 0; c < 18; ++c) {
-        QCOMPARE(alone.type(c), whole.type(c));
-        QCOMPARE(alone.isNull(c), whole.isNull(c));
-        QCOMPARE(alone.value(c), whole.value(c));
-        QCOMPARE(alone.value(c).metaType(), whole.value(c).metaType());
-        QCOMPARE(alone.text(c), whole.text(c));
-        QCOMPARE(alone.int64(c), whole.int64(c));
-        QCOMPARE(alone.utf8(c).toByteArray(), whole.utf8(c).toByteArray());
+        QCOMPARE(alone->type(c), whole->type(c));
+        QCOMPARE(alone->isNull(c), whole->isNull(c));
+        QCOMPARE(alone->value(c), whole->value(c));
+        QCOMPARE(alone->value(c).metaType(), whole->value(c).metaType());
+        QCOMPARE(alone->text(c), whole->text(c));
+        QCOMPARE(alone->int64(c), whole->int64(c));
+        QCOMPARE(alone->utf8(c).toByteArray(), whole->utf8(c).toByteArray());
     }
-    QCOMPARE(alone.int64(0), qint64(1));
-    QCOMPARE(alone.int64(4), std::numeric_limits<qint64>::min());
-    QCOMPARE(alone.type(12), Statement::Type::Blob);
-    QCOMPARE(alone.value(12), QVariant(QByteArray("\x00\xff\x5c\x0a\x09", 5)));
-    QCOMPARE(alone.value(13), QVariant(QByteArray("")));
-    QCOMPARE(alone.text(10), QStringLiteral("v\\w"));
-    QCOMPARE(alone.step(), Statement::Step::Done);
-    QCOMPARE(whole.step(), Statement::Step::Done);
+    QCOMPARE(alone->int64(0), qint64(1));
+    QCOMPARE(alone->int64(4), std::numeric_limits<qint64>::min());
+    QCOMPARE(alone->type(12), Statement::Type::Blob);
+    QCOMPARE(alone->value(12), QVariant(QByteArray("\x00\xff\x5c\x0a\x09", 5)));
+    QCOMPARE(alone->value(13), QVariant(QByteArray("")));
+    QCOMPARE(alone->text(10), QStringLiteral("v\\w"));
+    QCOMPARE(alone->step(), Statement::Step::Done);
+    QCOMPARE(whole->step(), Statement::Step::Done);
 }
 
 void TestStatement::aloneReadQuotesItsParameters_data()
@@ -589,28 +609,29 @@ void TestStatement::aloneReadQuotesItsParameters()
         QVERIFY(exec(QStringLiteral("set standard_conforming_strings to off")));
     // The text is stored beside rows it must not match.
     QVERIFY(exec(QStringLiteral("insert into kv_rows (i, s) values (1, 'x'), (3, '''')")));
-    Statement insert(m_db, QStringLiteral("insert into kv_rows (i, s) values (2, ?)"));
-    insert.bindText(1, text);
-    QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+    const std::unique_ptr<Statement> insert =
+        statement(QStringLiteral("insert into kv_rows (i, s) values (2, ?)"));
+    insert->bindText(1, text);
+    QVERIFY2(insert->step() == Statement::Step::Done, qPrintable(insert->error()));
 
     // The same text bound where it is compared, echoed back, beside a number and a null.
-    Statement read(m_db,
-                   QStringLiteral("select i, ?, ? is null from kv_rows where s = ? and i < ? "
-                                  "order by i"),
-                   Statement::Read::Alone);
-    QVERIFY2(read.isValid(), qPrintable(read.error()));
-    read.bindText(1, text);
-    read.bindNull(2);
-    read.bindText(3, text);
-    read.bindInt(4, 10);
-    QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
-    QCOMPARE(read.int64(0), qint64(2));
-    QCOMPARE(read.text(1), text);
-    QCOMPARE(read.int64(2), qint64(1));
-    QCOMPARE(read.step(), Statement::Step::Done);
+    const std::unique_ptr<Statement> read =
+        statement(QStringLiteral("select i, ?, ? is null from kv_rows where s = ? and i < ? "
+                                 "order by i"),
+                  Statement::Read::Alone);
+    QVERIFY2(read->isValid(), qPrintable(read->error()));
+    read->bindText(1, text);
+    read->bindNull(2);
+    read->bindText(3, text);
+    read->bindInt(4, 10);
+    QVERIFY2(read->step() == Statement::Step::Row, qPrintable(read->error()));
+    QCOMPARE(read->int64(0), qint64(2));
+    QCOMPARE(read->text(1), text);
+    QCOMPARE(read->int64(2), qint64(1));
+    QCOMPARE(read->step(), Statement::Step::Done);
     // Bound anew, it runs again.
-    read.bindInt(4, 2);
-    QCOMPARE(read.step(), Statement::Step::Done);
+    read->bindInt(4, 2);
+    QCOMPARE(read->step(), Statement::Step::Done);
     QCOMPARE(count(QStringLiteral("kv_rows")), qint64(3));
     if (!conformingStrings)
         QVERIFY(exec(QStringLiteral("set standard_conforming_strings to on")));
@@ -622,33 +643,34 @@ void TestStatement::aloneReadFailingMidwayFreesTheConnection()
     QVERIFY(fillRows(rows));
     // The row of i = 3000 asks for the absolute value of the lowest 64-bit number: both
     // stores refuse it, after the rows before it have come.
-    Statement read(m_db,
-                   QStringLiteral("select i, abs((%1 - i) + (-9223372036854775807 - 1)) "
-                                  "from kv_rows")
-                       .arg(failing),
-                   Statement::Read::Alone);
+    const std::unique_ptr<Statement> read =
+        statement(QStringLiteral("select i, abs((%1 - i) + (-9223372036854775807 - 1)) "
+                                 "from kv_rows")
+                      .arg(failing),
+                  Statement::Read::Alone);
     int seen = 0;
     Statement::Step step;
-    while ((step = read.step()) == Statement::Step::Row) {
-        QCOMPARE(read.int64(0), qint64(seen));
+    while ((step = read->step()) == Statement::Step::Row) {
+        QCOMPARE(read->int64(0), qint64(seen));
         ++seen;
     }
     QCOMPARE(step, Statement::Step::Error);
     QCOMPARE(seen, failing);
-    QVERIFY2(read.error().contains(onServer() ? "bigint out of range" : "integer overflow"),
-             qPrintable(read.error()));
+    QVERIFY2(read->error().contains(onServer() ? "bigint out of range" : "integer overflow"),
+             qPrintable(read->error()));
 
     // The next statement runs as if the read had never been.
-    Statement insert(m_db, QStringLiteral("insert into kv_log (s) values (?)"));
-    insert.bindText(1, QStringLiteral("after"));
-    QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+    const std::unique_ptr<Statement> insert =
+        statement(QStringLiteral("insert into kv_log (s) values (?)"));
+    insert->bindText(1, QStringLiteral("after"));
+    QVERIFY2(insert->step() == Statement::Step::Done, qPrintable(insert->error()));
     QCOMPARE(count(QStringLiteral("kv_log")), qint64(1));
-    Statement again(m_db, QStringLiteral("select count(*) from kv_rows where i >= ?"),
-                    Statement::Read::Alone);
-    again.bindInt(1, failing);
-    QVERIFY2(again.step() == Statement::Step::Row, qPrintable(again.error()));
-    QCOMPARE(again.int64(0), qint64(rows - failing));
-    QCOMPARE(again.step(), Statement::Step::Done);
+    const std::unique_ptr<Statement> again = statement(
+        QStringLiteral("select count(*) from kv_rows where i >= ?"), Statement::Read::Alone);
+    again->bindInt(1, failing);
+    QVERIFY2(again->step() == Statement::Step::Row, qPrintable(again->error()));
+    QCOMPARE(again->int64(0), qint64(rows - failing));
+    QCOMPARE(again->step(), Statement::Step::Done);
 }
 
 void TestStatement::aloneReadLeftMidwayFreesTheConnection()
@@ -658,117 +680,134 @@ void TestStatement::aloneReadLeftMidwayFreesTheConnection()
     QVERIFY(exec(QStringLiteral("begin")));
     QVERIFY(exec(QStringLiteral("insert into kv_log (s) values ('before')")));
     {
-        Statement read(m_db, QStringLiteral("select i, s from kv_rows order by i"),
-                       Statement::Read::Alone);
+        const std::unique_ptr<Statement> read = statement(
+            QStringLiteral("select i, s from kv_rows order by i"), Statement::Read::Alone);
         for (int k = 0; k < 10; ++k) {
-            QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
-            QCOMPARE(read.text(1), QStringLiteral("row %1").arg(k));
+            QVERIFY2(read->step() == Statement::Step::Row, qPrintable(read->error()));
+            QCOMPARE(read->text(1), QStringLiteral("row %1").arg(k));
         }
         if (onServer()) {
             // The read owns the connection until it ends.
-            Statement other(m_db, QStringLiteral("select count(*) from kv_rows"));
-            QCOMPARE(other.step(), Statement::Step::Error);
-            QCOMPARE(other.error(), QStringLiteral("a copy is under way on the connection"));
+            const std::unique_ptr<Statement> other =
+                statement(QStringLiteral("select count(*) from kv_rows"));
+            QCOMPARE(other->step(), Statement::Step::Error);
+            QCOMPARE(other->error(), QStringLiteral("a copy is under way on the connection"));
         }
     }
     // Left, it let the connection go with its transaction intact.
-    Statement insert(m_db, QStringLiteral("insert into kv_log (s) values (?)"));
-    insert.bindText(1, QStringLiteral("after"));
-    QVERIFY2(insert.step() == Statement::Step::Done, qPrintable(insert.error()));
+    const std::unique_ptr<Statement> insert =
+        statement(QStringLiteral("insert into kv_log (s) values (?)"));
+    insert->bindText(1, QStringLiteral("after"));
+    QVERIFY2(insert->step() == Statement::Step::Done, qPrintable(insert->error()));
     QVERIFY(exec(QStringLiteral("commit")));
     QCOMPARE(count(QStringLiteral("kv_log")), qint64(2));
     QCOMPARE(count(QStringLiteral("kv_rows")), qint64(rows));
 }
 
-void TestStatement::copyReadsBackExactly()
+void TestStatement::rowWriterReadsBackExactly()
 {
-    if (!onServer())
-        QSKIP("COPY is the server's");
     const QStringList texts = awkwardTexts();
-    // Enough rows that the copy hands its data over in several pieces.
+    // Enough rows that a server's copy hands its data over in several pieces.
     constexpr int bulk = 20000;
+    QVERIFY(exec(QStringLiteral("begin")));
     {
-        store::CopyIn copy(m_db, QStringLiteral("kv_rows"),
-                           {QStringLiteral("i"), QStringLiteral("s"), QStringLiteral("u")});
-        QVERIFY2(copy.isValid(), qPrintable(copy.error()));
+        const std::unique_ptr<store::RowWriter> copy =
+            m_backend->rowWriter(QStringLiteral("kv_rows"),
+                                 {QStringLiteral("i"), QStringLiteral("s"), QStringLiteral("u")});
+        QVERIFY2(copy->isValid(), qPrintable(copy->error()));
         for (int k = 0; k < texts.size(); ++k) {
-            copy.addInt(k);
+            copy->addInt(k);
             if (texts[k].isNull())
-                copy.addNull();
+                copy->addNull();
             else
-                copy.addText(texts[k]);
-            copy.addInt(-k);
-            QVERIFY2(copy.endRow(), qPrintable(copy.error()));
+                copy->addText(texts[k]);
+            copy->addInt(-k);
+            QVERIFY2(copy->endRow(), qPrintable(copy->error()));
         }
         for (int k = texts.size(); k < texts.size() + bulk; ++k) {
-            copy.addInt(k);
-            copy.addText(QStringLiteral("row\t%1\\").arg(k));
-            copy.addNull();
-            QVERIFY2(copy.endRow(), qPrintable(copy.error()));
+            copy->addInt(k);
+            copy->addText(QStringLiteral("row\t%1\\").arg(k));
+            copy->addNull();
+            QVERIFY2(copy->endRow(), qPrintable(copy->error()));
         }
         // The ends of the columns' ranges, the lowest of which has no positive twin.
-        copy.addInt(std::numeric_limits<qint64>::max());
-        copy.addText(QStringLiteral("ends"));
-        copy.addInt(std::numeric_limits<qint32>::min());
-        QVERIFY2(copy.endRow(), qPrintable(copy.error()));
-        QVERIFY2(copy.finish(), qPrintable(copy.error()));
+        copy->addInt(std::numeric_limits<qint64>::max());
+        copy->addText(QStringLiteral("ends"));
+        copy->addInt(std::numeric_limits<qint32>::min());
+        QVERIFY2(copy->endRow(), qPrintable(copy->error()));
+        QVERIFY2(copy->finish(), qPrintable(copy->error()));
     }
+    QVERIFY(exec(QStringLiteral("commit")));
 
-    Statement read(m_db, QStringLiteral("select i, s, u from kv_rows order by i"),
-                   Statement::Read::Streamed);
+    const std::unique_ptr<Statement> read = statement(
+        QStringLiteral("select i, s, u from kv_rows order by i"), Statement::Read::Streamed);
     for (int k = 0; k < texts.size() + bulk; ++k) {
-        QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
-        QCOMPARE(read.int64(0), qint64(k));
+        QVERIFY2(read->step() == Statement::Step::Row, qPrintable(read->error()));
+        QCOMPARE(read->int64(0), qint64(k));
         if (k < texts.size()) {
-            QCOMPARE(read.isNull(1), texts[k].isNull());
-            QCOMPARE(read.text(1), texts[k]);
-            QCOMPARE(read.int64(2), qint64(-k));
+            QCOMPARE(read->isNull(1), texts[k].isNull());
+            QCOMPARE(read->text(1), texts[k]);
+            QCOMPARE(read->int64(2), qint64(-k));
         } else {
-            QCOMPARE(read.text(1), QStringLiteral("row\t%1\\").arg(k));
-            QVERIFY(read.isNull(2));
+            QCOMPARE(read->text(1), QStringLiteral("row\t%1\\").arg(k));
+            QVERIFY(read->isNull(2));
         }
     }
-    QVERIFY2(read.step() == Statement::Step::Row, qPrintable(read.error()));
-    QCOMPARE(read.int64(0), std::numeric_limits<qint64>::max());
-    QCOMPARE(read.text(1), QStringLiteral("ends"));
-    QCOMPARE(read.int64(2), qint64(std::numeric_limits<qint32>::min()));
-    QCOMPARE(read.step(), Statement::Step::Done);
+    QVERIFY2(read->step() == Statement::Step::Row, qPrintable(read->error()));
+    QCOMPARE(read->int64(0), std::numeric_limits<qint64>::max());
+    QCOMPARE(read->text(1), QStringLiteral("ends"));
+    QCOMPARE(read->int64(2), qint64(std::numeric_limits<qint32>::min()));
+    QCOMPARE(read->step(), Statement::Step::Done);
 }
 
-void TestStatement::copyNamesTheRefusedRow_data()
+void TestStatement::rowWriterNamesTheRefusedRow_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QStringList>("values"); // one row each; the text of the value
     QTest::addColumn<qint64>("refused");
-    QTest::addColumn<QStringList>("says");
+    QTest::addColumn<QStringList>("sqliteSays"); // empty: SQLite takes every row
+    QTest::addColumn<QStringList>("serverSays");
 
     QTest::newRow("check constraint") << "c" << QStringList{"1", "2", "-1", "3"} << qint64(2)
+                                      << QStringList{"CHECK constraint failed: c_not_negative"}
                                       << QStringList{"CHECK constraint failed: c_not_negative"};
     QTest::newRow("unique key") << "u" << QStringList{"1", "2", "3", "1", "4"} << qint64(3)
+                                << QStringList{"UNIQUE constraint failed: kv_rows.u"}
                                 << QStringList{"duplicate key value", "Key (u)=(1)"};
     QTest::newRow("not a number") << "u" << QStringList{"1", "2", "x\ty"} << qint64(2)
+                                  << QStringList{}
                                   << QStringList{"invalid input syntax for type integer"};
 }
 
-void TestStatement::copyNamesTheRefusedRow()
+void TestStatement::rowWriterNamesTheRefusedRow()
 {
     QFETCH(QString, column);
     QFETCH(QStringList, values);
     QFETCH(qint64, refused);
-    QFETCH(QStringList, says);
-    if (!onServer())
-        QSKIP("COPY is the server's");
+    QFETCH(QStringList, sqliteSays);
+    QFETCH(QStringList, serverSays);
+    const QStringList says = onServer() ? serverSays : sqliteSays;
+    if (says.isEmpty())
+        QSKIP("SQLite stores text in a number column");
 
-    store::CopyIn copy(m_db, QStringLiteral("kv_rows"), {column});
-    QVERIFY2(copy.isValid(), qPrintable(copy.error()));
+    QVERIFY(exec(QStringLiteral("begin")));
+    const std::unique_ptr<store::RowWriter> rows =
+        m_backend->rowWriter(QStringLiteral("kv_rows"), {column});
+    QVERIFY2(rows->isValid(), qPrintable(rows->error()));
+    // A store may refuse the row as it comes, or only at the end.
+    qint64 ended = 0;
     for (const QString& v : values) {
-        copy.addText(v);
-        QVERIFY(copy.endRow());
+        rows->addText(v);
+        if (!rows->endRow())
+            break;
+        ++ended;
     }
-    QVERIFY(!copy.finish());
+    QVERIFY(ended == refused || ended == values.size());
+    QVERIFY(!rows->finish());
     for (const QString& part : says)
-        QVERIFY2(copy.error().contains(part), qPrintable(copy.error()));
-    QCOMPARE(copy.failedRow(), refused);
+        QVERIFY2(rows->error().contains(part), qPrintable(rows->error()));
+    QCOMPARE(rows->failedRow(), refused);
+    QVERIFY(exec(QStringLiteral("rollback")));
     QCOMPARE(count(QStringLiteral("kv_rows")), qint64(0));
 }
 
@@ -781,29 +820,31 @@ void TestStatement::runsBesideHalfReadQueryOfQt()
     QVERIFY(q.next());
     // Qt's driver reads a forward-only query on the server a row at a time, and a query of
     // its own run meanwhile lets the rest go; so does a statement, rather than fail.
-    Statement s(m_db, QStringLiteral("select count(*) from kv_rows"));
-    QVERIFY2(s.step() == Statement::Step::Row, qPrintable(s.error()));
-    QCOMPARE(s.int64(0), qint64(3));
-    QCOMPARE(s.step(), Statement::Step::Done);
+    const std::unique_ptr<Statement> s = statement(QStringLiteral("select count(*) from kv_rows"));
+    QVERIFY2(s->step() == Statement::Step::Row, qPrintable(s->error()));
+    QCOMPARE(s->int64(0), qint64(3));
+    QCOMPARE(s->step(), Statement::Step::Done);
     q.finish();
     QCOMPARE(count(QStringLiteral("kv_rows")), qint64(3));
 }
 
-void TestStatement::abandonedCopyLandsNothing()
+void TestStatement::abandonedRowWriterLandsNothing()
 {
-    if (!onServer())
-        QSKIP("COPY is the server's");
     QVERIFY(exec(QStringLiteral("begin")));
     QVERIFY(exec(QStringLiteral("insert into kv_log (s) values ('before')")));
     {
-        store::CopyIn copy(m_db, QStringLiteral("kv_rows"), {QStringLiteral("s")});
-        QVERIFY2(copy.isValid(), qPrintable(copy.error()));
-        copy.addText(QStringLiteral("never"));
-        QVERIFY(copy.endRow());
-        // Nothing else runs on the connection while the copy is under way.
-        Statement other(m_db, QStringLiteral("select count(*) from kv_rows"));
-        QCOMPARE(other.step(), Statement::Step::Error);
-        QCOMPARE(other.error(), QStringLiteral("a copy is under way on the connection"));
+        const std::unique_ptr<store::RowWriter> copy =
+            m_backend->rowWriter(QStringLiteral("kv_rows"), {QStringLiteral("s")});
+        QVERIFY2(copy->isValid(), qPrintable(copy->error()));
+        copy->addText(QStringLiteral("never"));
+        QVERIFY(copy->endRow());
+        if (onServer()) {
+            // Nothing else runs on the connection while the copy is under way.
+            const std::unique_ptr<Statement> other =
+                statement(QStringLiteral("select count(*) from kv_rows"));
+            QCOMPARE(other->step(), Statement::Step::Error);
+            QCOMPARE(other->error(), QStringLiteral("a copy is under way on the connection"));
+        }
     }
     QVERIFY(exec(QStringLiteral("rollback")));
     QCOMPARE(count(QStringLiteral("kv_rows")), qint64(0));

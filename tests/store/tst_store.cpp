@@ -106,6 +106,8 @@ private slots:
     void kindsAreEnforcedOnWrite_data();
     void kindsAreEnforcedOnWrite();
     void namesAreUniqueWithoutRegardToCase();
+    void backendAnswersAsItsStoreBehaves_data();
+    void backendAnswersAsItsStoreBehaves();
     void classesGoWithTheirConfiguration();
     void writeTransactionLandsOnlyByItsCommit_data();
     void writeTransactionLandsOnlyByItsCommit();
@@ -430,6 +432,61 @@ void TestStore::namesAreUniqueWithoutRegardToCase()
     QCOMPARE(names, QStringList({"alpha", QString::fromUtf8("\u00c9mile"), "Team Alpha"}));
 }
 
+void TestStore::backendAnswersAsItsStoreBehaves_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("same"); // under the exact collation
+    QTest::newRow("as stored") << "Team Alpha"
+                               << "Team Alpha" << true;
+    QTest::newRow("case of A-Z") << "Team Alpha"
+                                 << "team alpha" << false;
+    QTest::newRow("case beyond A-Z")
+        << QString::fromUtf8("\u00c9mile") << QString::fromUtf8("\u00e9mile") << false;
+    QTest::newRow("accent") << "Emile" << QString::fromUtf8("\u00c9mile") << false;
+}
+
+void TestStore::backendAnswersAsItsStoreBehaves()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, asked);
+    QFETCH(bool, same);
+    TempDataDir dir;
+    Module1 m(dir.path());
+    m.Server = testserver::uri();
+    QString error;
+    QVERIFY2(m.openStores(&error), qPrintable(error));
+    const store::Backend& backend = m.DatDB->backend();
+    QVERIFY(addPackage(*m.DatDB, stored));
+
+    // The exact collation tells names apart by every letter and accent.
+    const std::unique_ptr<store::Statement> exact =
+        m.DatDB->statement(QStringLiteral("select count(*) from package where package_name = ? "
+                                          "collate %1")
+                               .arg(backend.exactCollation()));
+    exact->bindText(1, asked);
+    QVERIFY2(exact->step() == store::Statement::Step::Row, qPrintable(exact->error()));
+    QCOMPARE(exact->int64(0), qint64(same ? 1 : 0));
+    QCOMPARE(exact->step(), store::Statement::Step::Done);
+
+    // Text with a NUL in it comes back whole only where the backend says it is taken (the
+    // server's text ends at the NUL, or is refused).
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const std::unique_ptr<store::Statement> echo = m.DatDB->statement(QStringLiteral("select ?"));
+    echo->bindText(1, withNul);
+    const bool kept = echo->step() == store::Statement::Step::Row && echo->text(0) == withNul;
+    QCOMPARE(kept, backend.takesNul());
+
+    // Only a file of this machine is named to be kept from being overwritten.
+    QCOMPARE(backend.file(), testserver::active() ? QString() : m.datPath());
+    QVERIFY2(backend.shown().contains(testserver::active()
+                                          ? store::server::schemaName(schema::Store::Config)
+                                          : QDir::toNativeSeparators(m.datPath())),
+             qPrintable(backend.shown()));
+    QVERIFY(backend.lostConnection().isEmpty());
+    QVERIFY(!backend.lostBy(QSqlError()));
+}
+
 void TestStore::classesGoWithTheirConfiguration()
 {
     TempDataDir dir;
@@ -547,7 +604,7 @@ void TestStore::recordsetMovesOverAKeyset()
     m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));
-    Recordset rs(m.RefDB->db(), QStringLiteral("select * from weapon order by w_id desc"));
+    Recordset rs(*m.RefDB, QStringLiteral("select * from weapon order by w_id desc"));
     QVERIFY2(rs.open(&error), qPrintable(error));
     const int n = rs.recordCount();
     QVERIFY(n >= 10);
@@ -560,13 +617,13 @@ void TestStore::recordsetMovesOverAKeyset()
     QVERIFY(rs.atEnd());
     QVERIFY(rs.field(QStringLiteral("w_name")).isNull());
 
-    Recordset empty(m.DatDB->db(), QStringLiteral("select * from package"));
+    Recordset empty(*m.DatDB, QStringLiteral("select * from package"));
     QVERIFY(empty.open(&error));
     QVERIFY(empty.atEnd());
     QCOMPARE(empty.recordCount(), 0);
 
     // Table names are matched without regard to case.
-    Recordset items(m.RefDB->db(), QStringLiteral("select * from Item order by i_id"));
+    Recordset items(*m.RefDB, QStringLiteral("select * from Item order by i_id"));
     QVERIFY(items.open(&error));
     QCOMPARE(items.field(QStringLiteral("i_id")).toInt(), 1);
 }
@@ -578,7 +635,7 @@ void TestStore::recordsetAddsChangesAndDeletesByKey()
     m.Server = testserver::uri();
     QString error;
     QVERIFY(m.openStores(&error));
-    Recordset rs(m.RefDB->db(), QStringLiteral("select * from grenade order by g_id"));
+    Recordset rs(*m.RefDB, QStringLiteral("select * from grenade order by g_id"));
     QVERIFY(rs.open(&error));
     const int before = rs.recordCount();
     rs.addNew();
@@ -627,21 +684,19 @@ void TestStore::recordsetTakesBoundValues()
                          .arg(QLatin1Char('\'') + QString(n).replace("'", "''") + "'",
                               QLatin1Char('\'') + store::nameKey(n).replace("'", "''") + "'")));
     for (const QString& n : names) {
-        Recordset rs(m.DatDB->db(), QStringLiteral("select * from package where package_name = ?"),
-                     {n});
+        Recordset rs(*m.DatDB, QStringLiteral("select * from package where package_name = ?"), {n});
         QVERIFY(rs.open(&error));
         QCOMPARE(rs.recordCount(), 1);
         QCOMPARE(rs.field(QStringLiteral("package_name")).toString(), n);
     }
     // Whole numbers are bound as numbers (an expression has no column affinity to turn text
     // into a number), and no value matches nothing.
-    Recordset byId(m.DatDB->db(),
-                   QStringLiteral("select * from package where id + 0 > ? order by id"),
+    Recordset byId(*m.DatDB, QStringLiteral("select * from package where id + 0 > ? order by id"),
                    {qint64(2)});
     QVERIFY(byId.open(&error));
     QCOMPARE(byId.recordCount(), 2);
     QCOMPARE(byId.field(QStringLiteral("package_name")).toString(), names[2]);
-    Recordset none(m.DatDB->db(), QStringLiteral("select * from package where package_name = ?"),
+    Recordset none(*m.DatDB, QStringLiteral("select * from package where package_name = ?"),
                    {QVariant()});
     QVERIFY(none.open(&error));
     QCOMPARE(none.recordCount(), 0);

@@ -193,8 +193,9 @@ void TestVersions::stepsFollowEachOther()
     for (Connection* c : {m.DatDB.get(), m.RefDB.get()}) {
         QSqlQuery q(c->db());
         // A server store records its version in a table of its own.
-        QVERIFY(q.exec(c->isServer() ? QStringLiteral("select version from store_version")
-                                     : QStringLiteral("pragma user_version")) &&
+        QVERIFY(q.exec(store::server::isServer(c->path())
+                           ? QStringLiteral("select version from store_version")
+                           : QStringLiteral("pragma user_version")) &&
                 q.next());
         QCOMPARE(q.value(0).toInt(), store::currentVersion());
     }
@@ -348,7 +349,7 @@ void TestVersions::idsAreNeverGivenAgain()
     QSqlQuery q(c.db());
     // The server's driver knows no last id of a row: the insert returns it.
     const auto added = [&](int n) -> qint64 {
-        if (!c.isServer())
+        if (!store::server::isServer(c.path()))
             return q.exec(insert.arg(n)) ? q.lastInsertId().toLongLong() : -1;
         return q.exec(insert.arg(n) + QStringLiteral(" returning id")) && q.next()
                    ? q.value(0).toLongLong()

@@ -2,6 +2,7 @@
 
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/ServerStore.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -28,7 +29,7 @@ namespace storedump {
 // does not describe are numbers.
 inline QString quoted(const Connection& c, const QString& table, const QString& column)
 {
-    if (!c.isServer())
+    if (!store::server::isServer(c.path()))
         return QStringLiteral("quote(%1)").arg(column);
     const schema::Table* t = schema::findTable(table);
     const schema::Column* col = t ? t->column(column) : nullptr;

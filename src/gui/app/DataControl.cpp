@@ -107,7 +107,7 @@ bool DataControl::Refresh()
             return false;
         }
     }
-    m_rs = std::make_unique<Recordset>(m_conn->db(), m_source, m_params);
+    m_rs = std::make_unique<Recordset>(*m_conn, m_source, m_params);
     if (!m_rs->open(&error)) {
         m_rs.reset();
         m_dialogs.message(

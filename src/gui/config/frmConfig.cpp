@@ -11,7 +11,6 @@
 #include "model/classfile/Import.h"
 #include "model/config/ConfigCommands.h"
 #include "model/config/ConfigName.h"
-#include "store/ServerStore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,7 +20,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSqlDriver>
 #include <QStringListModel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -199,20 +197,14 @@ bool frmConfig::Form_Load()
     }
     for (DataControl* d : {dbConfig, dbConfig2, dbConfig3})
         d->setDatabaseName(m.datPath(), schema::Store::Config);
-    if (m.DatDB->isServer()) {
-        // Other authors' changes to the list arrive as the server's notices on the
-        // configuration connection; without them the list is only as fresh as its last read.
-        QString error;
-        if (m.DatDB->subscribe(store::server::changeChannel(), &error))
-            connect(m.DatDB->db().driver(), &QSqlDriver::notification, this,
-                    [this](const QString& channel, QSqlDriver::NotificationSource source) {
-                        configurationsChanged(channel, int(source));
-                    });
-        else
-            m.ui->message(QStringLiteral("The list of configurations will not follow the "
-                                         "changes of other authors (use Refresh): %1")
-                              .arg(error));
-    }
+    // Other authors' changes to the list arrive as the store's notices on the configuration
+    // connection; without them the list is only as fresh as its last read.
+    QString error;
+    if (!m.DatDB->backend().followChanges(
+            this, [this] { configurationsChanged(); }, &error))
+        m.ui->message(QStringLiteral("The list of configurations will not follow the "
+                                     "changes of other authors (use Refresh): %1")
+                          .arg(error));
     RefreshList();
     return true;
 }
@@ -256,11 +248,8 @@ void frmConfig::mnuRefresh_Click()
     reloadList();
 }
 
-void frmConfig::configurationsChanged(const QString& channel, int source)
+void frmConfig::configurationsChanged()
 {
-    // This program's own commands list their change themselves.
-    if (channel != store::server::changeChannel() || source == QSqlDriver::SelfSource)
-        return;
     if (!m_changeTimer->isActive())
         m_changeTimer->start();
 }

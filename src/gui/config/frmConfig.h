@@ -53,7 +53,7 @@ private:
     class Command;
     template <typename Handler> auto asCommand(Handler handler);
     // A notice of the server that the configurations changed.
-    void configurationsChanged(const QString& channel, int source);
+    void configurationsChanged();
     void refreshFromServer();
 
     bool requireSelection();

@@ -41,8 +41,8 @@ ProtectedFiles Stores::protectedFiles() const
     for (const auto& [db, what] :
          {std::pair{DatDB.get(), QStringLiteral("the configuration store")},
           std::pair{RefDB.get(), QStringLiteral("the reference store")}})
-        if (db && !db->isServer())
-            files += store::storeFiles(db->path(), what);
+        if (db && !db->backend().file().isEmpty())
+            files += store::storeFiles(db->backend().file(), what);
     return files;
 }
 

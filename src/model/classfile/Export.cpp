@@ -48,7 +48,8 @@ class ClassRows
 public:
     explicit ClassRows(const Connection& dat)
         : m_columns(ClassFileWriter::columns()),
-          m_select(dat, selectStatement(m_columns), store::Statement::Read::Alone)
+          m_statement(dat.statement(selectStatement(m_columns), store::Statement::Read::Alone)),
+          m_select(*m_statement)
     {
     }
 
@@ -93,7 +94,8 @@ private:
     }
 
     QList<int> m_columns; // the select's columns, in its order
-    store::Statement m_select;
+    std::unique_ptr<store::Statement> m_statement;
+    store::Statement& m_select;
     classrecord::Values m_values;
 };
 
@@ -116,8 +118,8 @@ void protectStores(FileWriter& target, Connection& dat, Connection& ref,
     for (const auto& [store, file, what] : stores) {
         // With the stores on a server, the data directory's store files are stores all the
         // same: push and pull copy between them and the server.
-        QString path = store->path();
-        if (store->isServer()) {
+        QString path = store->backend().file();
+        if (path.isEmpty()) {
             if (settingsFile.isEmpty())
                 continue;
             path = QFileInfo(settingsFile).dir().filePath(file);

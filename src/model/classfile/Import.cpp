@@ -7,7 +7,6 @@
 #include "model/config/ConfigCommands.h"
 #include "model/config/ConfigName.h"
 #include "store/Database.h"
-#include "store/PgStatement.h"
 #include "store/Statement.h"
 
 #include <QSqlError>
@@ -75,81 +74,53 @@ bool readRecords(ClassFileInput& in, Progress* progress, const StoreRecord& appe
     return true;
 }
 
-// The class rows of one configuration, inserted on the store's own handle: Qt's binding
-// layer (a QVariant and a UTF-16 copy of every value, a name looked up for every bind)
-// cost more than the store's work on a large file. The row holds the configuration's name,
-// the class number and every column the class file carries. On a server the rows go in
-// with one COPY, which reports a refused row only at its end: finish() names it then.
+// The class rows of one configuration, written by the store's bulk writer on its own
+// handle: Qt's binding layer (a QVariant and a UTF-16 copy of every value, a name looked up
+// for every bind) cost more than the store's work on a large file. The row holds the
+// configuration's name, the class number and every column the class file carries. A store
+// may report a refused row only at the end: finish() names it then.
 class ClassInsert
 {
 public:
     ClassInsert(Connection& dat, const QString& configName)
-        : m_configName(configName), m_columns(ClassFileReader::columns())
+        : m_configName(configName), m_columns(ClassFileReader::columns()),
+          m_rows(dat.rowWriter(QStringLiteral("classdef"), columnNames(m_columns)))
     {
-        const QSqlDatabase db = dat.db();
-        if (db.driverName() == QLatin1String("QPSQL")) {
-            m_copy = std::make_unique<store::CopyIn>(db, QStringLiteral("classdef"),
-                                                     columnNames(m_columns));
-            return;
-        }
-        m_insert = std::make_unique<store::Statement>(db, statement(m_columns));
-        m_insert->bindText(1, configName); // stays bound for every row
     }
 
-    bool isValid() const { return m_copy ? m_copy->isValid() : m_insert->isValid(); }
-    bool onServer() const { return m_copy != nullptr; }
-    const QString& error() const { return m_copy ? m_copy->error() : m_insert->error(); }
+    bool isValid() const { return m_rows->isValid(); }
+    const QString& error() const { return m_rows->error(); }
 
-    // False when the row was refused; on a server, when the rows could not be sent.
+    // False when the row was refused, or the rows could not be sent.
     bool insert(const classrecord::Values& r, int classNum)
     {
-        if (m_copy)
-            return copy(r, classNum);
-        m_insert->bindInt(2, classNum);
-        int param = 3;
+        m_rows->addText(m_configName);
+        m_rows->addInt(classNum);
         for (int c : m_columns) {
             const classrecord::Value& v = r[c];
             // Empty text is no value, as an emptied field stores it.
             if (v.isNumber())
-                m_insert->bindInt(param, int(v.number()));
+                m_rows->addInt(int(v.number()));
             else if (v.isText() && !v.text().isEmpty())
-                m_insert->bindText(param, v.text());
+                m_rows->addText(v.text());
             else
-                m_insert->bindNull(param);
-            ++param;
+                m_rows->addNull();
         }
-        return m_insert->step() == store::Statement::Step::Done;
+        return m_rows->endRow();
     }
 
-    // Lands the rows sent so far; on failure *failed is the row refused, counted from 0, or
+    // Lands the rows given so far; on failure *failed is the row refused, counted from 0, or
     // -1 when the store names none.
     bool finish(qint64* failed)
     {
         *failed = -1;
-        if (!m_copy || m_copy->finish())
+        if (m_rows->finish())
             return true;
-        *failed = m_copy->failedRow();
+        *failed = m_rows->failedRow();
         return false;
     }
 
 private:
-    bool copy(const classrecord::Values& r, int classNum)
-    {
-        // The values the statement binds, in the same order.
-        m_copy->addText(m_configName);
-        m_copy->addInt(classNum);
-        for (int c : m_columns) {
-            const classrecord::Value& v = r[c];
-            if (v.isNumber())
-                m_copy->addInt(int(v.number()));
-            else if (v.isText() && !v.text().isEmpty())
-                m_copy->addText(v.text());
-            else
-                m_copy->addNull();
-        }
-        return m_copy->endRow();
-    }
-
     static QStringList columnNames(const QList<int>& columns)
     {
         const QList<classrecord::Field>& fields = classrecord::fields();
@@ -159,20 +130,9 @@ private:
         return names;
     }
 
-    static QString statement(const QList<int>& columns)
-    {
-        const QStringList names = columnNames(columns);
-        QStringList marks;
-        for (qsizetype k = 0; k < names.size(); ++k)
-            marks << QStringLiteral("?");
-        return QStringLiteral("insert into classdef (%1) values (%2)")
-            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    }
-
     QString m_configName;
-    QList<int> m_columns; // the columns bound after the name and the number, in this order
-    std::unique_ptr<store::Statement> m_insert;
-    std::unique_ptr<store::CopyIn> m_copy;
+    QList<int> m_columns; // the columns written after the name and the number, in this order
+    std::unique_ptr<store::RowWriter> m_rows;
 };
 
 // Reads the file's records into class rows of the configuration, within the caller's
@@ -194,18 +154,18 @@ bool insertClasses(Connection& dat, ClassFileInput& in, const QString& configNam
                    .arg(msgtext::shown(className), insert.error());
         return false;
     };
-    // A copy names a refused row only at its end, by its place among the rows sent.
+    // A store that names a refused row only at the end names it by its place among the rows.
     struct Sent
     {
         int line;
         QString className;
     };
     std::vector<Sent> sent;
+    const int nameField = classrecord::indexOf(u"class_name");
     const StoreRecord append = [&](const ClassRecord& r, int classNum, QString* err) {
         if (!insert.insert(r.values, classNum))
-            return cannotStore(r.line, r.values.named(u"class_name").text(), err);
-        if (insert.onServer())
-            sent.push_back({r.line, r.values.named(u"class_name").text()});
+            return cannotStore(r.line, r.values[nameField].text(), err);
+        sent.push_back({r.line, r.values[nameField].text()});
         return true;
     };
     if (!readRecords(in, progress, append, count, error))

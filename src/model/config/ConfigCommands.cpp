@@ -7,7 +7,6 @@
 #include "store/Database.h"
 #include "store/Migrations.h"
 #include "store/NameKey.h"
-#include "store/SqliteHandle.h"
 #include "store/Statement.h"
 
 #include <QDir>
@@ -78,9 +77,9 @@ bool configNames(Connection& dat, QStringList* names, QString* error)
     // The list is read at every start and after every command, so it is read straight from
     // the store's handle: with thousands of names Qt's own fetching costs more than the rest.
     names->clear();
-    store::Statement list(dat, kListNames);
+    const std::unique_ptr<store::Statement> list = dat.statement(kListNames);
     if (!eachName(
-            list, [&](const store::Statement& row) { names->append(row.text(0)); }, error)) {
+            *list, [&](const store::Statement& row) { names->append(row.text(0)); }, error)) {
         names->clear();
         return false;
     }
@@ -128,17 +127,17 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error, 
     }
     // A store of the current version is only read: the C API alone, without Qt's driver,
     // which costs more to load than the reading of thousands of names.
-    store::SqliteFile file;
+    store::FileReader file;
     QString why;
     if (!file.open(path, &why)) {
         *error = QStringLiteral("The store %1 cannot be opened: %2")
                      .arg(msgtext::shown(QDir::toNativeSeparators(path)), why);
         return false;
     }
-    store::SqliteStatement list(file.handle(), kListNames);
+    const std::unique_ptr<store::Statement> list = file.statement(kListNames);
     const bool ok = eachName(
-        list,
-        [&](const store::SqliteStatement& row) {
+        *list,
+        [&](const store::Statement& row) {
             // Seven-bit names are copied as stored; anything else is written as configNames
             // reads it, so both ways print the same bytes.
             QByteArrayView bytes = row.utf8(0);
@@ -173,7 +172,7 @@ bool storedName(Connection& dat, const QString& name, std::optional<QString>* st
     // names that differ only in the case of a letter beyond A-Z, and each is found by its own.
     q.prepare(QStringLiteral("select package_name from package where package_name = ? and "
                              "package_name = ? collate %1")
-                  .arg(dat.isServer() ? QStringLiteral("\"C\"") : QStringLiteral("binary")));
+                  .arg(dat.backend().exactCollation()));
     q.addBindValue(name);
     q.addBindValue(name);
     if (!q.exec())

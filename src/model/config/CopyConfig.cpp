@@ -66,8 +66,9 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
 
     qint64 total = 0;
     {
-        store::Statement q(dat,
-                           QStringLiteral("select count(*) from classdef where package_name = ?"));
+        const std::unique_ptr<store::Statement> statement =
+            dat.statement(QStringLiteral("select count(*) from classdef where package_name = ?"));
+        store::Statement& q = *statement;
         q.bindText(1, *from);
         if (!q.isValid() || q.step() != store::Statement::Step::Row)
             return failed(q.error());
@@ -83,9 +84,11 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
         // runs on the store's own statement, which on a server leaves nothing prepared
         // behind when the store refuses a row.
         const QString cols = copiedColumns();
-        store::Statement q(dat, QStringLiteral("insert into classdef (package_name, %1) select "
-                                               "?, %1 from classdef where package_name = ?")
-                                    .arg(cols));
+        const std::unique_ptr<store::Statement> statement =
+            dat.statement(QStringLiteral("insert into classdef (package_name, %1) select "
+                                         "?, %1 from classdef where package_name = ?")
+                              .arg(cols));
+        store::Statement& q = *statement;
         q.bindText(1, target);
         q.bindText(2, *from);
         if (!q.isValid() || q.step() != store::Statement::Step::Done)

@@ -8,7 +8,6 @@
 #include "store/Database.h"
 #include "store/NameKey.h"
 #include "store/Schema.h"
-#include "store/ServerStore.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -273,7 +272,7 @@ private:
 
 bool Transfer::checkConfigs(const Source& source)
 {
-    const bool server = m_toDat.isServer();
+    const bool takesNul = m_toDat.backend().takesNul();
     QHash<QString, QString> keys; // key -> the source name that has it
     QStringList present;
     for (qsizetype i = 0; i < source.configs.size(); ++i) {
@@ -292,7 +291,7 @@ bool Transfer::checkConfigs(const Source& source)
                                        "rename one first.")
                             .arg(msgtext::shown(*other), shown, m_toDat.shown()));
         keys.insert(key, c.name);
-        if (server)
+        if (!takesNul)
             for (const Row& row : c.classes)
                 if (const classrecord::Field* f = textWithNul(row))
                     return fail(QStringLiteral("The field %1 of class %2 of the configuration %3 "
@@ -484,11 +483,7 @@ bool Transfer::stillSound(Connection& c)
     if (q.exec(QStringLiteral("select 1")) && q.next())
         return true;
     QString why = describeQuery(q);
-    // The server ends a connection with an error of class 08 or 57P (shut down, terminated)
-    // before libpq sees the connection closed.
-    const QString code = q.lastError().nativeErrorCode();
-    if (c.isServer() && (store::server::isBroken(c.db()) || code.startsWith(QLatin1String("08")) ||
-                         code.startsWith(QLatin1String("57P"))))
+    if (c.backend().lostBy(q.lastError()))
         why = QStringLiteral("the connection to the server was lost (%1)").arg(why);
     return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(c.shown(), why));
 }

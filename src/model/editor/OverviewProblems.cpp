@@ -38,11 +38,12 @@ bool problems(Connection& dat, Connection& ref, const QString& config, QList<Pro
     q.finish();
 
     // By name, so that the classes of one name come one after another.
-    store::Statement rows(dat,
-                          QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? "
-                                         "ORDER BY class_name, class_num")
-                              .arg(classrecord::names().join(QStringLiteral(", "))),
-                          store::Statement::Read::Streamed);
+    const std::unique_ptr<store::Statement> statement =
+        dat.statement(QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? "
+                                     "ORDER BY class_name, class_num")
+                          .arg(classrecord::names().join(QStringLiteral(", "))),
+                      store::Statement::Read::Streamed);
+    store::Statement& rows = *statement;
     if (!rows.isValid()) {
         *error = QStringLiteral("The classes of '%1' cannot be read: %2")
                      .arg(msgtext::shown(config), rows.error());

@@ -232,8 +232,7 @@ bool ClassReader::open(const QString& datPath, const QString& config, QString* e
     if (!m_conn)
         return false;
     m_snapshot = std::make_unique<ReadSnapshot>(*m_conn);
-    m_stmt = std::make_unique<store::Statement>(
-        *m_conn,
+    m_stmt = m_conn->statement(
         QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? ORDER BY class_num")
             .arg(fieldList()),
         store::Statement::Read::Streamed);
@@ -270,8 +269,9 @@ bool ClassReader::read(int maxRows, ClassRows* rows, QString* error)
 bool readClass(Connection& dat, qint64 id, ClassRows* rows, int row, bool* found, QString* error)
 {
     *found = false;
-    store::Statement s(dat,
-                       QStringLiteral("SELECT %1 FROM classdef WHERE id = ?").arg(fieldList()));
+    const std::unique_ptr<store::Statement> statement =
+        dat.statement(QStringLiteral("SELECT %1 FROM classdef WHERE id = ?").arg(fieldList()));
+    store::Statement& s = *statement;
     if (!s.isValid()) {
         *error = QStringLiteral("The class cannot be read again: %1").arg(s.error());
         return false;
@@ -306,7 +306,7 @@ bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* e
         for (const FieldChange& c : u.changes)
             changes.append({classrecord::fields()[c.field].name, c.shown, c.value});
         const store::ShownRow row{u.id, {{configColumn, u.config}, {numberColumn, u.classNum}}};
-        const store::RowResult r = store::updateRow(dat.db(), schema::classdef(), row, changes);
+        const store::RowResult r = store::updateRow(dat, schema::classdef(), row, changes);
         if (r.outcome == store::RowResult::Stored)
             continue;
         if (r.outcome == store::RowResult::Failed) {

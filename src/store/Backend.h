@@ -1,0 +1,96 @@
+#pragma once
+
+#include "store/Schema.h"
+#include "store/Statement.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+class QSqlError;
+
+namespace store {
+
+// What a store does its own way, behind one interface: a SQLite file (FileBackend) or a
+// schema on a PostgreSQL server (ServerBackend). Every connection holds one, made when it
+// opens, and everything above the store layer asks it rather than which one it is.
+class Backend
+{
+public:
+    virtual ~Backend();
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    // The Qt handle as it stands.
+    QSqlDatabase database() const;
+    // The Qt handle, made again first when it was lost and no transaction of this backend
+    // is open, so that the command after a lost connection works; inside a transaction it is
+    // not, and what follows fails instead of landing outside it. A file is never lost.
+    virtual QSqlDatabase connected() const { return database(); }
+
+    // A statement on the Qt handle as it stands, in this backend's client library.
+    virtual std::unique_ptr<Statement> statement(const QString& sql,
+                                                 Statement::Read read) const = 0;
+    // The bulk writer of a table's rows (the names come from the schema).
+    virtual std::unique_ptr<RowWriter> rowWriter(const QString& table,
+                                                 const QStringList& columns) const = 0;
+
+    // The transactions of WriteTransaction and ReadSnapshot. beginWrite() takes the store's
+    // write lock at once; commit() lands it or rolls it back and says why; rollback() ends a
+    // write transaction that did not commit. beginRead() is false inside a transaction
+    // already begun, and then endRead() is not called.
+    virtual bool beginWrite(QString* error) = 0;
+    virtual bool commit(QString* error) = 0;
+    virtual void rollback() = 0;
+    virtual bool beginRead() = 0;
+    virtual void endRead() = 0;
+
+    // The collation under which text compares by its bytes alone, for `collate` in SQL.
+    virtual QString exactCollation() const = 0;
+    // Whether text may hold the NUL character.
+    virtual bool takesNul() const = 0;
+
+    // "the store FILE" or "the store SCHEMA on URI", for messages.
+    virtual QString shown() const = 0;
+    // The file of this machine that holds the store, which nothing may overwrite; empty when
+    // the store is not a file.
+    virtual QString file() const = 0;
+
+    // Empty while the connection stands (always, for a file); otherwise why it does not:
+    // lost, and when making it again failed, why that failed.
+    virtual QString lostConnection() const = 0;
+    // True when a failed statement's error says the connection went under it.
+    virtual bool lostBy(const QSqlError& error) const = 0;
+
+    // Calls changed for every change of the configurations that another program announces,
+    // also once a lost connection has been made again, while context lives. A file announces
+    // nothing: true, and changed is never called. False, saying why, when the store refuses.
+    virtual bool followChanges(QObject* context, std::function<void()> changed, QString* error) = 0;
+
+    // A statement or a writer that cannot run, and says why.
+    static std::unique_ptr<Statement> failedStatement(const QString& why);
+    static std::unique_ptr<RowWriter> failedRowWriter(const QString& why);
+
+protected:
+    // The Qt connection of that name, of the store at the location.
+    Backend(const QString& connectionName, const QString& location, schema::Store store);
+
+    // For the statements a backend runs through Qt's driver.
+    static bool exec(QSqlDatabase& db, const QString& sql, QString* error);
+    static void execIgnoringFailure(QSqlDatabase& db, const QString& sql);
+
+    QString m_name;
+    QString m_location;
+    schema::Store m_store;
+};
+
+// The backend of a Qt connection opened elsewhere on Qt's SQLite or PostgreSQL driver, on
+// tables of the caller's own: it makes no lost connection again. Null, with *error saying
+// why, on any other driver or a closed connection.
+std::unique_ptr<Backend> backendOf(const QSqlDatabase& db, QString* error);
+
+} // namespace store

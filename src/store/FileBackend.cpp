@@ -1,0 +1,95 @@
+#include "store/FileBackend.h"
+#include "base/MessageText.h"
+
+#include "store/Database.h"
+#include "store/SqliteHandle.h"
+
+#include <QDir>
+
+namespace store {
+
+FileBackend::FileBackend(const QString& connectionName, const QString& path, schema::Store store)
+    : Backend(connectionName, path, store)
+{
+}
+
+std::unique_ptr<Statement> FileBackend::statement(const QString& sql, Statement::Read) const
+{
+    // SQLite's steps read a row at a time whatever the read.
+    QString why;
+    sqlite3* handle = sqliteHandle(database(), &why);
+    if (!handle)
+        return failedStatement(why);
+    return std::make_unique<SqliteStatement>(handle, sql);
+}
+
+std::unique_ptr<RowWriter> FileBackend::rowWriter(const QString& table,
+                                                  const QStringList& columns) const
+{
+    QString why;
+    sqlite3* handle = sqliteHandle(database(), &why);
+    if (!handle)
+        return failedRowWriter(why);
+    return std::make_unique<SqliteRowWriter>(handle, table, columns);
+}
+
+bool FileBackend::beginWrite(QString* error)
+{
+    QSqlDatabase db = connected();
+    return exec(db, QStringLiteral("BEGIN IMMEDIATE"), error);
+}
+
+bool FileBackend::commit(QString* error)
+{
+    QSqlDatabase db = connected();
+    if (exec(db, QStringLiteral("COMMIT"), error))
+        return true;
+    // A refused commit (a deferred key, a lock) leaves the transaction open in SQLite.
+    execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+void FileBackend::rollback()
+{
+    QSqlDatabase db = connected();
+    execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+}
+
+bool FileBackend::beginRead()
+{
+    QSqlDatabase db = connected();
+    QString ignored;
+    return exec(db, QStringLiteral("BEGIN"), &ignored);
+}
+
+void FileBackend::endRead()
+{
+    QSqlDatabase db = connected();
+    // Nothing was written: ending the transaction either way only releases the snapshot.
+    QString ignored;
+    if (!exec(db, QStringLiteral("COMMIT"), &ignored))
+        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+}
+
+FileReader::FileReader() : m_file(std::make_unique<SqliteFile>()) {}
+
+FileReader::~FileReader() = default;
+
+bool FileReader::open(const QString& path, QString* error)
+{
+    return m_file->open(path, error);
+}
+
+std::unique_ptr<Statement> FileReader::statement(const QString& sql) const
+{
+    if (!m_file->handle())
+        return Backend::failedStatement(QStringLiteral("the store is not open"));
+    return std::make_unique<SqliteStatement>(m_file->handle(), sql);
+}
+
+QString FileBackend::shown() const
+{
+    return msgtext::shown(QDir::toNativeSeparators(m_location));
+}
+
+} // namespace store

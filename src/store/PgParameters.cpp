@@ -1,0 +1,103 @@
+#include "store/PgSupport.h"
+
+#include <algorithm>
+
+namespace store::pg {
+
+QByteArray rewriteParameters(const QString& sql, const PutParameter& put, int* count)
+{
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + 16);
+    int n = 0;
+    const qsizetype size = in.size();
+    const auto wordChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || (c & 0x80) || c == '$';
+    };
+    qsizetype i = 0;
+    while (i < size) {
+        const char c = in[i];
+        const bool afterWord = i > 0 && wordChar(in[i - 1]);
+        if (c == '?') {
+            put(out, ++n);
+            ++i;
+        } else if (c == '\'' || c == '"') {
+            // A literal or a quoted name; a doubled quote stands for itself. E'...' takes
+            // backslash escapes.
+            const bool escapes = c == '\'' && i > 0 && (in[i - 1] == 'e' || in[i - 1] == 'E') &&
+                                 !(i > 1 && wordChar(in[i - 2]));
+            qsizetype j = i + 1;
+            while (j < size) {
+                if (escapes && in[j] == '\\' && j + 1 < size) {
+                    j += 2;
+                } else if (in[j] == c) {
+                    if (j + 1 < size && in[j + 1] == c)
+                        j += 2;
+                    else
+                        break;
+                } else {
+                    ++j;
+                }
+            }
+            j = std::min(j + 1, size);
+            out.append(in.constData() + i, j - i);
+            i = j;
+        } else if (c == '-' && i + 1 < size && in[i + 1] == '-') {
+            qsizetype j = in.indexOf('\n', i);
+            j = j < 0 ? size : j;
+            out.append(in.constData() + i, j - i);
+            i = j;
+        } else if (c == '/' && i + 1 < size && in[i + 1] == '*') {
+            qsizetype j = i + 2;
+            int depth = 1;
+            while (j < size && depth > 0) {
+                if (in[j] == '/' && j + 1 < size && in[j + 1] == '*') {
+                    ++depth;
+                    j += 2;
+                } else if (in[j] == '*' && j + 1 < size && in[j + 1] == '/') {
+                    --depth;
+                    j += 2;
+                } else {
+                    ++j;
+                }
+            }
+            out.append(in.constData() + i, j - i);
+            i = j;
+        } else if (c == '$' && !afterWord) {
+            // $tag$ ... $tag$, the tag possibly empty; $1 and the like are no quote.
+            qsizetype j = i + 1;
+            while (j < size && wordChar(in[j]) && in[j] != '$' &&
+                   !(j == i + 1 && in[j] >= '0' && in[j] <= '9'))
+                ++j;
+            if (j < size && in[j] == '$') {
+                const QByteArray tag = in.mid(i, j - i + 1);
+                const qsizetype close = in.indexOf(tag, j + 1);
+                const qsizetype end = close < 0 ? size : close + tag.size();
+                out.append(in.constData() + i, end - i);
+                i = end;
+            } else {
+                out += c;
+                ++i;
+            }
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    *count = n;
+    return out;
+}
+
+QByteArray numberedParameters(const QString& sql, int* count)
+{
+    return rewriteParameters(
+        sql,
+        [](QByteArray& out, int n) {
+            out += '$';
+            out += QByteArray::number(n);
+        },
+        count);
+}
+
+} // namespace store::pg

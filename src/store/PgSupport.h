@@ -1,0 +1,60 @@
+#pragma once
+
+#include "store/Libpq.h"
+#include "store/Statement.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+// What the server's statements, reads and copies share: the connection under Qt's driver,
+// the parameters' marks, the server's types and its messages.
+namespace store::pg {
+
+// The type identifiers of the server's built-in types (pg_type.oid), fixed since long ago.
+enum : Oid
+{
+    kBool = 16,
+    kBytea = 17,
+    kName = 19,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kNumeric = 1700,
+};
+
+// The libpq connection of an open connection; null, with *error saying why, when the
+// connection is not open on Qt's PostgreSQL driver.
+PGconn* handle(const QSqlDatabase& db, QString* error);
+
+// Makes room on the connection for a statement: the rest of a forward-only query of Qt's
+// driver is let go. True, with *error saying why, when a copy under way holds it.
+bool connectionBusy(PGconn* conn, QString* error);
+
+// The statement's text with each `?` outside quotes, quoted names, dollar quotes and comments
+// replaced by put(out, n), n counting from 1; *count receives their number.
+using PutParameter = std::function<void(QByteArray& out, int n)>;
+QByteArray rewriteParameters(const QString& sql, const PutParameter& put, int* count);
+// The same with $1, $2, ... for the server's own parameters.
+QByteArray numberedParameters(const QString& sql, int* count);
+
+// How a value of the server's type reads: as a whole number, a real number, bytes or text.
+Statement::Type typeOf(Oid oid);
+
+// The server's primary message, and its detail when it gives one; the connection's own
+// message when there is no result to tell (a lost connection, no memory). A refusal by one
+// of the store's constraints is told in the words the windows read (server::constraintText).
+QString messageOf(const PGresult* result, PGconn* conn);
+
+// A field of a result as text, without the spaces around it.
+QString trimmedUtf8(const char* text);
+
+} // namespace store::pg

@@ -1,0 +1,200 @@
+#include "store/ServerBackend.h"
+
+#include "store/Database.h"
+#include "store/PgCopyIn.h"
+#include "store/PgStatement.h"
+#include "store/PgSupport.h"
+#include "store/ServerStore.h"
+
+#include <QObject>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace store {
+
+ServerBackend::ServerBackend(const QString& connectionName, const QString& uri, schema::Store store)
+    : Backend(connectionName, uri, store)
+{
+}
+
+ServerBackend::ServerBackend(const QString& connectionName)
+    : Backend(connectionName, QString(), schema::Store::Config)
+{
+    m_reconnects = false;
+}
+
+std::unique_ptr<ServerBackend> ServerBackend::open(const QString& connectionName,
+                                                   const QString& uri, schema::Store store,
+                                                   QString* error)
+{
+    Q_ASSERT(error);
+    std::unique_ptr<ServerBackend> backend(new ServerBackend(connectionName, uri, store));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    QString why;
+    if (!db.isValid())
+        why = QStringLiteral("Qt's PostgreSQL driver (QPSQL) is not installed");
+    else if (server::open(db, uri, store, &why))
+        return backend;
+    *error = QStringLiteral("The store %1 cannot be opened: %2")
+                 .arg(server::shownStore(uri, store), why);
+    return nullptr;
+}
+
+QSqlDatabase ServerBackend::connected() const
+{
+    QSqlDatabase db = database();
+    if (m_reconnects && m_transactions == 0 && server::isBroken(db)) {
+        // The failure, if any, is what the next statement reports. A new connection hears
+        // nothing of the channels the old one listened to until it listens again.
+        QString why;
+        m_lost.clear();
+        if (server::reopen(db, m_store, &why)) {
+            if (m_following)
+                db.driver()->subscribeToNotification(server::changeChannel());
+        } else {
+            m_lost = server::lostConnection(m_location) +
+                     QStringLiteral(", and it cannot be made again: ") + why;
+        }
+    }
+    return db;
+}
+
+std::unique_ptr<Statement> ServerBackend::statement(const QString& sql, Statement::Read read) const
+{
+    const QSqlDatabase db = database();
+    QString why;
+    pg_conn* conn = pg::handle(db, &why);
+    if (!conn)
+        return failedStatement(why);
+    if (read == Statement::Read::Alone)
+        return std::make_unique<PgCopyStatement>(db, conn, sql);
+    return std::make_unique<PgResultStatement>(db, conn, sql, read == Statement::Read::Streamed);
+}
+
+std::unique_ptr<RowWriter> ServerBackend::rowWriter(const QString& table,
+                                                    const QStringList& columns) const
+{
+    return std::make_unique<PgCopyIn>(database(), table, columns);
+}
+
+bool ServerBackend::beginWrite(QString* error)
+{
+    QSqlDatabase db = connected();
+    // The server only warns of a BEGIN inside a transaction, and the COMMIT of the inner one
+    // would land the outer one early: refused here, as the files refuse it.
+    if (server::inTransaction(db)) {
+        *error = QStringLiteral("cannot start a transaction within a transaction");
+        return false;
+    }
+    if (!exec(db, QStringLiteral("BEGIN"), error)) {
+        // Most commands begin here, so this is where a lost server shows first.
+        const QString lost = lostConnection();
+        if (!lost.isEmpty())
+            *error = lost;
+        return false;
+    }
+    if (!exec(db, server::writeLockStatement(m_store), error)) {
+        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    ++m_transactions;
+    return true;
+}
+
+bool ServerBackend::commit(QString* error)
+{
+    QSqlDatabase db = database();
+    --m_transactions;
+    if (server::isBroken(db)) {
+        // The COMMIT was never sent: nothing of the command landed, which the command says.
+        *error = server::lostConnection(m_location);
+        return false;
+    }
+    // After a failed statement the server keeps nothing of the transaction, and its COMMIT
+    // would answer with a rollback that looks like success.
+    if (server::inFailedTransaction(db)) {
+        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+        *error = QStringLiteral("a statement of the command failed on the server");
+        return false;
+    }
+    if (exec(db, QStringLiteral("COMMIT"), error))
+        return true;
+    execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+void ServerBackend::rollback()
+{
+    QSqlDatabase db = database();
+    // A server whose connection is gone has discarded the transaction already, and the
+    // driver would only warn of a statement on a closed connection.
+    if (!server::isBroken(db))
+        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+    --m_transactions;
+}
+
+bool ServerBackend::beginRead()
+{
+    QSqlDatabase db = connected();
+    QString ignored;
+    // One snapshot for the whole transaction: the server's default takes one per statement.
+    const bool open = !server::inTransaction(db) &&
+                      exec(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"), &ignored);
+    if (open)
+        ++m_transactions;
+    return open;
+}
+
+void ServerBackend::endRead()
+{
+    --m_transactions;
+    QSqlDatabase db = connected();
+    // Nothing was written: ending the transaction either way only releases the snapshot.
+    QString ignored;
+    if (!exec(db, QStringLiteral("COMMIT"), &ignored))
+        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+}
+
+QString ServerBackend::shown() const
+{
+    return server::shownStore(m_location, m_store);
+}
+
+QString ServerBackend::lostConnection() const
+{
+    if (!server::isBroken(database()))
+        return {};
+    return m_lost.isEmpty() ? server::lostConnection(m_location) : m_lost;
+}
+
+bool ServerBackend::lostBy(const QSqlError& error) const
+{
+    // The server ends a connection with an error of class 08 or 57P (shut down, terminated)
+    // before libpq sees the connection closed.
+    const QString code = error.nativeErrorCode();
+    return server::isBroken(database()) || code.startsWith(QLatin1String("08")) ||
+           code.startsWith(QLatin1String("57P"));
+}
+
+bool ServerBackend::followChanges(QObject* context, std::function<void()> changed, QString* error)
+{
+    Q_ASSERT(error);
+    QSqlDatabase db = connected();
+    const QString channel = server::changeChannel();
+    if (!db.driver()->subscribeToNotification(channel)) {
+        *error = describe(db.driver()->lastError());
+        return false;
+    }
+    m_following = true;
+    // The driver stays the same when the connection is made again. This program's own
+    // commands list their change themselves.
+    QObject::connect(db.driver(), &QSqlDriver::notification, context,
+                     [changed = std::move(changed),
+                      channel](const QString& name, QSqlDriver::NotificationSource source) {
+                         if (name == channel && source != QSqlDriver::SelfSource)
+                             changed();
+                     });
+    return true;
+}
+
+} // namespace store
