@@ -301,7 +301,7 @@ void TestChecks::lint()
                 QVERIFY2(config::newConfig(*m.DatDB, sql.mid(4), &error), qPrintable(error));
             } else if (sql.startsWith("add ")) {
                 const QString name = sql.section(' ', 1, 1);
-                Recordset rs(m.DatDB->db(), classes::classSource(), {name});
+                Recordset rs(*m.DatDB, classes::classSource(), {name});
                 QVERIFY2(rs.open(&error), qPrintable(error));
                 for (int k = 1; k <= sql.section(' ', 2).toInt(); ++k)
                     QVERIFY2(classes::addClass(rs, name, k, &error), qPrintable(error));

@@ -452,7 +452,7 @@ void TestStore::backendAnswersAsItsStoreBehaves()
     QFETCH(QString, asked);
     QFETCH(bool, same);
     TempDataDir dir;
-    Module1 m(dir.path());
+    model::Stores m(dir.path());
     m.Server = testserver::uri();
     QString error;
     QVERIFY2(m.openStores(&error), qPrintable(error));
