@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build run test clean format format-check
 
 deps:
 	@scripts/install-deps
@@ -21,6 +21,16 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The C++ sources in the repository's clang-format style: `make format` rewrites them in
+# place, `make format-check` (run by .ci/run) only says which differ. One list serves both.
+CXX_SOURCES = find src tests bench tools -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z
+
+format:
+	@$(CXX_SOURCES) | xargs -0 clang-format -i
+
+format-check:
+	@$(CXX_SOURCES) | xargs -0 clang-format --dry-run -Werror
 
 # make install PREFIX=<dir>: the programs, desktop entry, icons and manual pages.
 PREFIX ?= /usr/local
