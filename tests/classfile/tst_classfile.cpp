@@ -269,6 +269,8 @@ private slots:
     void headerRefusals();
     void recordRefusals_data();
     void recordRefusals();
+    void oneLineLimitForWriterAndReader_data();
+    void oneLineLimitForWriterAndReader();
     void writeFailureReportsTheDevice();
 
     void roundTrip_data();
@@ -629,6 +631,48 @@ void TestClassFile::recordRefusals()
         QCOMPARE(buffer.data().count('\n'), 2 + 7);
     } else {
         QCOMPARE(buffer.data().count('\n'), 2 + 7);
+    }
+}
+
+void TestClassFile::oneLineLimitForWriterAndReader_data()
+{
+    QTest::addColumn<qsizetype>("length"); // of the model line, without its line end
+    QTest::newRow("exactly the limit") << kMaxLineBytes;
+    QTest::newRow("one byte past the limit") << kMaxLineBytes + 1;
+}
+
+// The writer refuses exactly the lines that the reader refuses, at the real limit: a file
+// the export wrote always reads back.
+void TestClassFile::oneLineLimitForWriterAndReader()
+{
+    QFETCH(qsizetype, length);
+    const bool fits = length <= kMaxLineBytes;
+    // The model name fills the line up to " gunner_r gunner_b 2", 20 bytes.
+    const QByteArray model(length - 20, 'm');
+    QByteArrayList lines = kHeader + QByteArrayList{""} + recordLines("Heavy Gunner");
+    lines[4] = model + " gunner_r gunner_b 2";
+    const QByteArray file = withEnds(lines);
+
+    Values r = heavyGunner();
+    set(r, {{"model_name", QString::fromLatin1(model)}});
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ClassFileWriter writer(&buffer, false);
+    QString message;
+    QVERIFY(writer.writeHeader("0", "Team Alpha", &message));
+    QCOMPARE(writer.writeRecord(r, powersOfTwo(8), powersOfTwo(21), &message), fits);
+    QCOMPARE(buffer.data(), fits ? file : withEnds(kHeader));
+
+    const ReadResult read = readBytes(file);
+    QCOMPARE(read.failed, !fits);
+    if (fits) {
+        QCOMPARE(read.records.size(), 1);
+        QCOMPARE(read.records[0].values.named(u"model_name").text().size(), model.size());
+    } else {
+        QCOMPARE(message, QString("Class \"Heavy Gunner\": its model line would be longer than "
+                                  "1048576 bytes, more than a class file carries."));
+        QCOMPARE(read.error,
+                 QString("Line 5 is longer than 1048576 bytes, more than a class file holds."));
     }
 }
 

@@ -18,6 +18,7 @@ private slots:
     void defaultClassName();
     void nextClassNumber_data();
     void nextClassNumber();
+    void addClassTakesTableDefaults_data();
     void addClassTakesTableDefaults();
     void addClassRefusalLeavesRecordset();
 
@@ -102,17 +103,27 @@ void TestClassCommands::nextClassNumber()
     QCOMPARE(n, next);
 }
 
+void TestClassCommands::addClassTakesTableDefaults_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("after class 1") << 2 << "Class # 2";
+    QTest::newRow("the largest number itself") << 32767 << "Class # 32767";
+}
+
 void TestClassCommands::addClassTakesTableDefaults()
 {
+    QFETCH(int, number);
+    QFETCH(QString, name);
     QVERIFY(insert(QStringLiteral("Alpha"), {1}));
     Recordset rs(*m->DatDB, classes::classSource(), {QStringLiteral("Alpha")});
     QString error;
     QVERIFY2(rs.open(&error), qPrintable(error));
-    QVERIFY2(classes::addClass(rs, QStringLiteral("Alpha"), 2, &error), qPrintable(error));
+    QVERIFY2(classes::addClass(rs, QStringLiteral("Alpha"), number, &error), qPrintable(error));
     QCOMPARE(rs.recordCount(), 2);
     QCOMPARE(rs.position(), 1);
-    QCOMPARE(rs.field(QStringLiteral("class_num")).toInt(), 2);
-    QCOMPARE(rs.field(QStringLiteral("class_name")).toString(), QStringLiteral("Class # 2"));
+    QCOMPARE(rs.field(QStringLiteral("class_num")).toInt(), number);
+    QCOMPARE(rs.field(QStringLiteral("class_name")).toString(), name);
     QCOMPARE(rs.field(QStringLiteral("model_name")).toString(), QStringLiteral("male"));
     QCOMPARE(rs.field(QStringLiteral("max_health")).toInt(), 100);
     QCOMPARE(rs.field(QStringLiteral("w1")).toInt(), 1);

@@ -418,6 +418,8 @@ void TestClassEditor::numbering_data()
     QTest::newRow("typed number does not count")
         << QList<int>{1, 2} << 0 << "9" << 3 << "Class # 3";
     QTest::newRow("negative numbers") << QList<int>{-5} << 0 << "" << -4 << "Class #-4";
+    QTest::newRow("the largest number itself")
+        << QList<int>{1, 32766} << 0 << "" << 32767 << "Class # 32767";
 }
 
 void TestClassEditor::numbering()
