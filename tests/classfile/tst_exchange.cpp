@@ -13,13 +13,19 @@
 #include "model/classfile/Scramble.h"
 #include "model/config/ConfigCommands.h"
 #include "store/ClassRecord.h"
+#include "store/Database.h"
 #include "store/Schema.h"
+#include "store/SqliteHandle.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <cstring>
 
 namespace {
 
@@ -245,6 +251,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void everyColumnComesBackToItself();
+    void classNumberOrderWhateverTheStorageOrder();
     void textBeyondSevenBits_data();
     void textBeyondSevenBits();
     void upperHalfFromElsewhere();
@@ -258,6 +265,7 @@ private slots:
     void storeRefusesARow();
     void refusedExport_data();
     void refusedExport();
+    void exportOfAConfigurationDeletedMeanwhile();
 };
 
 void TestExchange::workedExample_data()
@@ -499,6 +507,35 @@ void TestExchange::everyColumnComesBackToItself()
                      qPrintable(QStringLiteral("class %1, %2: %3, expected %4")
                                     .arg(k + 1)
                                     .arg(c, back[k][c].toString(), expected[k][c].toString())));
+}
+
+// Stored last class first, with statistics that tell the store the configuration is the
+// whole table: a store that reads the rows as they lie (a server's sequential scan) gives
+// them in storage order unless asked. The file follows the class numbers all the same.
+void TestExchange::classNumberOrderWhateverTheStorageOrder()
+{
+    Stores s;
+    QVERIFY(s.addConfig("Many"));
+    constexpr int kClasses = 200;
+    {
+        WriteTransaction tx(s.dat());
+        QString error;
+        QVERIFY2(tx.begin(&error), qPrintable(error));
+        for (int n = kClasses; n >= 1; --n)
+            QVERIFY(s.addClass("Many", n, {{"class_name", QStringLiteral("C%1").arg(n)}}));
+        QVERIFY2(tx.commit(&error), qPrintable(error));
+    }
+    QSqlQuery analyze(s.dat().db()); // a statement no server prepares
+    QVERIFY2(analyze.exec("analyze classdef"), qPrintable(analyze.lastError().text()));
+
+    QVERIFY(s.exportTo("Many", s.dir.filePath("many.class"), false));
+    QStringList written, expected;
+    for (const QByteArray& line : s.dir.readFile("many.class").split('\n'))
+        if (line.startsWith('['))
+            written << QString::fromLatin1(line.mid(1, line.indexOf(']') - 1));
+    for (int n = 1; n <= kClasses; ++n)
+        expected << QStringLiteral("C%1").arg(n);
+    QCOMPARE(written, expected);
 }
 
 void TestExchange::textBeyondSevenBits_data()
@@ -915,6 +952,54 @@ void TestExchange::refusedExport()
     // Nothing of the refused file stays behind.
     QCOMPARE(QDir(s.dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
              QStringList{"team.class"});
+}
+
+// Another program deletes the configuration after the export found its name and before it
+// reads the first class: the file holds every class, or the export says the configuration is
+// gone; never a file of no classes reported as written.
+void TestExchange::exportOfAConfigurationDeletedMeanwhile()
+{
+    if (testserver::active())
+        QSKIP("the moment is found by SQLite's statement trace, on the files");
+    Stores s;
+    QVERIFY(s.addConfig("Doomed"));
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(s.addClass("Doomed", n, {{"class_name", QStringLiteral("C%1").arg(n)}}));
+    QString error;
+    auto other = Connection::open(s.dat().path(), schema::Store::Config, &error);
+    QVERIFY2(other, qPrintable(error));
+
+    // The first statement of the export that reads classes starts the deletion.
+    struct Hook
+    {
+        Connection* other;
+        bool deleted = false;
+        QString error;
+    } hook{other.get(), false, {}};
+    sqlite3* handle = store::sqliteHandle(s.dat(), &error);
+    QVERIFY2(handle, qPrintable(error));
+    const auto trace = [](unsigned, void* context, void* statement, void*) {
+        auto* h = static_cast<Hook*>(context);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (!h->deleted && sql && std::strstr(sql, "classdef"))
+            h->deleted = config::deleteConfig(*h->other, QStringLiteral("Doomed"), &h->error);
+        return 0;
+    };
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, trace, &hook);
+    int classes = -1;
+    const bool ok =
+        s.exportTo("Doomed", s.dir.filePath("doomed.class"), false, &error, nullptr, &classes);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+
+    QVERIFY2(hook.deleted, qPrintable(hook.error));
+    QVERIFY(s.classes("Doomed").isEmpty());
+    if (ok) {
+        QCOMPARE(classes, 3);
+        QCOMPARE(s.dir.readFile("doomed.class").count('['), 3);
+    } else {
+        QCOMPARE(error, config::noSuchConfig("Doomed"));
+        QVERIFY(!QFile::exists(s.dir.filePath("doomed.class")));
+    }
 }
 
 KIVO_TEST_MAIN_CORE(TestExchange)
