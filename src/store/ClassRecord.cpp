@@ -16,14 +16,20 @@ FilePlace inMask(int word, int bit)
 }
 
 EditorPlace inEditor(Group group, Control control, const QString& objectName, int row,
-                     const QString& label = {})
+                     const QString& label = {}, const QString& labelName = {})
 {
-    return {group, control, objectName, label, row};
+    return {group, control, objectName, label, row, labelName};
 }
 
 QString numbered(const char* base, int n)
 {
     return QLatin1String(base) + QString::number(n);
+}
+
+// The caption of a slot's row: "1.", "2.", ...
+QString rowNumber(int slot)
+{
+    return QString::number(slot) + QLatin1Char('.');
 }
 
 constexpr int kItemWord = 5;    // word of the limits line that carries the item mask
@@ -40,7 +46,7 @@ QList<Field> makeFields()
          QStringLiteral("Config Name"),
          {},
          inEditor(Group::TopLeft, Control::Label, QStringLiteral("Label31"), 0,
-                  QStringLiteral("Config Name:"))},
+                  QStringLiteral("Config Name:"), QStringLiteral("Label22"))},
         {QStringLiteral("class_num"),
          Kind::Int16,
          {},
@@ -48,7 +54,7 @@ QList<Field> makeFields()
          QStringLiteral("Class Num"),
          {},
          inEditor(Group::TopMiddle, Control::Text, QStringLiteral("Text1"), 0,
-                  QStringLiteral("Class Num:"))},
+                  QStringLiteral("Class Num:"), QStringLiteral("Label23"))},
         {QStringLiteral("class_name"),
          Kind::Text,
          {},
@@ -56,35 +62,35 @@ QList<Field> makeFields()
          QStringLiteral("Class Name"),
          inFile(Line::Class, 0),
          inEditor(Group::TopLeft, Control::Text, QStringLiteral("fldClassName"), 1,
-                  QStringLiteral("Class Name:"))},
+                  QStringLiteral("Class Name:"), QStringLiteral("Label16"))},
         {QStringLiteral("model_name"), Kind::Text, QStringLiteral("'male'"), false,
          QStringLiteral("Model Name"), inFile(Line::Model, 1),
          inEditor(Group::TopLeft, Control::Text, QStringLiteral("fldModel"), 2,
-                  QStringLiteral("Model Name:"))},
+                  QStringLiteral("Model Name:"), QStringLiteral("Label17"))},
         {QStringLiteral("skin_name1"), Kind::Text, QStringLiteral("'grunt'"), false,
          QStringLiteral("Red Skin"), inFile(Line::Model, 2),
          inEditor(Group::TopLeft, Control::Text, QStringLiteral("fldSkin1"), 3,
-                  QStringLiteral("Red Skin:"))},
+                  QStringLiteral("Red Skin:"), QStringLiteral("Label18"))},
         {QStringLiteral("skin_name2"), Kind::Text, QStringLiteral("'grunt'"), false,
          QStringLiteral("Blue Skin"), inFile(Line::Model, 3),
          inEditor(Group::TopLeft, Control::Text, QStringLiteral("fldSkin2"), 4,
-                  QStringLiteral("Blue Skin:"))},
+                  QStringLiteral("Blue Skin:"), QStringLiteral("Label13"))},
         {QStringLiteral("decoyskin"), Kind::Int16, QStringLiteral("0"), false,
          QStringLiteral("Decoy Skin #"), inFile(Line::Model, 4),
          inEditor(Group::TopRight, Control::Text, QStringLiteral("fldDecoySkin"), 0,
-                  QStringLiteral("Decoy Skin # (blue):"))},
+                  QStringLiteral("Decoy Skin # (blue):"), QStringLiteral("Label24"))},
         {QStringLiteral("max_health"), Kind::Int16, QStringLiteral("100"), false,
          QStringLiteral("Max Health"), inFile(Line::Limits, 3),
          inEditor(Group::TopMiddle, Control::Text, QStringLiteral("fldHealth"), 3,
-                  QStringLiteral("Max Health:"))},
+                  QStringLiteral("Max Health:"), QStringLiteral("Label19"))},
         {QStringLiteral("max_armor"), Kind::Int16, QStringLiteral("100"), false,
          QStringLiteral("Max Armor"), inFile(Line::Limits, 1),
          inEditor(Group::TopMiddle, Control::Text, QStringLiteral("fldArmor"), 1,
-                  QStringLiteral("Max Armor:"))},
+                  QStringLiteral("Max Armor:"), QStringLiteral("Label20"))},
         {QStringLiteral("max_speed"), Kind::Int16, QStringLiteral("300"), false,
          QStringLiteral("Max Speed"), inFile(Line::Limits, 2),
          inEditor(Group::TopMiddle, Control::Text, QStringLiteral("fldSpeed"), 2,
-                  QStringLiteral("Max Speed:"))},
+                  QStringLiteral("Max Speed:"), QStringLiteral("Label21"))},
     };
 
     // The ammunition limits: the field of each is named after its column.
@@ -102,7 +108,8 @@ QList<Field> makeFields()
         const QString caption = QLatin1String(ammo[a].caption);
         f.append({QLatin1String(ammo[a].column), Kind::Int16, QLatin1String(ammo[a].defaultValue),
                   false, caption, inFile(Line::Ammo, a + 1),
-                  inEditor(Group::Ammo, Control::Text, QLatin1String(ammo[a].column), a, caption)});
+                  inEditor(Group::Ammo, Control::Text, QLatin1String(ammo[a].column), a, caption,
+                           numbered("Label", 25 + a))});
     }
 
     // Weapon slot 1 is the fixed slot the editor labels "Blaster": the file always carries
@@ -114,15 +121,18 @@ QList<Field> makeFields()
                 false,
                 numbered("Weapon ", s),
                 inFile(Line::Weapon, s),
-                inEditor(Group::Weapons, Control::Slot, numbered("dw", s), s - 1)};
+                inEditor(Group::Weapons, Control::Slot, numbered("dw", s), s - 1, rowNumber(s),
+                         numbered("Label", s + 1))};
         if (s == 1)
             w.file.fixedText = QStringLiteral("1");
         f.append(w);
     }
+    const char* grenadeLabels[] = {"Label1", "Label14", "Label15"};
     for (int s = 1; s <= 3; ++s)
         f.append({numbered("g", s), Kind::Int16, QStringLiteral("0"), false,
                   numbered("Grenade ", s), inFile(Line::Grenade, s),
-                  inEditor(Group::Grenades, Control::Slot, numbered("dg", s), s - 1)});
+                  inEditor(Group::Grenades, Control::Slot, numbered("dg", s), s - 1, rowNumber(s),
+                           QLatin1String(grenadeLabels[s - 1]))});
 
     // The flags belong to reference rows by position. The editor has boxes for eight items;
     // the ninth item flag is only set by an import and never written.

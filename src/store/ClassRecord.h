@@ -70,6 +70,7 @@ struct EditorPlace
     QString objectName; // the bound control ("fldArmor", "dw3", "Check1_0")
     QString label;      // the text of its caption label, empty when it has none
     int row = 0;        // its place within the group, from 0
+    QString labelName;  // the caption label's own name ("Label20"), empty when it has none
 };
 
 struct Field

@@ -44,9 +44,7 @@ frmClasses::frmClasses(Module1& module, QWidget* parent) : BoundWindow(parent), 
 {
     setObjectName(QStringLiteral("frmClasses"));
     setWindowTitle(QStringLiteral("ZN KIVO 1 - Class Configuration"));
-    buildControls();
-    buildLayout();
-    setTabOrderChain();
+    buildForm();
 
     connect(dbClassDef, &DataControl::Reposition, this, &frmClasses::dbClassDef_Reposition);
     connect(AddClass, &QPushButton::clicked, this, &frmClasses::AddClass_Click);

@@ -1,4 +1,7 @@
-// The class editor's controls and their arrangement; the handlers are in frmClasses.cpp.
+// The class editor's controls and their arrangement; the handlers are in frmClasses.cpp. The
+// fields come from the class record's description: each group of it is one column of the top
+// band or one frame of the lower band, its rows in the order of their places, each with its
+// caption label, so a column is placed, named, labelled and reached by Tab from there alone.
 #include "gui/app/DataControl.h"
 #include "gui/app/MenuKeys.h"
 #include "gui/app/Module1.h"
@@ -19,25 +22,19 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
-QString name(const char* base, int n)
-{
-    return QStringLiteral("%1%2").arg(QLatin1String(base)).arg(n);
-}
-
-// Where the class record's description puts a column in this window.
-const classrecord::EditorPlace& placeOf(QStringView column)
-{
-    return classrecord::fields()[classrecord::indexOf(column)].editor;
-}
+using classrecord::Control;
+using classrecord::Field;
+using classrecord::Group;
 
 // The columns of one group of the window, in the order of their rows.
-QList<const classrecord::Field*> group(classrecord::Group g)
+QList<const Field*> group(Group g)
 {
-    QList<const classrecord::Field*> out;
-    for (const classrecord::Field& f : classrecord::fields())
+    QList<const Field*> out;
+    for (const Field& f : classrecord::fields())
         if (f.editor.group == g)
             out.append(&f);
     std::sort(out.begin(), out.end(),
@@ -45,8 +42,34 @@ QList<const classrecord::Field*> group(classrecord::Group g)
     return out;
 }
 
-template <class Control>
-bool bindTo(QWidget* window, DataControl* data, const classrecord::Field& f)
+// The three columns of the top band, left to right. The third holds the navigator and the
+// buttons above its fields.
+constexpr Group kTopColumns[] = {Group::TopLeft, Group::TopMiddle, Group::TopRight};
+
+// The frames of the lower band, in reading order: left to right, each column top to bottom.
+struct Frame
+{
+    Group group;
+    const char* name;
+    const char* caption; // its access key moves the focus to its first control
+    int column;
+    int spacing; // between its rows
+};
+constexpr Frame kFrames[] = {
+    {Group::Weapons, "Frame1", "&Weapons", 0, 3}, {Group::Grenades, "Frame2", "&Grenades", 0, 3},
+    {Group::Items, "Frame3", "&Items", 1, 2},     {Group::Ammo, "Frame5", "A&mmo Limits", 1, 3},
+    {Group::Special, "Frame4", "&Special", 2, 1},
+};
+constexpr int kLowerColumns = 3;
+
+QLabel* captionLabel(const Field& f, QWidget* parent)
+{
+    auto* l = new QLabel(f.editor.label, parent);
+    l->setObjectName(f.editor.labelName);
+    return l;
+}
+
+template <class Control> bool bindTo(QWidget* window, DataControl* data, const Field& f)
 {
     auto* control = window->findChild<Control*>(f.editor.objectName);
     if (control)
@@ -58,8 +81,7 @@ bool bindTo(QWidget* window, DataControl* data, const classrecord::Field& f)
 // names there.
 void bindColumns(QWidget* window, DataControl* data)
 {
-    using classrecord::Control;
-    for (const classrecord::Field& f : classrecord::fields()) {
+    for (const Field& f : classrecord::fields()) {
         bool bound = true;
         switch (f.editor.control) {
         case Control::None:
@@ -83,24 +105,8 @@ void bindColumns(QWidget* window, DataControl* data)
 
 } // namespace
 
-void frmClasses::buildControls()
+void frmClasses::buildForm()
 {
-    auto label = [this](const QString& objectName, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(objectName);
-        return l;
-    };
-    auto field = [this](const QString& objectName, QLabel* caption, int width) {
-        auto* f = new QLineEdit(this);
-        f->setObjectName(objectName);
-        if (width > 0)
-            f->setFixedWidth(width);
-        caption->setBuddy(f);
-        return f;
-    };
-    const int textWidth = fontMetrics().horizontalAdvance(QLatin1Char('M')) * 14;
-    const int numberWidth = fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + 12;
-
     menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("menu"));
     QMenu* mnuFile = menu->addMenu(QStringLiteral("&File"));
@@ -113,228 +119,189 @@ void frmClasses::buildControls()
     connect(mnuSaveUnprotected, &QAction::triggered, this, &frmClasses::mnuSaveUnprotected_Click);
     openMenusWithF10(menu);
 
-    Label22 = label(QStringLiteral("Label22"), placeOf(u"package_name").label);
-    Label31 = label(placeOf(u"package_name").objectName, {});
-    Label31->setAccessibleName(
-        classrecord::fields()[classrecord::indexOf(u"package_name")].caption);
-    Label31->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette blue = Label31->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    Label31->setPalette(blue);
-    QFont bold = Label31->font();
-    bold.setBold(true);
-    Label31->setFont(bold);
-    Label16 = label(QStringLiteral("Label16"), placeOf(u"class_name").label);
-    fldClassName = field(placeOf(u"class_name").objectName, Label16, textWidth);
-    Label17 = label(QStringLiteral("Label17"), placeOf(u"model_name").label);
-    fldModel = field(placeOf(u"model_name").objectName, Label17, textWidth);
-    Label18 = label(QStringLiteral("Label18"), placeOf(u"skin_name1").label);
-    fldSkin1 = field(placeOf(u"skin_name1").objectName, Label18, textWidth);
-    Label13 = label(QStringLiteral("Label13"), placeOf(u"skin_name2").label);
-    fldSkin2 = field(placeOf(u"skin_name2").objectName, Label13, textWidth);
-    Label23 = label(QStringLiteral("Label23"), placeOf(u"class_num").label);
-    Text1 = field(placeOf(u"class_num").objectName, Label23, numberWidth);
-    Label20 = label(QStringLiteral("Label20"), placeOf(u"max_armor").label);
-    fldArmor = field(placeOf(u"max_armor").objectName, Label20, numberWidth);
-    Label21 = label(QStringLiteral("Label21"), placeOf(u"max_speed").label);
-    fldSpeed = field(placeOf(u"max_speed").objectName, Label21, numberWidth);
-    Label19 = label(QStringLiteral("Label19"), placeOf(u"max_health").label);
-    fldHealth = field(placeOf(u"max_health").objectName, Label19, numberWidth);
-
-    dbClassDef = new DataControl(*m.ui, this);
-    setBoundControl(dbClassDef);
-    dbClassDef->setObjectName(QStringLiteral("dbClassDef"));
-    dbClassDef->setCaption(QStringLiteral("Class Def"));
-    AddClass = new QPushButton(QStringLiteral("&Add  Class"), this);
-    AddClass->setObjectName(QStringLiteral("AddClass"));
-    Command1 = new QPushButton(QStringLiteral("&Delete Class"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    // Enter in a field must not press a button of the window.
-    for (QPushButton* b : {AddClass, Command1}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    Label24 = label(QStringLiteral("Label24"), placeOf(u"decoyskin").label);
-    fldDecoySkin = field(placeOf(u"decoyskin").objectName, Label24, numberWidth);
-    Label32 = label(QStringLiteral("Label32"),
-                    QStringLiteral("(Note: Use File Menu To Export to Class File)"));
-    QPalette note = Label32->palette();
-    note.setColor(QPalette::WindowText, Qt::blue);
-    Label32->setPalette(note);
-
-    // A frame's access key moves the focus to its first control.
-    Frame1 = new QGroupBox(QStringLiteral("&Weapons"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    for (int s = 1; s <= 10; ++s) {
-        weaponRowLabels[s] = new QLabel(QStringLiteral("%1.").arg(s), Frame1);
-        weaponRowLabels[s]->setObjectName(name("Label", s + 1)); // Label2 .. Label11
-    }
-    Label12 = new QLabel(QStringLiteral("Blaster"), Frame1);
-    Label12->setObjectName(QStringLiteral("Label12"));
-    Label12->setAccessibleName(QStringLiteral("Weapon 1: Blaster"));
-    for (int s = 2; s <= 10; ++s) {
-        w[s] = new SlotPickerBox(Frame1);
-        w[s]->setObjectName(name("w", s));
-        w[s]->setAccessibleName(QStringLiteral("Weapon %1").arg(s));
-        weaponRowLabels[s]->setBuddy(w[s]);
-    }
-
-    Frame2 = new QGroupBox(QStringLiteral("&Grenades"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    const char* grenadeLabelNames[] = {"", "Label1", "Label14", "Label15"};
-    for (int s = 1; s <= 3; ++s) {
-        grenadeRowLabels[s] = new QLabel(QStringLiteral("%1.").arg(s), Frame2);
-        grenadeRowLabels[s]->setObjectName(QLatin1String(grenadeLabelNames[s]));
-        g[s] = new SlotPickerBox(Frame2);
-        g[s]->setObjectName(name("g", s));
-        g[s]->setAccessibleName(QStringLiteral("Grenade %1").arg(s));
-        grenadeRowLabels[s]->setBuddy(g[s]);
-    }
-
-    // The bound side of the slots: never shown, read by the pickers and stored by the
-    // data control.
-    auto hidden = [this](const QString& objectName, const QString& accessible) {
-        auto* f = new QLineEdit(this);
-        f->setObjectName(objectName);
-        f->setAccessibleName(accessible);
-        f->setFocusPolicy(Qt::NoFocus);
-        f->hide();
-        return f;
+    // A name is fourteen wide letters wide, a number eight digits and a margin.
+    const int textWidth = fontMetrics().horizontalAdvance(QLatin1Char('M')) * 14;
+    const int numberWidth = fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + 12;
+    auto textField = [&](const Field& f, QLabel* caption, QWidget* parent) {
+        auto* field = new QLineEdit(parent);
+        field->setObjectName(f.editor.objectName);
+        field->setFixedWidth(f.kind == schema::Kind::Text ? textWidth : numberWidth);
+        caption->setBuddy(field);
+        return field;
     };
-    for (int s = 1; s <= 10; ++s)
-        dw[s] = hidden(name("dw", s), QStringLiteral("Weapon %1").arg(s));
-    for (int s = 1; s <= 3; ++s)
-        dg[s] = hidden(name("dg", s), QStringLiteral("Grenade %1").arg(s));
+    // Reading order: the top band column by column, then the frames.
+    QList<QWidget*> tabChain;
 
-    Frame3 = new QGroupBox(QStringLiteral("&Items"), this);
-    Frame3->setObjectName(QStringLiteral("Frame3"));
-    for (int k = 0; k < kItemBoxes; ++k) {
-        m_Check1[k] = new QCheckBox(Frame3);
-        m_Check1[k]->setObjectName(name("Check1_", k));
-        m_Check1[k]->setProperty("Tag", QStringLiteral("0"));
-    }
-
-    Frame5 = new QGroupBox(QStringLiteral("A&mmo Limits"), this);
-    Frame5->setObjectName(QStringLiteral("Frame5"));
-    const QList<const classrecord::Field*> ammo = group(classrecord::Group::Ammo);
-    Q_ASSERT(ammo.size() == qsizetype(ammoFields.size()));
-    for (int a = 0; a < int(ammoFields.size()); ++a) {
-        ammoLabels[a] = new QLabel(ammo[a]->editor.label, Frame5);
-        ammoLabels[a]->setObjectName(name("Label", 25 + a));
-        ammoFields[a] = new QLineEdit(Frame5);
-        ammoFields[a]->setObjectName(ammo[a]->editor.objectName);
-        ammoFields[a]->setFixedWidth(numberWidth);
-        ammoLabels[a]->setBuddy(ammoFields[a]);
-    }
-
-    Frame4 = new QGroupBox(QStringLiteral("&Special"), this);
-    Frame4->setObjectName(QStringLiteral("Frame4"));
-    for (int k = 0; k < kSpecialBoxes; ++k) {
-        m_special[k] = new QCheckBox(Frame4);
-        m_special[k]->setObjectName(name("special_", k));
-        m_special[k]->setProperty("Tag", QStringLiteral("0"));
-    }
-
-    bindColumns(this, dbClassDef);
-}
-
-void frmClasses::buildLayout()
-{
+    // The top band: a line for the note, then the rows of the columns, each column's fields
+    // standing at the foot of the band.
     auto* top = new QGridLayout;
     top->setHorizontalSpacing(12);
-    top->addWidget(Label32, 0, 2, 1, 4, Qt::AlignRight);
-    auto addRow = [top](int row, int col, QLabel* caption, QWidget* control) {
-        top->addWidget(caption, row, col);
-        top->addWidget(control, row, col + 1, Qt::AlignLeft);
-    };
-    addRow(1, 0, Label22, Label31);
-    addRow(2, 0, Label16, fldClassName);
-    addRow(3, 0, Label17, fldModel);
-    addRow(4, 0, Label18, fldSkin1);
-    addRow(5, 0, Label13, fldSkin2);
-    addRow(2, 2, Label23, Text1);
-    addRow(3, 2, Label20, fldArmor);
-    addRow(4, 2, Label21, fldSpeed);
-    addRow(5, 2, Label19, fldHealth);
-    top->addWidget(dbClassDef, 1, 4, 2, 2, Qt::AlignBottom);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(AddClass);
-    buttons->addWidget(Command1);
-    top->addLayout(buttons, 3, 4, 1, 2);
-    addRow(5, 4, Label24, fldDecoySkin);
+    int bandRows = 0;
+    for (Group band : kTopColumns)
+        bandRows = qMax(bandRows, int(group(band).size()));
+    for (int c = 0; c < int(std::size(kTopColumns)); ++c) {
+        const int column = 2 * c; // the captions; the fields stand right of them
+        if (kTopColumns[c] == Group::TopRight) {
+            dbClassDef = new DataControl(*m.ui, this);
+            setBoundControl(dbClassDef);
+            dbClassDef->setObjectName(QStringLiteral("dbClassDef"));
+            dbClassDef->setCaption(QStringLiteral("Class Def"));
+            AddClass = new QPushButton(QStringLiteral("&Add  Class"), this);
+            AddClass->setObjectName(QStringLiteral("AddClass"));
+            Command1 = new QPushButton(QStringLiteral("&Delete Class"), this);
+            Command1->setObjectName(QStringLiteral("Command1"));
+            // Enter in a field must not press a button of the window.
+            for (QPushButton* b : {AddClass, Command1}) {
+                b->setAutoDefault(false);
+                b->setDefault(false);
+            }
+            top->addWidget(dbClassDef, 1, column, 2, 2, Qt::AlignBottom);
+            auto* buttons = new QHBoxLayout;
+            buttons->addWidget(AddClass);
+            buttons->addWidget(Command1);
+            top->addLayout(buttons, 3, column, 1, 2);
+            for (const char* nav : {"btnFirst", "btnPrevious", "btnNext", "btnLast"})
+                if (auto* b = dbClassDef->findChild<QToolButton*>(QLatin1String(nav)))
+                    tabChain.append(b);
+            tabChain << AddClass << Command1;
+        }
+        const QList<const Field*> fields = group(kTopColumns[c]);
+        for (int r = 0; r < fields.size(); ++r) {
+            const Field& f = *fields[r];
+            QLabel* caption = captionLabel(f, this);
+            QWidget* control = nullptr;
+            if (f.editor.control == Control::Label) {
+                // Shown only, in blue bold, and selectable for copying.
+                auto* shown = new QLabel(this);
+                shown->setObjectName(f.editor.objectName);
+                shown->setAccessibleName(f.caption);
+                shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                QPalette blue = shown->palette();
+                blue.setColor(QPalette::WindowText, Qt::blue);
+                shown->setPalette(blue);
+                QFont bold = shown->font();
+                bold.setBold(true);
+                shown->setFont(bold);
+                control = shown;
+            } else {
+                control = textField(f, caption, this);
+                tabChain.append(control);
+            }
+            const int row = 1 + bandRows - int(fields.size()) + r;
+            top->addWidget(caption, row, column);
+            top->addWidget(control, row, column + 1, Qt::AlignLeft);
+        }
+    }
+    auto* note = new QLabel(QStringLiteral("(Note: Use File Menu To Export to Class File)"), this);
+    note->setObjectName(QStringLiteral("Label32"));
+    QPalette blue = note->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    note->setPalette(blue);
+    top->addWidget(note, 0, 2, 1, 4, Qt::AlignRight);
     top->setColumnStretch(1, 1);
     top->setColumnStretch(3, 1);
 
-    auto* weapons = new QGridLayout(Frame1);
-    weapons->setVerticalSpacing(3);
-    for (int s = 1; s <= 10; ++s) {
-        weapons->addWidget(weaponRowLabels[s], s - 1, 0, Qt::AlignRight);
-        weapons->addWidget(s == 1 ? static_cast<QWidget*>(Label12) : w[s], s - 1, 1);
+    // The lower band: the frames, a row of the description to each row of a frame.
+    QList<QGroupBox*> frames[kLowerColumns];
+    for (const Frame& spec : kFrames) {
+        auto* frame = new QGroupBox(QString::fromLatin1(spec.caption), this);
+        frame->setObjectName(QLatin1String(spec.name));
+        frames[spec.column].append(frame);
+        const QList<const Field*> fields = group(spec.group);
+        if (fields.isEmpty())
+            continue;
+        if (fields.first()->editor.control == Control::Check) {
+            // A control array: one box to each flag, its caption and tag from the reference
+            // row that it stands for (filled at the load).
+            auto* boxes = new QVBoxLayout(frame);
+            boxes->setSpacing(spec.spacing);
+            for (const Field* f : fields) {
+                auto* box = new QCheckBox(frame);
+                box->setObjectName(f->editor.objectName);
+                box->setProperty("Tag", QStringLiteral("0"));
+                if (spec.group == Group::Items)
+                    m_Check1.at(f->editor.row) = box;
+                else
+                    m_special.at(f->editor.row) = box;
+                boxes->addWidget(box);
+                tabChain.append(box);
+            }
+            boxes->addStretch(1);
+            continue;
+        }
+        // Rows of a caption and a text field, or of a slot's number and its picker, which
+        // takes the frame's width.
+        auto* grid = new QGridLayout(frame);
+        grid->setVerticalSpacing(spec.spacing);
+        if (fields.first()->editor.control == Control::Slot)
+            grid->setColumnStretch(1, 1);
+        for (int r = 0; r < fields.size(); ++r) {
+            const Field& f = *fields[r];
+            QLabel* caption = captionLabel(f, frame);
+            if (f.editor.control == Control::Text) {
+                grid->addWidget(caption, r, 0);
+                grid->addWidget(textField(f, caption, frame), r, 1, Qt::AlignLeft);
+                tabChain.append(caption->buddy());
+                continue;
+            }
+            // A slot: the row's number, the picker the user chooses from, and behind it the
+            // hidden field that holds the identifier, bound to the column, read by the
+            // picker and stored by the data control. The fixed first weapon has no picker.
+            const int slot = f.editor.row + 1;
+            const bool weapon = spec.group == Group::Weapons;
+            auto* hidden = new QLineEdit(this);
+            hidden->setObjectName(f.editor.objectName);
+            hidden->setAccessibleName(f.caption);
+            hidden->setFocusPolicy(Qt::NoFocus);
+            hidden->hide();
+            if (weapon)
+                dw.at(slot) = hidden;
+            else
+                dg.at(slot) = hidden;
+            QWidget* shown = nullptr;
+            if (!f.file.fixedText.isEmpty()) {
+                auto* fixed = new QLabel(QStringLiteral("Blaster"), frame);
+                fixed->setObjectName(QStringLiteral("Label12"));
+                fixed->setAccessibleName(QStringLiteral("%1: Blaster").arg(f.caption));
+                shown = fixed;
+            } else {
+                auto* picker = new SlotPickerBox(frame);
+                picker->setObjectName(f.name);
+                picker->setAccessibleName(f.caption);
+                caption->setBuddy(picker);
+                if (weapon)
+                    w.at(slot) = picker;
+                else
+                    g.at(slot) = picker;
+                tabChain.append(picker);
+                shown = picker;
+            }
+            grid->addWidget(caption, r, 0, Qt::AlignRight);
+            grid->addWidget(shown, r, 1);
+        }
     }
-    weapons->setColumnStretch(1, 1);
-    auto* grenades = new QGridLayout(Frame2);
-    grenades->setVerticalSpacing(3);
-    for (int s = 1; s <= 3; ++s) {
-        grenades->addWidget(grenadeRowLabels[s], s - 1, 0, Qt::AlignRight);
-        grenades->addWidget(g[s], s - 1, 1);
-    }
-    grenades->setColumnStretch(1, 1);
-    auto* items = new QVBoxLayout(Frame3);
-    items->setSpacing(2);
-    for (QCheckBox* b : m_Check1)
-        items->addWidget(b);
-    items->addStretch(1);
-    auto* ammo = new QGridLayout(Frame5);
-    ammo->setVerticalSpacing(3);
-    for (int a = 0; a < 6; ++a) {
-        ammo->addWidget(ammoLabels[a], a, 0);
-        ammo->addWidget(ammoFields[a], a, 1, Qt::AlignLeft);
-    }
-    auto* abilities = new QVBoxLayout(Frame4);
-    abilities->setSpacing(1);
-    for (QCheckBox* b : m_special)
-        abilities->addWidget(b);
-    abilities->addStretch(1);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(Frame1);
-    left->addWidget(Frame2);
-    left->addStretch(1);
-    auto* middle = new QVBoxLayout;
-    middle->addWidget(Frame3);
-    middle->addWidget(Frame5);
-    middle->addStretch(1);
+    // A column of one frame fills the band's height; the frames of a longer one stand at its
+    // top.
     auto* lower = new QHBoxLayout;
-    lower->addLayout(left, 1);
-    lower->addLayout(middle, 1);
-    lower->addWidget(Frame4, 1);
+    for (const QList<QGroupBox*>& column : frames) {
+        if (column.size() == 1) {
+            lower->addWidget(column.first(), 1);
+            continue;
+        }
+        auto* stack = new QVBoxLayout;
+        for (QGroupBox* frame : column)
+            stack->addWidget(frame);
+        stack->addStretch(1);
+        lower->addLayout(stack, 1);
+    }
 
     auto* main = new QVBoxLayout(this);
     main->setMenuBar(menu);
     main->addLayout(top);
     main->addSpacing(6);
     main->addLayout(lower, 1);
-}
 
-void frmClasses::setTabOrderChain()
-{
-    // Reading order: the top band column by column, then the frames left to right.
-    QList<QWidget*> chain = {fldClassName, fldModel, fldSkin1, fldSkin2,
-                             Text1,        fldArmor, fldSpeed, fldHealth};
-    for (const char* nav : {"btnFirst", "btnPrevious", "btnNext", "btnLast"})
-        if (auto* b = dbClassDef->findChild<QToolButton*>(QLatin1String(nav)))
-            chain.append(b);
-    chain << AddClass << Command1 << fldDecoySkin;
-    for (int s = 2; s <= 10; ++s)
-        chain.append(w[s]);
-    for (int s = 1; s <= 3; ++s)
-        chain.append(g[s]);
-    for (QCheckBox* b : m_Check1)
-        chain.append(b);
-    for (QLineEdit* f : ammoFields)
-        chain.append(f);
-    for (QCheckBox* b : m_special)
-        chain.append(b);
-    for (int i = 1; i < chain.size(); ++i)
-        setTabOrder(chain[i - 1], chain[i]);
+    for (int i = 1; i < tabChain.size(); ++i)
+        setTabOrder(tabChain[i - 1], tabChain[i]);
+    bindColumns(this, dbClassDef);
 }
