@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -46,6 +47,7 @@ private slots:
     void noNumberAfterTheLargest();
     void deleteMiddleAndLast();
     void addToAConfigurationDeletedMeanwhile();
+    void unreadableClassIsNoMissingOne();
     void nameWithApostrophe_data();
     void nameWithApostrophe();
     void refusedValueKeepsClassShown_data();
@@ -544,6 +546,37 @@ void TestClassEditor::addToAConfigurationDeletedMeanwhile()
              qPrintable(f.d.messages.join(QLatin1Char('\n'))));
     QCOMPARE(f.datValue(QStringLiteral("select count(*) from classdef")).toInt(), 0);
     QCOMPARE(f.d.busyDepth, 0);
+}
+
+// Opening the editor on a class, as the overview does: a class that is not there is told as
+// missing; a store that cannot be read is told as a failed read, with the store's reason.
+void TestClassEditor::unreadableClassIsNoMissingOne()
+{
+    EditorFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2}));
+    QVERIFY(f.openEditor(QStringLiteral("Alpha")));
+    f.d.expectMessage(QStringLiteral("The configuration 'Alpha' has no class 5."));
+    QVERIFY(!f.editor->showClass(5));
+    QVERIFY(f.d.allUsed());
+    QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("1"));
+
+    // The table out of the way stands for a store that cannot be read. (A server prepares no
+    // change of a table, so the statement is sent as it is.)
+    const auto rename = [&](const char* from, const char* to) {
+        QSqlQuery q(f.m->DatDB->db());
+        return q.exec(QStringLiteral("alter table %1 rename to %2").arg(from, to));
+    };
+    QVERIFY(rename("classdef", "classdef_away"));
+    auto back = qScopeGuard([&] { rename("classdef_away", "classdef"); });
+    f.d.expectMessageContaining({"The class 2 of 'Alpha' cannot be read: ", "classdef"});
+    QVERIFY(!f.editor->showClass(2));
+    QVERIFY(f.d.allUsed());
+
+    back.dismiss();
+    QVERIFY(rename("classdef_away", "classdef"));
+    QVERIFY(f.editor->showClass(2));
+    QCOMPARE(f.text(QStringLiteral("fldClassName")), QStringLiteral("C2"));
 }
 
 void TestClassEditor::nameWithApostrophe_data()

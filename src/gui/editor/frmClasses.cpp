@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 
 namespace {
 
@@ -122,25 +121,31 @@ bool frmClasses::Form_Load()
 
 bool frmClasses::showClass(int classNum)
 {
-    // The classes are in class number order, so the class's place is the number of classes
-    // before it.
     Recordset* rs = dbClassDef->recordset();
-    QSqlQuery q(m.DatDB->db());
-    q.prepare(QStringLiteral("SELECT count(*) FROM classdef WHERE package_name = ? AND "
-                             "class_num < ?"));
-    q.addBindValue(m.CurrentConfig);
-    q.addBindValue(classNum);
+    if (!rs)
+        return false;
+    // A store that cannot be read is told as such, with its reason: the class may well be
+    // there.
+    int position = 0;
     QString error;
-    if (rs && q.exec() && q.next() && rs->moveTo(q.value(0).toInt(), &error) &&
-        rs->field(QStringLiteral("class_num")).toInt() == classNum) {
-        dbClassDef->showRecordsetRow();
-        return true;
+    if (classes::classPosition(*m.DatDB, m.CurrentConfig, classNum, &position, &error)) {
+        QString why;
+        const bool read = rs->moveTo(position, &why);
+        const QVariant shown = rs->field(QStringLiteral("class_num"));
+        if (read && !shown.isNull() && shown.toInt() == classNum) {
+            dbClassDef->showRecordsetRow();
+            return true;
+        }
+        error = read ? QStringLiteral("The configuration '%1' has no class %2.")
+                           .arg(msgtext::shown(m.CurrentConfig))
+                           .arg(classNum)
+                     : classes::unreadableClass(m.CurrentConfig, classNum, why);
     }
-    if (rs)
-        dbClassDef->moveFirst();
-    m.ui->message(QStringLiteral("The configuration '%1' has no class %2.")
-                      .arg(msgtext::shown(m.CurrentConfig))
-                      .arg(classNum));
+    // The first class stays shown, as the load left it; the one message says what failed.
+    QString ignored;
+    rs->moveFirst(&ignored);
+    dbClassDef->showRecordsetRow();
+    m.ui->message(error);
     return false;
 }
 

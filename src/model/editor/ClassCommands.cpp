@@ -8,6 +8,21 @@
 
 namespace classes {
 
+namespace {
+
+// Runs a query for one row and stands on it. A statement the store cannot prepare (a table
+// it cannot read) keeps the store's own reason in lastError(), not the binding's.
+bool readOne(QSqlQuery& q, const QString& sql, const QVariantList& values)
+{
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return q.exec() && q.next();
+}
+
+} // namespace
+
 QString classSource()
 {
     return QStringLiteral("select * from classdef where package_name = ? "
@@ -19,9 +34,8 @@ bool nextClassNumber(Connection& dat, const QString& config, int* next, QString*
     Q_ASSERT(error);
     QSqlQuery q(dat.db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select max(class_num) from classdef where package_name = ?"));
-    q.addBindValue(config);
-    if (!q.exec() || !q.next()) {
+    if (!readOne(q, QStringLiteral("select max(class_num) from classdef where package_name = ?"),
+                 {config})) {
         *error = QStringLiteral("The class numbers of '%1' cannot be read: %2")
                      .arg(msgtext::shown(config), store::describe(q.lastError()));
         return false;
@@ -29,6 +43,30 @@ bool nextClassNumber(Connection& dat, const QString& config, int* next, QString*
     const QVariant highest = q.value(0);
     *next = (highest.isNull() ? 0 : highest.toInt()) + 1;
     return true;
+}
+
+bool classPosition(Connection& dat, const QString& config, int classNum, int* position,
+                   QString* error)
+{
+    Q_ASSERT(error);
+    QSqlQuery q(dat.db());
+    q.setForwardOnly(true);
+    if (!readOne(q,
+                 QStringLiteral("select count(*) from classdef where package_name = ? and "
+                                "class_num < ?"),
+                 {config, classNum})) {
+        *error = unreadableClass(config, classNum, store::describe(q.lastError()));
+        return false;
+    }
+    *position = q.value(0).toInt();
+    return true;
+}
+
+QString unreadableClass(const QString& config, int classNum, const QString& why)
+{
+    return QStringLiteral("The class %1 of '%2' cannot be read: %3")
+        .arg(classNum)
+        .arg(msgtext::shown(config), why);
 }
 
 QString defaultClassName(int number)

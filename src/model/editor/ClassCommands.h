@@ -19,6 +19,16 @@ QString classSource();
 // class. The result may exceed kMaxClassNumber; the caller refuses such a number.
 bool nextClassNumber(Connection& dat, const QString& config, int* next, QString* error);
 
+// The place of a class among the classes of its configuration in class number order (the
+// number of classes before it), for moving a recordset over classSource() to it; whether the
+// class is there, the row at that place says. False, with the store's reason, when the
+// classes cannot be read.
+bool classPosition(Connection& dat, const QString& config, int classNum, int* position,
+                   QString* error);
+
+// The message for a class that cannot be read, with the store's reason.
+QString unreadableClass(const QString& config, int classNum, const QString& why);
+
 // "Class #" and the number in sign-position form: "Class # 8", "Class #-3".
 QString defaultClassName(int number);
 
