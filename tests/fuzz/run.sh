@@ -58,7 +58,7 @@ if [ "$stale" = 1 ]; then
     # shellcheck disable=SC2086
     "$cxx" -std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -Wall -Wextra -I"$root/src" "${sources[@]}" $qtflags -o "$bin.tmp"
+        -Wall -Wextra -Wshadow -I"$root/src" "${sources[@]}" $qtflags -o "$bin.tmp"
     mv "$bin.tmp" "$bin"
 fi
 

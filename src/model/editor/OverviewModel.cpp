@@ -347,11 +347,11 @@ void OverviewModel::rowsChanged(const QList<int>& rows)
     QMetaObject::invokeMethod(
         this,
         [this] {
-            QList<int> rows;
-            rows.swap(m_changedRows);
-            if (rows.isEmpty())
+            QList<int> changed;
+            changed.swap(m_changedRows);
+            if (changed.isEmpty())
                 return;
-            const auto [lo, hi] = std::minmax_element(rows.begin(), rows.end());
+            const auto [lo, hi] = std::minmax_element(changed.begin(), changed.end());
             if (*hi < m_shown)
                 emit dataChanged(index(*lo, 0), index(*hi, overview::columnCount() - 1));
         },
