@@ -11,8 +11,8 @@
 // The class record, described once: every column of classdef with its kind, its default,
 // the caption of its field, its place in the class file and its place in the class editor.
 // The schema's classdef table, the class file writer and reader, the export's select, the
-// import's insert and the class editor's bindings are all generated from this list, so a
-// column is added here (and in a migration step and the editor's layout) and nowhere else.
+// import's insert and the class editor's controls, layout and bindings are all generated
+// from this list, so a column is added here (and in a migration step) and nowhere else.
 namespace classrecord {
 
 // The lines of a class in a class file, in file order.
