@@ -1,7 +1,7 @@
 #include "base/Settings.h"
 #include "base/Cp1252.h"
-#include "base/MessageText.h"
 #include "base/DurableFile.h"
+#include "base/MessageText.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,12 +9,12 @@
 
 #include "../store/RawStore.h"
 #include "Fixtures.h"
-#include "model/classfile/Import.h"
-#include "model/classfile/Scramble.h"
 #include "gui/config/frmConfig.h"
 #include "gui/editor/BalanceCharts.h"
 #include "gui/editor/frmClasses.h"
 #include "gui/editor/frmOverview.h"
+#include "model/classfile/Import.h"
+#include "model/classfile/Scramble.h"
 
 #include <QAction>
 #include <QDirIterator>

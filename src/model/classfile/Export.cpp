@@ -1,9 +1,9 @@
 #include "model/classfile/Export.h"
 
+#include "base/FileWriter.h"
 #include "base/MessageText.h"
 #include "base/Progress.h"
 #include "base/Settings.h"
-#include "base/FileWriter.h"
 #include "model/classfile/ClassFile.h"
 #include "model/classfile/ClassFileText.h"
 #include "model/config/ConfigCommands.h"
