@@ -1,6 +1,6 @@
 #include "store/Database.h"
-#include "base/MessageText.h"
 #include "base/FileWriter.h"
+#include "base/MessageText.h"
 
 #include "store/Migrations.h"
 #include "store/ServerStore.h"
