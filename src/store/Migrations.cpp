@@ -166,8 +166,8 @@ QString nameKeysUnfit(const StoreText& text, schema::Store)
 {
     const QString sql = text.tables.value(QStringLiteral("package"));
     if (!sql.contains(kNameColumn) || !sql.contains(kNameUnique))
-        return QStringLiteral("the table \"package\" does not hold the name and its key as "
-                              "version 2 made them");
+        return QStringLiteral("the table \"package\" lacks the name column and key that "
+                              "versions 1 and 2 made");
     return {};
 }
 
@@ -230,8 +230,8 @@ bool nameKeys(QSqlDatabase& db, schema::Store which, QString* error)
     const qsizetype name = create.indexOf(kNameColumn);
     const qsizetype unique = create.indexOf(kNameUnique);
     if (name < 0 || unique < name) {
-        *error = QStringLiteral("the table \"package\" does not hold the name and its key as "
-                                "version 2 made them");
+        *error = QStringLiteral("the table \"package\" lacks the name column and key that "
+                                "versions 1 and 2 made");
         return false;
     }
     create.insert(unique + kNameUnique.size(), kNameKeyUnique);

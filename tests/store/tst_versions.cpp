@@ -721,6 +721,14 @@ void TestVersions::versionThatDoesNotMatchItsTablesIsRefused_data()
         << config << 3 << 4 << QString()
         << "it records version 4, but the index \"package_list\" is missing, which version 4 "
            "has";
+    QTest::newRow("version 2, its package table made otherwise")
+        << config << 2 << 2
+        << "pragma legacy_alter_table = on;\nalter table package rename to package_old;\n"
+           "create table package (\n  id INTEGER PRIMARY KEY AUTOINCREMENT,\n  package_name "
+           "TEXT NOT NULL,\n  UNIQUE (package_name)\n);\ninsert into package select * from "
+           "package_old;\ndrop table package_old"
+        << "it records version 2, but the table \"package\" lacks the name column and key that "
+           "versions 1 and 2 made";
     QTest::newRow("version 3, the index's name taken")
         << config << 3 << 3 << "create table package_list (x)"
         << "it records version 3, but the name \"package_list\", which version 4 gives an "
@@ -742,8 +750,7 @@ void TestVersions::versionThatDoesNotMatchItsTablesIsRefused()
     const QString path = dir.filePath(storeFile(which));
     {
         RawStore db(path);
-        if (!sql.isEmpty())
-            QVERIFY(db.exec(sql));
+        QVERIFY(db.script(sql));
         QVERIFY(
             db.exec(QStringLiteral("pragma user_version = %1").arg(recorded == 1 ? 0 : recorded)));
         // Out of WAL mode, so that a switch to it would show in the file's bytes.
