@@ -19,6 +19,27 @@ const QString kCompanion = QStringLiteral("kivo-chart");
 
 } // namespace
 
+bool checkRequest(const QString& kind, const QString& path, QString* why)
+{
+    // The renderer's kinds and formats, told here too: kivo-cli does not link it.
+    static const QStringList kinds = {QStringLiteral("limits"), QStringLiteral("ammo"),
+                                      QStringLiteral("weapons")};
+    if (!kind.isEmpty() && !kinds.contains(kind)) {
+        *why = QStringLiteral("there is no chart of kind '%1': the kinds are limits, ammo and "
+                              "weapons.")
+                   .arg(msgtext::shown(kind));
+        return false;
+    }
+    if (!path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
+        !path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        *why = QStringLiteral("the chart's file %1 must end in .svg or .png, which say the "
+                              "picture's format.")
+                   .arg(msgtext::shown(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    return true;
+}
+
 void setDraw(Draw draw)
 {
     registered = draw;

@@ -33,6 +33,11 @@ struct Request
     QString kind;
 };
 
+// A chart kivo-cli can draw: the kind is empty (limits) or one of limits, ammo and weapons,
+// and the file's name ends in .svg or .png, which say the picture's format. Otherwise false
+// with the reason, a wrong command line.
+bool checkRequest(const QString& kind, const QString& path, QString* why);
+
 // Draws the chart, or has the companion program draw it. *code is the exit code to give.
 bool chart(model::Stores& m, const Request& request, Output& out, int* code, QString* error);
 

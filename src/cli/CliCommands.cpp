@@ -219,7 +219,7 @@ bool cmdModId(Env& e, QString* error)
         *error = QStringLiteral("The Mod ID cannot be empty.");
         return false;
     }
-    if (m.SetModID(e.args[0], error) != model::Stores::SetResult::Saved)
+    if (!m.SaveModID(e.args[0], error))
         return false;
     e.report(QStringLiteral("Mod ID set to %1.\n").arg(msgtext::shown(m.ModID)));
     return true;
@@ -501,8 +501,10 @@ const QString kDetails = QStringLiteral(
     "                             kivo-cli delete -- -old-\n"
     "\n"
     "Data directory, the first that applies: --data-dir DIR; the KIVO_DATA_DIR environment\n"
-    "variable; the program's own directory; the per-user data directory when the program's\n"
-    "directory cannot be written and holds no stores. Missing stores are created there.\n"
+    "variable; the program's own directory, when it holds the stores or a file kivo.portable;\n"
+    "otherwise the per-user data directory ($XDG_DATA_HOME/KIVO/kivo, by default\n"
+    "~/.local/share/KIVO/kivo), also when the program's directory could be written.\n"
+    "kivo-cli where prints the one in use and why. Missing stores are created there.\n"
     "The stores are on a server with --server URI or the KIVO_SERVER environment variable;\n"
     "kivo.ini stays in the data directory. Missing stores are created on the server.\n"
     "\n"
@@ -611,6 +613,10 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         return wrongUsage(err, QStringLiteral("--kind applies to chart only."));
     if (parser.isSet(replace) && !command->options.contains(kReplaceOption))
         return wrongUsage(err, QStringLiteral("--replace applies to push and pull only."));
+    // Before any store is opened: a picture that cannot be drawn is a wrong command line.
+    if (QString why; command->options.contains(kKindOption) &&
+                     !clichart::checkRequest(parser.value(kind), args[1], &why))
+        return wrongUsage(err, why);
     if (parser.isSet(dataDir) && parser.value(dataDir).isEmpty())
         return wrongUsage(err, QStringLiteral("--data-dir needs a directory."));
     if (parser.isSet(server) && parser.value(server).isEmpty())

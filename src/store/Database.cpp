@@ -97,8 +97,10 @@ bool keepCopy(const QString& path, int version, QString* kept, QString* error)
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
-                                     .arg(store::busyTimeoutMs()));
+            // Not opened read-only, though it writes nothing to the store: on a read-only
+            // connection VACUUM INTO loses count of a table's computed columns and fails.
+            db.setConnectOptions(
+                QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(store::busyTimeoutMs()));
             if (!db.open()) {
                 ok = false;
                 why = store::describe(db.lastError());
@@ -202,6 +204,7 @@ struct Shape
     int version = 0;
     QString why;
     bool finding = false;
+    QString mismatch; // why the tables are not those of the version recorded
 };
 
 // The read-only look runs on the SQLite C API: it is made before every open, and Qt's
@@ -229,15 +232,27 @@ Shape readShape(const QString& uri, schema::Store which)
                             nullptr) != SQLITE_OK)
             return failed();
         sqlite3_busy_timeout(db, store::busyTimeoutMs());
+        // Every table, index and view by name, each table with the statement that made it.
+        store::StoreText text;
         QStringList present;
         {
-            store::SqliteStatement q(
-                db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+            store::SqliteStatement q(db, QStringLiteral("SELECT type, lower(name), sql FROM "
+                                                        "sqlite_master"));
             if (!q.isValid())
                 return failed();
             store::SqliteStatement::Step step;
-            while ((step = q.step()) == store::SqliteStatement::Step::Row)
-                present.append(q.text(0).toLower());
+            while ((step = q.step()) == store::SqliteStatement::Step::Row) {
+                const QString type = q.text(0);
+                const QString name = q.text(1);
+                if (type == QLatin1String("table")) {
+                    present.append(name);
+                    text.tables.insert(name, q.text(2));
+                } else if (type == QLatin1String("index")) {
+                    text.indexes.insert(name);
+                }
+                if (type != QLatin1String("trigger"))
+                    text.names.insert(name);
+            }
             if (step == store::SqliteStatement::Step::Error)
                 return failed();
         }
@@ -279,7 +294,9 @@ Shape readShape(const QString& uri, schema::Store which)
                 if (!columns.contains(c))
                     return found(
                         QStringLiteral("the table \"%1\" has no column \"%2\"").arg(t->name, c));
+            text.columns.insert(t->name, columns);
         }
+        shape.mismatch = store::versionMismatch(text, which, shape.version);
     }();
     sqlite3_close(db);
     return shape;
@@ -438,6 +455,12 @@ bool inspect(const QString& path, schema::Store which, int* version, QString* er
         return fail(shape.finding ? QStringLiteral("it is not a KIVO store (%1)").arg(shape.why)
                                   : explained(shape.why, path));
     *version = shape.version;
+    // An upgrade would start from the step after the version recorded, and a step that does
+    // not find what it changes fails or changes the wrong thing.
+    if (!shape.mismatch.isEmpty())
+        return fail(QStringLiteral("%1; a store whose version does not match its tables is not "
+                                   "upgraded. It was left unchanged.")
+                        .arg(shape.mismatch));
     if (shape.version > currentVersion())
         return fail(QStringLiteral("it was made by a newer KIVO: it is a store of version %1, and "
                                    "this program knows the versions up to %2. It was left "

@@ -44,41 +44,146 @@ bool tableSql(QSqlDatabase& db, const QString& table, QString* sql, QString* err
     return true;
 }
 
+// A name as SQL reads it whatever it holds: a column the user added may be called anything.
+QString identifier(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+bool statements(QSqlDatabase& db, const QString& sql, const QString& value, QStringList* out,
+                QString* error)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    q.addBindValue(value);
+    if (!q.exec()) {
+        *error = describe(q.lastError());
+        return false;
+    }
+    while (q.next())
+        out->append(q.value(0).toString());
+    return true;
+}
+
+// The table's columns that take a value, in table order: generated ones are computed.
+bool storedColumns(QSqlDatabase& db, const QString& table, QStringList* columns, QString* error)
+{
+    return statements(db,
+                      QStringLiteral("select name from pragma_table_xinfo(?) where hidden = 0 "
+                                     "order by cid"),
+                      table, columns, error);
+}
+
 using CopyRows = std::function<bool(const QString& from, QString* error)>;
 
 // Builds the table anew from createSql and moves its rows over: SQLite changes neither a
 // table's key nor its constraints in place. The old table is renamed out of the way first,
-// so the new one is created under its own name with exactly the statement given.
+// so the new one is created under its own name with exactly the statement given. Its indexes
+// and triggers, the user's own too, are made again once the rows are in: the old table takes
+// its triggers with it when it goes, and a trigger must not fire for rows that only move.
 bool rebuild(QSqlDatabase& db, const QString& table, const QString& createSql, const CopyRows& copy,
              QString* error)
 {
-    QStringList indexes;
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select sql from sqlite_master where type = 'index' and "
-                                 "tbl_name = ? and sql is not null"));
-        q.addBindValue(table);
-        if (!q.exec()) {
-            *error = describe(q.lastError());
-            return false;
-        }
-        while (q.next())
-            indexes << q.value(0).toString();
-    }
+    QStringList indexes, triggers;
+    const QString of = QStringLiteral("select sql from sqlite_master where type = '%1' and "
+                                      "lower(tbl_name) = lower(?) and sql is not null order by "
+                                      "rowid");
+    if (!statements(db, of.arg(QStringLiteral("index")), table, &indexes, error) ||
+        !statements(db, of.arg(QStringLiteral("trigger")), table, &triggers, error))
+        return false;
     const QString old = table + QStringLiteral("_before_upgrade");
     if (!exec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(table, old), error) ||
         !exec(db, createSql, error) || !copy(old, error) ||
         !exec(db, QStringLiteral("DROP TABLE %1").arg(old), error))
         return false;
-    for (const QString& index : indexes)
-        if (!exec(db, index, error))
+    for (const QString& statement : indexes + triggers)
+        if (!exec(db, statement, error))
             return false;
     return true;
 }
 
+// Every row with every column: the new table has the old one's columns, in its order.
 bool copyAll(QSqlDatabase& db, const QString& table, const QString& from, QString* error)
 {
-    return exec(db, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, from), error);
+    QStringList columns;
+    if (!storedColumns(db, from, &columns, error))
+        return false;
+    for (QString& c : columns)
+        c = identifier(c);
+    const QString list = columns.join(QStringLiteral(", "));
+    return exec(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(table, list, from),
+                error);
+}
+
+const QString kKeyOfVersion1 = QStringLiteral("(\n  id INTEGER PRIMARY KEY,\n");
+const QString kKeyOfVersion2 = QStringLiteral("(\n  id INTEGER PRIMARY KEY AUTOINCREMENT,\n");
+
+// The name column and the key of package as versions 1 and 2 made them; version 3 puts the
+// name's key beside them. Columns the user added stand after the last column, before the keys.
+const QString kNameColumn =
+    QStringLiteral("package_name TEXT COLLATE NOCASE NOT NULL CONSTRAINT package_name CHECK "
+                   "(package_name IS NULL OR typeof(package_name) = 'text')");
+const QString kNameKeyColumn =
+    QStringLiteral(",\n  package_key TEXT NOT NULL CONSTRAINT package_key CHECK "
+                   "(package_key IS NULL OR typeof(package_key) = 'text')");
+const QString kNameUnique = QStringLiteral("UNIQUE (package_name)");
+const QString kNameKeyUnique = QStringLiteral(",\n  UNIQUE (package_key)");
+
+QStringList tablesOf(schema::Store which)
+{
+    QStringList out;
+    for (const schema::Table* t : schema::tables(which))
+        out.append(t->name);
+    return out;
+}
+
+QString keysLacking(const StoreText& text, schema::Store which)
+{
+    for (const QString& table : tablesOf(which))
+        if (!text.tables.value(table).contains(kKeyOfVersion2))
+            return QStringLiteral("the key of the table \"%1\" is not AUTOINCREMENT").arg(table);
+    return {};
+}
+
+QString keysUnfit(const StoreText& text, schema::Store which)
+{
+    for (const QString& table : tablesOf(which))
+        if (!text.tables.value(table).contains(kKeyOfVersion1))
+            return QStringLiteral("the table \"%1\" does not begin with the key of version 1")
+                .arg(table);
+    return {};
+}
+
+QString nameKeysLacking(const StoreText& text, schema::Store)
+{
+    if (text.columns.value(QStringLiteral("package")).contains(QLatin1String("package_key")))
+        return {};
+    return QStringLiteral("the table \"package\" has no column \"package_key\"");
+}
+
+QString nameKeysUnfit(const StoreText& text, schema::Store)
+{
+    const QString sql = text.tables.value(QStringLiteral("package"));
+    if (!sql.contains(kNameColumn) || !sql.contains(kNameUnique))
+        return QStringLiteral("the table \"package\" lacks the name column and key that "
+                              "versions 1 and 2 made");
+    return {};
+}
+
+QString listIndexLacking(const StoreText& text, schema::Store)
+{
+    if (text.indexes.contains(QStringLiteral("package_list")))
+        return {};
+    return QStringLiteral("the index \"package_list\" is missing");
+}
+
+QString listIndexUnfit(const StoreText& text, schema::Store)
+{
+    if (text.names.contains(QStringLiteral("package_list")))
+        return QStringLiteral("the name \"package_list\", which version 4 gives an index, is "
+                              "taken");
+    return {};
 }
 
 // Version 2: every table's key is AUTOINCREMENT, so an id is never given to a second row.
@@ -90,18 +195,17 @@ bool autoincrementKeys(QSqlDatabase& db, schema::Store which, QString* error)
             ? QStringList{QStringLiteral("package"), QStringLiteral("classdef")}
             : QStringList{QStringLiteral("weapon"), QStringLiteral("grenade"),
                           QStringLiteral("item"), QStringLiteral("special")};
-    const QString before = QStringLiteral("(\n  id INTEGER PRIMARY KEY,\n");
-    const QString after = QStringLiteral("(\n  id INTEGER PRIMARY KEY AUTOINCREMENT,\n");
     for (const QString& table : tables) {
         QString sql;
         if (!tableSql(db, table, &sql, error))
             return false;
-        if (!sql.contains(before)) {
+        // The table's own statement, with the columns the user added.
+        if (!sql.contains(kKeyOfVersion1)) {
             *error = QStringLiteral("the table \"%1\" does not begin with the key of version 1")
                          .arg(table);
             return false;
         }
-        sql.replace(before, after);
+        sql.replace(kKeyOfVersion1, kKeyOfVersion2);
         const CopyRows copy = [&](const QString& from, QString* why) {
             return copyAll(db, table, from, why);
         };
@@ -114,22 +218,31 @@ bool autoincrementKeys(QSqlDatabase& db, schema::Store which, QString* error)
 // Version 3: package_key beside every configuration name, unique. Names that fold alike
 // could be stored side by side before (SQLite's NOCASE folds A-Z only, so "Émile" and
 // "émile" both went in); every row is kept, and the later of two such names gets a key
-// made unique by its id, so each is still found by its exact name.
+// made unique by its id, so each is still found by its exact name. The table keeps the
+// columns the user added, after the key, with their values.
 bool nameKeys(QSqlDatabase& db, schema::Store which, QString* error)
 {
     if (which != schema::Store::Config)
         return true;
-    const QString create =
-        QStringLiteral("CREATE TABLE package (\n"
-                       "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
-                       "  package_name TEXT COLLATE NOCASE NOT NULL CONSTRAINT package_name CHECK "
-                       "(package_name IS NULL OR typeof(package_name) = 'text'),\n"
-                       "  package_key TEXT NOT NULL CONSTRAINT package_key CHECK "
-                       "(package_key IS NULL OR typeof(package_key) = 'text'),\n"
-                       "  UNIQUE (package_name),\n"
-                       "  UNIQUE (package_key)\n"
-                       ")");
+    QString create;
+    if (!tableSql(db, QStringLiteral("package"), &create, error))
+        return false;
+    const qsizetype name = create.indexOf(kNameColumn);
+    const qsizetype unique = create.indexOf(kNameUnique);
+    if (name < 0 || unique < name) {
+        *error = QStringLiteral("the table \"package\" lacks the name column and key that "
+                                "versions 1 and 2 made");
+        return false;
+    }
+    create.insert(unique + kNameUnique.size(), kNameKeyUnique);
+    create.insert(name + kNameColumn.size(), kNameKeyColumn);
     const CopyRows copy = [&](const QString& from, QString* why) {
+        // The keys are made here, and the rows then move whole, every value as stored.
+        if (!exec(db,
+                  QStringLiteral("CREATE TEMP TABLE package_keys (id INTEGER PRIMARY KEY, "
+                                 "package_key TEXT NOT NULL)"),
+                  why))
+            return false;
         QSqlQuery rows(db);
         rows.setForwardOnly(true);
         if (!rows.exec(QStringLiteral("SELECT id, package_name FROM %1 ORDER BY id").arg(from))) {
@@ -138,24 +251,38 @@ bool nameKeys(QSqlDatabase& db, schema::Store which, QString* error)
         }
         QSqlQuery insert(db);
         insert.prepare(
-            QStringLiteral("INSERT INTO package (id, package_name, package_key) VALUES (?, ?, ?)"));
+            QStringLiteral("INSERT INTO temp.package_keys (id, package_key) VALUES (?, ?)"));
         QSet<QString> taken;
         while (rows.next()) {
             const qint64 id = rows.value(0).toLongLong();
-            const QString name = rows.value(1).toString();
-            QString key = nameKey(name);
+            QString key = nameKey(rows.value(1).toString());
             while (taken.contains(key))
                 key += QChar(0x0001) + QString::number(id);
             taken.insert(key);
             insert.addBindValue(id);
-            insert.addBindValue(name);
             insert.addBindValue(key);
             if (!insert.exec()) {
                 *why = describe(insert.lastError());
                 return false;
             }
         }
-        return true;
+        rows.finish();
+        insert.finish();
+        QStringList columns;
+        if (!storedColumns(db, from, &columns, why))
+            return false;
+        QStringList into{QStringLiteral("package_key")}, values{QStringLiteral("k.package_key")};
+        for (const QString& c : columns) {
+            into << identifier(c);
+            values << QStringLiteral("o.") + identifier(c);
+        }
+        return exec(db,
+                    QStringLiteral("INSERT INTO package (%1) SELECT %2 FROM %3 o JOIN "
+                                   "temp.package_keys k ON k.id = o.id")
+                        .arg(into.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+                             from),
+                    why) &&
+               exec(db, QStringLiteral("DROP TABLE temp.package_keys"), why);
     };
     return rebuild(db, QStringLiteral("package"), create, copy, error);
 }
@@ -176,12 +303,27 @@ bool listIndex(QSqlDatabase& db, schema::Store which, QString* error)
 const QList<Migration>& migrations()
 {
     static const QList<Migration> all = {
-        {2, QStringLiteral("row ids that are never given again"), {}, autoincrementKeys},
+        {2,
+         QStringLiteral("row ids that are never given again"),
+         {},
+         std::nullopt,
+         keysLacking,
+         keysUnfit,
+         autoincrementKeys},
         {3,
          QStringLiteral("configuration names unique without regard to case"),
          {QStringLiteral("package.package_key")},
+         schema::Store::Config,
+         nameKeysLacking,
+         nameKeysUnfit,
          nameKeys},
-        {4, QStringLiteral("the list read from an index"), {}, listIndex},
+        {4,
+         QStringLiteral("the list read from an index"),
+         {},
+         schema::Store::Config,
+         listIndexLacking,
+         listIndexUnfit,
+         listIndex},
     };
     return all;
 }
@@ -204,6 +346,32 @@ QStringList columnsAt(const schema::Table& table, int version)
         }
     }
     return columns;
+}
+
+QString versionMismatch(const StoreText& text, schema::Store store, int version)
+{
+    for (const Migration& m : migrations()) {
+        if (m.only && *m.only != store)
+            continue;
+        const QString lacking = m.lacks(text, store);
+        if (m.version <= version) {
+            if (!lacking.isEmpty())
+                return QStringLiteral("it records version %1, but %2, which version %3 has")
+                    .arg(version)
+                    .arg(lacking)
+                    .arg(m.version);
+            continue;
+        }
+        if (lacking.isEmpty())
+            return QStringLiteral("it records version %1, but it holds what version %2 adds (%3)")
+                .arg(version)
+                .arg(m.version)
+                .arg(m.what);
+        const QString unfit = m.unfit(text, store);
+        if (!unfit.isEmpty())
+            return QStringLiteral("it records version %1, but %2").arg(version).arg(unfit);
+    }
+    return {};
 }
 
 } // namespace store

@@ -4,6 +4,8 @@
 #include "base/MessageText.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
+#include "store/ServerNotices.h"
+#include "store/ServerUri.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -74,17 +76,12 @@ bool exec(QSqlDatabase& db, const QString& sql, QString* error)
     return exec(db, sql, {}, error);
 }
 
-void ignoreNotice(void*, const char*) {}
-
 // The settings every connection to a store works with: its schema first on the search
 // path, so the program's statements name tables as they do in a file, and the time a lock
 // is waited for before it is reported, as a file's busy timeout.
 bool configure(QSqlDatabase& db, schema::Store store, QString* error)
 {
-    // The server's notices (a warning, a note on a name it shortened) are for its own log:
-    // libpq would print them on standard error, where a command prints one line on failure.
-    if (PGconn* c = handleOf(db))
-        pq().PQsetNoticeProcessor(c, ignoreNotice, nullptr);
+    noteNotices(handleOf(db));
     return exec(
         db,
         QStringLiteral("SELECT set_config('search_path', ?, false), "
@@ -151,12 +148,20 @@ bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why
                                  : QStringLiteral("it records no version");
         return true;
     }
+    // A second row would leave the version to the order the server reads them in.
     QSqlQuery v;
-    if (!exec(db, QStringLiteral("SELECT version FROM %1.%2").arg(s, versionTable()), {}, error,
-              &v))
+    if (!exec(db,
+              QStringLiteral("SELECT version, count(*) OVER () FROM %1.%2").arg(s, versionTable()),
+              {}, error, &v))
         return false;
     if (!v.next()) {
         *why = QStringLiteral("it records no version");
+        return true;
+    }
+    if (v.value(1).toLongLong() > 1) {
+        *why = QStringLiteral("its table %1 holds %2 rows, and a store records one version")
+                   .arg(versionTable())
+                   .arg(v.value(1).toLongLong());
         return true;
     }
     *version = v.value(0).toInt();
@@ -252,7 +257,13 @@ bool createIfMissing(QSqlDatabase& db, schema::Store store, QString* error)
 
 bool connect(QSqlDatabase& db, QString* error)
 {
-    if (db.open())
+    bool opened = false;
+    {
+        // What the server says while the connection is made comes as a note too.
+        HeldStandardError held;
+        opened = db.open();
+    }
+    if (opened)
         return true;
     *error = describe(db.lastError());
     return false;
@@ -260,14 +271,26 @@ bool connect(QSqlDatabase& db, QString* error)
 
 // The URI as the keywords of a libpq connection string, each value quoted, in the form Qt's
 // driver takes them: it reads no URI, and it turns every ';' of its options into a blank.
-// The password is refused: it would stand in a message or a process list.
+// A password is refused, and so is a URI that may hold one libpq would take for something
+// else: it would stand in a message or a process list. No message quotes such a URI.
 bool connectionOptions(const QString& uri, QString* options, QString* error)
 {
     Q_ASSERT(error);
+    const QString refusedPassword =
+        QStringLiteral("the server URI carries a password; give it through PGPASSWORD or "
+                       "~/.pgpass instead, so it is never shown or kept");
     if (!isServer(uri)) {
+        // Another scheme's URI may hold a password as well: only its scheme is shown.
+        const qsizetype scheme = uri.indexOf(QLatin1String("://"));
         *error = QStringLiteral("the server \"%1\" is not a PostgreSQL connection URI (it must "
                                 "begin with postgresql://)")
-                     .arg(msgtext::shown(uri));
+                     .arg(msgtext::shown(scheme < 0 ? uri : uri.left(scheme + 3) + QChar(0x2026)));
+        return false;
+    }
+    if (mayHoldSplitPassword(uri)) {
+        *error = refusedPassword + QStringLiteral(" (an '@' after its host part reads as a "
+                                                  "password holding a '/'; an '@' of a "
+                                                  "database name is written %40)");
         return false;
     }
     if (!libpq::load(error))
@@ -276,11 +299,10 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
     PQconninfoOption* parsed = pq().PQconninfoParse(uri.toUtf8().constData(), &why);
     if (!parsed) {
         // libpq's reason may quote the URI, and with it a password.
-        QString reason = why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory");
-        static const QRegularExpression password(
-            QStringLiteral("^(postgres(?:ql)?://[^@/?:]*):[^@/?]*@"));
-        reason.replace(uri, QString(uri).replace(password, QStringLiteral("\\1:…@")));
-        *error = QStringLiteral("the server URI cannot be read: %1").arg(msgtext::shown(reason));
+        const QString reason =
+            why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory");
+        *error = QStringLiteral("the server URI cannot be read: %1")
+                     .arg(msgtext::shown(readingError(reason, uri)));
         pq().PQfreemem(why);
         return false;
     }
@@ -291,11 +313,9 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
             continue;
         const QString keyword = QString::fromUtf8(o->keyword);
         QString value = QString::fromUtf8(o->val);
-        if (keyword == QLatin1String("password")) {
+        if (keyword == QLatin1String("password") || keyword == QLatin1String("sslpassword")) {
             // Said without the URI: it holds the password.
-            refused = QStringLiteral("the server URI carries a password; give it through "
-                                     "PGPASSWORD or ~/.pgpass instead, so it is never shown or "
-                                     "kept");
+            refused = refusedPassword;
         } else if (value.contains(QLatin1Char(';'))) {
             refused = QStringLiteral("the value of %1 in the server URI holds a ';', which Qt's "
                                      "PostgreSQL driver cannot pass on")
@@ -375,8 +395,7 @@ bool inspect(const QString& uri, QString* error)
         } else if (!connect(db, &why)) {
             ok = false;
         } else {
-            if (PGconn* c = handleOf(db))
-                pq().PQsetNoticeProcessor(c, ignoreNotice, nullptr);
+            noteNotices(handleOf(db));
             for (schema::Store store : {schema::Store::Config, schema::Store::Reference}) {
                 QSqlQuery found;
                 ok = exec(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"),

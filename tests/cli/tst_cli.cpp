@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -372,6 +373,8 @@ private slots:
     void serverOption();
     void transferWithAServerOutOfReach_data();
     void transferWithAServerOutOfReach();
+    void serverNoticesStayOffStandardError_data();
+    void serverNoticesStayOffStandardError();
     void process_data();
     void process();
     void edges_data();
@@ -391,8 +394,10 @@ void TestCli::help()
     for (const char* text :
          {"list", "export NAME FILE [--plain]", "import FILE NAME", "show FILE", "check FILE",
           "modid [NEW]", "copy SOURCE NEW", "delete NAME", "where", "--data-dir DIR",
-          "KIVO_DATA_DIR", "program's own directory", "per-user data directory", "-v, --version",
-          "kivo-cli delete -- -old-", "A FILE of - is standard input"})
+          "KIVO_DATA_DIR",
+          "program's own directory, when it holds the stores or a file kivo.portable",
+          "per-user data directory", "also when the program's directory could be written",
+          "-v, --version", "kivo-cli delete -- -old-", "A FILE of - is standard input"})
         QVERIFY2(r.out.contains(QLatin1String(text)), text);
     // The usage is built from the commands: each synopsis starts a line, in one column.
     for (const char* synopsis : {"  list ", "  export NAME FILE [--plain] ", "  where "})
@@ -903,6 +908,76 @@ void TestCli::transferWithAServerOutOfReach()
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
+void TestCli::serverNoticesStayOffStandardError_data()
+{
+    QTest::addColumn<QString>("sql"); // run on the server's configuration store first
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("debug");   // KIVO_DEBUG set
+    QTest::addColumn<QString>("said"); // standard error's one line, or with KIVO_DEBUG a part
+
+    const QString warning =
+        "create function kivo_dat.warn() returns trigger language plpgsql as $$ begin raise "
+        "warning 'mind the gap'; raise notice 'noted'; return new; end $$; create trigger warn "
+        "before insert on package for each row execute function kivo_dat.warn()";
+    const QString refusal =
+        "create function kivo_dat.refuse() returns trigger language plpgsql as $$ begin raise "
+        "warning 'mind the gap'; raise exception 'classes are closed'; end $$; create trigger "
+        "refuse before insert on classdef for each row execute function kivo_dat.refuse()";
+    // What the server says to every new connection of a database whose collation it cannot
+    // check: it comes while the connection is made, before a statement.
+    const QString atConnection = "update pg_catalog.pg_database set datcollversion = '0.1' where "
+                                 "datname = current_database()";
+    const QStringList import = {"import", fixturePath("team_alpha.class"), "Beta"};
+    QTest::newRow("a trigger's warning, the command done") << warning << import << 0 << false << "";
+    QTest::newRow("a trigger's warning, the command refused")
+        << refusal << import << 1 << false
+        << "kivo-cli: Line 4: the class \"Heavy Gunner\" cannot be stored: classes are closed\n";
+    QTest::newRow("the database's warning at every connection")
+        << atConnection << QStringList{"list"} << 0 << false << "";
+    QTest::newRow("a trigger's warning under KIVO_DEBUG")
+        << warning << import << 0 << true << "WARNING:  mind the gap";
+    QTest::newRow("the database's warning under KIVO_DEBUG")
+        << atConnection << QStringList{"list"} << 0 << true << "has no actual collation version";
+}
+
+void TestCli::serverNoticesStayOffStandardError()
+{
+    if (!testserver::active())
+        QSKIP("notices are a server's");
+    QFETCH(QString, sql);
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(bool, debug);
+    QFETCH(QString, said);
+    TempDataDir dir;
+    QVERIFY(withAlpha(dir));
+    {
+        RawServer raw("kivo_dat");
+        QVERIFY(raw.script(sql + ";\n"));
+    }
+    // Every later connection to the database hears the warning, the test's own too.
+    const auto restore = qScopeGuard([] {
+        RawServer raw;
+        raw.exec("update pg_catalog.pg_database set datcollversion = null where datname = "
+                 "current_database()");
+    });
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (debug)
+        env.insert("KIVO_DEBUG", "1");
+    p.setProcessEnvironment(env);
+    p.start(cliProgram(), QStringList{"--data-dir", dir.path()} + args);
+    QVERIFY2(p.waitForFinished(60000), "kivo-cli did not finish");
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitCode() == code, qPrintable(err));
+    if (debug)
+        QVERIFY2(err.contains(said), qPrintable(err));
+    else
+        QCOMPARE(err, said);
+}
+
 void TestCli::process_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -1078,7 +1153,7 @@ void TestCli::edges_data()
     row("export with kivo.ini a named pipe", fifoAt("@DIR/kivo.ini"),
         exportAlpha + QStringList{"@OUT/earlier.class"}, 1, iniPipe);
     row("set modid with kivo.ini a named pipe", fifoAt("@DIR/kivo.ini"), {"modid", "New"}, 1,
-        "The Mod ID \"New\" holds for this run, but it could not be saved. @DIR/kivo.ini cannot "
+        "The Mod ID \"New\" could not be saved: @DIR/kivo.ini cannot "
         "be written: it is a named pipe, which the settings file never replaces.");
     row("modid with kivo.ini a link to /dev/zero",
         both([](const Paths& p) { return QFile::remove(p.dir + "/kivo.ini") ? "" : "rm"; },
@@ -1088,7 +1163,7 @@ void TestCli::edges_data()
         {"modid"}, 1, "@DIR/kivo.ini is larger than 64 KiB");
     row("set modid with kivo.ini past 64 KiB", fileAt("@DIR/kivo.ini", QByteArray(65537, 'x')),
         {"modid", "New"}, 1,
-        "The Mod ID \"New\" holds for this run, but it could not be saved. @DIR/kivo.ini cannot "
+        "The Mod ID \"New\" could not be saved: @DIR/kivo.ini cannot "
         "be written: it is larger than 64 KiB, more than a settings file holds, so it is not "
         "replaced.");
 
@@ -1145,11 +1220,11 @@ void TestCli::edges_data()
         "the disk (Input/output error), so the new file may not survive a crash.",
         {}, {"out/earlier.class=@EXPORT"}, {}, false, syncFault("folder", "@OUT"));
     row("modid whose kivo.ini cannot be synced", nothing(), {"modid", "New"}, 1,
-        "The Mod ID \"New\" holds for this run, but it could not be saved. @DIR/kivo.ini cannot "
+        "The Mod ID \"New\" could not be saved: @DIR/kivo.ini cannot "
         "be written: it cannot be synced to the disk: Input/output error",
         {}, {}, {}, false, syncFault("file", "@DIR"));
     row("modid whose folder cannot be synced", nothing(), {"modid", "New"}, 1,
-        "The Mod ID \"New\" holds for this run, but it could not be saved. @DIR/kivo.ini was "
+        "The Mod ID \"New\" could not be saved: @DIR/kivo.ini was "
         "written, but its folder @DIR cannot be synced to the disk (Input/output error)",
         {}, {"kivo.ini=\"New\"\r\n"}, {}, false, syncFault("folder", "@DIR"));
 
@@ -1166,6 +1241,17 @@ void TestCli::edges_data()
     row("name beginning with - after --", dashed, {"delete", "--", "-old-"}, 0, "",
         "Deleted '-old-'.\n", {"kivo_dat.mdb"});
     row("name beginning with - without --", dashed, {"delete", "-old-"}, 2, "Unknown option");
+    // A chart that cannot be drawn is a wrong command line, told before any store is opened.
+    row("chart into a file of no picture format", nothing(), {"chart", "Alpha", "@OUT/alpha.pdf"},
+        2,
+        "the chart's file @OUT/alpha.pdf must end in .svg or .png, which say the picture's "
+        "format.\n\nUsage: kivo-cli ");
+    row("chart of an unknown kind", nothing(),
+        {"chart", "Alpha", "@OUT/alpha.svg", "--kind", "pie"}, 2,
+        "there is no chart of kind 'pie': the kinds are limits, ammo and weapons.\n\nUsage: ");
+    row("chart of a kind in capitals", nothing(),
+        {"chart", "Alpha", "@OUT/alpha.svg", "--kind", "AMMO"}, 2,
+        "there is no chart of kind 'AMMO'");
 }
 
 void TestCli::edges()
@@ -1236,7 +1322,9 @@ void TestCli::edges()
         if (code == 1)
             QVERIFY2(stderrText.endsWith('\n') && stderrText.count('\n') == 1,
                      qPrintable(stderrText));
-        QVERIFY2(stderrText.size() < 2000, "the message is longer than a message should be");
+        // The message; a wrong command line's usage text follows it.
+        QVERIFY2(stderrText.section('\n', 0, 0).size() < 2000,
+                 "the message is longer than a message should be");
     }
     if (!out.isNull())
         QCOMPARE(stdoutBytes, out == "@EXPORT" ? exported : p.expand(out).toUtf8());

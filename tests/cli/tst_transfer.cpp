@@ -261,6 +261,8 @@ private slots:
     void failureLeavesBothTargets_data();
     void failureLeavesBothTargets();
     void pullFailureLeavesTheFiles();
+    void nulIsRefusedBeforeAnythingIsWritten_data();
+    void nulIsRefusedBeforeAnythingIsWritten();
     void commandLine_data();
     void commandLine();
     void manyClasses();
@@ -517,6 +519,65 @@ void TestTransfer::pullFailureLeavesTheFiles()
                  r.err.contains("weapons are closed") && r.err.endsWith("Nothing was copied.\n"),
              qPrintable(r.err));
     QCOMPARE(everything(files, true), before);
+}
+
+void TestTransfer::nulIsRefusedBeforeAnythingIsWritten_data()
+{
+    // A file keeps a NUL in a text; the server keeps none, and Qt's driver would cut the text
+    // there without a word.
+    QTest::addColumn<QString>("store"); // "dat" or "ref": where the text is
+    QTest::addColumn<QString>("sql");   // ? the text with its NUL
+    QTest::addColumn<QString>("read");  // the text back
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a class name")
+        << "dat"
+        << "update classdef set class_name = ? where class_num = 2"
+        << "select class_name from classdef where class_num = 2"
+        << "The field Class Name of class 2 of the configuration 'Alpha' holds a NUL character, "
+           "which @STORE cannot store.";
+    QTest::newRow("a weapon's name")
+        << "ref"
+        << "update weapon set w_name = ? where w_id = 3"
+        << "select w_name from weapon where w_id = 3"
+        << "The column w_name of the weapon row w_id 3 holds a NUL character, which @STORE "
+           "cannot store.";
+    QTest::newRow("a new ability's name")
+        << "ref"
+        << "insert into special (s_id, s_name) values (64, ?)"
+        << "select s_name from special where s_id = 64"
+        << "The column s_name of the special row s_id 64 holds a NUL character, which @STORE "
+           "cannot store.";
+}
+
+void TestTransfer::nulIsRefusedBeforeAnythingIsWritten()
+{
+    QFETCH(QString, store);
+    QFETCH(QString, sql);
+    QFETCH(QString, read);
+    QFETCH(QString, message);
+    TempDataDir dir;
+    {
+        Stores files = openStores(dir.path(), {});
+        QVERIFY(addConfig(files.dat(), "Alpha", 3, 0));
+        QVERIFY(addReferenceRows(files.ref(), 5));
+        const QString text = QStringLiteral("Rail") + QChar(u'\0') + QStringLiteral("gun");
+        Connection& c = store == "dat" ? files.dat() : files.ref();
+        QVERIFY(exec(c, sql, {text}));
+        // The file holds the text whole.
+        QSqlQuery q(c.db());
+        QVERIFY(q.exec(read) && q.next());
+        QCOMPARE(q.value(0).toString(), text);
+    }
+    Stores server = openStores(dir.path(), serverUri());
+    const QStringList before = everything(server, true);
+    const CliResult r = cli({"--data-dir", dir.path(), "--server", serverUri(), "push"});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err,
+             QStringLiteral("kivo-cli: ") +
+                 message.replace("@STORE", (store == "dat" ? server.dat() : server.ref()).shown()) +
+                 QStringLiteral(" Nothing was copied.\n"));
+    QCOMPARE(everything(server, true), before);
 }
 
 void TestTransfer::commandLine_data()

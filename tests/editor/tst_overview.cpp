@@ -206,6 +206,9 @@ private slots:
     void pasteRefusedWhole();
     void tabText_data();
     void tabText();
+    void guardedCell_data();
+    void guardedCell();
+    void formulasReachASpreadsheetAsText();
     void exportCsv();
     void problemsList();
     void problemsMatchTheCheckInGroups_data();
@@ -908,6 +911,101 @@ void TestOverview::tabText()
     // What Copy writes reads back the same.
     QVERIFY(overview::parseTabText(overview::tabText(rows), &read, &error));
     QCOMPARE(read, rows);
+}
+
+void TestOverview::guardedCell_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell"); // as Copy and the CSV file carry it
+    QTest::newRow("formula") << "=HYPERLINK(\"http://x\")"
+                             << "'=HYPERLINK(\"http://x\")";
+    QTest::newRow("plus") << "+cmd|' /C calc'!A0"
+                          << "'+cmd|' /C calc'!A0";
+    QTest::newRow("minus") << "-5"
+                           << "'-5";
+    QTest::newRow("at") << "@SUM(A1)"
+                        << "'@SUM(A1)";
+    QTest::newRow("tab") << "\t=1"
+                         << "'\t=1";
+    QTest::newRow("carriage return") << "\r=1"
+                                     << "'\r=1";
+    QTest::newRow("a name that begins with a quote") << "'Brien"
+                                                     << "'Brien";
+    QTest::newRow("a quote before a formula") << "'=1"
+                                              << "''=1";
+    QTest::newRow("two quotes before a formula") << "''-1"
+                                                 << "'''-1";
+    QTest::newRow("only quotes") << "''"
+                                 << "''";
+    QTest::newRow("a sign inside") << "Heavy-Gunner = 2"
+                                   << "Heavy-Gunner = 2";
+    QTest::newRow("a blank before") << " =1"
+                                    << " =1";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestOverview::guardedCell()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    QCOMPARE(overview::guardedCell(text), cell);
+    QCOMPARE(overview::unguardedCell(cell), text);
+}
+
+void TestOverview::formulasReachASpreadsheetAsText()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2}));
+    QVERIFY(f.addConfig(QStringLiteral("Beta"), {1, 2}));
+    QVERIFY(f.ref(QStringLiteral("update weapon set w_name = '-Laser-' where w_id = 3")));
+    QVERIFY(f.dat(QStringLiteral("update classdef set class_name = ?, model_name = ?, skin_name1 = "
+                                 "?, skin_name2 = ?, max_health = -5, w2 = 3 where package_name = "
+                                 "'Alpha' and class_num = 1"),
+                  {QStringLiteral("=HYPERLINK(\"http://evil\")"), QStringLiteral("+cmd|x"),
+                   QStringLiteral("@SUM(1)"), QStringLiteral("-rf")}));
+    QVERIFY(f.dat(QStringLiteral("update classdef set class_name = ?, model_name = ? where "
+                                 "package_name = 'Alpha' and class_num = 2"),
+                  {QStringLiteral("'Brien"), QStringLiteral("'=quoted")}));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    const QStringList shown = {"class_num",  "class_name", "model_name", "skin_name1",
+                               "skin_name2", "max_health", "w2"};
+    for (const QString& name : storeNames(f.model()))
+        if (!shown.contains(name))
+            f.table()->horizontalHeader()->hideSection(f.column(name));
+
+    // Texts get the guard, the number does not.
+    const QString path = f.dir.filePath(QStringLiteral("classes.csv"));
+    f.d.answerFile(path);
+    QTest::mouseClick(f.button("btExportCsv"), Qt::LeftButton);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(
+        QString::fromUtf8(file.readAll()),
+        QStringLiteral("Class Num,Class Name,Model Name,Red Skin,Blue Skin,Max Health,Weapon "
+                       "2\r\n"
+                       "1,\"'=HYPERLINK(\"\"http://evil\"\")\",'+cmd|x,'@SUM(1),'-rf,-5,'-Laser-"
+                       "\r\n"
+                       "2,'Brien,''=quoted,grunt,grunt,100,(none: 0)\r\n"));
+
+    f.select({1, 2});
+    QTest::mouseClick(f.button("btCopy"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text().section(QLatin1Char('\n'), 1, 1),
+             QStringLiteral("1\t\"'=HYPERLINK(\"\"http://evil\"\")\"\t'+cmd|x\t'@SUM(1)\t'-rf\t"
+                            "-5\t'-Laser-"));
+
+    // Pasted onto other classes, the guard comes off and every text is what it was.
+    const QStringList alpha = dump(f, QStringLiteral("Alpha"));
+    QVERIFY(f.openOverview(QStringLiteral("Beta")));
+    f.select({1, 2});
+    QTest::mouseClick(f.button("btPaste"), Qt::LeftButton);
+    QCOMPARE(f.d.messages, QStringList());
+    QCOMPARE(dump(f, QStringLiteral("Beta")), alpha);
+    QCOMPARE(f.stored(2, QStringLiteral("class_name"), QStringLiteral("Beta")).toString(),
+             QStringLiteral("'Brien"));
+    QCOMPARE(f.stored(2, QStringLiteral("model_name"), QStringLiteral("Beta")).toString(),
+             QStringLiteral("'=quoted"));
 }
 
 void TestOverview::exportCsv()

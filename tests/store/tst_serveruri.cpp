@@ -30,7 +30,30 @@ void TestServerUri::uriIsCheckedBeforeConnecting_data()
         << "postgresql://alice@db/kivo?password=secret" << false << "PGPASSWORD";
     QTest::newRow("password in a URI libpq cannot read")
         << "postgresql://alice:secret@[db" << false << "cannot be read";
-    QTest::newRow("another scheme") << "mysql://alice@db/kivo" << false << "postgresql://";
+    // libpq quotes what it cannot read, which is the password here.
+    QTest::newRow("bad percent escape in the password")
+        << "postgresql://alice:secret%zz@db/kivo" << false
+        << "cannot be read: invalid percent-encoded token";
+    QTest::newRow("bad percent escape in a password parameter")
+        << "postgresql://alice@db/kivo?password=secret%zz" << false
+        << "cannot be read: invalid percent-encoded token";
+    // libpq ends the host at the first '/', and would take the password for a host and port.
+    QTest::newRow("unencoded '/' in the password")
+        << "postgresql://alice:sec/secret@db/kivo" << false << "PGPASSWORD";
+    QTest::newRow("unencoded '/' after digits in the password")
+        << "postgresql://alice:2024/secret@db:5432/kivo" << false << "PGPASSWORD";
+    QTest::newRow("unencoded '/' and '?' in the password")
+        << "postgresql://alice:sec/x?host=secret@db" << false << "PGPASSWORD";
+    QTest::newRow("parameter after a '/' in the password")
+        << "postgresql://alice:2024/x?colour=secret@db" << false << "invalid URI query parameter";
+    QTest::newRow("the key's password")
+        << "postgresql://alice@db/kivo?sslpassword=secret" << false << "PGPASSWORD";
+    QTest::newRow("encoded '/' in a database name")
+        << "postgresql://alice@db:5432/a%2Fb" << true << "";
+    QTest::newRow("'@' in a user parameter after a port")
+        << "postgresql://db:5432/kivo?user=alice@corp" << true << "";
+    QTest::newRow("IPv6 host and port") << "postgresql://alice@[::1]:5432/kivo" << true << "";
+    QTest::newRow("another scheme") << "mysql://alice:secret@db/kivo" << false << "postgresql://";
     QTest::newRow("a file") << "/home/alice/kivo_dat.mdb" << false << "postgresql://";
     QTest::newRow("unknown parameter")
         << "postgresql://db/kivo?colour=red" << false << "\"colour\"";
@@ -47,7 +70,10 @@ void TestServerUri::uriIsCheckedBeforeConnecting()
     QCOMPARE(store::server::checkUri(uri, &error), accepted);
     if (!accepted) {
         QVERIFY2(error.contains(says), qPrintable(error));
+        // Neither the password nor the URI that holds it.
         QVERIFY2(!error.contains(QLatin1String("secret")), qPrintable(error));
+        if (uri.contains(QLatin1String("://")))
+            QVERIFY2(!error.contains(QLatin1String("alice")), qPrintable(error));
     }
 }
 

@@ -164,6 +164,11 @@ private slots:
     void listReadsEveryVersion();
     void storeOfAnotherVersionIsRefusedUnchanged_data();
     void storeOfAnotherVersionIsRefusedUnchanged();
+    void userColumnsAndTriggersSurviveTheUpgrade_data();
+    void userColumnsAndTriggersSurviveTheUpgrade();
+    void versionThatDoesNotMatchItsTablesIsRefused_data();
+    void versionThatDoesNotMatchItsTablesIsRefused();
+    void serverSchemaOfTwoVersionsIsRefused();
     void upgradeThatCannotTakeTheLockChangesNothing();
 };
 
@@ -551,6 +556,259 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
         QCOMPARE(listing(dir.path()), files);
         QCOMPARE(fileBytes(path), bytes);
     }
+}
+
+namespace {
+
+// What the user added to a store: columns (one with a name SQL must quote, one computed), an
+// index, a table of their own and triggers that write to it.
+const QStringList kUserAdditions[] = {
+    // configuration store
+    {QStringLiteral("alter table package add column \"team \"\"colour\"\"\" text default 'red'"),
+     QStringLiteral("update package set \"team \"\"colour\"\"\" = 'c' || id"),
+     QStringLiteral("alter table classdef add column balance real"),
+     QStringLiteral("update classdef set balance = id * 0.5"),
+     QStringLiteral("alter table classdef add column twice integer generated always as "
+                    "(class_num * 2) virtual"),
+     QStringLiteral("create index classdef_balance on classdef (balance)"),
+     QStringLiteral("create table log (what text)"),
+     QStringLiteral("create trigger package_added after insert on package begin insert into log "
+                    "values ('package ' || new.package_name); end"),
+     QStringLiteral("create trigger class_renamed after update of class_name on classdef begin "
+                    "insert into log values ('class ' || new.class_name); end")},
+    // reference store
+    {QStringLiteral("alter table weapon add column sound blob"),
+     QStringLiteral("update weapon set sound = cast('bang' || id as blob)"),
+     QStringLiteral("create table log (what text)"),
+     QStringLiteral("create trigger weapon_added after insert on weapon begin insert into log "
+                    "values ('weapon ' || new.w_name); end")},
+};
+
+// The user's columns with their values, by id, and the user's triggers as written.
+QStringList userPart(RawStore& db, schema::Store which)
+{
+    QStringList out = db.column(QStringLiteral(
+        "select type || ' ' || name || ': ' || sql from sqlite_master where type = 'trigger' or "
+        "name in ('classdef_balance', 'log') order by name"));
+    const auto rows = [&](const QString& sql) { out << db.column(sql); };
+    if (which == schema::Store::Config) {
+        rows(QStringLiteral("select 'package|' || id || '|' || quote(\"team \"\"colour\"\"\") "
+                            "from package order by id"));
+        rows(QStringLiteral("select 'classdef|' || id || '|' || quote(balance) || '|' || twice "
+                            "from classdef order by id"));
+    } else {
+        rows(QStringLiteral("select 'weapon|' || id || '|' || quote(sound) from weapon order by "
+                            "id"));
+    }
+    return out;
+}
+
+QStringList columnNames(RawStore& db, const QString& table)
+{
+    return db.column(
+        QStringLiteral("select name from pragma_table_xinfo('%1') order by cid").arg(table));
+}
+
+} // namespace
+
+void TestVersions::userColumnsAndTriggersSurviveTheUpgrade_data()
+{
+    QTest::addColumn<int>("version");
+    for (int v = 1; v < store::currentVersion(); ++v)
+        QTest::addRow("version %d", v) << v;
+}
+
+void TestVersions::userColumnsAndTriggersSurviveTheUpgrade()
+{
+    if (testserver::active())
+        QSKIP("upgrades are a file's: a server store begins at the newest version");
+    QFETCH(int, version);
+    TempDataDir dir;
+    QVERIFY(buildStores(dir.path(), version));
+    QMap<schema::Store, QStringList> before, rowsBefore;
+    for (schema::Store which : {schema::Store::Config, schema::Store::Reference}) {
+        RawStore db(dir.filePath(storeFile(which)));
+        for (const QString& sql : kUserAdditions[int(which)])
+            QVERIFY(db.exec(sql));
+        before[which] = userPart(db, which);
+        rowsBefore[which] = firstVersionRows(db, which);
+        QVERIFY(before[which].size() > 4);
+    }
+    TempDataDir fresh;
+    {
+        model::Stores m(fresh.path());
+        QString error;
+        QVERIFY2(m.openStores(&error), qPrintable(error));
+    }
+
+    // Upgraded, and opened again once current: the program's columns are a new store's, the
+    // user's follow them, every value and trigger as it was, and the rows that only moved
+    // fired no trigger.
+    for (int open = 0; open < 2; ++open) {
+        {
+            model::Stores m(dir.path());
+            QString error;
+            QVERIFY2(m.openStores(&error), qPrintable(error));
+        }
+        for (schema::Store which : {schema::Store::Config, schema::Store::Reference}) {
+            RawStore db(dir.filePath(storeFile(which)));
+            RawStore made(fresh.filePath(storeFile(which)));
+            QCOMPARE(db.scalar(QStringLiteral("pragma user_version")).toInt(),
+                     store::currentVersion());
+            QCOMPARE(userPart(db, which), before[which]);
+            QCOMPARE(firstVersionRows(db, which), rowsBefore[which]);
+            QCOMPARE(db.column(QStringLiteral("select * from log")), QStringList());
+            QCOMPARE(db.column(QStringLiteral("pragma integrity_check")), QStringList{"ok"});
+            QCOMPARE(db.column(QStringLiteral("pragma foreign_key_check")), QStringList());
+            const QMap<QString, QStringList> added = {
+                {QStringLiteral("package"), {QStringLiteral("team \"colour\"")}},
+                {QStringLiteral("classdef"), {QStringLiteral("balance"), QStringLiteral("twice")}},
+                {QStringLiteral("weapon"), {QStringLiteral("sound")}}};
+            for (const schema::Table* t : schema::tables(which))
+                QCOMPARE(columnNames(db, t->name),
+                         columnNames(made, t->name) + added.value(t->name));
+        }
+    }
+
+    // The triggers still fire.
+    model::Stores m(dir.path());
+    QString error;
+    QVERIFY2(m.openStores(&error), qPrintable(error));
+    QVERIFY2(config::newConfig(*m.DatDB, QStringLiteral("Zulu"), &error), qPrintable(error));
+    QSqlQuery q(m.DatDB->db());
+    QVERIFY(q.exec(QStringLiteral("update classdef set class_name = 'Renamed' where id = 1")));
+    QVERIFY(q.exec(QStringLiteral("select what from log order by rowid")));
+    QStringList log;
+    while (q.next())
+        log << q.value(0).toString();
+    QCOMPARE(log, QStringList({QStringLiteral("package Zulu"), QStringLiteral("class Renamed")}));
+    QSqlQuery r(m.RefDB->db());
+    QVERIFY(r.exec(QStringLiteral("insert into weapon (w_id, w_name) values (77, 'Nailgun')")));
+    QVERIFY(r.exec(QStringLiteral("select what from log")) && r.next());
+    QCOMPARE(r.value(0).toString(), QStringLiteral("weapon Nailgun"));
+}
+
+void TestVersions::versionThatDoesNotMatchItsTablesIsRefused_data()
+{
+    // A store built to one version and recording another: an upgrade from the version it
+    // records would run a step on tables it was not made for.
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("built");
+    QTest::addColumn<int>("recorded");
+    QTest::addColumn<QString>("sql"); // run on the store after it was built
+    QTest::addColumn<QString>("why");
+    const int config = int(schema::Store::Config), reference = int(schema::Store::Reference);
+    QTest::newRow("version 1, with the keys of version 2")
+        << config << 2 << 1 << QString()
+        << "it records version 1, but it holds what version 2 adds (row ids that are never "
+           "given again)";
+    QTest::newRow("version 1, with the keys of version 2, reference store")
+        << reference << 2 << 1 << QString()
+        << "it records version 1, but it holds what version 2 adds (row ids that are never "
+           "given again)";
+    QTest::newRow("version 2, with the name keys of version 3")
+        << config << 3 << 2 << QString()
+        << "it records version 2, but it holds what version 3 adds (configuration names "
+           "unique without regard to case)";
+    QTest::newRow("version 3, with the index of version 4")
+        << config << 4 << 3 << QString()
+        << "it records version 3, but it holds what version 4 adds (the list read from an "
+           "index)";
+    QTest::newRow("version 2, with the keys of version 1")
+        << reference << 1 << 2 << QString()
+        << "it records version 2, but the key of the table \"weapon\" is not AUTOINCREMENT, "
+           "which version 2 has";
+    QTest::newRow("version 4, without its index")
+        << config << 3 << 4 << QString()
+        << "it records version 4, but the index \"package_list\" is missing, which version 4 "
+           "has";
+    QTest::newRow("version 2, its package table made otherwise")
+        << config << 2 << 2
+        << "pragma legacy_alter_table = on;\nalter table package rename to package_old;\n"
+           "create table package (\n  id INTEGER PRIMARY KEY AUTOINCREMENT,\n  package_name "
+           "TEXT NOT NULL,\n  UNIQUE (package_name)\n);\ninsert into package select * from "
+           "package_old;\ndrop table package_old"
+        << "it records version 2, but the table \"package\" lacks the name column and key that "
+           "versions 1 and 2 made";
+    QTest::newRow("version 3, the index's name taken")
+        << config << 3 << 3 << "create table package_list (x)"
+        << "it records version 3, but the name \"package_list\", which version 4 gives an "
+           "index, is taken";
+}
+
+void TestVersions::versionThatDoesNotMatchItsTablesIsRefused()
+{
+    if (testserver::active())
+        QSKIP("a server store begins at the newest version and is never upgraded");
+    QFETCH(int, kind);
+    QFETCH(int, built);
+    QFETCH(int, recorded);
+    QFETCH(QString, sql);
+    QFETCH(QString, why);
+    const auto which = schema::Store(kind);
+    TempDataDir dir;
+    QVERIFY(buildStores(dir.path(), built));
+    const QString path = dir.filePath(storeFile(which));
+    {
+        RawStore db(path);
+        QVERIFY(db.script(sql));
+        QVERIFY(
+            db.exec(QStringLiteral("pragma user_version = %1").arg(recorded == 1 ? 0 : recorded)));
+        // Out of WAL mode, so that a switch to it would show in the file's bytes.
+        QCOMPARE(db.scalar(QStringLiteral("pragma journal_mode = delete")).toString(),
+                 QStringLiteral("delete"));
+    }
+    const QStringList files = listing(dir.path());
+    const QByteArray bytes = fileBytes(path);
+
+    model::Stores m(dir.path());
+    QString error;
+    QVERIFY(!m.openStores(&error));
+    QCOMPARE(error, QStringLiteral("The store %1 cannot be opened: %2; a store whose version does "
+                                   "not match its tables is not upgraded. It was left unchanged.")
+                        .arg(QDir::toNativeSeparators(path), why));
+    QVERIFY(!m.DatDB && !m.RefDB);
+    QCOMPARE(listing(dir.path()), files);
+    QCOMPARE(fileBytes(path), bytes);
+    if (which == schema::Store::Config) {
+        QByteArray lines;
+        QString listed;
+        QVERIFY(!config::configNameLines(dir.path(), &lines, &listed));
+        QCOMPARE(listed, error);
+        QCOMPARE(listing(dir.path()), files);
+        QCOMPARE(fileBytes(path), bytes);
+    }
+}
+
+void TestVersions::serverSchemaOfTwoVersionsIsRefused()
+{
+    if (!testserver::active())
+        QSKIP("a file records its version in one number");
+    TempDataDir dir;
+    {
+        model::Stores m(dir.path());
+        m.Server = testserver::uri();
+        QString error;
+        QVERIFY2(m.openStores(&error), qPrintable(error));
+    }
+    QStringList before;
+    {
+        RawServer raw(store::server::schemaName(schema::Store::Reference));
+        QVERIFY(raw.exec(QStringLiteral("insert into store_version (version) values (?)"),
+                         {store::currentVersion()}));
+        before = storedump::store(raw.db(), schema::Store::Reference);
+    }
+    model::Stores m(dir.path());
+    m.Server = testserver::uri();
+    QString error;
+    QVERIFY(!m.openStores(&error));
+    QCOMPARE(error,
+             QStringLiteral("The store %1 cannot be opened: it is not a KIVO store (its table "
+                            "store_version holds 2 rows, and a store records one version)")
+                 .arg(store::server::shownStore(m.Server, schema::Store::Reference)));
+    RawServer raw(store::server::schemaName(schema::Store::Reference));
+    QCOMPARE(storedump::store(raw.db(), schema::Store::Reference), before);
+    QCOMPARE(raw.scalar(QStringLiteral("select count(*) from store_version")).toInt(), 2);
 }
 
 void TestVersions::upgradeThatCannotTakeTheLockChangesNothing()

@@ -207,4 +207,24 @@ Stores::SetResult Stores::SetModID(const QString& id, QString* error)
     return SetResult::Saved;
 }
 
+bool Stores::SaveModID(const QString& id, QString* error)
+{
+    Q_ASSERT(error);
+    QByteArray bytes;
+    const QString refused = settings::refusal(id, &bytes);
+    if (!refused.isEmpty()) {
+        *error = refused;
+        return false;
+    }
+    const QString before = ModID;
+    ModID = id;
+    QString why;
+    if (WriteModID(&why))
+        return true;
+    ModID = before;
+    *error =
+        QStringLiteral("The Mod ID \"%1\" could not be saved: %2").arg(msgtext::shown(id), why);
+    return false;
+}
+
 } // namespace model

@@ -45,6 +45,9 @@ public:
         NotSaved
     };
     SetResult SetModID(const QString& id, QString* error);
+    // The same for a command that ends once it is done: no run goes on for the identifier to
+    // hold in, so it is set only when kivo.ini took it, and the message says it was not saved.
+    bool SaveModID(const QString& id, QString* error);
 
     // Where each store is: its file in DataDir, or Server when one is set (both stores are
     // then schemas of the server's database).

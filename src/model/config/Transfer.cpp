@@ -198,13 +198,18 @@ QString listed(const QStringList& items)
 }
 
 // The server keeps no NUL character in a text, and Qt's driver would cut the text there
-// without a word; a file keeps it. The first text of the class that holds one, or null.
+// without a word; a file keeps it.
+bool holdsNul(const QVariant& value, schema::Kind kind)
+{
+    return kind == schema::Kind::Text && !value.isNull() && value.toString().contains(QChar(u'\0'));
+}
+
+// The first text of the class that holds one, or null.
 const classrecord::Field* textWithNul(const Row& row)
 {
     const QList<const classrecord::Field*>& fields = classFields();
     for (qsizetype i = 0; i < fields.size(); ++i)
-        if (fields[i]->kind == schema::Kind::Text && !row[i].isNull() &&
-            row[i].toString().contains(QChar(u'\0')))
+        if (holdsNul(row[i], fields[i]->kind))
             return fields[i];
     return nullptr;
 }
@@ -339,6 +344,13 @@ bool Transfer::planTables(const Source& source)
 
         TablePlan plan{&s, {}, {}};
         for (const Row& r : s.rows) {
+            if (m_toRef.isServer())
+                for (int k = 0; k < columns; ++k)
+                    if (holdsNul(r[k], t.columns[k].kind))
+                        return fail(QStringLiteral("The column %1 of the %2 row %3 %4 holds a NUL "
+                                                   "character, which %5 cannot store.")
+                                        .arg(t.columns[k].name, t.name, t.columns[id].name,
+                                             r[id].toString(), m_toRef.shown()));
             const auto found = there.constFind(r[id].toLongLong());
             if (found == there.constEnd()) {
                 plan.add.append(&r);

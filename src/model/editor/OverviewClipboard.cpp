@@ -11,13 +11,17 @@ QList<QStringList> tableCells(const OverviewModel& model, const QList<int>& rows
     QList<QStringList> out;
     QStringList header;
     for (int c : columns)
-        header.append(overview::columns()[c].caption);
+        header.append(guardedCell(overview::columns()[c].caption));
     out.append(header);
     for (int r : rows) {
         QStringList line;
         line.reserve(columns.size());
-        for (int c : columns)
-            line.append(model.cellText(r, c));
+        // A name such as "=HYPERLINK(...)" must reach the spreadsheet as a name, not a formula.
+        for (int c : columns) {
+            const QString text = model.cellText(r, c);
+            line.append(overview::columns()[c].type == ColumnType::Number ? text
+                                                                          : guardedCell(text));
+        }
         out.append(line);
     }
     return out;
@@ -47,6 +51,10 @@ bool pasteCells(const OverviewModel& model, const QString& text, const QList<int
         *error = QStringLiteral("There is nothing to paste: the clipboard holds no text.");
         return false;
     }
+    // Copy's own guard comes off, so a text copied and pasted back is the text it was.
+    for (QStringList& line : lines)
+        for (QString& cell : line)
+            cell = unguardedCell(cell);
 
     // The header line says which column each cell goes to.
     const QStringList& header = lines.first();

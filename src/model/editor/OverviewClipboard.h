@@ -11,7 +11,8 @@
 namespace overview {
 
 // A header line of the columns' captions, then a line per row: the cells as the table shows
-// them, the columns in the order given.
+// them, the columns in the order given. Every cell but a number's is guarded (guardedCell):
+// a spreadsheet takes it as text, never as a formula.
 QList<QStringList> tableCells(const OverviewModel& model, const QList<int>& rows,
                               const QList<int>& columns);
 
@@ -21,9 +22,9 @@ QByteArray csvFile(const OverviewModel& model, const QList<int>& rows, const QLi
 
 // Paste: tab-separated text whose first line names the columns (by caption or store name,
 // in any order), and either one line for each target row, in order, or one line for all of
-// them. A cell that reads as the table shows it already is left as it is. Every cell is
-// converted before anything is stored; false with a message naming the pasted row, the
-// column and the value when one is refused.
+// them. The guard that Copy puts on a cell is taken off first. A cell that reads as the table shows
+// it already is left as it is. Every cell is converted before anything is stored; false with a
+// message naming the pasted row, the column and the value when one is refused.
 bool pasteCells(const OverviewModel& model, const QString& text, const QList<int>& targetRows,
                 QList<OverviewModel::CellValue>* cells, QString* error);
 

@@ -33,7 +33,28 @@ QString joined(const QList<QStringList>& rows, QChar separator, QStringView spec
     return out;
 }
 
+// Whether a spreadsheet would read the text, behind any leading "'"s, as a formula.
+bool readAsFormula(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char('\''))
+        ++i;
+    return i < text.size() && QStringView(u"=+-@\t\r").contains(text[i]);
+}
+
 } // namespace
+
+QString guardedCell(const QString& text)
+{
+    return readAsFormula(text) ? QLatin1Char('\'') + text : text;
+}
+
+QString unguardedCell(const QString& cell)
+{
+    if (cell.startsWith(QLatin1Char('\'')) && readAsFormula(QStringView(cell).mid(1)))
+        return cell.mid(1);
+    return cell;
+}
 
 QString tabText(const QList<QStringList>& rows)
 {

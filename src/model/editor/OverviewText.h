@@ -17,6 +17,15 @@ QString tabText(const QList<QStringList>& rows);
 // when a quoted cell never ends.
 bool parseTabText(const QString& text, QList<QStringList>* rows, QString* error);
 
+// A text cell as a spreadsheet takes it as text: one it would run as a formula (it begins with
+// "=", "+", "-", "@", a tab or a carriage return) gets the leading "'" that keeps a cell text,
+// and so does one that begins with "'"s before such a character, so that a name that really
+// begins with "'" comes back whole. Numbers are never guarded: -5 stays a number.
+QString guardedCell(const QString& text);
+// The text of a cell, without the guard guardedCell() adds: a "'" before one of those
+// characters (or before further "'"s and one of them) goes; any other "'" stays.
+QString unguardedCell(const QString& cell);
+
 // RFC 4180 CSV in UTF-8: cells separated by commas, a cell that holds a comma, a double quote,
 // CR or LF between double quotes with its quotes doubled, every line ended by CR LF.
 QByteArray csvBytes(const QList<QStringList>& rows);
