@@ -23,7 +23,7 @@ namespace {
 QStringList names(Connection& c)
 {
     QSqlQuery q(c.db());
-    q.exec(QStringLiteral("select package_name from package order by package_name"));
+    q.exec(QStringLiteral("select package_name from package order by package_key"));
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
@@ -199,6 +199,8 @@ void TestFrmConfig::selectionByMouseAndKeyboard()
     // for a new name, as Rename... does.
     const QRect r = list->visualRect(list->model()->index(0, 0));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    w->activateWindow(); // the window's keys reach it only while it is active
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
     d->answerInput(QString());
     QTest::keyClick(list, Qt::Key_F2);
     QCOMPARE(d->prompts.last(), QStringLiteral("Enter the new name of the config"));

@@ -350,7 +350,7 @@ void TestKeyboard::f2RenamesTheSelectedEntry()
 
     press(w.get(), Qt::Key_L, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), list);
-    press(w.get(), Qt::Key_Home);
+    press(w.get(), Qt::Key_Space); // the entry with the focus frame, the first
     QCOMPARE(m->CurrentConfig, QStringLiteral("Alpha"));
     d->answerInput(QStringLiteral("Gamma"));
     press(w.get(), Qt::Key_F2);
