@@ -27,10 +27,10 @@ Table makePackage()
     Table t;
     t.name = QStringLiteral("package");
     // Names are compared and sorted without regard to case, as users expect of names. SQLite
-    // folds the case of A-Z only, and a server as its database's locale has it, so the
-    // program keeps a folded key beside each name (store::nameKey): unique, and the order of
-    // the list, on both backends alike. Plain text, so the store stays readable by any
-    // SQLite tool.
+    // folds the case of A-Z only, and a server folds and sorts by its database's locale, so
+    // the program keeps a folded key beside each name (store::nameKey): unique, and the
+    // order of the list, on both backends alike. Plain text, so the store stays readable by
+    // any SQLite tool.
     t.columns = {text(QStringLiteral("package_name"), {}, true),
                  text(QStringLiteral("package_key"), {}, true)};
     t.constraints = {QStringLiteral("UNIQUE (package_name)"),
