@@ -2,6 +2,7 @@
 #include "base/Cp1252.h"
 #include "base/DurableFile.h"
 #include "base/MessageText.h"
+#include "base/SevenBit.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,12 @@
 
 namespace settings {
 
-bool parseModId(const QByteArray& file, QString* modId)
+bool parseModId(const QByteArray& whole, QString* modId)
 {
+    // An editor that saves UTF-8 may put its byte-order mark first; it is no part of the
+    // identifier, and tells how the rest is written.
+    const bool utf8 = whole.startsWith("\xEF\xBB\xBF");
+    const QByteArray file = utf8 ? whole.mid(3) : whole;
     if (file.isEmpty())
         return false;
     // The identifier lives on the first line: a hand-edited file whose quote is never
@@ -34,7 +39,7 @@ bool parseModId(const QByteArray& file, QString* modId)
             ++end;
         field = bytes.mid(i, end - i);
     }
-    *modId = cp1252::decode(field).trimmed();
+    *modId = (utf8 ? QString::fromUtf8(field) : cp1252::decode(field)).trimmed();
     return true;
 }
 
@@ -88,11 +93,14 @@ QString refusal(const QString& modId, QByteArray* bytes)
     // kivo.ini is one line, and every class file carries the identifier in its first line.
     if (modId.contains(QLatin1Char('\n')) || modId.contains(QLatin1Char('\r')))
         return QStringLiteral("The Mod ID cannot hold a line break.");
-    QChar bad;
-    if (!cp1252::encode(modId, bytes, &bad))
-        return QStringLiteral("The Mod ID cannot hold the character \"%1\"; it is not a "
-                              "single-byte (Windows-1252) character.")
-            .arg(msgtext::shown(QString(bad)));
+    // Reading trims the identifier, so blanks alone would come back as nothing.
+    if (!modId.isEmpty() && modId.trimmed().isEmpty())
+        return QStringLiteral("The Mod ID cannot be blanks only.");
+    // Every class file carries it in its first line.
+    const QString beyond = sevenbit::refusal(modId);
+    if (!beyond.isEmpty())
+        return QStringLiteral("The Mod ID ") + beyond + QLatin1Char('.');
+    cp1252::encode(modId, bytes);
     if (modIdFileBytes(*bytes).size() > kMaxFileBytes)
         return QStringLiteral("The Mod ID is longer than kivo.ini can hold (%1 KiB).")
             .arg(kMaxFileBytes / 1024);

@@ -22,14 +22,16 @@ enum class Read
 Read readFile(const QString& path, QByteArray* bytes, QString* error);
 
 // Why the settings file cannot hold the identifier (a quote would end it early, a line
-// break would split it, a character without a Windows-1252 byte has no form in it, and the
-// file would grow past kMaxFileBytes); an empty text when it can. *bytes receives the bytes.
+// break would split it, blanks alone would read back as nothing, a character beyond seven
+// bits has no form in a class file's first line, and the file would grow past
+// kMaxFileBytes); an empty text when it can. *bytes receives the bytes.
 QString refusal(const QString& modId, QByteArray* bytes);
 
 // The first field of the file's first line as the program reads it: blanks before it
 // skipped, a quoted field up to the next quote (or the end of the line when the quote is
 // never closed), any other field up to the first comma or the end of the line; then
-// trimmed. Returns false for a file with no data at all.
+// trimmed. The file is Windows-1252, or UTF-8 after a UTF-8 byte-order mark, which is no
+// part of the field. Returns false for a file with no data at all.
 bool parseModId(const QByteArray& bytes, QString* modId);
 
 // The bytes the program writes: quote, the identifier, quote, CR LF.

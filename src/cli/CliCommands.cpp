@@ -234,6 +234,15 @@ bool cmdCopy(Env& e, QString* error)
     return true;
 }
 
+bool cmdRename(Env& e, QString* error)
+{
+    if (!config::renameConfig(*e.m->DatDB, e.args[0], e.args[1], error))
+        return false;
+    e.report(QStringLiteral("Renamed '%1' to '%2'.\n")
+                 .arg(msgtext::shown(e.args[0]), msgtext::shown(e.args[1])));
+    return true;
+}
+
 bool cmdDelete(Env& e, QString* error)
 {
     if (!config::deleteConfig(*e.m->DatDB, e.args[0], error))
@@ -409,6 +418,13 @@ const QList<Command>& commands()
          Needs::Stores,
          {QStringLiteral("copy configuration SOURCE with its classes as NEW")},
          cmdCopy},
+        {QStringLiteral("rename"),
+         {QStringLiteral("OLD"), QStringLiteral("NEW")},
+         {},
+         {},
+         Needs::Stores,
+         {QStringLiteral("give configuration OLD the name NEW, its classes too")},
+         cmdRename},
         {QStringLiteral("delete"),
          {name},
          {},

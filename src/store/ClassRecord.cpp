@@ -1,5 +1,7 @@
 #include "store/ClassRecord.h"
 
+#include "base/SevenBit.h"
+
 namespace classrecord {
 namespace {
 
@@ -204,6 +206,17 @@ const QList<Mask>& masks()
 {
     static const QList<Mask> m = makeMasks();
     return m;
+}
+
+QString refusedText(QStringView column, const QString& text)
+{
+    const int c = indexOf(column);
+    if (c < 0)
+        return {};
+    const Field& f = fields()[c];
+    if (f.kind != schema::Kind::Text || f.file.line == Line::None || !f.file.written)
+        return {};
+    return sevenbit::refusal(text);
 }
 
 } // namespace classrecord

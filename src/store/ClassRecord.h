@@ -92,6 +92,11 @@ int indexOf(QStringView name);
 // The names of the columns in table order.
 QStringList names();
 
+// Why a column cannot take the text typed or pasted into it; empty when it can. A text the
+// class file carries must be one it can carry (sevenbit), refused where it enters rather
+// than at every export afterwards.
+QString refusedText(QStringView column, const QString& text);
+
 // A word of the class file that carries flags as a sum of reference identifiers: the flag
 // at bit n stands for the (n+1)-th row of its reference table in ascending identifier order.
 struct Mask

@@ -42,6 +42,33 @@ QString sqlName(const schema::Table& table, const QString& column)
     return table.column(column)->name;
 }
 
+// A configuration's name (the one text that identifies a row) is matched as a file's store
+// compares it, A-Z without their case, and so on both backends: lower() folds A-Z alone in
+// SQLite and in the server's "C" collation of the column, and the value shown is folded the
+// same way here, not by the server's locale.
+bool foldsCase(const schema::Table& table, const QString& column)
+{
+    return table.column(column)->kind == schema::Kind::Text;
+}
+
+QString identityTest(const schema::Table& table, const QString& column)
+{
+    return foldsCase(table, column)
+               ? QStringLiteral("lower(%1) IS NOT DISTINCT FROM ?").arg(sqlName(table, column))
+               : QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, column));
+}
+
+QVariant identityValue(const schema::Table& table, const QPair<QString, QVariant>& id)
+{
+    if (!foldsCase(table, id.first) || id.second.isNull())
+        return id.second;
+    QString text = id.second.toString();
+    for (QChar& c : text)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return text;
+}
+
 // After a store that found no row to write: why. The same tests as the store's own, on the
 // row under the key as it is now. A changed column that already holds the new value (the
 // other program stored the same) is no conflict: `done` says which.
@@ -50,7 +77,7 @@ RowResult diagnose(const Connection& connection, const schema::Table& table, con
 {
     QStringList columns{QStringLiteral("1")};
     for (const auto& id : row.identity)
-        columns << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, id.first));
+        columns << identityTest(table, id.first);
     for (const ColumnChange& c : changes)
         columns << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, c.column));
     for (const ColumnChange& c : changes)
@@ -66,7 +93,7 @@ RowResult diagnose(const Connection& connection, const schema::Table& table, con
         return failed(q.error());
     int p = 0;
     for (const auto& id : row.identity)
-        q.bindValue(++p, id.second);
+        q.bindValue(++p, identityValue(table, id));
     for (const ColumnChange& c : changes)
         q.bindValue(++p, c.shown);
     for (const ColumnChange& c : changes)
@@ -137,7 +164,7 @@ RowResult updateRow(const Connection& connection, const schema::Table& table, co
         QStringList sets;
         QStringList where{QStringLiteral("id = ?")};
         for (const auto& id : row.identity)
-            where << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, id.first));
+            where << identityTest(table, id.first);
         for (const ColumnChange& c : pending) {
             sets << QStringLiteral("%1 = ?").arg(sqlName(table, c.column));
             where << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, c.column));
@@ -157,7 +184,7 @@ RowResult updateRow(const Connection& connection, const schema::Table& table, co
             q.bindValue(++p, c.value);
         q.bindValue(++p, row.key);
         for (const auto& id : row.identity)
-            q.bindValue(++p, id.second);
+            q.bindValue(++p, identityValue(table, id));
         for (const ColumnChange& c : pending)
             q.bindValue(++p, c.shown);
         if (q.step() != Statement::Step::Done)
@@ -186,7 +213,7 @@ RowResult deleteRow(const Connection& connection, const schema::Table& table, co
         return failed(error);
     QStringList where{QStringLiteral("id = ?")};
     for (const auto& id : row.identity)
-        where << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, id.first));
+        where << identityTest(table, id.first);
     const std::unique_ptr<Statement> statement =
         connection.backend().statement(QStringLiteral("DELETE FROM %1 WHERE %2")
                                            .arg(table.name, where.join(QStringLiteral(" AND "))),
@@ -197,7 +224,7 @@ RowResult deleteRow(const Connection& connection, const schema::Table& table, co
     int p = 0;
     q.bindValue(++p, row.key);
     for (const auto& id : row.identity)
-        q.bindValue(++p, id.second);
+        q.bindValue(++p, identityValue(table, id));
     if (q.step() != Statement::Step::Done)
         return failed(q.error());
     RowResult r;

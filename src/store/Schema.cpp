@@ -27,9 +27,10 @@ Table makePackage()
     Table t;
     t.name = QStringLiteral("package");
     // Names are compared and sorted without regard to case, as users expect of names. SQLite
-    // folds the case of A-Z only, so the program keeps a folded key beside each name
-    // (store::nameKey): unique, and the order of the list. Plain text, so the store stays
-    // readable by any SQLite tool.
+    // folds the case of A-Z only, and a server folds and sorts by its database's locale, so
+    // the program keeps a folded key beside each name (store::nameKey): unique, and the
+    // order of the list, on both backends alike. Plain text, so the store stays readable by
+    // any SQLite tool.
     t.columns = {text(QStringLiteral("package_name"), {}, true),
                  text(QStringLiteral("package_key"), {}, true)};
     t.constraints = {QStringLiteral("UNIQUE (package_name)"),
@@ -152,11 +153,16 @@ QString createTable(const Table& t, Dialect dialect)
                              : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")};
     for (const Column& c : t.columns) {
         QString def = c.name + QLatin1Char(' ') + sqlType(c.kind, dialect);
-        // Names compare without regard to case; the server's collation of that name is made
-        // with the store (store::server).
-        if (c.name == QLatin1String("package_name"))
-            def +=
-                server ? QStringLiteral(" COLLATE name_nocase") : QStringLiteral(" COLLATE NOCASE");
+        // A name is compared and sorted by its key (store::nameKey), the same on both
+        // backends. On the server both are plain code points ("C"), whatever the database's
+        // locale: its own case-blind comparison differs from the key's folding (it takes
+        // "™" for "tm"), and its locale's order from the key's. A file's NOCASE folds A-Z
+        // alone, which the key's uniqueness covers.
+        if (server &&
+            (c.name == QLatin1String("package_name") || c.name == QLatin1String("package_key")))
+            def += QStringLiteral(" COLLATE \"C\"");
+        else if (c.name == QLatin1String("package_name"))
+            def += QStringLiteral(" COLLATE NOCASE");
         if (c.notNull)
             def += QStringLiteral(" NOT NULL");
         if (!c.defaultValue.isEmpty())

@@ -95,16 +95,12 @@ QString versionTable()
     return QStringLiteral("store_version");
 }
 
-// The statements that make a store's schema: its name collation, the tables, the version,
+// The statements that make a store's schema: the tables, the version,
 // the default rows and, for the configurations, the notice of every change.
 QStringList schemaStatements(schema::Store store)
 {
     const QString s = schemaName(store);
     QStringList out{QStringLiteral("CREATE SCHEMA %1").arg(s)};
-    if (store == schema::Store::Config)
-        out << QStringLiteral("CREATE COLLATION %1.name_nocase (provider = icu, locale = "
-                              "'und-u-ks-level2', deterministic = false)")
-                   .arg(s);
     for (const QString& statement : schema::createStatements(store, schema::Dialect::Postgres))
         out << statement;
     out << QStringLiteral("CREATE TABLE %1 (version INTEGER NOT NULL)").arg(versionTable())

@@ -38,8 +38,17 @@ void TestSettings::readModId_data()
     QTest::newRow("unquoted up to comma") << true << QByteArray("  mod 7 , rest\r\n") << "mod 7";
     QTest::newRow("unquoted first line only") << true << QByteArray("first\nsecond\n") << "first";
     QTest::newRow("no line end") << true << QByteArray("\"z\"") << "z";
+    // Written by an earlier version, which took Windows-1252.
     QTest::newRow("single-byte text")
         << true << QByteArray("\"caf\xe9\"\r\n") << QString::fromUtf8("café");
+    // Saved by an editor that marks UTF-8.
+    QTest::newRow("byte-order mark")
+        << true << QByteArray("\xef\xbb\xbf\"ALPHA1\"\r\n") << "ALPHA1";
+    QTest::newRow("byte-order mark, unquoted")
+        << true << QByteArray("\xef\xbb\xbf  ALPHA1\n") << "ALPHA1";
+    QTest::newRow("byte-order mark, UTF-8 text")
+        << true << QByteArray("\xef\xbb\xbf\"caf\xc3\xa9\"\r\n") << QString::fromUtf8("café");
+    QTest::newRow("byte-order mark alone") << true << QByteArray("\xef\xbb\xbf") << "0";
 }
 
 void TestSettings::readModId()
@@ -104,8 +113,6 @@ void TestSettings::writeModId_data()
     QTest::newRow("blanks kept in the file, gone on reading")
         << "  my mod " << QByteArray("\"  my mod \"\r\n") << "my mod";
     QTest::newRow("comma survives") << "a,b" << QByteArray("\"a,b\"\r\n") << "a,b";
-    QTest::newRow("windows-1252") << QString::fromUtf8("é€") << QByteArray("\"\xe9\x80\"\r\n")
-                                  << QString::fromUtf8("é€");
 }
 
 void TestSettings::writeModId()
@@ -136,10 +143,23 @@ void TestSettings::setModIdRefusesWhatTheFileCannotHold_data()
                                 << "The Mod ID cannot hold a line break.";
     QTest::newRow("carriage return") << "two\rlines"
                                      << "The Mod ID cannot hold a line break.";
-    QTest::newRow("no single byte")
-        << QString::fromUtf8("mod \u2603")
-        << QString::fromUtf8("The Mod ID cannot hold the character \"\u2603\"; it is not a "
-                             "single-byte (Windows-1252) character.");
+    // Read back as nothing.
+    QTest::newRow("blanks only") << "   "
+                                 << "The Mod ID cannot be blanks only.";
+    // Every class file carries it in its first line, which takes seven-bit text alone.
+    const QString sevenBit = QStringLiteral(", which a class file cannot carry: only seven-bit "
+                                            "(ASCII) characters read back unchanged.");
+    QTest::newRow("Windows-1252 letter")
+        << QString::fromUtf8("caf\u00e9")
+        << QString::fromUtf8("The Mod ID holds the character \"\u00e9\"") + sevenBit;
+    QTest::newRow("no single byte") << QString::fromUtf8("mod \u2603")
+                                    << QString::fromUtf8("The Mod ID holds the character "
+                                                         "\"\u2603\"") +
+                                           sevenBit;
+    QTest::newRow("beyond 16 bits") << QString::fromUtf8("mod \U0001F600")
+                                    << QString::fromUtf8("The Mod ID holds the character "
+                                                         "\"\U0001F600\"") +
+                                           sevenBit;
     QTest::newRow("longer than the file may be")
         << QString(64 * 1024 - 3, 'x') << "The Mod ID is longer than kivo.ini can hold (64 KiB).";
 }

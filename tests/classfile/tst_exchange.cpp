@@ -14,6 +14,7 @@
 #include "model/config/ConfigCommands.h"
 #include "store/ClassRecord.h"
 #include "store/Database.h"
+#include "store/NameKey.h"
 #include "store/Schema.h"
 #include "store/SqliteHandle.h"
 
@@ -119,6 +120,16 @@ public:
     {
         QString error;
         return config::newConfig(dat(), name, &error);
+    }
+
+    // A name as an earlier version stored it, which took any Windows-1252 text.
+    bool addStoredConfig(const QString& name)
+    {
+        QSqlQuery q(dat().db());
+        q.prepare(QStringLiteral("insert into package (package_name, package_key) values (?, ?)"));
+        q.addBindValue(name);
+        q.addBindValue(store::nameKey(name));
+        return q.exec();
     }
 
     bool addClass(const QString& config, int classNum, const Values& values)
@@ -577,7 +588,8 @@ void TestExchange::textBeyondSevenBits()
 
     Stores s;
     const QString config = column == "config" ? value : QStringLiteral("Team");
-    QVERIFY(s.addConfig(config));
+    // No way in takes such a name now: it is one an earlier version stored.
+    QVERIFY(column == "config" ? s.addStoredConfig(config) : s.addConfig(config));
     Values v = heavyGunner();
     if (v.contains(column))
         v[column] = value;

@@ -8,6 +8,7 @@
 #include "model/classfile/Export.h"
 #include "model/classfile/Scramble.h"
 #include "store/Database.h"
+#include "store/NameKey.h"
 #include "store/ServerStore.h"
 
 #include <QBuffer>
@@ -393,8 +394,8 @@ void TestCli::help()
     QCOMPARE(r.err, QString());
     for (const char* text :
          {"list", "export NAME FILE [--plain]", "import FILE NAME", "show FILE", "check FILE",
-          "modid [NEW]", "copy SOURCE NEW", "delete NAME", "where", "--data-dir DIR",
-          "KIVO_DATA_DIR",
+          "modid [NEW]", "copy SOURCE NEW", "rename OLD NEW", "delete NAME", "where",
+          "--data-dir DIR", "KIVO_DATA_DIR",
           "program's own directory, when it holds the stores or a file kivo.portable",
           "per-user data directory", "also when the program's directory could be written",
           "-v, --version", "kivo-cli delete -- -old-", "A FILE of - is standard input"})
@@ -487,8 +488,18 @@ void TestCli::failures_data()
     QTest::newRow("copy onto a name in use")
         << QStringList{"copy", "Alpha", "alpha"} << QByteArray()
         << "A configuration named 'alpha' already exists.";
-    QTest::newRow("Mod ID without a byte") << QStringList{"modid", "Ā"} << QByteArray()
-                                           << "The Mod ID cannot hold the character \"Ā\"";
+    // Every class file carries the Mod ID in its first line: seven-bit text alone.
+    QTest::newRow("Mod ID without a byte")
+        << QStringList{"modid", "Ā"} << QByteArray()
+        << "The Mod ID holds the character \"Ā\", which a class file cannot carry";
+    QTest::newRow("Mod ID of Windows-1252")
+        << QStringList{"modid", "Mod é"} << QByteArray()
+        << "The Mod ID holds the character \"é\", which a class file cannot carry";
+    QTest::newRow("Mod ID of blanks only")
+        << QStringList{"modid", "   "} << QByteArray() << "The Mod ID cannot be blanks only.";
+    QTest::newRow("rename of no configuration")
+        << QStringList{"rename", "Nobody", "Somebody"} << QByteArray()
+        << "There is no configuration named 'Nobody'.";
     QTest::newRow("empty Mod ID") << QStringList{"modid", ""} << QByteArray()
                                   << "The Mod ID cannot be empty.";
     QTest::newRow("data directory is a file")
@@ -1013,8 +1024,21 @@ void TestCli::process()
 
     TempDataDir dir;
     QVERIFY(withAlpha(dir));
+    // "Café", as an earlier version stored it (a name now takes seven-bit text alone).
     QCOMPARE(
-        cli({"--data-dir", dir.path(), "import", fixturePath("team_alpha.class"), "Café"}).code, 0);
+        cli({"--data-dir", dir.path(), "import", fixturePath("team_alpha.class"), "Cafe"}).code, 0);
+    {
+        model::Stores m(dir.path());
+        m.Server = testserver::uri();
+        QString error;
+        QVERIFY2(m.openStores(&error), qPrintable(error));
+        QSqlQuery q(m.DatDB->db());
+        q.prepare("update package set package_name = ?, package_key = ? where package_name = ?");
+        q.addBindValue(QStringLiteral("Café"));
+        q.addBindValue(store::nameKey(QStringLiteral("Café")));
+        q.addBindValue(QStringLiteral("Cafe"));
+        QVERIFY(q.exec());
+    }
 
     // Qt notes every plugin it loads (the store's driver): none of it reaches standard error
     // unless KIVO_DEBUG asks for it.

@@ -5,6 +5,7 @@
 #include "TestServer.h"
 #include "gui/app/frmAbout.h"
 #include "gui/config/frmConfig.h"
+#include "model/config/ConfigCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +23,7 @@ namespace {
 QStringList names(Connection& c)
 {
     QSqlQuery q(c.db());
-    q.exec(QStringLiteral("select package_name from package order by package_name"));
+    q.exec(QStringLiteral("select package_name from package order by package_key"));
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
@@ -60,6 +61,9 @@ private slots:
     void commandsNeedASelection_data();
     void commandsNeedASelection();
     void deleteAsksAndRemovesTheClasses();
+    void renameKeepsTheClassesAndTheSelection();
+    void commandFindsItsConfigurationGone_data();
+    void commandFindsItsConfigurationGone();
     void setModId();
     void setModIdPromptShowsTheIdSafely();
     void importThroughTheWindow();
@@ -108,11 +112,10 @@ void TestFrmConfig::select(int row)
 void TestFrmConfig::windowHasItsControls()
 {
     QCOMPARE(w->windowTitle(), QStringLiteral("ZN Kivorra (KIVO) - Version 1.4"));
-    const QList<QPair<QString, QString>> buttons = {{"btNew", "New"},
-                                                    {"btDelete", "Delete"},
-                                                    {"btEdit", "Edit..."},
-                                                    {"btCopy", "Make Copy"},
-                                                    {"btImport", "Import from Class File..."}};
+    const QList<QPair<QString, QString>> buttons = {
+        {"btNew", "New"},          {"btDelete", "Delete"},
+        {"btEdit", "Edit..."},     {"btCopy", "Make Copy"},
+        {"btRename", "Rename..."}, {"btImport", "Import from Class File..."}};
     for (const auto& [name, text] : buttons) {
         auto* b = w->findChild<QPushButton*>(name);
         QVERIFY2(b, qPrintable(name));
@@ -168,10 +171,13 @@ void TestFrmConfig::cancelledOrEmptyAnswersChangeNothing()
     d->answerInput(QString());
     click("btNew");
     QVERIFY(names(*m->DatDB).isEmpty());
-    d->answerInput(QString());
-    w->findChild<QAction*>(QStringLiteral("mnuSetModID"))->trigger();
-    QCOMPARE(m->ModID, QStringLiteral("0"));
-    QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("kivo.ini"))));
+    // Blanks alone would read back as nothing: they are no answer either.
+    for (const QString& answer : {QString(), QStringLiteral("   ")}) {
+        d->answerInput(answer);
+        w->findChild<QAction*>(QStringLiteral("mnuSetModID"))->trigger();
+        QCOMPARE(m->ModID, QStringLiteral("0"));
+        QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("kivo.ini"))));
+    }
 }
 
 void TestFrmConfig::selectionByMouseAndKeyboard()
@@ -189,10 +195,15 @@ void TestFrmConfig::selectionByMouseAndKeyboard()
     QTest::keyClick(list, Qt::Key_Home);
     QCOMPARE(m->CurrentConfig, QStringLiteral("A"));
 
-    // The list shows names; neither a double click nor F2 opens one for editing.
+    // The list shows names; neither a double click nor F2 opens one for editing: F2 asks
+    // for a new name, as Rename... does.
     const QRect r = list->visualRect(list->model()->index(0, 0));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    w->activateWindow(); // the window's keys reach it only while it is active
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    d->answerInput(QString());
     QTest::keyClick(list, Qt::Key_F2);
+    QCOMPARE(d->prompts.last(), QStringLiteral("Enter the new name of the config"));
     QVERIFY(list->viewport()->findChildren<QLineEdit*>().isEmpty());
     QCOMPARE(listed(*w), QStringList({"A", "B", "C"}));
     QCOMPARE(names(*m->DatDB), QStringList({"A", "B", "C"}));
@@ -204,6 +215,7 @@ void TestFrmConfig::commandsNeedASelection_data()
     QTest::newRow("Delete") << "btDelete";
     QTest::newRow("Edit") << "btEdit";
     QTest::newRow("Make Copy") << "btCopy";
+    QTest::newRow("Rename") << "btRename";
 }
 
 void TestFrmConfig::commandsNeedASelection()
@@ -250,6 +262,111 @@ void TestFrmConfig::deleteAsksAndRemovesTheClasses()
     QCOMPARE(classRows(*m->DatDB, QStringLiteral("O'Neil's")), 0);
     QCOMPARE(classRows(*m->DatDB, QStringLiteral("Keep")), 3);
     QVERIFY(m->CurrentConfig.isEmpty());
+}
+
+void TestFrmConfig::renameKeepsTheClassesAndTheSelection()
+{
+    QString error;
+    for (const char* n : {"Alpha", "Beta"})
+        QVERIFY2(config::newConfig(*m->DatDB, QLatin1String(n), &error), qPrintable(error));
+    QSqlQuery q(m->DatDB->db());
+    for (int k = 1; k <= 3; ++k) {
+        q.prepare(QStringLiteral("insert into classdef (package_name, class_num) values (?, ?)"));
+        q.addBindValue(QStringLiteral("Alpha"));
+        q.addBindValue(k);
+        QVERIFY(q.exec());
+    }
+    // The classes by the name they carry, exactly (a file compares A-Z without case).
+    const auto classNames = [&] {
+        QStringList out;
+        QSqlQuery c(m->DatDB->db());
+        c.exec(QStringLiteral("select package_name from classdef"));
+        while (c.next())
+            out << c.value(0).toString();
+        return out;
+    };
+    w->RefreshList();
+    select(0);
+
+    // The field starts with the name as it is.
+    d->answerInput(QStringLiteral("Team Gamma"));
+    click("btRename");
+    QCOMPARE(d->prompts.last(), QStringLiteral("Enter the new name of the config"));
+    QCOMPARE(d->promptTitles.last(), QStringLiteral("Rename Config"));
+    QCOMPARE(d->promptDefaults.last(), QStringLiteral("Alpha"));
+    QCOMPARE(names(*m->DatDB), QStringList({"Beta", "Team Gamma"}));
+    QCOMPARE(listed(*w), QStringList({"Beta", "Team Gamma"}));
+    QCOMPARE(classNames(), QStringList(3, QStringLiteral("Team Gamma")));
+    // It stays selected under its new name.
+    QCOMPARE(m->CurrentConfig, QStringLiteral("Team Gamma"));
+    QCOMPARE(configlist::of(w.get())->selectionModel()->selectedIndexes(),
+             QModelIndexList{configlist::indexOf(w.get(), QStringLiteral("Team Gamma"))});
+
+    // Another configuration's name, in any case, is refused; the selection stays.
+    d->answerInput(QStringLiteral("BETA"));
+    d->expectMessage(QStringLiteral("A configuration named 'BETA' already exists."));
+    click("btRename");
+    QCOMPARE(names(*m->DatDB), QStringList({"Beta", "Team Gamma"}));
+    QCOMPARE(m->CurrentConfig, QStringLiteral("Team Gamma"));
+
+    // Its own name in another case is taken, and the classes follow.
+    d->answerInput(QStringLiteral("TEAM GAMMA"));
+    click("btRename");
+    QCOMPARE(names(*m->DatDB), QStringList({"Beta", "TEAM GAMMA"}));
+    QCOMPARE(classNames(), QStringList(3, QStringLiteral("TEAM GAMMA")));
+    QCOMPARE(d->promptDefaults.last(), QStringLiteral("Team Gamma"));
+
+    // Cancel changes nothing.
+    d->answerInput(QString());
+    click("btRename");
+    QCOMPARE(names(*m->DatDB), QStringList({"Beta", "TEAM GAMMA"}));
+    QCOMPARE(m->CurrentConfig, QStringLiteral("TEAM GAMMA"));
+}
+
+void TestFrmConfig::commandFindsItsConfigurationGone_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("answer"); // the name asked for; empty for none
+    QTest::newRow("Delete") << "btDelete"
+                            << "";
+    QTest::newRow("Edit") << "btEdit"
+                          << "";
+    QTest::newRow("Overview") << "btOverview"
+                              << "";
+    QTest::newRow("Make Copy") << "btCopy"
+                               << "Copy";
+    QTest::newRow("Rename") << "btRename"
+                            << "Renamed";
+}
+
+void TestFrmConfig::commandFindsItsConfigurationGone()
+{
+    // Another program deletes the selected configuration: the command says so, the list
+    // drops it and nothing stays selected, so no second command trips over it.
+    QFETCH(QString, button);
+    QFETCH(QString, answer);
+    QString error;
+    for (const char* n : {"Alpha", "Beta"})
+        QVERIFY2(config::newConfig(*m->DatDB, QLatin1String(n), &error), qPrintable(error));
+    w->RefreshList();
+    select(1);
+    QCOMPARE(m->CurrentConfig, QStringLiteral("Beta"));
+    {
+        const auto other = Connection::open(m->datPath(), schema::Store::Config, &error);
+        QVERIFY2(other, qPrintable(error));
+        QVERIFY2(config::deleteConfig(*other, QStringLiteral("Beta"), &error), qPrintable(error));
+    }
+    if (button == QLatin1String("btDelete"))
+        d->answerYesNo(true);
+    if (!answer.isEmpty())
+        d->answerInput(answer);
+    d->expectMessage(config::noSuchConfig(QStringLiteral("Beta")));
+    click(button.toLatin1().constData());
+    QCOMPARE(d->windowsShown, 0);
+    QCOMPARE(listed(*w), QStringList{"Alpha"});
+    QVERIFY(m->CurrentConfig.isEmpty());
+    QVERIFY(!configlist::hasSelection(w.get()));
+    QCOMPARE(names(*m->DatDB), QStringList{"Alpha"});
 }
 
 void TestFrmConfig::setModId()

@@ -157,6 +157,8 @@ private slots:
     void buttonsPressByTheirLetter_data();
     void buttonsPressByTheirLetter();
     void listIsWorkedByKeys();
+    void tabRunsDownTheButtons();
+    void f2RenamesTheSelectedEntry();
     void everyWindowWithoutAMouse_data();
     void everyWindowWithoutAMouse();
 
@@ -281,6 +283,7 @@ void TestKeyboard::buttonsPressByTheirLetter_data()
     QTest::newRow("Alt+D, Delete") << int(Qt::Key_D) << select;
     QTest::newRow("Alt+E, Edit...") << int(Qt::Key_E) << select;
     QTest::newRow("Alt+C, Make Copy") << int(Qt::Key_C) << select;
+    QTest::newRow("Alt+R, Rename...") << int(Qt::Key_R) << select;
     QTest::newRow("Alt+I, Import from Class File...")
         << int(Qt::Key_I) << "Enter the name of the config you wish to copy to";
 }
@@ -322,6 +325,48 @@ void TestKeyboard::listIsWorkedByKeys()
     press(w.get(), Qt::Key_Space, Qt::ControlModifier);
     QVERIFY(!list->selectionModel()->hasSelection());
     QCOMPARE(m->CurrentConfig, QString());
+}
+
+void TestKeyboard::tabRunsDownTheButtons()
+{
+    // From the list, Tab takes the buttons in the order they stand, and comes back.
+    w->findChild<QWidget*>(QStringLiteral("classlist"))->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 8; ++i) {
+        press(w.get(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, (QStringList{"btNew", "btDelete", "btEdit", "btOverview", "btCopy",
+                                   "btRename", "btImport", "classlist"}));
+}
+
+void TestKeyboard::f2RenamesTheSelectedEntry()
+{
+    auto* list = w->findChild<QListView*>(QStringLiteral("classlist"));
+    // F2 belongs to the list: on a button it does nothing (an input box would fail here).
+    w->findChild<QWidget*>(QStringLiteral("btCopy"))->setFocus();
+    press(w.get(), Qt::Key_F2);
+    QVERIFY(d->prompts.isEmpty());
+
+    press(w.get(), Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), list);
+    press(w.get(), Qt::Key_Space); // the entry with the focus frame, the first
+    QCOMPARE(m->CurrentConfig, QStringLiteral("Alpha"));
+    d->answerInput(QStringLiteral("Gamma"));
+    press(w.get(), Qt::Key_F2);
+    QTRY_COMPARE(d->prompts, QStringList{"Enter the new name of the config"});
+    QCOMPARE(d->promptDefaults, QStringList{"Alpha"});
+    QStringList names;
+    QString error;
+    QVERIFY2(config::configNames(*m->DatDB, &names, &error), qPrintable(error));
+    QCOMPARE(names, (QStringList{"Beta", "Gamma"}));
+    QCOMPARE(m->CurrentConfig, QStringLiteral("Gamma"));
+    // Without a selection it says so, as the button does.
+    press(w.get(), Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(m->CurrentConfig, QString());
+    d->expectMessage(QStringLiteral("You must select a class configuration"));
+    press(w.get(), Qt::Key_F2);
+    QTRY_COMPARE(d->messages.size(), 1);
 }
 
 void TestKeyboard::everyWindowWithoutAMouse_data()

@@ -1,6 +1,7 @@
 #include "ConfigList.h"
 #include "EditorFixture.h"
 #include "TestMain.h"
+#include "TypeText.h"
 #include "gui/config/frmConfig.h"
 #include "gui/editor/BalanceCharts.h"
 #include "gui/editor/frmOverview.h"
@@ -9,6 +10,7 @@
 #include "model/editor/OverviewModel.h"
 #include "model/editor/OverviewProblems.h"
 #include "model/editor/OverviewText.h"
+#include "store/NameKey.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -122,7 +124,7 @@ struct OverviewFixture : EditorFixture
         if (text.isEmpty())
             QTest::keyClick(field, Qt::Key_Delete);
         else
-            QTest::keyClicks(field, text);
+            typeText(field, text);
         QTest::keyClick(field, Qt::Key_Return);
         settle();
     }
@@ -501,6 +503,21 @@ void TestOverview::cellEdit_data()
     QTest::newRow("number emptied") << "class_num"
                                     << ""
                                     << "\"Class Num\" needs a value." << QVariant(1);
+    // A text the class file carries takes seven-bit text alone, as the export does.
+    const QString sevenBit = QStringLiteral(", which a class file cannot carry: only seven-bit "
+                                            "(ASCII) characters read back unchanged.");
+    QTest::newRow("accented letter in a name")
+        << "class_name" << QString::fromUtf8("Sold\u00e0t")
+        << QString::fromUtf8("\"Class Name\" cannot take \"Sold\u00e0t\": it holds the "
+                             "character \"\u00e0\"") +
+               sevenBit
+        << QVariant("C1");
+    QTest::newRow("Windows-1252 sign in a skin")
+        << "skin_name1" << QString::fromUtf8("night\u2122")
+        << QString::fromUtf8("\"Red Skin\" cannot take \"night\u2122\": it holds the "
+                             "character \"\u2122\"") +
+               sevenBit
+        << QVariant("nightops");
 }
 
 void TestOverview::cellEdit()
@@ -853,6 +870,12 @@ void TestOverview::pasteRefusedWhole_data()
     QTest::newRow("unclosed quote") << head + "\"Alpha\t120\tShotgun\n"
                                     << "The pasted text cannot be read: the quoted cell that "
                                        "begins on line 2 has no closing quote.";
+    QTest::newRow("accented letter in a name")
+        << head + QString::fromUtf8("Alpha\t120\tShotgun\nBr\u00e4vo\t120\tShotgun\n")
+        << QString::fromUtf8("Row 2 of the pasted text (for class 2 \"Scout\"), column \"Class "
+                             "Name\": \"Br\u00e4vo\" cannot be stored: it holds the character "
+                             "\"\u00e4\", which a class file cannot carry: only seven-bit "
+                             "(ASCII) characters read back unchanged.");
     QTest::newRow("only a header") << head
                                    << "The pasted text holds no class below its line of "
                                       "columns.";
@@ -1125,9 +1148,11 @@ void TestOverview::problemsMatchTheCheckInGroups()
     QVERIFY(f.open());
     // Names shared by classes far apart in number, numbers below zero and zero, a limit of
     // zero, an empty slot, slots of 0 (no problem) beside one no enabled weapon has, and a
-    // configuration name no class file can carry.
+    // configuration name no class file can carry (as an earlier version took it).
     const QString config = QStringLiteral("Équipe");
-    QVERIFY(f.addConfig(config, {-4, 0, 1, 2, 3, 7, 9}));
+    QVERIFY(f.addConfig(QStringLiteral("Equipe"), {-4, 0, 1, 2, 3, 7, 9}));
+    QVERIFY(f.dat(QStringLiteral("update package set package_name = ?, package_key = ?"),
+                  {config, store::nameKey(config)}));
     const struct
     {
         int num;

@@ -2,6 +2,7 @@
 
 // Small helpers to drive the real windows as a user would, shared by the reliability tests.
 #include "ConfigList.h"
+#include "TypeText.h"
 #include "gui/config/frmConfig.h"
 
 #include <QAction>
@@ -64,7 +65,7 @@ inline bool type(QWidget* w, const char* field, const QString& text)
         return false;
     f->selectAll();
     f->del();
-    QTest::keyClicks(f, text);
+    typeText(f, text);
     return f->text() == text;
 }
 

@@ -125,6 +125,17 @@ void TestBadInput::boundFieldRefusesAValue_data()
         {"Decoy Skin", whole16});
     row("bullets: trailing letter", "frmClasses", false, "maxbullets", "12a", {"Bullets", whole16});
     row("slugs: thousands separator", "frmClasses", false, "maxslugs", "1,000", {"Slugs", whole16});
+    // The texts a class file carries: seven-bit text alone, as the export takes it.
+    const QString sevenBit = QStringLiteral("which a class file cannot carry");
+    row("class name: accented letter", "frmClasses", false, "fldClassName",
+        QString::fromUtf8("Sold\u00e0t"),
+        {"Class Name", QString::fromUtf8("\"\u00e0\""), sevenBit});
+    row("model: Windows-1252 sign", "frmClasses", false, "fldModel", QString::fromUtf8("m\u2122"),
+        {"Model Name", QString::fromUtf8("\"\u2122\""), sevenBit});
+    row("red skin: Greek", "frmClasses", false, "fldSkin1", QString::fromUtf8("\u03a9"),
+        {"Red Skin", sevenBit});
+    row("blue skin: beyond 16 bits", "frmClasses", false, "fldSkin2",
+        QString::fromUtf8("b\U0001F600"), {"Blue Skin", sevenBit});
     // Weapon and grenade editors: identifier, numbers, the enabled flag; also in a new row.
     row("weapon id: letters", "frmWeapons", false, "Text1", "two", {"Weapon ID", whole16});
     row("weapon id: too big", "frmWeapons", false, "Text1", "70000", {"Weapon ID", whole16});
@@ -240,9 +251,26 @@ void TestBadInput::commandRefusesAnAnswer_data()
         << "btImport" << QStringList{"Fresh"}
         << QByteArray("V3 0\r\nX\r\n\r\n[A]\r\nmale r b 1\r\n1\r\n")
         << QStringList{"Line 4", "\"A\"", "ends inside the record"};
+    // Names and the Mod ID as a class file carries them: seven-bit text.
+    const QString sevenBit = QStringLiteral("seven-bit (ASCII)");
+    QTest::newRow("new: accented letter")
+        << "btNew" << QStringList{QString::fromUtf8("Ch\u00e2teau")} << QByteArray()
+        << QStringList{QString::fromUtf8("\"\u00e2\""), "U+00E2", sevenBit};
+    QTest::newRow("copy: Windows-1252 sign")
+        << "btCopy" << QStringList{QString::fromUtf8("Other\u2122")} << QByteArray()
+        << QStringList{QString::fromUtf8("\"\u2122\""), sevenBit};
+    QTest::newRow("rename: accented letter")
+        << "btRename" << QStringList{QString::fromUtf8("\u00c9quipe")} << QByteArray()
+        << QStringList{QString::fromUtf8("\"\u00c9\""), sevenBit};
+    QTest::newRow("import: accented letter")
+        << "btImport" << QStringList{QString::fromUtf8("Fr\u00e9sh")} << QByteArray()
+        << QStringList{QString::fromUtf8("\"\u00e9\""), sevenBit};
+    QTest::newRow("mod id: Windows-1252 letter")
+        << "mnuSetModID" << QStringList{QString::fromUtf8("mod \u00e9")} << QByteArray()
+        << QStringList{QString::fromUtf8("\"\u00e9\""), sevenBit};
     QTest::newRow("mod id: character outside Windows-1252")
         << "mnuSetModID" << QStringList{QStringLiteral("mod \u03a9")} << QByteArray()
-        << QStringList{QStringLiteral("\u03a9"), "Windows-1252"};
+        << QStringList{QStringLiteral("\u03a9"), sevenBit};
     // kivo.ini keeps it between quotes: "a\"b" would read back as "a".
     QTest::newRow("mod id: double quote") << "mnuSetModID" << QStringList{QStringLiteral("a\"b")}
                                           << QByteArray() << QStringList{"double quote"};
@@ -270,7 +298,7 @@ void TestBadInput::commandRefusesAnAnswer()
         QVERIFY(faults::writeBytes(path, file));
         d->answerFile(path);
     }
-    if (command == QLatin1String("btCopy"))
+    if (command == QLatin1String("btCopy") || command == QLatin1String("btRename"))
         QVERIFY(drive::select(w.get(), QStringLiteral("Other")));
     d->expectMessageContaining(parts);
     const QByteArray name = command.toLatin1();

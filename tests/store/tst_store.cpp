@@ -416,11 +416,13 @@ void TestStore::namesAreUniqueWithoutRegardToCase()
     QVERIFY(!addPackage(*m.DatDB, QStringLiteral("team ALPHA"), &error));
     QVERIFY(addPackage(*m.DatDB, QString::fromUtf8("\u00c9mile")));
     QVERIFY(!addPackage(*m.DatDB, QString::fromUtf8("\u00e9MILE"), &error));
-    // A file's NOCASE folds A-Z alone, so its key refuses the name; the server's collation of
-    // names folds every letter, so its name constraint refuses it first.
-    QVERIFY2(error.contains(testserver::active() ? QLatin1String("package.package_name")
-                                                 : QLatin1String("package_key")),
-             qPrintable(error));
+    // The key refuses it on both backends: a file's NOCASE folds A-Z alone, and the server
+    // compares names as they are.
+    QVERIFY2(error.contains(QLatin1String("package_key")), qPrintable(error));
+    // Two names, as their keys tell, though a server's own case-blind comparison takes them
+    // for one.
+    QVERIFY2(addPackage(*m.DatDB, QString::fromUtf8("Team\u2122"), &error), qPrintable(error));
+    QVERIFY2(addPackage(*m.DatDB, QStringLiteral("Teamtm"), &error), qPrintable(error));
     QVERIFY(addPackage(*m.DatDB, QStringLiteral("alpha")));
     // A row without its key is refused rather than stored unfindable.
     QVERIFY(!exec(*m.DatDB, QStringLiteral("insert into package (package_name) values ('x')")));
@@ -429,7 +431,8 @@ void TestStore::namesAreUniqueWithoutRegardToCase()
     QStringList names;
     while (q.next())
         names << q.value(0).toString();
-    QCOMPARE(names, QStringList({"alpha", QString::fromUtf8("\u00c9mile"), "Team Alpha"}));
+    QCOMPARE(names, QStringList({"alpha", QString::fromUtf8("\u00c9mile"), "Team Alpha", "Teamtm",
+                                 QString::fromUtf8("Team\u2122")}));
 }
 
 void TestStore::backendAnswersAsItsStoreBehaves_data()

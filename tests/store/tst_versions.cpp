@@ -295,8 +295,18 @@ void TestVersions::namesThatFoldAlikeAreBothKept()
         QVERIFY(config::storedName(dat, asked, &stored, &error));
         QCOMPARE(stored.value_or(QStringLiteral("<none>")), found);
     }
+    // No new name of that key comes in: the rule of names refuses this one first (a class
+    // file cannot carry it), and the store's key any other writer's.
     QVERIFY(!config::newConfig(dat, QString::fromUtf8("\u00e9MILE"), &error));
-    QCOMPARE(error, config::nameInUse(QString::fromUtf8("\u00e9MILE")));
+    QVERIFY2(error.contains(QStringLiteral("U+00E9")), qPrintable(error));
+    {
+        QSqlQuery insert(dat.db());
+        insert.prepare(
+            QStringLiteral("insert into package (package_name, package_key) values (?, ?)"));
+        insert.addBindValue(QString::fromUtf8("\u00e9MILE"));
+        insert.addBindValue(store::nameKey(QString::fromUtf8("\u00e9MILE")));
+        QVERIFY(!insert.exec());
+    }
 
     QVERIFY2(config::deleteConfig(dat, kEmileLower, &error), qPrintable(error));
     QStringList names;

@@ -90,6 +90,7 @@ void ScriptedDialogs::clear()
     messageTitles.clear();
     prompts.clear();
     promptTitles.clear();
+    promptDefaults.clear();
     questions.clear();
     questionTitles.clear();
     fileFilters.clear();
@@ -125,10 +126,12 @@ bool ScriptedDialogs::askYesNo(const QString& text, const QString& title)
     return m_yesNo.takeFirst();
 }
 
-QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title, const QString&)
+QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
+                                  const QString& defaultAnswer)
 {
     prompts.append(prompt);
     promptTitles.append(title);
+    promptDefaults.append(defaultAnswer);
     if (m_inputs.isEmpty()) {
         fail(QStringLiteral("unexpected input box: ") + quoted(prompt));
         return {};

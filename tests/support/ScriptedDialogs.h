@@ -40,7 +40,8 @@ public:
     QStringList messageTitles; // their captions ("" for the program's title)
     QStringList prompts;       // prompts of input boxes
     QStringList promptTitles;
-    QStringList questions; // texts of Yes/No questions
+    QStringList promptDefaults; // the text each input box started with
+    QStringList questions;      // texts of Yes/No questions
     QStringList questionTitles;
     QStringList fileFilters;
     int windowsShown = 0;

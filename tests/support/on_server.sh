@@ -4,7 +4,8 @@
 #   on_server.sh DIR PROGRAM [ARGS...]
 # Creates the database, exports KIVO_SERVER (its URI) and KIVO_TEST_DATABASE (its name, which
 # the test support requires before it empties stores on a server), runs the program, drops the
-# database and exits with the program's exit code.
+# database and exits with the program's exit code. With KIVO_TEST_ICU_LOCALE set (de, sv, ...)
+# the database sorts and compares text by that ICU locale instead of the server's C.UTF-8.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -27,7 +28,11 @@ pg=(-h "$PGHOST" -p "$PGPORT" -U "$PGUSER")
 # A name of lower-case letters, digits and "_", within PostgreSQL's 63 bytes.
 base="$(basename "$1" | tr 'A-Z' 'a-z' | tr -c 'a-z0-9_\n' '_' | cut -c1-40)"
 db="t_${base}_$$_${RANDOM}"
-"$KIVO_PG_BIN/createdb" "${pg[@]}" "$db" || {
+locale=()
+if [ -n "${KIVO_TEST_ICU_LOCALE:-}" ]; then
+    locale=(--template=template0 --locale-provider=icu --icu-locale="$KIVO_TEST_ICU_LOCALE")
+fi
+"$KIVO_PG_BIN/createdb" "${pg[@]}" "${locale[@]}" "$db" || {
     echo "on_server.sh: cannot create the database $db on $PGHOST port $PGPORT" >&2
     exit 1
 }

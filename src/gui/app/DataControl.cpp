@@ -1,6 +1,7 @@
 #include "gui/app/DataControl.h"
 #include "base/MessageText.h"
 #include "gui/app/Dialogs.h"
+#include "store/ClassRecord.h"
 #include "store/ServerStore.h"
 #include "store/ValueText.h"
 
@@ -370,7 +371,11 @@ DataControl::Stored DataControl::storeShown()
             if (text == b.shownText)
                 continue;
             QString reason;
-            if (!valuetext::fromText(b.kind, text, &value, &reason)) {
+            if (m_store == schema::Store::Config)
+                reason = classrecord::refusedText(b.column, text);
+            if (!reason.isEmpty())
+                reason = QStringLiteral("it ") + reason;
+            if (!reason.isEmpty() || !valuetext::fromText(b.kind, text, &value, &reason)) {
                 m_dialogs.message(QStringLiteral("\"%1\" cannot take \"%2\": %3.")
                                       .arg(fieldCaption(b), msgtext::shown(text), reason));
                 b.widget->setFocus();

@@ -19,6 +19,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTimer>
@@ -86,6 +87,7 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     btEdit = makeButton("btEdit", QStringLiteral("&Edit..."));
     btOverview = makeButton("btOverview", QStringLiteral("&Overview..."));
     btCopy = makeButton("btCopy", QStringLiteral("Make &Copy"));
+    btRename = makeButton("btRename", QStringLiteral("&Rename..."));
     btImport = makeButton("btImport", QStringLiteral("&Import from Class File..."));
     btImport->setMinimumHeight(btNew->sizeHint().height() * 2);
 
@@ -109,6 +111,7 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     buttons->addWidget(btOverview);
     buttons->addSpacing(24);
     buttons->addWidget(btCopy);
+    buttons->addWidget(btRename);
     buttons->addWidget(btImport);
     buttons->addStretch(1);
 
@@ -160,6 +163,11 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     connect(btEdit, &QPushButton::clicked, this, asCommand(&frmConfig::btEdit_Click));
     connect(btOverview, &QPushButton::clicked, this, asCommand(&frmConfig::btOverview_Click));
     connect(btCopy, &QPushButton::clicked, this, asCommand(&frmConfig::btCopy_Click));
+    connect(btRename, &QPushButton::clicked, this, asCommand(&frmConfig::btRename_Click));
+    // F2 renames the entry of the list, as in a file manager.
+    auto* renameKey = new QShortcut(QKeySequence(Qt::Key_F2), classlist);
+    renameKey->setContext(Qt::WidgetShortcut);
+    connect(renameKey, &QShortcut::activated, this, asCommand(&frmConfig::btRename_Click));
     connect(btImport, &QPushButton::clicked, this, asCommand(&frmConfig::btImport_Click));
 
     m_changeTimer = new QTimer(this);
@@ -172,7 +180,8 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     setTabOrder(btDelete, btEdit);
     setTabOrder(btEdit, btOverview);
     setTabOrder(btOverview, btCopy);
-    setTabOrder(btCopy, btImport);
+    setTabOrder(btCopy, btRename);
+    setTabOrder(btRename, btImport);
     resize(460, 320);
 }
 
@@ -287,6 +296,18 @@ bool frmConfig::requireSelection()
     return false;
 }
 
+bool frmConfig::selectionStillStored()
+{
+    std::optional<QString> stored;
+    QString unread;
+    // A store that cannot be read now is the command's to report.
+    if (!config::storedName(*m.DatDB, m.CurrentConfig, &stored, &unread) ||
+        stored == m.CurrentConfig)
+        return true;
+    RefreshList();
+    return false;
+}
+
 void frmConfig::btNew_Click()
 {
     const QString name = m.ui->inputBox(QStringLiteral("Enter the Configuration Name"),
@@ -314,6 +335,7 @@ void frmConfig::btDelete_Click()
     QString error;
     if (!config::deleteConfig(*m.DatDB, m.CurrentConfig, &error)) {
         showError(error);
+        selectionStillStored();
         return;
     }
     RefreshList();
@@ -323,7 +345,14 @@ void frmConfig::btEdit_Click()
 {
     if (!requireSelection())
         return;
+    const QString name = m.CurrentConfig;
+    if (!selectionStillStored()) {
+        showError(config::noSuchConfig(name));
+        return;
+    }
     openClassEditor(std::nullopt);
+    // Another program may have deleted it while the editor was open.
+    selectionStillStored();
 }
 
 void frmConfig::openClassEditor(std::optional<int> classNum)
@@ -343,6 +372,11 @@ void frmConfig::btOverview_Click()
 {
     if (!requireSelection())
         return;
+    const QString name = m.CurrentConfig;
+    if (!selectionStillStored()) {
+        showError(config::noSuchConfig(name));
+        return;
+    }
     std::optional<int> edit;
     {
         Hourglass busy(*m.ui);
@@ -355,8 +389,9 @@ void frmConfig::btOverview_Click()
         edit = overview.classToEdit();
     }
     // "Edit Class" closed the overview: the class editor opens on that class.
-    if (edit)
+    if (edit && selectionStillStored())
         openClassEditor(edit);
+    selectionStillStored();
 }
 
 void frmConfig::btCopy_Click()
@@ -378,9 +413,30 @@ void frmConfig::btCopy_Click()
     if (!copied) {
         busy.release();
         showError(error);
+        selectionStillStored();
         return;
     }
     RefreshList();
+}
+
+void frmConfig::btRename_Click()
+{
+    if (!requireSelection())
+        return;
+    // The field starts with the name as it is, to be changed where it needs to be.
+    const QString name = m.ui->inputBox(QStringLiteral("Enter the new name of the config"),
+                                        QStringLiteral("Rename Config"), m.CurrentConfig);
+    if (name.isEmpty())
+        return;
+    QString error;
+    if (!config::renameConfig(*m.DatDB, m.CurrentConfig, name, &error)) {
+        showError(error);
+        selectionStillStored();
+        return;
+    }
+    // The configuration stays selected, under its new name.
+    m.CurrentConfig = name;
+    reloadList();
 }
 
 void frmConfig::btImport_Click()
@@ -429,7 +485,8 @@ void frmConfig::mnuSetModID_Click()
     const QString answer = m.ui->inputBox(
         QStringLiteral("Enter Your Mod ID (not required). Current ID = ") + msgtext::shown(m.ModID),
         QStringLiteral("Mod ID"));
-    if (answer.isEmpty())
+    // Blanks alone would read back as nothing: they count as no answer.
+    if (answer.trimmed().isEmpty())
         return;
     QString error;
     if (m.SetModID(answer, &error) != Module1::SetResult::Saved)

@@ -38,6 +38,7 @@ public:
     void btEdit_Click();
     void btOverview_Click();
     void btCopy_Click();
+    void btRename_Click();
     void btImport_Click();
     void mnuSetModID_Click();
     void mnuExit_Click();
@@ -57,6 +58,9 @@ private:
     void refreshFromServer();
 
     bool requireSelection();
+    // Whether the selected configuration is still stored under its name. When another
+    // program deleted it (or renamed it), the list drops it and nothing stays selected.
+    bool selectionStillStored();
     // Opens the class editor on the selected configuration, on the given class when named.
     void openClassEditor(std::optional<int> classNum);
     void showError(const QString& text);
@@ -70,6 +74,7 @@ private:
     QPushButton* btEdit = nullptr;
     QPushButton* btOverview = nullptr;
     QPushButton* btCopy = nullptr;
+    QPushButton* btRename = nullptr;
     QPushButton* btImport = nullptr;
     DataControl* dbConfig = nullptr;
     DataControl* dbConfig2 = nullptr;

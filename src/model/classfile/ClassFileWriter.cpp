@@ -3,6 +3,7 @@
 #include "model/classfile/ClassFileText.h"
 
 #include "base/MessageText.h"
+#include "base/SevenBit.h"
 #include "model/classfile/Scramble.h"
 
 #include <QIODevice>
@@ -18,14 +19,6 @@
 using namespace classfile::detail;
 
 namespace {
-
-// The character to name in a message; a character outside the BMP is a surrogate pair.
-QString characterAt(const QString& text, qsizetype i)
-{
-    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-        return text.mid(i, 2);
-    return text.mid(i, 1);
-}
 
 // Turns the fields of one header or record into bytes, refusing what a reader would not
 // get back unchanged. Messages name the class of the record, or none for the header.
@@ -67,17 +60,12 @@ public:
             if (m_record && isControl(u)) {
                 refuse(field, QStringLiteral("holds the control character %1, which a class "
                                              "file cannot carry.")
-                                  .arg(msgtext::escaped(characterAt(text, i))));
+                                  .arg(msgtext::escaped(sevenbit::characterAt(text, i))));
                 return;
             }
-            // The scrambled form cannot shift such a byte, and the reader (as the mod) takes
-            // 128 off every byte above 127 of a plain file: "Ch\xe2teau" would come back as
-            // "Chbteau".
+            // The rule every name and value also meets where it enters the stores.
             if (u >= 0x80) {
-                refuse(field, QStringLiteral("holds the character \"%1\", which a class file "
-                                             "cannot carry: only seven-bit (ASCII) characters "
-                                             "read back unchanged.")
-                                  .arg(msgtext::shown(characterAt(text, i))));
+                refuse(field, sevenbit::refusal(sevenbit::characterAt(text, i)) + QLatin1Char('.'));
                 return;
             }
         }

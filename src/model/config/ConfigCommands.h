@@ -54,6 +54,12 @@ bool newConfig(Connection& dat, const QString& name, QString* error);
 // configuration has is refused.
 bool deleteConfig(Connection& dat, const QString& name, QString* error);
 
+// Gives a configuration a new name, its classes too, in one transaction. A name in use by
+// another configuration (compared without regard to case) is refused; one that changes only
+// the case of the configuration's own name is not. The name the configuration has already
+// changes nothing.
+bool renameConfig(Connection& dat, const QString& name, const QString& newName, QString* error);
+
 // Copies a configuration with all its classes under a new name, every column as stored.
 bool copyConfig(Connection& dat, const QString& source, const QString& target, Progress* progress,
                 QString* error);

@@ -1,6 +1,8 @@
 #include "model/config/ConfigName.h"
 
 #include "base/Cp1252.h"
+#include "base/MessageText.h"
+#include "base/SevenBit.h"
 
 #include <QList>
 
@@ -9,7 +11,7 @@ namespace config {
 namespace {
 
 // What is wrong with the character, or nothing.
-QString fault(char32_t c)
+QString fault(char32_t c, bool sevenBit)
 {
     if (c == U'\n')
         return QStringLiteral("a line break");
@@ -19,14 +21,15 @@ QString fault(char32_t c)
     // characters of the same number.
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F))
         return QStringLiteral("a control character");
-    if (c > 0xFFFF || !cp1252::canEncode(QString(QChar(char16_t(c)))))
+    const QString character = QString::fromUcs4(&c, 1);
+    if (sevenBit && sevenbit::firstBeyond(character) >= 0)
+        return QStringLiteral("the character \"%1\"").arg(msgtext::shown(character));
+    if (c > 0xFFFF || !cp1252::canEncode(character))
         return QStringLiteral("a character outside Windows-1252");
     return {};
 }
 
-} // namespace
-
-bool checkName(const QString& name, QString* error)
+bool check(const QString& name, bool sevenBit, QString* error)
 {
     Q_ASSERT(error);
     if (name.isEmpty()) {
@@ -35,18 +38,32 @@ bool checkName(const QString& name, QString* error)
     }
     const QList<uint> chars = name.toUcs4();
     for (qsizetype i = 0; i < chars.size(); ++i) {
-        const QString what = fault(chars[i]);
+        const QString what = fault(chars[i], sevenBit);
         if (what.isEmpty())
             continue;
         *error = QStringLiteral("A configuration name cannot hold %1 (U+%2, character %3 of the "
-                                "name): the class file carries the name as one line of "
-                                "Windows-1252 text.")
+                                "name): the class file carries the name as one line of %4 "
+                                "text.")
                      .arg(what)
                      .arg(QStringLiteral("%1").arg(chars[i], 4, 16, QLatin1Char('0')).toUpper())
-                     .arg(i + 1);
+                     .arg(i + 1)
+                     .arg(sevenBit ? QStringLiteral("seven-bit (ASCII)")
+                                   : QStringLiteral("Windows-1252"));
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool checkName(const QString& name, QString* error)
+{
+    return check(name, true, error);
+}
+
+bool checkStoredName(const QString& name, QString* error)
+{
+    return check(name, false, error);
 }
 
 } // namespace config

@@ -284,7 +284,7 @@ bool Transfer::checkConfigs(const Source& source)
         const SourceConfig& c = source.configs[i];
         const QString shown = QLatin1Char('\'') + msgtext::shown(c.name) + QLatin1Char('\'');
         QString why;
-        if (!checkName(c.name, &why))
+        if (!checkStoredName(c.name, &why))
             return fail(
                 QStringLiteral("The configuration %1 cannot be copied: %2").arg(shown, why));
         // A store of an earlier version may hold two names that only the case of a letter

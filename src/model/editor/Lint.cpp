@@ -51,7 +51,9 @@ QString slotProblem(const Field& f, const Value& v, const References& refs)
 QString valueProblem(const Field& f, const Value& v, const References& refs,
                      const QHash<int, QString>& words, int column)
 {
-    if (!f.file.written)
+    // The configuration's name is a column of every class, but the file carries it once, in
+    // its header: it is checked once, for the whole configuration.
+    if (!f.file.written || f.file.line == Line::None)
         return {};
     if (classrecord::isChosenSlot(f))
         return slotProblem(f, v, refs);
@@ -209,18 +211,17 @@ bool readClasses(Connection& dat, const QString& configName, QString* storedName
                      .arg(msgtext::shown(configName), store::describe(q.lastError()));
         return false;
     };
-    QSqlQuery q(dat.db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select package_name from package where package_name = ?"));
-    q.addBindValue(configName);
-    if (!q.exec())
-        return cannotRead(q);
-    if (!q.next()) {
+    // The name as typed stands for the configuration of its key, as everywhere.
+    std::optional<QString> stored;
+    if (!config::storedName(dat, configName, &stored, error))
+        return false;
+    if (!stored) {
         *error = config::noSuchConfig(configName);
         return false;
     }
-    *storedName = q.value(0).toString();
-    q.finish();
+    *storedName = *stored;
+    QSqlQuery q(dat.db());
+    q.setForwardOnly(true);
 
     const QList<Field>& fields = classrecord::fields();
     q.prepare(QStringLiteral("select %1 from classdef where package_name = ? order by class_num")

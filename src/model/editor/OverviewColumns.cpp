@@ -249,6 +249,11 @@ bool parseText(const Column& c, const References& refs, const QString& text, QVa
 {
     switch (c.type) {
     case ColumnType::Text:
+        if (const QString refused = classrecord::refusedText(c.name, text); !refused.isEmpty()) {
+            *reason = QStringLiteral("it ") + refused;
+            return false;
+        }
+        return valuetext::fromText(c.kind, text, value, reason);
     case ColumnType::Number:
         return valuetext::fromText(c.kind, text, value, reason);
     case ColumnType::Weapon:
