@@ -988,7 +988,7 @@ void TestExchange::exportOfAConfigurationDeletedMeanwhile()
         bool deleted = false;
         QString error;
     } hook{other.get(), false, {}};
-    sqlite3* handle = store::sqliteHandle(s.dat(), &error);
+    sqlite3* handle = store::sqliteHandle(s.dat().db(), &error);
     QVERIFY2(handle, qPrintable(error));
     const auto trace = [](unsigned, void* context, void* statement, void*) {
         auto* h = static_cast<Hook*>(context);

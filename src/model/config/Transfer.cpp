@@ -344,7 +344,7 @@ bool Transfer::planTables(const Source& source)
 
         TablePlan plan{&s, {}, {}};
         for (const Row& r : s.rows) {
-            if (m_toRef.isServer())
+            if (!m_toRef.backend().takesNul())
                 for (int k = 0; k < columns; ++k)
                     if (holdsNul(r[k], t.columns[k].kind))
                         return fail(QStringLiteral("The column %1 of the %2 row %3 %4 holds a NUL "

@@ -232,13 +232,13 @@ bool readClasses(Connection& dat, const QString& configName, QString* storedName
     while (q.next()) {
         Values v;
         for (int c = 0; c < fields.size(); ++c) {
-            const QVariant stored = q.value(c);
-            if (stored.isNull())
+            const QVariant value = q.value(c);
+            if (value.isNull())
                 v[c].setNull();
             else if (fields[c].kind == schema::Kind::Text)
-                v[c].setText(stored.toString());
+                v[c].setText(value.toString());
             else
-                v[c].setNumber(stored.toLongLong());
+                v[c].setNumber(value.toLongLong());
         }
         classes->append(std::move(v));
     }
