@@ -1,6 +1,7 @@
 # Installed layout: both programs in bin, the desktop entry, the icon in every size of the
-# hicolor theme, the AppStream metadata, both manual pages (compressed, as man reads them)
-# and the copyright and changelog files. `make install PREFIX=<dir>` and `make package`
+# hicolor theme, the AppStream metadata, the guide with its pictures (which Help > KIVO Guide
+# shows), both manual pages (compressed, as man reads them) and the copyright and changelog
+# files. `make install PREFIX=<dir>` and `make package`
 # use these rules.
 include(GNUInstallDirs)
 
@@ -20,6 +21,9 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 install(FILES ${KIVO_DATA_SRC}/icons/kivo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# In the program's own data folder, not in doc/: the program reads it, and a system may leave
+# out the documentation folders.
+install(FILES ${KIVO_GUIDE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kivo/guide)
 
 # gzip -n leaves out the name and time, so the same page always gives the same bytes.
 find_program(KIVO_GZIP gzip REQUIRED)

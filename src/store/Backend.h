@@ -70,6 +70,10 @@ public:
     // also once a lost connection has been made again, while context lives. A file announces
     // nothing: true, and changed is never called. False, saying why, when the store refuses.
     virtual bool followChanges(QObject* context, std::function<void()> changed, QString* error) = 0;
+    // The same for every change of the classes, for a window that shows them: a server
+    // announces them as it does the configurations, a file is watched for what other
+    // connections commit to it (its data version, looked at a few times a second).
+    virtual bool followClasses(QObject* context, std::function<void()> changed, QString* error) = 0;
 
     // A statement or a writer that cannot run, and says why.
     static std::unique_ptr<Statement> failedStatement(const QString& why);

@@ -5,8 +5,17 @@
 #include "store/SqliteHandle.h"
 
 #include <QDir>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <optional>
 
 namespace store {
+
+namespace {
+// How often a watched file's data version is looked at: a change shows within it.
+constexpr int kWatchIntervalMs = 400;
+} // namespace
 
 FileBackend::FileBackend(const QString& connectionName, const QString& path, schema::Store store)
     : Backend(connectionName, path, store)
@@ -85,6 +94,39 @@ std::unique_ptr<Statement> FileReader::statement(const QString& sql) const
     if (!m_file->handle())
         return Backend::failedStatement(QStringLiteral("the store is not open"));
     return std::make_unique<SqliteStatement>(m_file->handle(), sql);
+}
+
+bool FileBackend::followClasses(QObject* context, std::function<void()> changed, QString* error)
+{
+    // SQLite tells no one of a change, but a connection's data version moves with every
+    // commit of another connection: cheap enough to look at a few times a second.
+    // By the connection's name: the window may outlive the connection.
+    auto version = [name = m_name]() -> std::optional<qint64> {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen())
+            return std::nullopt;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+            return std::nullopt;
+        return q.value(0).toLongLong();
+    };
+    const std::optional<qint64> first = version();
+    if (!first) {
+        *error = QStringLiteral("the store's data version cannot be read");
+        return false;
+    }
+    auto* timer = new QTimer(context);
+    timer->setInterval(kWatchIntervalMs);
+    QObject::connect(timer, &QTimer::timeout, context,
+                     [version, changed = std::move(changed), last = *first]() mutable {
+                         const std::optional<qint64> now = version();
+                         if (!now || *now == last)
+                             return;
+                         last = *now;
+                         changed();
+                     });
+    timer->start();
+    return true;
 }
 
 QString FileBackend::shown() const

@@ -31,6 +31,7 @@ public:
     QString lostConnection() const override { return {}; }
     bool lostBy(const QSqlError&) const override { return false; }
     bool followChanges(QObject*, std::function<void()>, QString*) override { return true; }
+    bool followClasses(QObject* context, std::function<void()> changed, QString* error) override;
 };
 
 } // namespace store

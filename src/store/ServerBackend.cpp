@@ -181,7 +181,8 @@ bool ServerBackend::followChanges(QObject* context, std::function<void()> change
     Q_ASSERT(error);
     QSqlDatabase db = connected();
     const QString channel = server::changeChannel();
-    if (!db.driver()->subscribeToNotification(channel)) {
+    // One subscription serves every window that follows the store.
+    if (!m_following && !db.driver()->subscribeToNotification(channel)) {
         *error = describe(db.driver()->lastError());
         return false;
     }

@@ -39,6 +39,11 @@ public:
     QString lostConnection() const override;
     bool lostBy(const QSqlError& error) const override;
     bool followChanges(QObject* context, std::function<void()> changed, QString* error) override;
+    // The server's notice of a change comes for the configurations and their classes alike.
+    bool followClasses(QObject* context, std::function<void()> changed, QString* error) override
+    {
+        return followChanges(context, std::move(changed), error);
+    }
 
 private:
     ServerBackend(const QString& connectionName, const QString& uri, schema::Store store);

@@ -116,6 +116,11 @@ QStringList schemaStatements(schema::Store store)
             << QStringLiteral("CREATE TRIGGER configurations_changed AFTER INSERT OR UPDATE OR "
                               "DELETE OR TRUNCATE ON package FOR EACH STATEMENT EXECUTE "
                               "FUNCTION %1.configurations_changed()")
+                   .arg(s)
+            // The windows that show the classes follow their changes by the same notice.
+            << QStringLiteral("CREATE TRIGGER classes_changed AFTER INSERT OR UPDATE OR DELETE "
+                              "OR TRUNCATE ON classdef FOR EACH STATEMENT EXECUTE FUNCTION "
+                              "%1.configurations_changed()")
                    .arg(s);
     return out;
 }
@@ -352,6 +357,39 @@ QString schemaName(schema::Store store)
 QString shownStore(const QString& uri, schema::Store store)
 {
     return QStringLiteral("%1 on %2").arg(schemaName(store), msgtext::shown(uri));
+}
+
+QString shownServer(const QString& uri)
+{
+    QString error;
+    if (!checkUri(uri, &error))
+        return error;
+    char* why = nullptr;
+    PQconninfoOption* parsed = pq().PQconninfoParse(uri.toUtf8().constData(), &why);
+    pq().PQfreemem(why);
+    if (!parsed)
+        return QStringLiteral("the server URI cannot be read");
+    QString host, port, database;
+    for (PQconninfoOption* o = parsed; o->keyword; ++o) {
+        if (!o->val || !*o->val)
+            continue;
+        const QLatin1String keyword(o->keyword);
+        const QString value = msgtext::shown(QString::fromUtf8(o->val));
+        if (keyword == QLatin1String("host") ||
+            (keyword == QLatin1String("hostaddr") && host.isEmpty()))
+            host = value;
+        else if (keyword == QLatin1String("port"))
+            port = value;
+        else if (keyword == QLatin1String("dbname"))
+            database = value;
+    }
+    pq().PQconninfoFree(parsed);
+    QString out = host.isEmpty() ? QStringLiteral("the local server") : host;
+    if (!port.isEmpty())
+        out += QStringLiteral(" port ") + port;
+    out += database.isEmpty() ? QStringLiteral(", the default database")
+                              : QStringLiteral(", database ") + database;
+    return out;
 }
 
 QString changeChannel()

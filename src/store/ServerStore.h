@@ -25,6 +25,11 @@ QString schemaName(schema::Store store);
 // "the store kivo_dat on postgresql://...", for messages.
 QString shownStore(const QString& uri, schema::Store store);
 
+// Where the URI leads, for the user to see which store a window works on: "db.example.org,
+// database kivo" (the host, its port when one is given, the database), never more of the
+// URI. A URI that cannot be read gives the reason instead.
+QString shownServer(const QString& uri);
+
 // The channel on which the server tells every connection that the configurations changed.
 QString changeChannel();
 

@@ -9,10 +9,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <functional>
 #include <memory>
@@ -58,6 +66,12 @@ private slots:
     void newRefusesANameInUse();
     void cancelledOrEmptyAnswersChangeNothing();
     void selectionByMouseAndKeyboard();
+    void listOpensWhatItPointsAt_data();
+    void listOpensWhatItPointsAt();
+    void droppedClassFileIsImported();
+    void showsWhichStoreItWorksOn();
+    void guideOpensInsideTheProgram_data();
+    void guideOpensInsideTheProgram();
     void commandsNeedASelection_data();
     void commandsNeedASelection();
     void deleteAsksAndRemovesTheClasses();
@@ -195,10 +209,8 @@ void TestFrmConfig::selectionByMouseAndKeyboard()
     QTest::keyClick(list, Qt::Key_Home);
     QCOMPARE(m->CurrentConfig, QStringLiteral("A"));
 
-    // The list shows names; neither a double click nor F2 opens one for editing: F2 asks
-    // for a new name, as Rename... does.
-    const QRect r = list->visualRect(list->model()->index(0, 0));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    // The list shows names; F2 opens none for editing in place: it asks for a new name, as
+    // Rename... does.
     w->activateWindow(); // the window's keys reach it only while it is active
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     d->answerInput(QString());
@@ -207,6 +219,142 @@ void TestFrmConfig::selectionByMouseAndKeyboard()
     QVERIFY(list->viewport()->findChildren<QLineEdit*>().isEmpty());
     QCOMPARE(listed(*w), QStringList({"A", "B", "C"}));
     QCOMPARE(names(*m->DatDB), QStringList({"A", "B", "C"}));
+}
+
+void TestFrmConfig::listOpensWhatItPointsAt_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Return") << "Return";
+    QTest::newRow("Enter of the keypad") << "Enter";
+    QTest::newRow("double click") << "double click";
+}
+
+void TestFrmConfig::listOpensWhatItPointsAt()
+{
+    QFETCH(QString, how);
+    for (const char* n : {"A", "B"}) {
+        d->answerInput(QLatin1String(n));
+        click("btNew");
+    }
+    QListView* list = configlist::of(w.get());
+    select(1);
+    QString opened;
+    d->onWindow([&](QWidget* win) {
+        opened = win->objectName() + QLatin1Char(' ') +
+                 win->findChild<QLabel*>(QStringLiteral("Label31"))->text();
+    });
+    if (how == QLatin1String("double click")) {
+        const QRect r = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    } else {
+        list->setFocus();
+        QTest::keyClick(list, how == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Enter,
+                        how == QLatin1String("Enter") ? Qt::KeypadModifier : Qt::NoModifier);
+    }
+    QCOMPARE(d->windowsShown, 1);
+    QCOMPARE(opened, QStringLiteral("frmClasses B"));
+    // As Edit... leaves it: the configuration keeps its first class and stays selected.
+    QCOMPARE(classRows(*m->DatDB, QStringLiteral("B")), 1);
+    QCOMPARE(m->CurrentConfig, QStringLiteral("B"));
+    QCOMPARE(d->busyDepth, 0);
+}
+
+void TestFrmConfig::droppedClassFileIsImported()
+{
+    auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QListView* list = configlist::of(w.get());
+        const QPoint at = list->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &dropped);
+        QCoreApplication::processEvents(); // the import runs once the drop is over
+        return dropped.isAccepted();
+    };
+    const QUrl file = QUrl::fromLocalFile(fixturePath(QStringLiteral("team_alpha.class")));
+    // Two files at once, or no file at all, are no class file: the window takes none.
+    QVERIFY(!drop({file, file}));
+    QVERIFY(!drop({QUrl(QStringLiteral("https://example.org/team.class"))}));
+    // The name is asked as Import from Class File... asks it; the file is the dropped one.
+    d->answerInput(QStringLiteral("Dropped"));
+    d->expectMessage("Import Complete");
+    QVERIFY(drop({file}));
+    QCOMPARE(d->prompts, QStringList{"Enter the name of the config you wish to copy to"});
+    QVERIFY(d->fileFilters.isEmpty());
+    QCOMPARE(listed(*w), QStringList{"Dropped"});
+    QCOMPARE(classRows(*m->DatDB, QStringLiteral("Dropped")), 1);
+    // A name in use is refused before anything is read, as in the import.
+    d->answerInput(QStringLiteral("dropped"));
+    d->expectMessage("A configuration named 'dropped' already exists.");
+    QVERIFY(drop({file}));
+    QCOMPARE(classRows(*m->DatDB, QStringLiteral("Dropped")), 1);
+}
+
+void TestFrmConfig::showsWhichStoreItWorksOn()
+{
+    auto* store = w->findChild<QLabel*>(QStringLiteral("lblStore"));
+    QVERIFY(store && store->isVisible());
+    if (!testserver::active()) {
+        QCOMPARE(store->text(), QStringLiteral("Data directory: ") + dir->path());
+        return;
+    }
+    // The host and the database of the server, and nothing else of its URI.
+    const QUrlQuery query(QUrl(testserver::uri()));
+    const QString database = QUrl(testserver::uri()).path().mid(1);
+    QVERIFY2(store->text().startsWith(QStringLiteral("Server: ")), qPrintable(store->text()));
+    QVERIFY2(store->text().endsWith(QStringLiteral(", database ") + database),
+             qPrintable(store->text()));
+    const QString host = query.queryItemValue(QStringLiteral("host"));
+    if (!host.isEmpty())
+        QVERIFY2(store->text().contains(host), qPrintable(store->text()));
+    QVERIFY(!store->text().contains(QStringLiteral("postgresql://")));
+}
+
+void TestFrmConfig::guideOpensInsideTheProgram_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("F1") << true;
+    QTest::newRow("Help > KIVO Guide") << false;
+}
+
+void TestFrmConfig::guideOpensInsideTheProgram()
+{
+    QFETCH(bool, byKey);
+    QString title, firstHeading;
+    int pictures = 0;
+    d->onWindow([&](QWidget* win) {
+        title = win->windowTitle();
+        auto* text = win->findChild<QTextBrowser*>(QStringLiteral("txtGuide"));
+        QVERIFY(text);
+        firstHeading = text->document()->firstBlock().text();
+        // Every picture of the guide is there to be shown.
+        for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+                if (!image.isValid())
+                    continue;
+                const QVariant loaded =
+                    text->document()->resource(QTextDocument::ImageResource, QUrl(image.name()));
+                QVERIFY2(!loaded.value<QImage>().isNull() || !loaded.value<QPixmap>().isNull(),
+                         qPrintable(image.name()));
+                ++pictures;
+            }
+    });
+    if (byKey) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(configlist::of(w.get()), Qt::Key_F1);
+    } else {
+        w->findChild<QAction*>(QStringLiteral("mnuGuide"))->trigger();
+    }
+    QCOMPARE(d->windowsShown, 1);
+    QCOMPARE(title, QStringLiteral("KIVO Guide"));
+    QCOMPARE(firstHeading, QStringLiteral("KIVO user guide"));
+    QVERIFY2(pictures >= 10, qPrintable(QString::number(pictures)));
 }
 
 void TestFrmConfig::commandsNeedASelection_data()

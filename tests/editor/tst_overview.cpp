@@ -21,6 +21,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -190,6 +192,7 @@ class TestOverview : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void columnsFollowTheClassRecord();
     void cellsShowStoredValues_data();
     void cellsShowStoredValues();
@@ -206,6 +209,13 @@ private slots:
     void copyThenPasteGivesIdenticalRows();
     void pasteRefusedWhole_data();
     void pasteRefusedWhole();
+    void pasteBlockAsASpreadsheetDoes_data();
+    void pasteBlockAsASpreadsheetDoes();
+    void pasteSwappingClassNumbersLands();
+    void followsOtherProgramsChanges();
+    void exportTakesTheSuffixOfTheFilter_data();
+    void exportTakesTheSuffixOfTheFilter();
+    void placeAndSortKeptPerUser();
     void tabText_data();
     void tabText();
     void guardedCell_data();
@@ -222,6 +232,12 @@ private slots:
 private:
     QTemporaryDir m_settings;
 };
+
+void TestOverview::init()
+{
+    // The columns, sort and place one test leaves are no other test's.
+    QSettings().clear();
+}
 
 void TestOverview::initTestCase()
 {
@@ -854,10 +870,25 @@ void TestOverview::pasteRefusedWhole_data()
         << "Row 2 of the pasted text (for class 2 \"Scout\"), column \"Weapon 2\": "
            "\"Flamethrower\" cannot be stored: it must be the name of an enabled weapon or an "
            "identifier from -32768 to 32767.";
-    QTest::newRow("no header line")
+    // Without a line of columns the text is a block from the current cell, Class Num here.
+    QTest::newRow("block refused in its first cell")
         << QStringLiteral("Alpha\t120\tShotgun\nBravo\t130\tShotgun\n")
-        << "The pasted text must begin with a line naming its columns, as Copy writes it: "
-           "\"Alpha\" (cell 1 of its first line) is not a column of the overview.";
+        << "Row 1 of the pasted text (for class 1 \"Grunt\"), column \"Class Num\": \"Alpha\" "
+           "cannot be stored: it must be a whole number from -32768 to 32767.";
+    QTest::newRow("block refused in its last row")
+        << QStringLiteral("7\tAlpha\n8\tBravo\n9\tBr\u00e4vo\n")
+        << QString::fromUtf8("Row 3 of the pasted text (for class 3 \"Heavy Gunner\"), column "
+                             "\"Class Name\": \"Br\u00e4vo\" cannot be stored: it holds the "
+                             "character \"\u00e4\", which a class file cannot carry: only "
+                             "seven-bit (ASCII) characters read back unchanged.");
+    QTest::newRow("block below the last class")
+        << QStringLiteral("1\n2\n3\n4\n5\n6\n")
+        << "The pasted text holds 6 rows, and the table shows 5 classes from the current one "
+           "down.";
+    QTest::newRow("block of uneven rows") << QStringLiteral("1\t2\n3\n")
+                                          << "Row 2 of the pasted text has 1 cells, and its first "
+                                             "row has 2: a block to paste has as many cells in "
+                                             "each row.";
     QTest::newRow("a column twice") << QStringLiteral("Max Armor\tmax_armor\n1\t2\n3\t4\n")
                                     << "The pasted text names the column \"Max Armor\" twice.";
     QTest::newRow("more rows than classes")
@@ -905,6 +936,210 @@ void TestOverview::pasteRefusedWhole()
     QVERIFY(f.d.allUsed());
     QCOMPARE(dump(f, QStringLiteral("Alpha")), before);
     QCOMPARE(f.shown(1, QStringLiteral("max_armor")), QStringLiteral("100"));
+}
+
+void TestOverview::pasteBlockAsASpreadsheetDoes_data()
+{
+    QTest::addColumn<QList<int>>("selected"); // the first one's cell is the current one
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names"); // class_name of classes 1 to 5 afterwards
+    QTest::addColumn<QStringList>("models");
+    const QStringList names{"Grunt", "Scout", "Heavy Gunner", "Sniper", "Medic"};
+    const QStringList models{"male", "female", "cyborg", "male", "medusa"};
+    QTest::newRow("two by two from the current cell")
+        << QList<int>{2} << "class_name"
+        << "Alpha\tandroid\nBravo\tfemale\n"
+        << QStringList{"Grunt", "Alpha", "Bravo", "Sniper", "Medic"}
+        << QStringList{"male", "android", "female", "male", "medusa"};
+    QTest::newRow("one value fills the selection")
+        << QList<int>{1, 3, 5} << "model_name"
+        << "android" << names << QStringList{"android", "female", "android", "male", "android"};
+    QTest::newRow("one row fills the selection")
+        << QList<int>{4, 2} << "class_name"
+        << "Twin\tandroid" << QStringList{"Grunt", "Twin", "Heavy Gunner", "Twin", "Medic"}
+        << QStringList{"male", "android", "cyborg", "android", "medusa"};
+    QTest::newRow("a block down from the current class, not the selection")
+        << QList<int>{4, 1} << "model_name"
+        << "one\ntwo" << names << QStringList{"male", "female", "cyborg", "one", "two"};
+}
+
+void TestOverview::pasteBlockAsASpreadsheetDoes()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, models);
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    f.select(selected, column);
+    QGuiApplication::clipboard()->setText(text);
+    QApplication::setActiveWindow(f.overview.get());
+    f.table()->setFocus();
+    QTest::keySequence(f.table(), QKeySequence::Paste);
+    QStringList storedNames, storedModels;
+    for (int n = 1; n <= 5; ++n) {
+        storedNames << f.stored(n, QStringLiteral("class_name")).toString();
+        storedModels << f.stored(n, QStringLiteral("model_name")).toString();
+    }
+    QCOMPARE(storedNames, names);
+    QCOMPARE(storedModels, models);
+    settle();
+    QCOMPARE(f.shown(selected.first(), column), f.stored(selected.first(), column).toString());
+    QCOMPARE(f.d.messages, QStringList());
+}
+
+void TestOverview::pasteSwappingClassNumbersLands()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    // Three classes turn their numbers round, and one of them its armor too.
+    f.select({1, 2, 3});
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("Class Num\tMax Armor\n2\t100\n3\t100\n1\t55\n"));
+    QTest::mouseClick(f.button("btPaste"), Qt::LeftButton);
+    QCOMPARE(f.d.messages, QStringList());
+    QCOMPARE(f.stored(1, QStringLiteral("class_name")).toString(), QStringLiteral("Heavy Gunner"));
+    QCOMPARE(f.stored(1, QStringLiteral("max_armor")).toInt(), 55);
+    QCOMPARE(f.stored(2, QStringLiteral("class_name")).toString(), QStringLiteral("Grunt"));
+    QCOMPARE(f.stored(3, QStringLiteral("class_name")).toString(), QStringLiteral("Scout"));
+    QCOMPARE(f.datValue(QStringLiteral("select count(*) from classdef where package_name = "
+                                       "'Alpha' and class_num between 1 and 5"))
+                 .toInt(),
+             5);
+    settle();
+    QCOMPARE(f.shown(1, QStringLiteral("class_name")), QStringLiteral("Heavy Gunner"));
+
+    // Swapped onto a number a class outside the paste holds: refused whole, nothing moved.
+    const QStringList before = dump(f, QStringLiteral("Alpha"));
+    f.select({1, 2});
+    QGuiApplication::clipboard()->setText(QStringLiteral("Class Num\n3\n5\n"));
+    f.d.expectMessageContaining({"Class Num", "another row already has this value"});
+    QTest::mouseClick(f.button("btPaste"), Qt::LeftButton);
+    QVERIFY(f.d.allUsed());
+    QCOMPARE(dump(f, QStringLiteral("Alpha")), before);
+    QCOMPARE(f.datValue(QStringLiteral("select min(class_num) from classdef")).toInt(), 1);
+}
+
+void TestOverview::followsOtherProgramsChanges()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    QString error;
+    const std::unique_ptr<Connection> other =
+        Connection::open(f.m->datPath(), schema::Store::Config, &error);
+    QVERIFY2(other, qPrintable(error));
+    auto otherWrites = [&](const QString& sql) {
+        QSqlQuery q(other->db());
+        return q.exec(sql);
+    };
+    f.select({2, 4}, QStringLiteral("max_health"));
+    QVERIFY(otherWrites(QStringLiteral("update classdef set max_health = 42 where class_num = 2")));
+    QVERIFY(otherWrites(QStringLiteral("insert into classdef (package_name, class_num, "
+                                       "class_name) values ('Alpha', 6, 'Added')")));
+    QTRY_COMPARE_WITH_TIMEOUT(f.shown(2, QStringLiteral("max_health")), QStringLiteral("42"),
+                              20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.model()->rowCount(), 6, 20000);
+    // The selection and the current cell stay on their classes.
+    QCOMPARE(f.table()->currentIndex(), f.cell(2, QStringLiteral("max_health")));
+    QCOMPARE(f.table()->selectionModel()->selectedRows().size(), 2);
+    QVERIFY(
+        f.table()->selectionModel()->isRowSelected(f.cell(4, QStringLiteral("class_num")).row()));
+
+    // A cell being typed is not taken away: the change shows once it is stored.
+    QSignalSpy resets(f.model(), &QAbstractItemModel::modelReset);
+    auto* field = qobject_cast<QLineEdit*>(f.openEditorOn(f.cell(3, QStringLiteral("class_name"))));
+    QVERIFY(field);
+    field->selectAll();
+    typeText(field, QStringLiteral("Typed"));
+    QVERIFY(otherWrites(QStringLiteral("update classdef set max_health = 43 where class_num = 5")));
+    auto* status = f.overview->findChild<QStatusBar*>(QStringLiteral("statusBar"));
+    QVERIFY(status);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        status->currentMessage().startsWith(QStringLiteral("Another program changed")), 20000);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(f.table()->indexWidget(f.cell(3, QStringLiteral("class_name"))), field);
+    QCOMPARE(field->text(), QStringLiteral("Typed"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(f.shown(5, QStringLiteral("max_health")), QStringLiteral("43"),
+                              20000);
+    QCOMPARE(f.stored(3, QStringLiteral("class_name")).toString(), QStringLiteral("Typed"));
+    QCOMPARE(f.shown(3, QStringLiteral("class_name")), QStringLiteral("Typed"));
+    QCOMPARE(f.d.messages, QStringList());
+}
+
+void TestOverview::exportTakesTheSuffixOfTheFilter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("CSV chosen") << "classes"
+                                << "CSV Files (*.csv)"
+                                << "classes.csv";
+    QTest::newRow("all files chosen") << "classes"
+                                      << "All Files (*)"
+                                      << "classes";
+    QTest::newRow("a suffix of its own") << "classes.txt"
+                                         << "CSV Files (*.csv)"
+                                         << "classes.txt";
+}
+
+void TestOverview::exportTakesTheSuffixOfTheFilter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    f.d.answerSaveFile(f.dir.filePath(typed), filter);
+    QTest::mouseClick(f.button("btExportCsv"), Qt::LeftButton);
+    QVERIFY(f.d.allUsed());
+    const QString path = f.dir.filePath(written);
+    QVERIFY(f.dir.readFile(written).startsWith("Class Num,Class Name,"));
+    QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("classes*")}), QStringList{written});
+    // Where the file went, in the status bar.
+    QCOMPARE(f.overview->findChild<QStatusBar*>(QStringLiteral("statusBar"))->currentMessage(),
+             QStringLiteral("CSV file written to ") + QDir::toNativeSeparators(path));
+}
+
+void TestOverview::placeAndSortKeptPerUser()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    // Sorted by health, falling: two clicks on its caption.
+    QHeaderView* header = f.table()->horizontalHeader();
+    const int health = f.column(QStringLiteral("max_health"));
+    header->moveSection(header->visualIndex(health), 0);
+    const QPoint caption(header->sectionViewportPosition(health) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    f.overview->resize(900, 520);
+    f.overview->move(40, 30);
+    const QRect place = f.overview->geometry();
+    f.overview->reject();
+    QVERIFY(!f.overview->isVisible());
+
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    header = f.table()->horizontalHeader();
+    QCOMPARE(header->sortIndicatorSection(), health);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(columnTexts(f.proxy(), f.column(QStringLiteral("class_num"))),
+             QStringList({"3", "5", "1", "4", "2"}));
+    QCOMPARE(f.overview->geometry(), place);
+    // Kept for the user, never in the data directory's kivo.ini.
+    QVERIFY(!QFileInfo::exists(f.dir.filePath(QStringLiteral("kivo.ini"))));
 }
 
 void TestOverview::tabText_data()

@@ -146,16 +146,20 @@ QString ScriptedDialogs::openFileName(const QString& filter)
         fail(QStringLiteral("unexpected open file dialog for ") + quoted(filter));
         return {};
     }
+    m_chosenFilters.removeFirst();
     return m_files.takeFirst();
 }
 
-QString ScriptedDialogs::saveFileName(const QString& filter)
+QString ScriptedDialogs::saveFileName(const QString& filter, QString* chosenFilter)
 {
     fileFilters.append(filter);
     if (m_files.isEmpty()) {
         fail(QStringLiteral("unexpected save file dialog for ") + quoted(filter));
         return {};
     }
+    const QString chosen = m_chosenFilters.takeFirst();
+    if (chosenFilter)
+        *chosenFilter = chosen.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : chosen;
     return m_files.takeFirst();
 }
 

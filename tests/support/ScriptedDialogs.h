@@ -19,7 +19,13 @@ public:
     // Answers, each used once, in order.
     void answerInput(const QString& text) { m_inputs.append(text); }
     void answerYesNo(bool yes) { m_yesNo.append(yes); }
-    void answerFile(const QString& path) { m_files.append(path); }
+    void answerFile(const QString& path) { answerSaveFile(path, QString()); }
+    // A save dialog's answer with the filter entry chosen; answerFile chooses the first.
+    void answerSaveFile(const QString& path, const QString& chosenFilter)
+    {
+        m_files.append(path);
+        m_chosenFilters.append(chosenFilter);
+    }
     // What to do with the next window shown modally; the window is closed afterwards
     // (through its close handling) unless the handler closed it.
     void onWindow(std::function<void(QWidget*)> handler) { m_windows.append(std::move(handler)); }
@@ -66,7 +72,7 @@ public:
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultAnswer = QString()) override;
     QString openFileName(const QString& filter) override;
-    QString saveFileName(const QString& filter) override;
+    QString saveFileName(const QString& filter, QString* chosenFilter = nullptr) override;
     void showModal(QWidget* window) override;
     void setBusy(bool busy) override;
     std::unique_ptr<Progress> startProgress(const QString& label) override;
@@ -84,6 +90,7 @@ private:
     QStringList m_inputs;
     QList<bool> m_yesNo;
     QStringList m_files;
+    QStringList m_chosenFilters; // beside m_files; empty for the first entry
     QList<std::function<void(QWidget*)>> m_windows;
     QList<ExpectedMessage> m_expected;
     bool m_allowMessages = false;

@@ -27,8 +27,9 @@ public:
                              const QString& defaultAnswer = QString()) = 0;
     // A file name chosen for reading or writing; Cancel gives empty text.
     // The filter is in Qt's form: "Class Config (*.class);;All Files (*)".
+    // For writing, *chosenFilter (when given) receives the entry of the filter the user chose.
     virtual QString openFileName(const QString& filter) = 0;
-    virtual QString saveFileName(const QString& filter) = 0;
+    virtual QString saveFileName(const QString& filter, QString* chosenFilter = nullptr) = 0;
     // Shows a window modally; returns when it has closed.
     virtual void showModal(QWidget* window) = 0;
     // The screen-wide hourglass; calls nest.
@@ -58,6 +59,12 @@ private:
     Dialogs& m_d;
     bool m_on = true;
 };
+
+// A name typed without a suffix takes the one of the filter entry chosen ("CSV Files (*.csv)"
+// gives ".csv"), so the file is found again by its kind; an entry of all files adds none.
+QString withFilterSuffix(const QString& path, const QString& chosenFilter);
+// The suffix of a filter entry's first pattern of one ("*.csv" gives ".csv"); empty for none.
+QString filterSuffix(const QString& chosenFilter);
 
 // The file dialog filter of class files.
 inline QString classFileFilter()

@@ -141,10 +141,11 @@ QString QtDialogs::openFileName(const QString& filter)
     return QFileDialog::getOpenFileName(parent(), QString(), QString(), filter);
 }
 
-QString QtDialogs::saveFileName(const QString& filter)
+QString QtDialogs::saveFileName(const QString& filter, QString* chosenFilter)
 {
-    // No overwrite question and no default extension: the typed name is used as it is.
-    return QFileDialog::getSaveFileName(parent(), QString(), QString(), filter, nullptr,
+    // No overwrite question and no default extension: the typed name is used as it is, and
+    // the caller decides whether the chosen filter's suffix goes on it.
+    return QFileDialog::getSaveFileName(parent(), QString(), QString(), filter, chosenFilter,
                                         QFileDialog::DontConfirmOverwrite);
 }
 

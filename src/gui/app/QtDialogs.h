@@ -16,7 +16,7 @@ public:
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultAnswer = QString()) override;
     QString openFileName(const QString& filter) override;
-    QString saveFileName(const QString& filter) override;
+    QString saveFileName(const QString& filter, QString* chosenFilter = nullptr) override;
     void showModal(QWidget* window) override;
     void setBusy(bool busy) override;
     std::unique_ptr<Progress> startProgress(const QString& label) override;

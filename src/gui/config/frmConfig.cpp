@@ -4,7 +4,9 @@
 #include "gui/app/Dialogs.h"
 #include "gui/app/MenuKeys.h"
 #include "gui/app/Module1.h"
+#include "gui/app/WindowPlace.h"
 #include "gui/app/frmAbout.h"
+#include "gui/app/frmGuide.h"
 #include "gui/editor/frmClasses.h"
 #include "gui/editor/frmOverview.h"
 #include "gui/refdata/RefEditors.h"
@@ -14,15 +16,20 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QStringListModel>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -153,6 +160,10 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     addEntry(mnuUpdate, "mnuEditItems", QStringLiteral("&Items..."),
              &frmConfig::mnuEditItems_Click);
     QMenu* mnuHelp = addMenu("mnuHelp", QStringLiteral("&Help"));
+    QAction* guide =
+        addEntry(mnuHelp, "mnuGuide", QStringLiteral("KIVO &Guide"), &frmConfig::mnuGuide_Click);
+    guide->setShortcut(QKeySequence::HelpContents);
+    guide->setShortcutContext(Qt::WindowShortcut);
     addEntry(mnuHelp, "mnuAbout", QStringLiteral("&About KIVO1..."), &frmConfig::mnuAbout_Click);
     openMenusWithF10(menuBar());
 
@@ -161,6 +172,8 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     connect(btNew, &QPushButton::clicked, this, asCommand(&frmConfig::btNew_Click));
     connect(btDelete, &QPushButton::clicked, this, asCommand(&frmConfig::btDelete_Click));
     connect(btEdit, &QPushButton::clicked, this, asCommand(&frmConfig::btEdit_Click));
+    // Enter and a double click open what the list points at, as Edit... does.
+    connect(classlist, &QListView::activated, this, asCommand(&frmConfig::btEdit_Click));
     connect(btOverview, &QPushButton::clicked, this, asCommand(&frmConfig::btOverview_Click));
     connect(btCopy, &QPushButton::clicked, this, asCommand(&frmConfig::btCopy_Click));
     connect(btRename, &QPushButton::clicked, this, asCommand(&frmConfig::btRename_Click));
@@ -175,6 +188,15 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     m_changeTimer->setInterval(kChangeDelayMs);
     connect(m_changeTimer, &QTimer::timeout, this, &frmConfig::refreshFromServer);
 
+    lblStore = new QLabel(this);
+    lblStore->setObjectName(QStringLiteral("lblStore"));
+    lblStore->setTextFormat(Qt::PlainText);
+    lblStore->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addPermanentWidget(lblStore, 1);
+
+    // A class file dropped on the window is imported, as Import from Class File... does.
+    setAcceptDrops(true);
+
     setTabOrder(classlist, btNew);
     setTabOrder(btNew, btDelete);
     setTabOrder(btDelete, btEdit);
@@ -183,6 +205,7 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     setTabOrder(btCopy, btRename);
     setTabOrder(btRename, btImport);
     resize(460, 320);
+    windowplace::keep(this);
 }
 
 frmConfig::~frmConfig() = default;
@@ -214,6 +237,9 @@ bool frmConfig::Form_Load()
         m.ui->message(QStringLiteral("The list of configurations will not follow the "
                                      "changes of other authors (use Refresh): %1")
                           .arg(error));
+    // Which stores the window works on, for a user with more than one.
+    lblStore->setText(m.shownPlace());
+    lblStore->setToolTip(lblStore->text());
     RefreshList();
     return true;
 }
@@ -441,6 +467,45 @@ void frmConfig::btRename_Click()
 
 void frmConfig::btImport_Click()
 {
+    importClassFile(QString());
+}
+
+// The one local file of a drag, when it brings one.
+static QString droppedFile(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 ||
+        !mime->urls().first().isLocalFile())
+        return {};
+    return mime->urls().first().toLocalFile();
+}
+
+void frmConfig::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppedFile(event->mimeData()).isEmpty())
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void frmConfig::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // Asked once the drop is over: the program the file came from waits for its answer.
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            const Command running(*this);
+            importClassFile(path);
+        },
+        Qt::QueuedConnection);
+}
+
+void frmConfig::importClassFile(const QString& dropped)
+{
     const QString name =
         m.ui->inputBox(QStringLiteral("Enter the name of the config you wish to copy to"),
                        QStringLiteral("Copy Config"));
@@ -460,7 +525,7 @@ void frmConfig::btImport_Click()
         showError(config::nameInUse(name));
         return;
     }
-    const QString path = m.ui->openFileName(classFileFilter());
+    const QString path = dropped.isEmpty() ? m.ui->openFileName(classFileFilter()) : dropped;
     if (path.isEmpty())
         return;
     Hourglass busy(*m.ui);
@@ -513,6 +578,13 @@ void frmConfig::mnuEditSpecial_Click()
 void frmConfig::mnuEditItems_Click()
 {
     refdata::showItems(m, this);
+}
+
+void frmConfig::mnuGuide_Click()
+{
+    frmGuide guide(this);
+    guide.load(frmGuide::guidePath());
+    m.ui->showModal(&guide);
 }
 
 void frmConfig::mnuAbout_Click()

@@ -46,9 +46,17 @@ public:
     void mnuUpdateGrenades_Click();
     void mnuEditSpecial_Click();
     void mnuEditItems_Click();
+    void mnuGuide_Click();
     void mnuAbout_Click();
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    // The import of a class file: the one dropped on the window, or the one the file dialog
+    // picks when none is given.
+    void importClassFile(const QString& dropped);
     // Every command runs inside one: a change another author made meanwhile is listed once
     // the command is over, never under a command that works on the selection.
     class Command;
@@ -76,6 +84,7 @@ private:
     QPushButton* btCopy = nullptr;
     QPushButton* btRename = nullptr;
     QPushButton* btImport = nullptr;
+    QLabel* lblStore = nullptr; // in the status bar: the data directory or the server
     DataControl* dbConfig = nullptr;
     DataControl* dbConfig2 = nullptr;
     DataControl* dbConfig3 = nullptr;

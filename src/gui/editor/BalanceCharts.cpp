@@ -3,6 +3,7 @@
 #include "gui/app/Dialogs.h"
 #include "gui/editor/ChartRender.h"
 
+#include <QAbstractAxis>
 #include <QAbstractItemModel>
 #include <QBarSeries>
 #include <QBarSet>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLegend>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTextDocument>
@@ -262,8 +264,38 @@ void BalanceCharts::rebuildChart()
     QChart* old = m_view->chart();
     m_view->setChart(charts::buildChart(m_data, kind(), shownRange()));
     delete old;
+    followPalette();
     connectClicks();
     updatePaging();
+}
+
+void BalanceCharts::followPalette()
+{
+    // The chart in the window's colours, a dark palette too; the saved pictures keep their
+    // own light ones, as kivo-cli draws them.
+    QChart* c = m_view->chart();
+    if (!c)
+        return;
+    const QPalette p = palette();
+    c->setBackgroundBrush(p.brush(QPalette::Base));
+    c->setPlotAreaBackgroundVisible(false);
+    c->setTitleBrush(p.brush(QPalette::Text));
+    c->legend()->setLabelColor(p.color(QPalette::Text));
+    QColor grid = p.color(QPalette::Text);
+    grid.setAlphaF(0.2);
+    for (QAbstractAxis* axis : c->axes()) {
+        axis->setLabelsColor(p.color(QPalette::Text));
+        axis->setTitleBrush(p.brush(QPalette::Text));
+        axis->setLinePenColor(p.color(QPalette::Mid));
+        axis->setGridLineColor(grid);
+    }
+}
+
+void BalanceCharts::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        followPalette();
 }
 
 void BalanceCharts::connectClicks()
@@ -339,23 +371,30 @@ QString BalanceCharts::toolTipAt(const QPoint& viewPos)
     return lines.join(QLatin1Char('\n'));
 }
 
-bool BalanceCharts::saveChart(const QString& path, QString* error)
+bool BalanceCharts::saveChart(const QString& path, QString* error,
+                              std::optional<charts::Format> unnamedFormat)
 {
     // The picture holds every class of the table, not only the shown page.
     const charts::ChartData all = m_model ? charts::readModel(*m_model) : charts::ChartData{};
-    return charts::savePicture(all, kind(), path, m_protected, error);
+    return charts::savePicture(all, kind(), path, m_protected, error, unnamedFormat);
 }
 
 void BalanceCharts::btSaveChart_Click()
 {
-    const QString path =
-        m_ui.saveFileName(QStringLiteral("SVG Picture (*.svg);;PNG Picture (*.png)"));
+    QString chosen;
+    const QString path = withFilterSuffix(
+        m_ui.saveFileName(QStringLiteral("SVG Picture (*.svg);;PNG Picture (*.png)"), &chosen),
+        chosen);
     if (path.isEmpty())
         return;
     Hourglass busy(m_ui);
     QString error;
-    const bool saved = saveChart(path, &error);
+    // A pipe or a file picked without a suffix of its own takes the format of the filter chosen.
+    const bool png = filterSuffix(chosen) == QLatin1String(".png");
+    const bool saved = saveChart(path, &error, png ? charts::Format::Png : charts::Format::Svg);
     busy.release();
     if (!saved)
         m_ui.message(error);
+    else
+        emit chartSaved(path);
 }

@@ -52,7 +52,10 @@ public:
     // The files a saved chart never replaces (the stores, kivo.ini).
     void setProtectedFiles(const ProtectedFiles& files) { m_protected = files; }
     // Writes the shown chart of every class of the model as an SVG or PNG file.
-    bool saveChart(const QString& path, QString* error);
+    // A name that does not say the picture's format (.svg, .png) is drawn in unnamedFormat,
+    // or refused without one.
+    bool saveChart(const QString& path, QString* error,
+                   std::optional<charts::Format> unnamedFormat = std::nullopt);
 
     void btSaveChart_Click();
     void btPreviousPage_Click() { setPage(m_page - 1); }
@@ -60,10 +63,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 signals:
     // A bar or mark was clicked: row is the model's row of its class.
     void classClicked(int row);
+    // Save Chart... wrote the picture into that file.
+    void chartSaved(const QString& path);
 
 private:
     void modelChanged();
@@ -78,6 +84,7 @@ private:
     charts::Range shownRange() const;
     int firstRow() const { return m_page * kPageSize; }
     void connectClicks();
+    void followPalette();
     int classAt(const QPoint& viewPos, int* armIndex);
     void updatePaging();
 

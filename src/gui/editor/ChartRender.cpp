@@ -8,6 +8,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QDir>
+#include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
@@ -289,11 +290,11 @@ QByteArray renderPicture(const ChartData& data, Kind kind, Format format)
 }
 
 bool savePicture(const ChartData& data, Kind kind, const QString& path,
-                 const ProtectedFiles& protect, QString* error)
+                 const ProtectedFiles& protect, QString* error, std::optional<Format> unnamedFormat)
 {
     const QString shown = msgtext::shownPath(path);
-    Format format;
-    if (!formatOfPath(path, &format)) {
+    Format format = unnamedFormat.value_or(Format::Svg);
+    if (!formatOfPath(path, &format) && (!unnamedFormat || !QFileInfo(path).suffix().isEmpty())) {
         *error = QStringLiteral("The chart cannot be written to %1: the name must end in .svg "
                                 "or .png, which say the picture's format.")
                      .arg(shown);

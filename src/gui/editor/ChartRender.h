@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 QT_BEGIN_NAMESPACE
 class QChart;
 class QIODevice;
@@ -57,8 +59,9 @@ QByteArray renderPicture(const ChartData& data, Kind kind, Format format);
 
 // Writes the picture of every class to path through the file writer (a file replaced whole,
 // or a pipe or a character device), never over one of the protected files; the suffix
-// chooses the format.
+// chooses the format, or, for a name without any suffix, unnamedFormat when it is given.
 bool savePicture(const ChartData& data, Kind kind, const QString& path,
-                 const ProtectedFiles& protect, QString* error);
+                 const ProtectedFiles& protect, QString* error,
+                 std::optional<Format> unnamedFormat = std::nullopt);
 
 } // namespace charts

@@ -3,6 +3,7 @@
 #include "gui/app/DataControl.h"
 #include "gui/app/Dialogs.h"
 #include "gui/app/Module1.h"
+#include "gui/app/WindowPlace.h"
 #include "gui/editor/SlotPicker.h"
 #include "model/classfile/Export.h"
 #include "model/config/ConfigCommands.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace {
 
@@ -116,6 +118,8 @@ bool frmClasses::Form_Load()
         return false;
     if (dbClassDef->recordset()->recordCount() == 0)
         AddClass_Click();
+    // Sized once the captions of the boxes are known.
+    windowplace::keep(this);
     return true;
 }
 
@@ -305,4 +309,5 @@ void frmClasses::DoSave()
     }
     dbClassDef->setRecordSource(classes::classSource(), {m.CurrentConfig});
     dbClassDef->Refresh();
+    statusBar->showMessage(windowplace::savedNote(QStringLiteral("Class file"), path));
 }

@@ -2,9 +2,11 @@
 // fields come from the class record's description: each group of it is one column of the top
 // band or one frame of the lower band, its rows in the order of their places, each with its
 // caption label, so a column is placed, named, labelled and reached by Tab from there alone.
+#include "gui/app/BlueLabel.h"
 #include "gui/app/DataControl.h"
 #include "gui/app/MenuKeys.h"
 #include "gui/app/Module1.h"
+#include "gui/app/WindowPlace.h"
 #include "gui/editor/SlotPicker.h"
 #include "gui/editor/frmClasses.h"
 #include "store/ClassRecord.h"
@@ -172,13 +174,10 @@ void frmClasses::buildForm()
             QWidget* control = nullptr;
             if (f.editor.control == Control::Label) {
                 // Shown only, in blue bold, and selectable for copying.
-                auto* shown = new QLabel(this);
+                auto* shown = new BlueLabel(this);
                 shown->setObjectName(f.editor.objectName);
                 shown->setAccessibleName(f.caption);
                 shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                QPalette blue = shown->palette();
-                blue.setColor(QPalette::WindowText, Qt::blue);
-                shown->setPalette(blue);
                 QFont bold = shown->font();
                 bold.setBold(true);
                 shown->setFont(bold);
@@ -192,11 +191,9 @@ void frmClasses::buildForm()
             top->addWidget(control, row, column + 1, Qt::AlignLeft);
         }
     }
-    auto* note = new QLabel(QStringLiteral("(Note: Use File Menu To Export to Class File)"), this);
+    auto* note =
+        new BlueLabel(QStringLiteral("(Note: Use File Menu To Export to Class File)"), this);
     note->setObjectName(QStringLiteral("Label32"));
-    QPalette blue = note->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    note->setPalette(blue);
     top->addWidget(note, 0, 2, 1, 4, Qt::AlignRight);
     top->setColumnStretch(1, 1);
     top->setColumnStretch(3, 1);
@@ -295,11 +292,13 @@ void frmClasses::buildForm()
         lower->addLayout(stack, 1);
     }
 
-    auto* main = new QVBoxLayout(this);
-    main->setMenuBar(menu);
+    const windowplace::Frame frame = windowplace::scrolling(this);
+    frame.outer->setMenuBar(menu);
+    auto* main = new QVBoxLayout(frame.content);
     main->addLayout(top);
     main->addSpacing(6);
     main->addLayout(lower, 1);
+    statusBar = windowplace::addStatusBar(this, frame.outer);
 
     for (int i = 1; i < tabChain.size(); ++i)
         setTabOrder(tabChain[i - 1], tabChain[i]);

@@ -3,6 +3,7 @@
 #include "base/MessageText.h"
 #include "gui/app/Dialogs.h"
 #include "gui/app/Module1.h"
+#include "gui/app/WindowPlace.h"
 #include "gui/editor/BalanceCharts.h"
 #include "gui/editor/OverviewDelegate.h"
 #include "gui/editor/frmOverviewSet.h"
@@ -12,6 +13,7 @@
 #include "store/ClassRecord.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -20,8 +22,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -30,10 +34,17 @@
 namespace {
 
 const QString kSelectClass = QStringLiteral("You must select a class");
+const QString kChangedMeanwhile = QStringLiteral(
+    "Another program changed the classes: they are read again once this cell is stored.");
 const QString kColumnsKey = QStringLiteral("overview/columns");
+const QString kSortKey =
+    QStringLiteral("overview/sort"); // "column:ascending" or "column:descending"
 // Classes read at each turn of the event loop while the window is shown: a few milliseconds,
 // so the window answers the user meanwhile.
 constexpr int kSlice = 2048;
+// Long enough to gather the changes of one command of another program, short enough to look
+// immediate.
+constexpr int kChangeDelayMs = 200;
 
 } // namespace
 
@@ -90,6 +101,10 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
     m_reading = new QTimer(this);
     m_reading->setInterval(0);
     connect(m_reading, &QTimer::timeout, this, &frmOverview::readSlice);
+    m_changed = new QTimer(this);
+    m_changed->setSingleShot(true);
+    m_changed->setInterval(kChangeDelayMs);
+    connect(m_changed, &QTimer::timeout, this, &frmOverview::readAgain);
 
     connect(btEditClass, &QPushButton::clicked, this, &frmOverview::btEditClass_Click);
     connect(btSetSelected, &QPushButton::clicked, this, &frmOverview::btSetSelected_Click);
@@ -130,7 +145,11 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
         updateCount();
     });
     connect(m_proxy, &QSortFilterProxyModel::rowsInserted, this, &frmOverview::updateCount);
+    connect(balance, &BalanceCharts::chartSaved, this, [this](const QString& path) {
+        statusBar->showMessage(windowplace::savedNote(QStringLiteral("Chart"), path));
+    });
     resize(1180, 600);
+    windowplace::keep(this);
 }
 
 frmOverview::~frmOverview() = default;
@@ -168,7 +187,70 @@ bool frmOverview::Form_Load()
     else
         tblClasses->viewport()->installEventFilter(this);
     updateCount();
+    // What other programs change shows here as it does in the main window's list.
+    if (!m.DatDB->backend().followClasses(
+            this, [this] { classesChanged(); }, &error))
+        m.ui->message(QStringLiteral("The overview will not follow the changes of other "
+                                     "programs (open it again to see them): %1")
+                          .arg(error));
     return true;
+}
+
+void frmOverview::classesChanged()
+{
+    if (!m_changed->isActive())
+        m_changed->start();
+}
+
+void frmOverview::readAgain()
+{
+    // A cell being typed, or a window over this one, keeps the table as it is until it is done.
+    const bool typing = tblClasses->indexWidget(tblClasses->currentIndex()) != nullptr;
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (typing || !isVisible() || (modal && modal != this)) {
+        if (typing)
+            statusBar->showMessage(kChangedMeanwhile);
+        m_changed->start();
+        return;
+    }
+    if (statusBar->currentMessage() == kChangedMeanwhile)
+        statusBar->clearMessage();
+    // The selection and the current cell stay on their classes.
+    QSet<qint64> selected;
+    for (int row : selectedRows())
+        selected.insert(m_model->classId(row));
+    const QModelIndex current = m_proxy->mapToSource(tblClasses->currentIndex());
+    const qint64 currentId = current.isValid() ? m_model->classId(current.row()) : -1;
+    const int currentColumn = current.isValid() ? current.column() : -1;
+    m_reading->stop();
+    QString error;
+    if (!m_model->open(*m.DatDB, *m.RefDB, m.datPath(), m.CurrentConfig, &error) ||
+        (!selected.isEmpty() && !m_model->readAll(&error))) {
+        m.ui->message(error);
+        updateCount();
+        return;
+    }
+    if (!m_model->isComplete())
+        m_reading->start();
+    else
+        refreshProblems();
+    QItemSelection keep;
+    QModelIndex at;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const qint64 id = m_model->classId(r);
+        const QModelIndex cell = m_proxy->mapFromSource(m_model->index(r, qMax(0, currentColumn)));
+        if (!cell.isValid())
+            continue;
+        if (selected.contains(id))
+            keep.select(cell, cell);
+        if (id == currentId)
+            at = cell;
+    }
+    if (at.isValid())
+        tblClasses->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    tblClasses->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
+    updateCount();
 }
 
 bool frmOverview::eventFilter(QObject* watched, QEvent* event)
@@ -327,17 +409,30 @@ void frmOverview::btPaste_Click()
 {
     if (!requireSelection())
         return;
+    overview::PasteTarget target;
+    target.selectedRows = selectedRows();
+    target.shownColumns = visualColumns();
+    target.shownRows.reserve(m_proxy->rowCount());
+    for (int r = 0; r < m_proxy->rowCount(); ++r)
+        target.shownRows.append(m_proxy->mapToSource(m_proxy->index(r, 0)).row());
+    // The current cell, or the first selected class's first shown column.
+    const QModelIndex current = m_proxy->mapToSource(tblClasses->currentIndex());
+    target.currentRow = current.isValid() ? current.row() : target.selectedRows.first();
+    target.currentColumn = current.isValid() ? current.column() : target.shownColumns.value(0);
     QList<OverviewModel::CellValue> cells;
     QString error;
-    if (!overview::pasteCells(*m_model, QGuiApplication::clipboard()->text(), selectedRows(),
-                              &cells, &error) ||
+    // One call of the model: all of the paste is stored, or none of it.
+    if (!overview::pasteCells(*m_model, QGuiApplication::clipboard()->text(), target, &cells,
+                              &error) ||
         !m_model->setCells(cells, &error))
         m.ui->message(error);
 }
 
 void frmOverview::btExportCsv_Click()
 {
-    const QString path = m.ui->saveFileName(QStringLiteral("CSV Files (*.csv);;All Files (*)"));
+    QString chosen;
+    const QString path = withFilterSuffix(
+        m.ui->saveFileName(QStringLiteral("CSV Files (*.csv);;All Files (*)"), &chosen), chosen);
     if (path.isEmpty())
         return;
     Hourglass busy(*m.ui);
@@ -373,6 +468,8 @@ void frmOverview::btExportCsv_Click()
         m.ui->message(QStringLiteral("The CSV file %1 could not be written: %2").arg(shown, why));
     else if (result == FileWriter::Result::Unsynced)
         m.ui->message(QStringLiteral("The CSV file %1 was written, but %2.").arg(shown, why));
+    if (result != FileWriter::Result::Kept)
+        statusBar->showMessage(windowplace::savedNote(QStringLiteral("CSV file"), path));
 }
 
 void frmOverview::fldFilter_Change()
@@ -430,6 +527,7 @@ void frmOverview::done(int result)
         if (!m_delegate->commit(editor))
             return;
     m_reading->stop();
+    m_changed->stop();
     saveColumns();
     QDialog::done(result);
 }
@@ -450,6 +548,13 @@ void frmOverview::restoreColumns()
         if (ok && width > 0)
             header->resizeSection(logical, width);
     }
+    const QString sort = QSettings().value(kSortKey).toString();
+    const int sorted = overview::indexOf(sort.section(QLatin1Char(':'), 0, 0));
+    if (sorted >= 0 && overview::columns()[sorted].name == sort.section(QLatin1Char(':'), 0, 0))
+        tblClasses->sortByColumn(sorted,
+                                 sort.section(QLatin1Char(':'), 1) == QLatin1String("descending")
+                                     ? Qt::DescendingOrder
+                                     : Qt::AscendingOrder);
 }
 
 void frmOverview::saveColumns() const
@@ -461,4 +566,13 @@ void frmOverview::saveColumns() const
                        .arg(overview::columns()[logical].name)
                        .arg(header->sectionSize(logical)));
     QSettings().setValue(kColumnsKey, out);
+    const int sorted = header->sortIndicatorSection();
+    if (sorted >= 0 && sorted < overview::columnCount())
+        QSettings().setValue(kSortKey, QStringLiteral("%1:%2").arg(
+                                           overview::columns()[sorted].name,
+                                           header->sortIndicatorOrder() == Qt::DescendingOrder
+                                               ? QStringLiteral("descending")
+                                               : QStringLiteral("ascending")));
+    else
+        QSettings().remove(kSortKey);
 }

@@ -17,6 +17,7 @@ namespace overview {
 class ProblemList;
 }
 class QPushButton;
+class QStatusBar;
 class QTabWidget;
 class QTableView;
 class QTimer;
@@ -87,6 +88,9 @@ private:
     void selectCell(int sourceRow, int column);
     bool applyToSelected(const QList<int>& rows, int column, const QVariant& value);
     QString pasteText(const QString& text, const QList<int>& rows);
+    // Another program changed the classes: they are read again once no cell is being typed.
+    void classesChanged();
+    void readAgain();
     void restoreColumns();
     void saveColumns() const;
 
@@ -95,6 +99,7 @@ private:
     OverviewProxy* m_proxy = nullptr;
     OverviewDelegate* m_delegate = nullptr;
     QTimer* m_reading = nullptr;
+    QTimer* m_changed = nullptr; // gathers a burst of changes; waits while a cell is typed
     std::optional<int> m_editClass;
 
     QLabel* Label1 = nullptr;
@@ -113,4 +118,5 @@ private:
     QPushButton* btCopy = nullptr;
     QPushButton* btPaste = nullptr;
     QPushButton* btExportCsv = nullptr;
+    QStatusBar* statusBar = nullptr; // where a file written went
 };

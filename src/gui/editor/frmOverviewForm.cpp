@@ -1,5 +1,7 @@
 // The overview's controls and their arrangement; the handlers are in frmOverview.cpp.
+#include "gui/app/BlueLabel.h"
 #include "gui/app/Module1.h"
+#include "gui/app/WindowPlace.h"
 #include "gui/editor/BalanceCharts.h"
 #include "gui/editor/frmOverview.h"
 #include "model/editor/OverviewColumns.h"
@@ -22,12 +24,10 @@ void frmOverview::buildControls()
         return l;
     };
     Label1 = label("Label1", QStringLiteral("Config Name:"));
-    lblConfig = label("lblConfig", {});
+    lblConfig = new BlueLabel(this);
+    lblConfig->setObjectName(QStringLiteral("lblConfig"));
     lblConfig->setTextFormat(Qt::PlainText);
     lblConfig->setAccessibleName(QStringLiteral("Config Name"));
-    QPalette blue = lblConfig->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    lblConfig->setPalette(blue);
     QFont bold = lblConfig->font();
     bold.setBold(true);
     lblConfig->setFont(bold);
@@ -111,12 +111,14 @@ void frmOverview::buildLayout()
     const int lines = 5;
     lstProblems->setFixedHeight(lstProblems->fontMetrics().height() * lines + 12);
 
-    auto* main = new QVBoxLayout(this);
+    const windowplace::Frame frame = windowplace::scrolling(this);
+    auto* main = new QVBoxLayout(frame.content);
     main->addLayout(top);
     main->addWidget(tabOverview, 1);
     main->addWidget(Label3);
     main->addWidget(lstProblems);
     main->addLayout(buttons);
+    statusBar = windowplace::addStatusBar(this, frame.outer);
 
     setTabOrder(fldFilter, tabOverview);
     setTabOrder(tabOverview, tblClasses);

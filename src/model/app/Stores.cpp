@@ -28,6 +28,14 @@ QString Stores::iniPath() const
     return datadir::filePath(DataDir, settings::kFileName);
 }
 
+QString Stores::shownPlace() const
+{
+    if (!Server.isEmpty())
+        return QStringLiteral("Server: ") + store::server::shownServer(Server);
+    return QStringLiteral("Data directory: ") +
+           msgtext::shownPath(QFileInfo(DataDir).absoluteFilePath());
+}
+
 ProtectedFiles Stores::protectedFiles() const
 {
     // The data directory's store files stay protected with the stores on a server: push and

@@ -54,6 +54,9 @@ public:
     QString datPath() const;
     QString refPath() const;
     QString iniPath() const;
+    // Which stores these are, for the user: "Data directory: DIR", or "Server: HOST, database
+    // DB" (never a password: the URI carries none).
+    QString shownPlace() const;
     // The files no file the program writes may replace: kivo.ini, the data directory's
     // stores (also with the stores on a server) and their journal files, and the open stores.
     ProtectedFiles protectedFiles() const;

@@ -3,6 +3,8 @@
 #include "model/editor/OverviewText.h"
 #include "store/ValueText.h"
 
+#include <algorithm>
+
 namespace overview {
 
 QList<QStringList> tableCells(const OverviewModel& model, const QList<int>& rows,
@@ -37,38 +39,58 @@ QByteArray csvFile(const OverviewModel& model, const QList<int>& rows, const QLi
     return csvBytes(tableCells(model, rows, columns));
 }
 
-bool pasteCells(const OverviewModel& model, const QString& text, const QList<int>& targetRows,
-                QList<OverviewModel::CellValue>* cells, QString* error)
-{
-    cells->clear();
-    QList<QStringList> lines;
-    QString why;
-    if (!parseTabText(text, &lines, &why)) {
-        *error = QStringLiteral("The pasted text cannot be read: %1.").arg(why);
-        return false;
-    }
-    if (lines.isEmpty()) {
-        *error = QStringLiteral("There is nothing to paste: the clipboard holds no text.");
-        return false;
-    }
-    // Copy's own guard comes off, so a text copied and pasted back is the text it was.
-    for (QStringList& line : lines)
-        for (QString& cell : line)
-            cell = unguardedCell(cell);
+namespace {
 
+// "class 3 \"Scout\"", for messages.
+QString classWho(const OverviewModel& model, int row)
+{
+    const QString className = model.className(row);
+    return QStringLiteral("class %1%2")
+        .arg(valuetext::toText(schema::Kind::Int16, model.classNumber(row)),
+             className.isEmpty() ? QString()
+                                 : QStringLiteral(" \"%1\"").arg(msgtext::shown(className)));
+}
+
+// One pasted cell for a class's column: nothing when it reads as the class shows it already
+// (a name that two entries carry stays the entry the class holds), else its value.
+bool pasteCell(const OverviewModel& model, int line, int row, int column, const QString& text,
+               QList<OverviewModel::CellValue>* cells, QString* error)
+{
+    if (text == model.cellText(row, column))
+        return true;
+    QVariant value;
+    QString why;
+    if (!model.parseCell(column, text, &value, &why)) {
+        *error =
+            QStringLiteral("Row %1 of the pasted text (for %2), column \"%3\": \"%4\" "
+                           "cannot be stored: %5.")
+                .arg(line)
+                .arg(classWho(model, row), columns()[column].caption, msgtext::shown(text), why);
+        return false;
+    }
+    // The value in the form of EditRole: a slot's identifier, a set's bits. Texts stay texts
+    // and are converted again when stored, as typed text is.
+    const ColumnType type = columns()[column].type;
+    const bool asText = type == ColumnType::Text || type == ColumnType::Number;
+    cells->append({row, column, asText ? QVariant(text) : value});
+    return true;
+}
+
+// Lines of the column captions Copy writes: every cell of the first line names a column.
+bool namesColumns(const QStringList& line)
+{
+    return std::all_of(line.begin(), line.end(), [](const QString& c) { return indexOf(c) >= 0; });
+}
+
+bool pasteCaptioned(const OverviewModel& model, const QList<QStringList>& lines,
+                    const QList<int>& targetRows, QList<OverviewModel::CellValue>* cells,
+                    QString* error)
+{
     // The header line says which column each cell goes to.
     const QStringList& header = lines.first();
     QList<int> columnOf;
-    for (qsizetype i = 0; i < header.size(); ++i) {
-        const int c = indexOf(header[i]);
-        if (c < 0) {
-            *error = QStringLiteral("The pasted text must begin with a line naming its columns, "
-                                    "as Copy writes it: \"%1\" (cell %2 of its first line) is "
-                                    "not a column of the overview.")
-                         .arg(msgtext::shown(header[i]))
-                         .arg(i + 1);
-            return false;
-        }
+    for (const QString& caption : header) {
+        const int c = indexOf(caption);
         if (columnOf.contains(c)) {
             *error = QStringLiteral("The pasted text names the column \"%1\" twice.")
                          .arg(columns()[c].caption);
@@ -89,49 +111,100 @@ bool pasteCells(const OverviewModel& model, const QString& text, const QList<int
                      .arg(targetRows.size());
         return false;
     }
-
     for (int t = 0; t < targetRows.size(); ++t) {
         const int line = rows == 1 ? 1 : t + 1;
         const QStringList& cellsOfLine = lines[line];
         const int target = targetRows[t];
-        const QString className = model.className(target);
-        const QString who =
-            QStringLiteral("class %1%2")
-                .arg(valuetext::toText(schema::Kind::Int16, model.classNumber(target)),
-                     className.isEmpty()
-                         ? QString()
-                         : QStringLiteral(" \"%1\"").arg(msgtext::shown(className)));
         if (cellsOfLine.size() != header.size()) {
             *error = QStringLiteral("Row %1 of the pasted text (for %2) has %3 cells, and its "
                                     "line of columns names %4.")
                          .arg(line)
-                         .arg(who)
+                         .arg(classWho(model, target))
                          .arg(cellsOfLine.size())
                          .arg(header.size());
             return false;
         }
-        for (qsizetype i = 0; i < header.size(); ++i) {
-            // A cell that reads as the class shows it changes nothing: a name that two
-            // entries carry stays the entry the class holds.
-            if (cellsOfLine[i] == model.cellText(target, columnOf[i]))
-                continue;
-            QVariant value;
-            if (!model.parseCell(columnOf[i], cellsOfLine[i], &value, &why)) {
-                *error = QStringLiteral("Row %1 of the pasted text (for %2), column \"%3\": "
-                                        "\"%4\" cannot be stored: %5.")
-                             .arg(line)
-                             .arg(who, columns()[columnOf[i]].caption,
-                                  msgtext::shown(cellsOfLine[i]), why);
+        for (qsizetype i = 0; i < header.size(); ++i)
+            if (!pasteCell(model, line, target, columnOf[i], cellsOfLine[i], cells, error))
                 return false;
-            }
-            // The value in the form of EditRole: a slot's identifier, a set's bits. Texts stay
-            // texts and are converted again when stored, as typed text is.
-            const ColumnType type = columns()[columnOf[i]].type;
-            const bool asText = type == ColumnType::Text || type == ColumnType::Number;
-            cells->append({target, columnOf[i], asText ? QVariant(cellsOfLine[i]) : value});
-        }
     }
     return true;
+}
+
+// A block of values as a spreadsheet pastes it: from the current cell to the right and down,
+// in the order the table shows; one line onto several selected classes fills each of them.
+bool pasteBlock(const OverviewModel& model, const QList<QStringList>& lines,
+                const PasteTarget& target, QList<OverviewModel::CellValue>* cells, QString* error)
+{
+    const qsizetype width = lines.first().size();
+    for (qsizetype l = 1; l < lines.size(); ++l)
+        if (lines[l].size() != width) {
+            *error = QStringLiteral("Row %1 of the pasted text has %2 cells, and its first row "
+                                    "has %3: a block to paste has as many cells in each row.")
+                         .arg(l + 1)
+                         .arg(lines[l].size())
+                         .arg(width);
+            return false;
+        }
+    const qsizetype firstColumn = target.shownColumns.indexOf(target.currentColumn);
+    const qsizetype firstRow = target.shownRows.indexOf(target.currentRow);
+    if (firstColumn < 0 || firstRow < 0) {
+        *error = QStringLiteral("Choose the cell the pasted text begins at.");
+        return false;
+    }
+    if (firstColumn + width > target.shownColumns.size()) {
+        *error = QStringLiteral("The pasted text is %1 columns wide, and the table shows %2 "
+                                "from the current cell to its right edge.")
+                     .arg(width)
+                     .arg(target.shownColumns.size() - firstColumn);
+        return false;
+    }
+    QList<int> rows;
+    if (lines.size() == 1 && target.selectedRows.size() > 1) {
+        rows = target.selectedRows;
+    } else {
+        if (firstRow + lines.size() > target.shownRows.size()) {
+            *error = QStringLiteral("The pasted text holds %1 rows, and the table shows %2 "
+                                    "classes from the current one down.")
+                         .arg(lines.size())
+                         .arg(target.shownRows.size() - firstRow);
+            return false;
+        }
+        rows = target.shownRows.mid(firstRow, lines.size());
+    }
+    for (int t = 0; t < rows.size(); ++t) {
+        const int line = lines.size() == 1 ? 0 : t;
+        for (qsizetype i = 0; i < width; ++i)
+            if (!pasteCell(model, line + 1, rows[t], target.shownColumns[firstColumn + i],
+                           lines[line][i], cells, error))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool pasteCells(const OverviewModel& model, const QString& text, const PasteTarget& target,
+                QList<OverviewModel::CellValue>* cells, QString* error)
+{
+    cells->clear();
+    QList<QStringList> lines;
+    QString why;
+    if (!parseTabText(text, &lines, &why)) {
+        *error = QStringLiteral("The pasted text cannot be read: %1.").arg(why);
+        return false;
+    }
+    if (lines.isEmpty()) {
+        *error = QStringLiteral("There is nothing to paste: the clipboard holds no text.");
+        return false;
+    }
+    // Copy's own guard comes off, so a text copied and pasted back is the text it was.
+    for (QStringList& line : lines)
+        for (QString& cell : line)
+            cell = unguardedCell(cell);
+    if (namesColumns(lines.first()))
+        return pasteCaptioned(model, lines, target.selectedRows, cells, error);
+    return pasteBlock(model, lines, target, cells, error);
 }
 
 } // namespace overview

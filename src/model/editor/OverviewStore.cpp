@@ -7,7 +7,9 @@
 #include "store/Statement.h"
 #include "store/ValueText.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -291,6 +293,31 @@ bool readClass(Connection& dat, qint64 id, ClassRows* rows, int row, bool* found
     return false;
 }
 
+namespace {
+
+// The numbers the classes of a configuration hold now.
+bool heldNumbers(Connection& dat, const QString& config, QSet<qint64>* held, QString* error)
+{
+    const std::unique_ptr<store::Statement> statement =
+        dat.statement(QStringLiteral("SELECT class_num FROM classdef WHERE package_name = ?"));
+    store::Statement& s = *statement;
+    if (s.isValid()) {
+        s.bindValue(1, config);
+        for (;;) {
+            const store::Statement::Step step = s.step();
+            if (step == store::Statement::Step::Done)
+                return true;
+            if (step != store::Statement::Step::Row)
+                break;
+            held->insert(s.value(0).toLongLong());
+        }
+    }
+    *error = QStringLiteral("The classes cannot be stored: %1").arg(s.error());
+    return false;
+}
+
+} // namespace
+
 bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* error)
 {
     WriteTransaction transaction(dat);
@@ -299,16 +326,20 @@ bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* e
     const bool several = updates.size() > 1;
     const QString configColumn = QStringLiteral("package_name");
     const QString numberColumn = QStringLiteral("class_num");
+    const int numberField = classrecord::indexOf(numberColumn);
+    // The number each class holds in the store as the updates go on, and its change.
+    QList<QVariant> numberNow;
+    QList<int> numberChange;
+    int renumbered = 0;
     for (const ClassUpdate& u : updates) {
-        if (u.changes.isEmpty())
-            continue;
-        QList<store::ColumnChange> changes;
-        for (const FieldChange& c : u.changes)
-            changes.append({classrecord::fields()[c.field].name, c.shown, c.value});
-        const store::ShownRow row{u.id, {{configColumn, u.config}, {numberColumn, u.classNum}}};
-        const store::RowResult r = store::updateRow(dat, schema::classdef(), row, changes);
-        if (r.outcome == store::RowResult::Stored)
-            continue;
+        numberNow.append(u.classNum);
+        numberChange.append(-1);
+        for (int c = 0; c < u.changes.size(); ++c)
+            if (u.changes[c].field == numberField)
+                numberChange.last() = c;
+        renumbered += numberChange.last() >= 0 ? 1 : 0;
+    }
+    auto refused = [&](const ClassUpdate& u, const store::RowResult& r) {
         if (r.outcome == store::RowResult::Failed) {
             // The class editor's words name the field alone; among several classes the
             // class is named too.
@@ -319,6 +350,46 @@ bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* e
             *error = notStored(u, r);
         }
         return false;
+    };
+    // Classes that trade their numbers (two swapped, or a turn of several) would meet the
+    // unique key half way: each of them first moves to a number no class holds, then takes
+    // its new one.
+    if (renumbered > 1) {
+        QHash<QString, QSet<qint64>> held;
+        qint64 spare = -32768;
+        for (int i = 0; i < updates.size(); ++i) {
+            const ClassUpdate& u = updates[i];
+            if (numberChange[i] < 0)
+                continue;
+            if (!held.contains(u.config) && !heldNumbers(dat, u.config, &held[u.config], error))
+                return false;
+            QSet<qint64>& taken = held[u.config];
+            while (taken.contains(spare))
+                ++spare;
+            const FieldChange& change = u.changes[numberChange[i]];
+            const store::ShownRow row{u.id, {{configColumn, u.config}, {numberColumn, u.classNum}}};
+            const store::RowResult r = store::updateRow(
+                dat, schema::classdef(), row, {{numberColumn, change.shown, QVariant(spare)}});
+            if (r.outcome != store::RowResult::Stored)
+                return refused(u, r);
+            taken.insert(spare);
+            numberNow[i] = QVariant(spare);
+        }
+    }
+    for (int i = 0; i < updates.size(); ++i) {
+        const ClassUpdate& u = updates[i];
+        if (u.changes.isEmpty())
+            continue;
+        QList<store::ColumnChange> changes;
+        for (int c = 0; c < u.changes.size(); ++c) {
+            const FieldChange& fc = u.changes[c];
+            changes.append({classrecord::fields()[fc.field].name,
+                            c == numberChange[i] ? numberNow[i] : fc.shown, fc.value});
+        }
+        const store::ShownRow row{u.id, {{configColumn, u.config}, {numberColumn, numberNow[i]}}};
+        const store::RowResult r = store::updateRow(dat, schema::classdef(), row, changes);
+        if (r.outcome != store::RowResult::Stored)
+            return refused(u, r);
     }
     return transaction.commit(error);
 }
