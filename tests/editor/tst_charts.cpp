@@ -132,6 +132,8 @@ private slots:
     void toolTipNamesTheWholeClass();
     void savedSvgNamesEveryClass_data();
     void savedSvgNamesEveryClass();
+    void savedNameTakesTheSuffixOfTheFilter_data();
+    void savedNameTakesTheSuffixOfTheFilter();
     void saveRefusals_data();
     void saveRefusals();
     void cliDrawsTheWindowsPicture_data();
@@ -526,6 +528,45 @@ void TestCharts::savedSvgNamesEveryClass()
         QVERIFY2(texts.contains(name), qPrintable(name));
     }
     QVERIFY(texts.contains(charts::chartTitle(kind)));
+}
+
+void TestCharts::savedNameTakesTheSuffixOfTheFilter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("SVG chosen") << "chart"
+                                << "SVG Picture (*.svg)"
+                                << "chart.svg" << QByteArray("<?xml");
+    QTest::newRow("PNG chosen") << "chart"
+                                << "PNG Picture (*.png)"
+                                << "chart.png" << QByteArray("\x89PNG");
+    QTest::newRow("a suffix of its own") << "chart.png"
+                                         << "SVG Picture (*.svg)"
+                                         << "chart.png" << QByteArray("\x89PNG");
+}
+
+void TestCharts::savedNameTakesTheSuffixOfTheFilter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, start);
+    QVERIFY(addClasses("Team", 3));
+    QString error;
+    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    BalanceCharts charts(d);
+    charts.setModel(table.get());
+    QSignalSpy saved(&charts, &BalanceCharts::chartSaved);
+    d.answerSaveFile(dir->filePath(typed), filter);
+    QTest::mouseClick(charts.findChild<QPushButton*>("btSaveChart"), Qt::LeftButton);
+    QVERIFY(d.allUsed());
+    QCOMPARE(d.messages, QStringList());
+    QVERIFY(dir->readFile(written).startsWith(start));
+    QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("chart*")}), QStringList{written});
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().first().toString(), dir->filePath(written));
 }
 
 void TestCharts::saveRefusals_data()

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace {
 
@@ -44,6 +45,7 @@ class TestClassEditorExport : public QObject
 private slots:
     void menuExportMatchesDirectExport_data();
     void menuExportMatchesDirectExport();
+    void exportSaysWhereTheFileWent();
     void cancelWritesNothing();
     void refusedExportLeavesWindow();
     void saveAsNeverReplacesTheStore_data();
@@ -103,6 +105,25 @@ void TestClassEditorExport::menuExportMatchesDirectExport()
     QCOMPARE(bytes.contains("crakhor"), !protect);
 }
 
+void TestClassEditorExport::exportSaysWhereTheFileWent()
+{
+    EditorFixture f;
+    QVERIFY(f.open());
+    QVERIFY(realisticConfig(f));
+    QVERIFY(f.openEditor(QStringLiteral("Squad")));
+    auto* status = f.child<QStatusBar>(QStringLiteral("statusBar"));
+    QVERIFY(status && status->isVisible());
+    // A class file takes no suffix of its own: the name is the one typed.
+    const QString path = f.dir.filePath(QStringLiteral("classes"));
+    f.d.answerSaveFile(path, QStringLiteral("Class Config (*.class)"));
+    f.child<QAction>(QStringLiteral("mnuSaveAs"))->trigger();
+    QVERIFY(f.d.allUsed());
+    QVERIFY(!readAll(path).isEmpty());
+    QVERIFY(!QFile::exists(path + QStringLiteral(".class")));
+    QCOMPARE(status->currentMessage(),
+             QStringLiteral("Class file written to ") + QDir::toNativeSeparators(path));
+}
+
 void TestClassEditorExport::cancelWritesNothing()
 {
     EditorFixture f;
@@ -137,6 +158,7 @@ void TestClassEditorExport::refusedExportLeavesWindow()
     f.editor->mnuSaveAs_Click();
     QVERIFY(f.d.allUsed());
     QVERIFY(!QFile::exists(path));
+    QVERIFY(f.child<QStatusBar>(QStringLiteral("statusBar"))->currentMessage().isEmpty());
     QVERIFY(f.editor->isVisible());
     QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("2"));
     QCOMPARE(f.d.busyDepth, 0);

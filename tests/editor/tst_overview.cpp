@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -216,6 +217,8 @@ private slots:
     void exportTakesTheSuffixOfTheFilter_data();
     void exportTakesTheSuffixOfTheFilter();
     void placeAndSortKeptPerUser();
+    void blueAndChartsFollowThePalette_data();
+    void blueAndChartsFollowThePalette();
     void tabText_data();
     void tabText();
     void guardedCell_data();
@@ -1107,8 +1110,19 @@ void TestOverview::exportTakesTheSuffixOfTheFilter()
     QVERIFY(f.dir.readFile(written).startsWith("Class Num,Class Name,"));
     QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("classes*")}), QStringList{written});
     // Where the file went, in the status bar.
-    QCOMPARE(f.overview->findChild<QStatusBar*>(QStringLiteral("statusBar"))->currentMessage(),
+    auto* status = f.overview->findChild<QStatusBar*>(QStringLiteral("statusBar"));
+    QCOMPARE(status->currentMessage(),
              QStringLiteral("CSV file written to ") + QDir::toNativeSeparators(path));
+    // A chart saved from the Balance tab is named there too.
+    auto* balance = f.overview->findChild<BalanceCharts*>(QStringLiteral("balance"));
+    f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"))->setCurrentWidget(balance);
+    f.d.answerSaveFile(f.dir.filePath(QStringLiteral("chart")),
+                       QStringLiteral("PNG Picture (*.png)"));
+    QTest::mouseClick(balance->findChild<QPushButton*>(QStringLiteral("btSaveChart")),
+                      Qt::LeftButton);
+    QVERIFY(f.d.allUsed());
+    QCOMPARE(status->currentMessage(), QStringLiteral("Chart written to ") +
+                                           QDir::toNativeSeparators(f.dir.filePath("chart.png")));
 }
 
 void TestOverview::placeAndSortKeptPerUser()
@@ -1140,6 +1154,65 @@ void TestOverview::placeAndSortKeptPerUser()
     QCOMPARE(f.overview->geometry(), place);
     // Kept for the user, never in the data directory's kivo.ini.
     QVERIFY(!QFileInfo::exists(f.dir.filePath(QStringLiteral("kivo.ini"))));
+}
+
+void TestOverview::blueAndChartsFollowThePalette_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << QPalette(QColor(0xef, 0xef, 0xef));
+    QPalette dark(QColor(0x31, 0x36, 0x3b));
+    dark.setColor(QPalette::Base, QColor(0x23, 0x26, 0x29));
+    dark.setColor(QPalette::Text, QColor(0xfc, 0xfc, 0xfc));
+    dark.setColor(QPalette::WindowText, QColor(0xfc, 0xfc, 0xfc));
+    QPalette darkBlue = dark;
+    darkBlue.setColor(QPalette::Link, QColor(0x1d, 0x99, 0xf3));
+    dark.setColor(QPalette::Link, QColor(0, 0, 0xff)); // a dark palette that keeps a dark blue
+    QTest::newRow("dark with a link colour of its own") << darkBlue;
+    QTest::newRow("dark with the light palette's blue") << dark;
+}
+
+void TestOverview::blueAndChartsFollowThePalette()
+{
+    QFETCH(QPalette, palette);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(squad(f));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    QVERIFY(f.openEditor(QStringLiteral("Alpha")));
+    const QList<QLabel*> blue = {f.overview->findChild<QLabel*>(QStringLiteral("lblConfig")),
+                                 f.editor->findChild<QLabel*>(QStringLiteral("Label31")),
+                                 f.editor->findChild<QLabel*>(QStringLiteral("Label32"))};
+    for (QLabel* label : blue) {
+        QVERIFY(label);
+        const QColor text = label->palette().color(QPalette::WindowText);
+        const QColor window = label->palette().color(QPalette::Window);
+        QCOMPARE(window, palette.color(QPalette::Window));
+        // Blue, and as readable on the window as text needs to be.
+        QVERIFY2(text.hslHue() >= 190 && text.hslHue() <= 250, qPrintable(text.name()));
+        const auto luminance = [](const QColor& c) {
+            auto ch = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+        };
+        const double lt = luminance(text), lw = luminance(window);
+        const double ratio = (std::max(lt, lw) + 0.05) / (std::min(lt, lw) + 0.05);
+        QVERIFY2(
+            ratio >= 4.5,
+            qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), window.name()).arg(ratio)));
+    }
+    // The charts in the window's colours.
+    auto* balance = f.overview->findChild<BalanceCharts*>(QStringLiteral("balance"));
+    f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"))->setCurrentWidget(balance);
+    QChart* chart = balance->chart();
+    QVERIFY(chart);
+    QCOMPARE(chart->backgroundBrush().color(), palette.color(QPalette::Base));
+    QVERIFY(!chart->axes().isEmpty());
+    for (QAbstractAxis* axis : chart->axes())
+        QCOMPARE(axis->labelsColor(), palette.color(QPalette::Text));
 }
 
 void TestOverview::tabText_data()

@@ -73,6 +73,10 @@ void prepareEnvironment()
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     }
+    // The windows keep their places and the overview its columns per user: a test keeps them
+    // in a folder of its own, never in the settings of the user who runs it.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     // A stray KIVO_DATA_DIR of the caller's shell must not point tests at real stores.
     qunsetenv("KIVO_DATA_DIR");
     // Nor a KIVO_SERVER at a real server: only the database on_server.sh made for the run.
