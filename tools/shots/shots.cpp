@@ -270,6 +270,16 @@ int main(int argc, char** argv)
     });
     main.mnuAbout_Click();
 
+    // The guide inside the program, as Help > KIVO Guide (F1) shows it.
+    whenUp(nullptr, [&](QWidget* guide) {
+        guide->resize(820, 600);
+        guide->move(60, 40);
+        settle(400);
+        camera.shoot(QStringLiteral("guide"), {guide});
+        guide->close();
+    });
+    main.mnuGuide_Click();
+
     // Import of the exported (scrambled) file as a second configuration.
     whenUp(nullptr, [&](QWidget* name) {
         if (auto* input = qobject_cast<QInputDialog*>(name))
@@ -290,16 +300,16 @@ int main(int argc, char** argv)
     });
     main.btImport_Click();
 
-    const QStringList wanted = {
-        QStringLiteral("main-window"),    QStringLiteral("file-menu"),
-        QStringLiteral("update-menu"),    QStringLiteral("set-mod-id"),
-        QStringLiteral("class-editor"),   QStringLiteral("export-menu"),
-        QStringLiteral("export-save-as"), QStringLiteral("weapons"),
-        QStringLiteral("grenades"),       QStringLiteral("items"),
-        QStringLiteral("special"),        QStringLiteral("about"),
-        QStringLiteral("import-name"),    QStringLiteral("import-file"),
-        QStringLiteral("import-done"),    QStringLiteral("overview"),
-        QStringLiteral("balance-limits"), QStringLiteral("balance-weapons")};
+    const QStringList wanted = {QStringLiteral("main-window"),    QStringLiteral("file-menu"),
+                                QStringLiteral("update-menu"),    QStringLiteral("set-mod-id"),
+                                QStringLiteral("class-editor"),   QStringLiteral("export-menu"),
+                                QStringLiteral("export-save-as"), QStringLiteral("weapons"),
+                                QStringLiteral("grenades"),       QStringLiteral("items"),
+                                QStringLiteral("special"),        QStringLiteral("about"),
+                                QStringLiteral("guide"),          QStringLiteral("import-name"),
+                                QStringLiteral("import-file"),    QStringLiteral("import-done"),
+                                QStringLiteral("overview"),       QStringLiteral("balance-limits"),
+                                QStringLiteral("balance-weapons")};
     QStringList missing;
     for (const QString& w : wanted)
         if (!camera.written.contains(w))
