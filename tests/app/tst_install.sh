@@ -43,7 +43,8 @@ for f in bin/kivo bin/kivo-cli libexec/kivo/kivo-chart; do
 done
 for f in share/applications/kivo.desktop share/icons/hicolor/scalable/apps/kivo.svg \
   share/metainfo/org.kivorra.kivo.metainfo.xml share/man/man1/kivo.1.gz \
-  share/man/man1/kivo-cli.1.gz share/doc/kivo/copyright share/doc/kivo/changelog.gz; do
+  share/man/man1/kivo-cli.1.gz share/doc/kivo/copyright share/doc/kivo/changelog.gz \
+  share/kivo/guide/guide.md share/kivo/guide/class-editor.png; do
   check "$f is installed" test -s "$prefix/$f"
 done
 for s in 16 32 48 64 128 256; do

@@ -69,6 +69,7 @@ wanted=(
   ./usr/share/man/man1/kivo.1.gz ./usr/share/man/man1/kivo-cli.1.gz
   ./usr/share/doc/kivo/copyright ./usr/share/doc/kivo/changelog.gz
   ./usr/share/icons/hicolor/scalable/apps/kivo.svg
+  ./usr/share/kivo/guide/guide.md ./usr/share/kivo/guide/main-window.png
 )
 for s in 16 32 48 64 128 256; do
   wanted+=("./usr/share/icons/hicolor/${s}x${s}/apps/kivo.png")

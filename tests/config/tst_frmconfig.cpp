@@ -70,6 +70,8 @@ private slots:
     void listOpensWhatItPointsAt();
     void droppedClassFileIsImported();
     void showsWhichStoreItWorksOn();
+    void windowsComeBackWhereTheyWereLeft_data();
+    void windowsComeBackWhereTheyWereLeft();
     void guideOpensInsideTheProgram_data();
     void guideOpensInsideTheProgram();
     void commandsNeedASelection_data();
@@ -312,6 +314,54 @@ void TestFrmConfig::showsWhichStoreItWorksOn()
     if (!host.isEmpty())
         QVERIFY2(store->text().contains(host), qPrintable(store->text()));
     QVERIFY(!store->text().contains(QStringLiteral("postgresql://")));
+}
+
+void TestFrmConfig::windowsComeBackWhereTheyWereLeft_data()
+{
+    QTest::addColumn<QString>("opener"); // a button or menu entry; none for the main window
+    QTest::addColumn<bool>("sized");     // a window of a fixed size keeps its place alone
+    QTest::newRow("main window") << QString() << true;
+    QTest::newRow("class editor") << "btEdit" << true;
+    QTest::newRow("overview") << "btOverview" << true;
+    QTest::newRow("weapons") << "mnuUpdateWeapons" << false;
+    QTest::newRow("items") << "mnuEditItems" << false;
+    QTest::newRow("guide") << "mnuGuide" << true;
+}
+
+void TestFrmConfig::windowsComeBackWhereTheyWereLeft()
+{
+    QFETCH(QString, opener);
+    QFETCH(bool, sized);
+    const QRect place(70, 60, 700, 450);
+    if (opener.isEmpty()) {
+        w->setGeometry(place);
+        w->close();
+        w = std::make_unique<frmConfig>(*m);
+        QVERIFY(w->Form_Load());
+        w->show();
+        QCOMPARE(w->geometry(), place);
+        return;
+    }
+    d->answerInput(QStringLiteral("Alpha"));
+    click("btNew");
+    auto open = [&](const std::function<void(QWidget*)>& handler) {
+        select(0);
+        d->onWindow(handler);
+        if (auto* b = w->findChild<QPushButton*>(opener))
+            QTest::mouseClick(b, Qt::LeftButton);
+        else
+            w->findChild<QAction*>(opener)->trigger();
+    };
+    QSize own;
+    open([&](QWidget* win) {
+        win->setGeometry(place);
+        own = win->size();
+    });
+    QRect again;
+    open([&](QWidget* win) { again = win->geometry(); });
+    QCOMPARE(d->windowsShown, 2);
+    QCOMPARE(again, QRect(place.topLeft(), sized ? place.size() : own));
+    QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("kivo.ini"))));
 }
 
 void TestFrmConfig::guideOpensInsideTheProgram_data()

@@ -1,6 +1,7 @@
 #include "gui/refdata/RefTableWindow.h"
 #include "gui/app/DataControl.h"
 #include "gui/app/Module1.h"
+#include "gui/app/WindowPlace.h"
 
 RefTableWindow::RefTableWindow(Module1& module, const Names& names, QWidget* parent)
     : BoundWindow(parent), m(module), m_names(names)
@@ -23,6 +24,8 @@ bool RefTableWindow::Form_Load()
 {
     db->setDatabaseName(m.refPath(), schema::Store::Reference);
     db->setRecordSource(m_names.source);
+    // Where the user left this window the last time, once its controls are laid out.
+    windowplace::keep(this);
     return db->Refresh();
 }
 
