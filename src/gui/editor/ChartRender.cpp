@@ -18,6 +18,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -229,22 +230,51 @@ Laid layOut(QChart* chart, const QSizeF& size)
     return laid;
 }
 
+// What a strip's layout puts around its plot area, learned from the first strip of its kind,
+// so that the others are laid out once: the chart's width left and right of the plot, and
+// the contents margins that bring the plot's top and bottom to the shared ones when the
+// strip holds the longest name.
+struct Fit
+{
+    bool known = false;
+    qreal left = 0, right = 0, top = 0, bottom = 0;
+};
+
 // The chart laid out so that its plot area stands at plot, in the picture's coordinates.
 // Qt Charts places the plot area itself, and a plot area fixed by hand moves none of its
 // axes: so the chart is made as much wider as its plot must be, its contents margins move
 // the plot's top and bottom, and the chart stands where its plot comes to plot's left.
-Laid layOut(QChart* chart, qreal height, const QRectF& plot)
+// shorter: how much shorter the strip's longest name is than the longest of all, so much
+// less its names reach below the plot. Laid out again only when fit did not foresee it.
+Laid layOut(QChart* chart, qreal height, const QRectF& plot, qreal shorter, Fit* fit)
 {
-    Laid laid = layOut(chart, QSizeF(plot.width() + 200, height));
-    const QRectF first = chart->plotArea();
+    Laid laid{std::make_unique<QGraphicsScene>(), {}};
+    laid.scene->addItem(chart); // the scene owns it now
     qreal left, top, right, bottom;
     chart->layout()->getContentsMargins(&left, &top, &right, &bottom);
-    chart->layout()->setContentsMargins(left, top + plot.top() - first.top(), right,
-                                        bottom + first.bottom() - plot.bottom());
-    const qreal width = laid.at.width() + plot.width() - first.width();
-    chart->resize(width, height);
-    chart->layout()->activate();
-    laid.at = QRectF(plot.left() - chart->plotArea().left(), 0, width, height);
+    qreal width = plot.width() + 200, moveTop = 0, moveBottom = 0;
+    if (fit->known) {
+        width = fit->left + plot.width() + fit->right;
+        moveTop = fit->top;
+        moveBottom = fit->bottom + shorter;
+    }
+    const auto place = [&] {
+        chart->layout()->setContentsMargins(left, top + moveTop, right, bottom + moveBottom);
+        chart->resize(width, height);
+        chart->layout()->activate();
+        return chart->plotArea();
+    };
+    QRectF got = place();
+    const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 0.25; };
+    if (!near(got.top(), plot.top()) || !near(got.bottom(), plot.bottom()) ||
+        !near(got.width(), plot.width())) {
+        moveTop += plot.top() - got.top();
+        moveBottom += got.bottom() - plot.bottom();
+        width += plot.width() - got.width();
+        got = place();
+    }
+    *fit = {true, got.left(), width - got.right(), moveTop, moveBottom - shorter};
+    laid.at = QRectF(plot.left() - got.left(), 0, width, height);
     laid.scene->setSceneRect(QRectF(QPointF(0, 0), laid.at.size()));
     return laid;
 }
@@ -284,12 +314,16 @@ void drawCharts(const ChartData& data, Kind kind, const Range& range, QSize size
     QChart* probe = strip(0, 1, true);
     const QFontMetricsF metrics(probe->axes(Qt::Horizontal).first()->labelsFont());
     int longest = 0;
-    double widest = metrics.horizontalAdvance(names[0]);
-    for (int c = 1; c < names.size(); ++c)
-        if (const double w = metrics.horizontalAdvance(names[c]); w > widest) {
+    double widest = 0;
+    QList<double> stripWidest((range.count + kStripClasses - 1) / kStripClasses, 0.0);
+    for (int c = 0; c < names.size(); ++c) {
+        const double w = metrics.horizontalAdvance(names[c]);
+        stripWidest[c / kStripClasses] = std::max(stripWidest[c / kStripClasses], w);
+        if (w > widest) {
             longest = c;
             widest = w;
         }
+    }
     if (longest > 0) {
         delete probe;
         probe = strip(longest, 1, true);
@@ -301,13 +335,15 @@ void drawCharts(const ChartData& data, Kind kind, const Range& range, QSize size
         return;
 
     const double perClass = plot.width() / range.count;
+    Fit leading, following;
     for (int first = 0; first < range.count; first += kStripClasses) {
         const int count = std::min(kStripClasses, range.count - first);
         QChart* chart = strip(first, count, first == 0);
         chart->setBackgroundVisible(false);
         const Laid laid = layOut(
             chart, size.height(),
-            QRectF(plot.left() + first * perClass, plot.top(), count * perClass, plot.height()));
+            QRectF(plot.left() + first * perClass, plot.top(), count * perClass, plot.height()),
+            widest - stripWidest[first / kStripClasses], first == 0 ? &leading : &following);
         if (!draw(*laid.scene, laid.at))
             return;
     }
