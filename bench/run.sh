@@ -41,7 +41,8 @@ build_programs() {
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DKIVO_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" -j "${KIVO_BENCH_JOBS:-8}" --target kivo-cli kivo-bench-gen kivo-floor-insert \
-    kivo-floor-select kivo-floor-copy kivo-bench-windows kivo-bench-overview kivo-bench-charts >/dev/null
+    kivo-floor-select kivo-floor-copy kivo-floor-chart kivo-bench-windows kivo-bench-overview \
+    kivo-bench-charts >/dev/null
 }
 
 cli() { "$bin/kivo-cli" "$@" >/dev/null; }
@@ -396,6 +397,43 @@ bench_charts() {
   echo "$out" | sed -n '3,$p' >>"$summary"
 }
 
+# kivo-cli chart of every class, limits, on configurations of 1,000 and 32,767 classes:
+# against the chart floor (a bare QChart of the same series in the same strips, the rows
+# read with the C API) as whole processes, with the peak memory of both; then the floor
+# drawing one chart of every class, at growing sizes, for how Qt Charts' own layout grows.
+bench_chart() {
+  local d=$work/chart n f k rss frss line
+  mkdir -p "$d/out"
+  for n in 1000 32767; do
+    if [ ! -f "$d/s$n/kivo_dat.mdb" ]; then
+      new_store "$d/s$n"
+      "$bin/kivo-bench-gen" store "$d/s$n/kivo_dat.mdb" Chart 1 $n
+    fi
+    f=$d/s$n/kivo_dat.mdb
+    hf_runs=$([ $n = 1000 ] && echo "$runs" || echo 2) hf --export-json "$work/chart-$n.json" \
+      -n "floor: bare QChart, same series" "'$bin/kivo-floor-chart' '$f' 'Chart 1' '$d/out/floor.svg'" \
+      -n "kivo-cli chart, limits" "'$bin/kivo-cli' --data-dir '$d/s$n' chart 'Chart 1' '$d/out/kivo.svg' >/dev/null" \
+      -n "(kivo-cli chart --page 2)" "'$bin/kivo-cli' --data-dir '$d/s$n' chart 'Chart 1' '$d/out/page.svg' --page 2 >/dev/null"
+    ratios "$work/chart-$n.json" "Chart of $n classes" --goal 1.25
+    frss=$(max_rss ":" "$bin/kivo-floor-chart" "$f" "Chart 1" "$d/out/floor.svg")
+    rss=$(max_rss ":" "$bin/kivo-cli" --data-dir "$d/s$n" chart "Chart 1" "$d/out/kivo.svg")
+    line=$(awk -v f="$frss" -v k="$rss" -v n="$n" -v s="$(stat -c %s "$d/out/kivo.svg")" \
+      -v fs="$(stat -c %s "$d/out/floor.svg")" 'BEGIN {
+      printf "| Chart of %d classes, peak memory and file | floor / kivo-cli | %.1f / %.1f MiB | %.2f | | | %.1f / %.1f MB | |", n, f / 1024, k / 1024, k / f, fs / 1e6, s / 1e6 }')
+    echo "$line" >>"$summary"
+  done
+  for n in 1000 2000 4000; do
+    [ -f "$d/w$n/kivo_dat.mdb" ] || { new_store "$d/w$n" && "$bin/kivo-bench-gen" store "$d/w$n/kivo_dat.mdb" Chart 1 $n; }
+  done
+  hf_runs=1 hf --export-json "$work/chart-whole.json" \
+    -n "floor, one chart of 1,000 classes" "'$bin/kivo-floor-chart' '$d/w1000/kivo_dat.mdb' 'Chart 1' '$d/out/w.svg' --whole" \
+    -n "floor, one chart of 2,000 classes" "'$bin/kivo-floor-chart' '$d/w2000/kivo_dat.mdb' 'Chart 1' '$d/out/w.svg' --whole" \
+    -n "floor, one chart of 4,000 classes" "'$bin/kivo-floor-chart' '$d/w4000/kivo_dat.mdb' 'Chart 1' '$d/out/w.svg' --whole" \
+    -n "floor, strips of 4,000 classes" "'$bin/kivo-floor-chart' '$d/w4000/kivo_dat.mdb' 'Chart 1' '$d/out/w.svg'" \
+    -n "kivo-cli chart, 4,000 classes" "'$bin/kivo-cli' --data-dir '$d/w4000' chart 'Chart 1' '$d/out/w.svg' >/dev/null"
+  ratios "$work/chart-whole.json" "Chart growth (one run each)"
+}
+
 # The server: a throwaway PostgreSQL server of its own (tests/support/pg_server.sh, a Unix
 # socket, as the user nobody when run as root) and one database, whose schemas the program
 # makes at its first connection. Each job against psql doing the same in the same tables:
@@ -486,7 +524,7 @@ bench_server() {
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export list copy memory windows instructions overview charts server)
+  [ "${what[0]}" = all ] && what=(import export list copy memory windows instructions overview charts chart server)
   ensure_tools
   build_programs
   mkdir -p "$work"

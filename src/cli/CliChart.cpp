@@ -59,15 +59,24 @@ QString companionProgram()
 bool chart(model::Stores& m, const Request& request, Output& out, int* code, QString* error)
 {
     if (registered) {
-        int classes = 0;
-        if (!registered(*m.DatDB, *m.RefDB, request.configName, request.kind, request.path,
-                        m.protectedFiles(), &classes, error))
+        int classes = 0, first = 1, pages = 0;
+        if (!registered(*m.DatDB, *m.RefDB, request.configName, request.kind, request.page,
+                        request.path, m.protectedFiles(), &classes, &first, &pages, error))
             return false;
+        const QString which =
+            request.page > 0
+                ? QStringLiteral("page %1 of %2 (%3)")
+                      .arg(request.page)
+                      .arg(pages)
+                      .arg(
+                          classes == 1
+                              ? QStringLiteral("class %1").arg(first)
+                              : QStringLiteral("classes %1-%2").arg(first).arg(first + classes - 1))
+            : classes == 1 ? QStringLiteral("1 class")
+                           : QStringLiteral("%1 classes").arg(classes);
         out.print(QStringLiteral("Drew the %1 chart of %2 of '%3' into %4.\n")
-                      .arg(request.kind.isEmpty() ? QStringLiteral("limits") : request.kind)
-                      .arg(classes == 1 ? QStringLiteral("1 class")
-                                        : QStringLiteral("%1 classes").arg(classes))
-                      .arg(msgtext::shown(request.configName),
+                      .arg(request.kind.isEmpty() ? QStringLiteral("limits") : request.kind, which,
+                           msgtext::shown(request.configName),
                            msgtext::shown(QDir::toNativeSeparators(request.path))));
         return true;
     }
@@ -87,6 +96,8 @@ bool chart(model::Stores& m, const Request& request, Output& out, int* code, QSt
         args << QStringLiteral("--server") << request.server;
     if (!request.kind.isEmpty())
         args << QStringLiteral("--kind") << request.kind;
+    if (request.page > 0)
+        args << QStringLiteral("--page") << QString::number(request.page);
     args << QStringLiteral("--") << QStringLiteral("chart") << request.configName << request.path;
     // Whatever was printed goes first; the companion writes to the same output itself.
     if (!out.flush())

@@ -20,8 +20,9 @@ namespace clichart {
 // How the companion program draws (charts::drawConfiguration): registered by its main, so
 // kivo-cli itself never links the renderer.
 using Draw = bool (*)(Connection& dat, Connection& ref, const QString& configName,
-                      const QString& kind, const QString& path, const ProtectedFiles& protect,
-                      int* classes, QString* error);
+                      const QString& kind, int page, const QString& path,
+                      const ProtectedFiles& protect, int* classes, int* firstClass, int* pages,
+                      QString* error);
 void setDraw(Draw draw);
 
 struct Request
@@ -31,6 +32,7 @@ struct Request
     QString configName;
     QString path;
     QString kind;
+    int page = 0; // the page of classes to draw, from 1; 0 for every class
 };
 
 // A chart kivo-cli can draw: the kind is empty (limits) or one of limits, ammo and weapons,

@@ -28,6 +28,7 @@ const QString kStandardOutput = QStringLiteral("(standard output)");
 const QString kStdio = QStringLiteral("-");
 
 const QString kKindOption = QStringLiteral("--kind limits|ammo|weapons");
+const QString kPageOption = QStringLiteral("--page N");
 const QString kReplaceOption = QStringLiteral("--replace");
 
 // Where the synopses end and their descriptions begin in the usage text.
@@ -51,6 +52,7 @@ struct Env
     QStringList args; // the command's own arguments
     bool plain = false;
     QString kind; // chart's --kind
+    int page = 0; // chart's --page; 0 for every class
     datadir::Choice dir;
     QString server; // --server or KIVO_SERVER: the stores are on this server
     QString serverSource;
@@ -277,8 +279,8 @@ bool cmdDiff(Env& e, QString* error)
 
 bool cmdChart(Env& e, QString* error)
 {
-    return clichart::chart(*e.m, {e.dir.path, e.server, e.args[0], e.args[1], e.kind}, e.out,
-                           &e.code, error);
+    return clichart::chart(*e.m, {e.dir.path, e.server, e.args[0], e.args[1], e.kind, e.page},
+                           e.out, &e.code, error);
 }
 
 bool cmdWhere(Env& e, QString*)
@@ -461,10 +463,11 @@ const QList<Command>& commands()
         {QStringLiteral("chart"),
          {name, file},
          {},
-         {kKindOption},
+         {kKindOption, kPageOption},
          Needs::Stores,
          {QStringLiteral("draw a balance chart of configuration NAME (limits by"),
-          QStringLiteral("default) into FILE, .svg or .png, as Save Chart... does")},
+          QStringLiteral("default) into FILE, .svg or .png, as Save Chart... does;"),
+          QStringLiteral("--page N: only its Nth page of 40 classes, as the window")},
          cmdChart},
         {QStringLiteral("push"),
          {},
@@ -510,6 +513,8 @@ const QString kDetails = QStringLiteral(
     "                             overwrite a reference row of the same identifier\n"
     "  --kind KIND                chart: limits (health, armor, speed), ammo (the six\n"
     "                             ammunition limits) or weapons (who carries which)\n"
+    "  --page N                   chart: only the Nth page of 40 classes (1 is the first),\n"
+    "                             drawn as the class overview's chart shows it\n"
     "  -h, --help                 show this text\n"
     "  -v, --version              show the version\n"
     "  --                         end of the options: every word after it is a command or\n"
@@ -592,7 +597,9 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
                                   QStringLiteral("KIND"));
     const QCommandLineOption replace(QStringLiteral("replace"),
                                      QStringLiteral("Replace what is there."));
-    parser.addOptions({dataDir, server, plain, kind, replace, help, version});
+    const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("Chart page."),
+                                  QStringLiteral("N"));
+    parser.addOptions({dataDir, server, plain, kind, page, replace, help, version});
     if (!parser.parse(arguments))
         return wrongUsage(err, parser.errorText());
     if (parser.isSet(help)) {
@@ -627,6 +634,17 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         return wrongUsage(err, QStringLiteral("--plain applies to export only."));
     if (parser.isSet(kind) && !command->options.contains(kKindOption))
         return wrongUsage(err, QStringLiteral("--kind applies to chart only."));
+    if (parser.isSet(page) && !command->options.contains(kPageOption))
+        return wrongUsage(err, QStringLiteral("--page applies to chart only."));
+    int pageNumber = 0;
+    if (parser.isSet(page)) {
+        bool number = false;
+        pageNumber = parser.value(page).toInt(&number);
+        if (!number || pageNumber < 1)
+            return wrongUsage(err, QStringLiteral("--page needs a page number, 1 or more, not "
+                                                  "'%1'.")
+                                       .arg(msgtext::shown(parser.value(page))));
+    }
     if (parser.isSet(replace) && !command->options.contains(kReplaceOption))
         return wrongUsage(err, QStringLiteral("--replace applies to push and pull only."));
     // Before any store is opened: a picture that cannot be drawn is a wrong command line.
@@ -643,6 +661,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
             args,
             parser.isSet(plain),
             parser.value(kind),
+            pageNumber,
             {},
             {},
             {},

@@ -404,8 +404,8 @@ void TestCli::help()
     for (const char* synopsis : {"  list ", "  export NAME FILE [--plain] ", "  where "})
         QVERIFY2(r.out.contains(QLatin1Char('\n') + QLatin1String(synopsis)), synopsis);
     // One wider than the column has a line of its own, the description below it.
-    QVERIFY(r.out.contains("\n  chart NAME FILE [--kind limits|ammo|weapons]\n" + QString(29, ' ') +
-                           "draw "));
+    QVERIFY(r.out.contains("\n  chart NAME FILE [--kind limits|ammo|weapons] [--page N]\n" +
+                           QString(29, ' ') + "draw "));
 }
 
 void TestCli::wrongCommandLine_data()
@@ -1276,6 +1276,13 @@ void TestCli::edges_data()
     row("chart of a kind in capitals", nothing(),
         {"chart", "Alpha", "@OUT/alpha.svg", "--kind", "AMMO"}, 2,
         "there is no chart of kind 'AMMO'");
+    row("chart of page 0", nothing(), {"chart", "Alpha", "@OUT/alpha.svg", "--page", "0"}, 2,
+        "--page needs a page number, 1 or more, not '0'.\n\nUsage: ");
+    row("chart of a page that is no number", nothing(),
+        {"chart", "Alpha", "@OUT/alpha.svg", "--page", "2x"}, 2,
+        "--page needs a page number, 1 or more, not '2x'.");
+    row("a page of another command", nothing(), {"list", "--page", "2"}, 2,
+        "--page applies to chart only.");
 }
 
 void TestCli::edges()

@@ -18,9 +18,12 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFileInfo>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -130,6 +133,8 @@ private slots:
     void clickEmitsClass_data();
     void clickEmitsClass();
     void toolTipNamesTheWholeClass();
+    void shownChartLabelsEveryClassAndRow_data();
+    void shownChartLabelsEveryClassAndRow();
     void savedSvgNamesEveryClass_data();
     void savedSvgNamesEveryClass();
     void savedNameTakesTheSuffixOfTheFilter_data();
@@ -138,6 +143,8 @@ private slots:
     void saveRefusals();
     void cliDrawsTheWindowsPicture_data();
     void cliDrawsTheWindowsPicture();
+    void cliDrawsOnePage_data();
+    void cliDrawsOnePage();
     void cliWithoutItsChartProgram();
 
 private:
@@ -490,7 +497,7 @@ void TestCharts::toolTipNamesTheWholeClass()
              longName + "\nHand Grenade: not carried");
 }
 
-void TestCharts::savedSvgNamesEveryClass_data()
+void TestCharts::shownChartLabelsEveryClassAndRow_data()
 {
     QTest::addColumn<charts::Kind>("kind");
     QTest::newRow("limits") << charts::Kind::Limits;
@@ -498,11 +505,58 @@ void TestCharts::savedSvgNamesEveryClass_data()
     QTest::newRow("weapons") << charts::Kind::Weapons;
 }
 
-// Every class of the table is in the picture, also those past the shown page.
+// On screen, as in the saved picture, every class of the page has its name under it and
+// every weapon's row its name beside it, the first and the last too.
+void TestCharts::shownChartLabelsEveryClassAndRow()
+{
+    QFETCH(charts::Kind, kind);
+    QVERIFY(addClasses("Team", 50));
+    QString error;
+    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    BalanceCharts charts(d);
+    // Rows closer than a label is high, as on a small screen.
+    charts.resize(1160, 400);
+    charts.setKind(kind);
+    charts.setModel(table.get());
+    charts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&charts));
+
+    QStringList shown;
+    for (QGraphicsItem* item : charts.view()->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            shown << text->toPlainText();
+    for (int k = 1; k <= BalanceCharts::kPageSize; ++k)
+        QVERIFY2(shown.contains(QStringLiteral("Class %1").arg(k)), qPrintable(QString::number(k)));
+    if (kind != charts::Kind::Weapons)
+        return;
+    QStringList rows;
+    for (QAbstractAxis* axis : charts.chart()->axes(Qt::Vertical))
+        if (auto* arms = qobject_cast<QCategoryAxis*>(axis))
+            rows = arms->categoriesLabels();
+    QVERIFY(rows.size() > 2);
+    for (const QString& row : rows)
+        QVERIFY2(shown.contains(row), qPrintable(row));
+}
+
+void TestCharts::savedSvgNamesEveryClass_data()
+{
+    QTest::addColumn<charts::Kind>("kind");
+    QTest::addColumn<int>("classes");
+    QTest::newRow("limits") << charts::Kind::Limits << 44;
+    QTest::newRow("ammo") << charts::Kind::Ammo << 44;
+    QTest::newRow("weapons") << charts::Kind::Weapons << 44;
+    // A picture of many classes is drawn in strips: no class is left out or drawn twice.
+    QTest::newRow("limits, 430 classes") << charts::Kind::Limits << 430;
+    QTest::newRow("weapons, 430 classes") << charts::Kind::Weapons << 430;
+}
+
+// Every class of the table is in the picture, also those past the shown page, and no group
+// of the SVG file stands empty.
 void TestCharts::savedSvgNamesEveryClass()
 {
     QFETCH(charts::Kind, kind);
-    QVERIFY(addClasses("Team", 44));
+    QFETCH(int, classes);
+    QVERIFY(addClasses("Team", classes));
     QVERIFY(exec(*m->DatDB, "update classdef set class_name = ? where class_num = 7",
                  {"Fast & <Loud>"}));
     QString error;
@@ -520,14 +574,17 @@ void TestCharts::savedSvgNamesEveryClass()
     QVERIFY(d.fileFilters.last().contains("*.svg") && d.fileFilters.last().contains("*.png"));
 
     bool parsed = false;
-    const QStringList texts = svgTexts(dir->readFile("chart.svg"), &parsed);
+    const QByteArray svg = dir->readFile("chart.svg");
+    const QStringList texts = svgTexts(svg, &parsed);
     QVERIFY(parsed);
-    for (int k = 1; k <= 44; ++k) {
+    for (int k = 1; k <= classes; ++k) {
         const QString name =
             k == 7 ? QStringLiteral("Fast & <Loud>") : QStringLiteral("Class %1").arg(k);
-        QVERIFY2(texts.contains(name), qPrintable(name));
+        QVERIFY2(texts.count(name) == 1, qPrintable(name));
     }
-    QVERIFY(texts.contains(charts::chartTitle(kind)));
+    QCOMPARE(texts.count(charts::chartTitle(kind)), 1);
+    const QRegularExpression emptyGroup(QStringLiteral("<g [^>]*>\\s*</g>"));
+    QVERIFY(!emptyGroup.match(QString::fromUtf8(svg)).hasMatch());
 }
 
 void TestCharts::savedNameTakesTheSuffixOfTheFilter_data()
@@ -648,6 +705,54 @@ void TestCharts::cliDrawsTheWindowsPicture()
     const QByteArray window = dir->readFile("window-" + file);
     QVERIFY(window.size() > 1000);
     QCOMPARE(dir->readFile("cli-" + file), window);
+}
+
+void TestCharts::cliDrawsOnePage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QStringList>("drawn");
+    QTest::newRow("the first") << 1 << 0
+                               << "Drew the limits chart of page 1 of 2 (classes 1-40) of 'Team' "
+                                  "into @FILE.\n"
+                               << QStringList{"Class 1", "Class 40"};
+    QTest::newRow("the last, short") << 2 << 0
+                                     << "Drew the limits chart of page 2 of 2 (classes 41-44) of "
+                                        "'Team' into @FILE.\n"
+                                     << QStringList{"Class 41", "Class 44"};
+    QTest::newRow("past the last") << 3 << 1
+                                   << "kivo-cli: There is no page 3 of 'Team': its 44 classes "
+                                      "fill 2 pages of 40 classes.\n"
+                                   << QStringList{};
+}
+
+// --page draws the window's page: its 40 classes at most, and no other.
+void TestCharts::cliDrawsOnePage()
+{
+    QFETCH(int, page);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    QFETCH(QStringList, drawn);
+    QVERIFY(addClasses("Team", 44));
+    const QString path = dir->filePath("page.svg");
+    QProcess p;
+    p.start(cliProgram(),
+            {"--data-dir", dir->path(), "chart", "Team", path, "--page", QString::number(page)});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), code);
+    said.replace("@FILE", QDir::toNativeSeparators(path));
+    QCOMPARE(QString::fromUtf8(code ? p.readAllStandardError() : p.readAllStandardOutput()), said);
+    QCOMPARE(QFileInfo::exists(path), code == 0);
+    if (code)
+        return;
+    bool parsed = false;
+    const QStringList texts = svgTexts(dir->readFile("page.svg"), &parsed);
+    QVERIFY(parsed);
+    QStringList classes = texts.filter(QRegularExpression("^Class \\d+$"));
+    QCOMPARE(classes.size(), drawn.first() == "Class 1" ? 40 : 4);
+    for (const QString& name : drawn)
+        QVERIFY2(classes.contains(name), qPrintable(name));
 }
 
 // A kivo-cli copied away from the program that draws says where it looked.

@@ -238,7 +238,7 @@ charts::ChartData BalanceCharts::readPage()
 
 charts::Range BalanceCharts::shownRange() const
 {
-    return {0, m_data.classCount(), 16};
+    return {0, m_data.classCount(), charts::kWindowLabelChars};
 }
 
 void BalanceCharts::refresh()

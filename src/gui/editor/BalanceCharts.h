@@ -35,6 +35,9 @@ public:
     void setModel(QAbstractItemModel* model);
     QAbstractItemModel* model() const { return m_model; }
 
+    // The pages a table of rows classes fills (1 when it has none).
+    static int pagesOf(int rows);
+
     charts::Kind kind() const;
     void setKind(charts::Kind kind);
     int page();
@@ -79,7 +82,6 @@ private:
     void ensureCurrent();
     void refresh();      // the page read again; the chart updated in place or built anew
     void rebuildChart(); // the chart built anew from what was read
-    static int pagesOf(int rows);
     charts::ChartData readPage();
     charts::Range shownRange() const;
     int firstRow() const { return m_page * kPageSize; }

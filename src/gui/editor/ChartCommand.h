@@ -11,10 +11,13 @@ class Connection;
 // QApplication.
 namespace charts {
 
-// kind: "limits", "ammo" or "weapons"; empty is "limits". The picture never replaces one of
-// the protected files. *classes receives the number of classes drawn.
+// kind: "limits", "ammo" or "weapons"; empty is "limits". page: 0 for every class, or the
+// page of the chart window's (from 1), drawn as the window draws it. The picture never
+// replaces one of the protected files. *classes receives the number of classes drawn,
+// *firstClass the place of the first of them (from 1), *pages the number of pages.
 bool drawConfiguration(Connection& dat, Connection& ref, const QString& configName,
-                       const QString& kind, const QString& path, const ProtectedFiles& protect,
-                       int* classes, QString* error);
+                       const QString& kind, int page, const QString& path,
+                       const ProtectedFiles& protect, int* classes, int* firstClass, int* pages,
+                       QString* error);
 
 } // namespace charts

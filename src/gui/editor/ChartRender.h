@@ -18,6 +18,11 @@ QT_END_NAMESPACE
 // both draw through here, so a saved picture is the same from either.
 namespace charts {
 
+// How long a class name stands on the axis before it is cut with an ellipsis: in a saved
+// picture, and on the window's page.
+constexpr int kPictureLabelChars = 24;
+constexpr int kWindowLabelChars = 16;
+
 // The classes a chart shows and how their names are cut.
 struct Range
 {
@@ -39,7 +44,7 @@ bool updateValues(QChart* chart, const ChartData& before, const ChartData& after
 QString chartTitle(Kind kind);
 
 // The size of a picture of every class: wide enough for the bars of each, high enough for
-// every weapon's row.
+// every weapon's row; in proportion to the classes.
 QSize pictureSize(const ChartData& data, Kind kind);
 
 enum class Format
@@ -51,17 +56,20 @@ enum class Format
 // The format a path's suffix asks for (".svg", ".png", in any case); false for another.
 bool formatOfPath(const QString& path, Format* format);
 
-// Draws the picture of every class as an SVG or PNG file into out; false when the picture
-// could not be written there.
-bool drawPicture(const ChartData& data, Kind kind, Format format, QIODevice* out);
+// Draws the picture of every class of data as an SVG or PNG file into out, their names cut
+// past labelChars; false when the picture could not be written there.
+bool drawPicture(const ChartData& data, Kind kind, Format format, QIODevice* out,
+                 int labelChars = kPictureLabelChars);
 // The same as bytes.
-QByteArray renderPicture(const ChartData& data, Kind kind, Format format);
+QByteArray renderPicture(const ChartData& data, Kind kind, Format format,
+                         int labelChars = kPictureLabelChars);
 
 // Writes the picture of every class to path through the file writer (a file replaced whole,
 // or a pipe or a character device), never over one of the protected files; the suffix
 // chooses the format, or, for a name without any suffix, unnamedFormat when it is given.
 bool savePicture(const ChartData& data, Kind kind, const QString& path,
                  const ProtectedFiles& protect, QString* error,
-                 std::optional<Format> unnamedFormat = std::nullopt);
+                 std::optional<Format> unnamedFormat = std::nullopt,
+                 int labelChars = kPictureLabelChars);
 
 } // namespace charts
