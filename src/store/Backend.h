@@ -70,6 +70,9 @@ public:
     // also once a lost connection has been made again, while context lives. A file announces
     // nothing: true, and changed is never called. False, saying why, when the store refuses.
     virtual bool followChanges(QObject* context, std::function<void()> changed, QString* error) = 0;
+    // Why changes are not followed on this store by design (a server reached through a
+    // connection pooler, which keeps no session to listen on); empty when they are.
+    virtual QString changesNotFollowed() const { return {}; }
 
     // A statement or a writer that cannot run, and says why.
     static std::unique_ptr<Statement> failedStatement(const QString& why);

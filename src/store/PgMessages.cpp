@@ -19,8 +19,7 @@ PGconn* handle(const QSqlDatabase& db, QString* error)
         return nullptr;
     // Qt's PostgreSQL driver hands out its libpq connection as a QVariant holding the
     // pointer, named by the typedef or by the struct behind it, as Qt's version has it.
-    const QVariant v =
-        db.driverName() == QLatin1String("QPSQL") ? db.driver()->handle() : QVariant();
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
     const bool pgconn = v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 ||
                                         qstrcmp(v.typeName(), "pg_conn*") == 0);
     PGconn* conn = pgconn ? *static_cast<PGconn* const*>(v.constData()) : nullptr;

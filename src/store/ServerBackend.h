@@ -39,6 +39,7 @@ public:
     QString lostConnection() const override;
     bool lostBy(const QSqlError& error) const override;
     bool followChanges(QObject* context, std::function<void()> changed, QString* error) override;
+    QString changesNotFollowed() const override;
 
 private:
     ServerBackend(const QString& connectionName, const QString& uri, schema::Store store);
