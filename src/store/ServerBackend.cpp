@@ -90,7 +90,14 @@ bool ServerBackend::beginWrite(QString* error)
         return false;
     }
     pg_conn* conn = pg::handle(db, error);
-    if (!conn || pg::connectionBusy(conn, error))
+    if (!conn) {
+        // A connection that could not be made again after it was lost.
+        const QString lost = lostConnection();
+        if (!lost.isEmpty())
+            *error = lost;
+        return false;
+    }
+    if (pg::connectionBusy(conn, error))
         return false;
     PGresult* begun = pq().PQexec(conn, server::beginWriteStatements(m_store).toUtf8().constData());
     const bool ok = pq().PQresultStatus(begun) == PGRES_TUPLES_OK;
