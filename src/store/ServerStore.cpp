@@ -261,7 +261,7 @@ bool connect(QSqlDatabase& db, QString* error)
 }
 
 // The URI as the keywords of a libpq connection string, each value quoted, in the form Qt's
-// driver takes them: it reads no URI, and it turns every ';' of its options into a blank.
+// connection options take them: joined by ';', which the driver turns into blanks.
 // A password is refused, and so is a URI that may hold one libpq would take for something
 // else: it would stand in a message or a process list. No message quotes such a URI.
 bool connectionOptions(const QString& uri, QString* options, QString* error)
@@ -327,8 +327,8 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
             // Said without the URI: it holds the password.
             refused = refusedPassword;
         } else if (value.contains(QLatin1Char(';'))) {
-            refused = QStringLiteral("the value of %1 in the server URI holds a ';', which Qt's "
-                                     "PostgreSQL driver cannot pass on")
+            refused = QStringLiteral("the value of %1 in the server URI holds a ';', which the "
+                                     "connection options cannot pass on")
                           .arg(keyword);
         }
         value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
