@@ -31,7 +31,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6sql6-sqlite)
-# Qt's PostgreSQL driver, for the stores on a team's server (--server).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libqt6sql6-psql)
+# PostgreSQL's client library, loaded for the stores on a team's server (--server).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libpq5)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

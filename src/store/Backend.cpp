@@ -1,6 +1,7 @@
 #include "store/Backend.h"
 #include "store/Database.h"
 #include "store/FileBackend.h"
+#include "store/PgDriver.h"
 #include "store/ServerBackend.h"
 
 #include <QSqlError>
@@ -103,7 +104,7 @@ std::unique_ptr<Backend> backendOf(const QSqlDatabase& db, QString* error)
     if (db.driverName() == QLatin1String("QSQLITE"))
         return std::make_unique<FileBackend>(db.connectionName(), db.databaseName(),
                                              schema::Store::Config);
-    if (db.driverName() == QLatin1String("QPSQL"))
+    if (db.driverName() == QLatin1String("QPSQL") || db.driverName() == PgDriver::driverName())
         return std::make_unique<ServerBackend>(db.connectionName());
     *error = QStringLiteral("the store is open on the driver %1, which KIVO does not know")
                  .arg(db.driverName());

@@ -74,6 +74,9 @@ public:
     // announces them as it does the configurations, a file is watched for what other
     // connections commit to it (its data version, looked at a few times a second).
     virtual bool followClasses(QObject* context, std::function<void()> changed, QString* error) = 0;
+    // Why changes are not followed on this store by design (a server reached through a
+    // connection pooler, which keeps no session to listen on); empty when they are.
+    virtual QString changesNotFollowed() const { return {}; }
 
     // A statement or a writer that cannot run, and says why.
     static std::unique_ptr<Statement> failedStatement(const QString& why);

@@ -12,8 +12,10 @@ namespace store::libpq {
 
 struct Api
 {
+    decltype(&::PQbackendPID) PQbackendPID;
     decltype(&::PQclear) PQclear;
     decltype(&::PQcmdTuples) PQcmdTuples;
+    decltype(&::PQconnectdb) PQconnectdb;
     decltype(&::PQconninfoFree) PQconninfoFree;
     decltype(&::PQconninfoParse) PQconninfoParse;
     decltype(&::PQconsumeInput) PQconsumeInput;
@@ -22,15 +24,18 @@ struct Api
     decltype(&::PQescapeLiteral) PQescapeLiteral;
     decltype(&::PQexec) PQexec;
     decltype(&::PQexecParams) PQexecParams;
+    decltype(&::PQfinish) PQfinish;
+    decltype(&::PQfname) PQfname;
     decltype(&::PQfreemem) PQfreemem;
     decltype(&::PQftype) PQftype;
     decltype(&::PQgetCopyData) PQgetCopyData;
-    decltype(&::PQgetResult) PQgetResult;
     decltype(&::PQgetisnull) PQgetisnull;
     decltype(&::PQgetlength) PQgetlength;
+    decltype(&::PQgetResult) PQgetResult;
     decltype(&::PQgetvalue) PQgetvalue;
     decltype(&::PQisBusy) PQisBusy;
     decltype(&::PQnfields) PQnfields;
+    decltype(&::PQnotifies) PQnotifies;
     decltype(&::PQntuples) PQntuples;
     decltype(&::PQprepare) PQprepare;
     decltype(&::PQputCopyData) PQputCopyData;
@@ -38,7 +43,11 @@ struct Api
     decltype(&::PQresultErrorField) PQresultErrorField;
     decltype(&::PQresultErrorMessage) PQresultErrorMessage;
     decltype(&::PQresultStatus) PQresultStatus;
+    decltype(&::PQsendQuery) PQsendQuery;
+    decltype(&::PQsendQueryParams) PQsendQueryParams;
+    decltype(&::PQsetClientEncoding) PQsetClientEncoding;
     decltype(&::PQsetNoticeProcessor) PQsetNoticeProcessor;
+    decltype(&::PQsetSingleRowMode) PQsetSingleRowMode;
     decltype(&::PQsocket) PQsocket;
     decltype(&::PQstatus) PQstatus;
     decltype(&::PQtransactionStatus) PQtransactionStatus;

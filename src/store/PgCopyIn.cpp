@@ -23,9 +23,10 @@ PgCopyIn::PgCopyIn(const QSqlDatabase& db, const QString& table, const QStringLi
     m_conn = pg::handle(db, &m_error);
     if (!m_conn || pg::connectionBusy(m_conn, &m_error))
         return;
-    const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN")
-                               .arg(table, columns.join(QStringLiteral(", ")))
-                               .toUtf8();
+    int none = 0;
+    const QByteArray sql = pg::numberedParameters(
+        QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))),
+        &none, pg::qualifierOf(db));
     PGresult* result = pq().PQexec(m_conn, sql.constData());
     m_open = pq().PQresultStatus(result) == PGRES_COPY_IN;
     if (!m_open)

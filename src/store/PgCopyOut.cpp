@@ -105,21 +105,16 @@ bool PgCopyStatement::start(const std::vector<const char*>&)
             out += literal;
             pq().PQfreemem(literal);
         },
-        &count);
+        &count, pg::qualifierOf(m_db));
     if (!failed.isEmpty()) {
         m_error = failed;
         return false;
     }
-    // The columns' types, from the server's description of the same statement.
-    PGresult* prepared = pq().PQprepare(m_conn, "", select.constData(), 0, nullptr);
-    const bool parsed = pq().PQresultStatus(prepared) == PGRES_COMMAND_OK;
-    if (!parsed)
-        m_error = pg::messageOf(prepared, m_conn);
-    pq().PQclear(prepared);
-    if (!parsed)
-        return false;
-    PGresult* described = pq().PQdescribePrepared(m_conn, "");
-    if (pq().PQresultStatus(described) != PGRES_COMMAND_OK) {
+    // The columns' types, from the same statement without its rows: in one round trip, and
+    // leaving no statement on a server connection that a pooler may give another client.
+    const QByteArray none = "SELECT * FROM (" + select + ") AS q LIMIT 0";
+    PGresult* described = pq().PQexec(m_conn, none.constData());
+    if (pq().PQresultStatus(described) != PGRES_TUPLES_OK) {
         m_error = pg::messageOf(described, m_conn);
         pq().PQclear(described);
         return false;

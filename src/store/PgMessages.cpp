@@ -17,15 +17,14 @@ PGconn* handle(const QSqlDatabase& db, QString* error)
     }
     if (!libpq::load(error))
         return nullptr;
-    // Qt's PostgreSQL driver hands out its libpq connection as a QVariant holding the
-    // pointer, named by the typedef or by the struct behind it, as Qt's version has it.
-    const QVariant v =
-        db.driverName() == QLatin1String("QPSQL") ? db.driver()->handle() : QVariant();
+    // The program's driver and Qt's PostgreSQL driver hand out their libpq connection as a
+    // QVariant holding the pointer, named by the typedef or by the struct behind it.
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
     const bool pgconn = v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 ||
                                         qstrcmp(v.typeName(), "pg_conn*") == 0);
     PGconn* conn = pgconn ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
     if (!conn)
-        *error = QStringLiteral("the store is open on the driver %1, not on Qt's PostgreSQL driver")
+        *error = QStringLiteral("the store is open on the driver %1, not on a PostgreSQL driver")
                      .arg(db.driverName());
     return conn;
 }

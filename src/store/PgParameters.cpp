@@ -1,10 +1,13 @@
+#include "store/PgDriver.h"
 #include "store/PgSupport.h"
+#include "store/ServerStore.h"
 
 #include <algorithm>
 
 namespace store::pg {
 
-QByteArray rewriteParameters(const QString& sql, const PutParameter& put, int* count)
+QByteArray rewriteParameters(const QString& sql, const PutParameter& put, int* count,
+                             const Qualifier& qualifier)
 {
     const QByteArray in = sql.toUtf8();
     QByteArray out;
@@ -16,12 +19,34 @@ QByteArray rewriteParameters(const QString& sql, const PutParameter& put, int* c
                c == '_' || (c & 0x80) || c == '$';
     };
     qsizetype i = 0;
+    QByteArray lastWord; // the last name or keyword, in lower case, while qualifying
+    bool renamed = false;
     while (i < size) {
         const char c = in[i];
         const bool afterWord = i > 0 && wordChar(in[i - 1]);
+        const bool wordStart = !afterWord && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                              c == '_' || (c & 0x80));
         if (c == '?') {
             put(out, ++n);
             ++i;
+        } else if (wordStart && qualifier.schema.size() > 0) {
+            qsizetype j = i;
+            while (j < size && wordChar(in[j]) && in[j] != '$')
+                ++j;
+            // A name after a '.' is a column or a table of a schema already; one before a '.'
+            // names a table of the statement, by the name it stands under there.
+            qsizetype before = i - 1;
+            while (before >= 0 && (in[before] == ' ' || in[before] == '\n' || in[before] == '\t'))
+                --before;
+            const bool qualified = (before >= 0 && in[before] == '.') || (j < size && in[j] == '.');
+            const QByteArray word = in.mid(i, j - i).toLower();
+            // The new name of RENAME TO is the table's in its own schema, and takes none.
+            if (!qualified && !renamed && qualifier.tables.contains(word))
+                out += qualifier.schema + '.';
+            renamed = lastWord == "rename" && word == "to";
+            lastWord = word;
+            out.append(in.constData() + i, j - i);
+            i = j;
         } else if (c == '\'' || c == '"') {
             // A literal or a quoted name; a doubled quote stands for itself. E'...' takes
             // backslash escapes.
@@ -89,7 +114,7 @@ QByteArray rewriteParameters(const QString& sql, const PutParameter& put, int* c
     return out;
 }
 
-QByteArray numberedParameters(const QString& sql, int* count)
+QByteArray numberedParameters(const QString& sql, int* count, const Qualifier& qualifier)
 {
     return rewriteParameters(
         sql,
@@ -97,7 +122,29 @@ QByteArray numberedParameters(const QString& sql, int* count)
             out += '$';
             out += QByteArray::number(n);
         },
-        count);
+        count, qualifier);
+}
+
+} // namespace store::pg
+
+namespace store::pg {
+
+Qualifier qualifierOf(schema::Store store)
+{
+    Qualifier q;
+    q.schema = server::schemaName(store).toUtf8();
+    for (const schema::Table* t : schema::tables(store))
+        q.tables.insert(t->name.toLower().toUtf8());
+    // The server's own table of the store's version.
+    q.tables.insert("store_version");
+    return q;
+}
+
+const Qualifier& qualifierOf(const QSqlDatabase& db)
+{
+    static const Qualifier none;
+    const auto* driver = dynamic_cast<const PgDriver*>(db.driver());
+    return driver ? driver->qualifier() : none;
 }
 
 } // namespace store::pg

@@ -84,15 +84,14 @@ bool PgResultStatement::fetch()
 bool PgResultStatement::start(const std::vector<const char*>& values)
 {
     const int count = int(values.size());
-    if (!m_streamed)
+    // A cursor lives in a transaction, or in the session with HOLD, which a connection
+    // pooler does not keep: outside a transaction the rows come whole.
+    if (!m_streamed || pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE)
         return take(pq().PQexecParams(m_conn, m_sql.constData(), count, nullptr, values.data(),
                                       nullptr, nullptr, 0));
-    // Declared outside a transaction, the cursor must outlive the statement's own.
     static std::atomic<quint64> next{0};
     const QByteArray name = "kivo_rows_" + QByteArray::number(++next);
-    const bool hold = pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE;
-    const QByteArray sql =
-        "DECLARE " + name + " NO SCROLL CURSOR " + (hold ? "WITH HOLD " : "") + "FOR " + m_sql;
+    const QByteArray sql = "DECLARE " + name + " NO SCROLL CURSOR FOR " + m_sql;
     PGresult* declared = pq().PQexecParams(m_conn, sql.constData(), count, nullptr, values.data(),
                                            nullptr, nullptr, 0);
     if (pq().PQresultStatus(declared) != PGRES_COMMAND_OK) {

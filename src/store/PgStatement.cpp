@@ -38,7 +38,7 @@ PgStatement::PgStatement(const QSqlDatabase& db, pg_conn* conn, const QString& s
     : m_db(db), m_conn(conn), m_text(sql)
 {
     int count = 0;
-    m_sql = pg::numberedParameters(sql, &count);
+    m_sql = pg::numberedParameters(sql, &count, pg::qualifierOf(db));
     m_values.resize(std::size_t(count));
     m_nulls.assign(std::size_t(count), true);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "store/Libpq.h"
+#include "store/Schema.h"
 #include "store/Statement.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -39,12 +41,28 @@ PGconn* handle(const QSqlDatabase& db, QString* error);
 // driver is let go. True, with *error saying why, when a copy under way holds it.
 bool connectionBusy(PGconn* conn, QString* error);
 
+// The tables of a store, named with their schema in a statement: a connection pooler keeps
+// no search path from one transaction to the next. The names are in lower case; a column of
+// the store is never named as one of its tables (tst_statement checks it).
+struct Qualifier
+{
+    QByteArray schema; // empty: names stay as they are
+    QSet<QByteArray> tables;
+};
+// The qualifier of a store's schema on the server.
+Qualifier qualifierOf(schema::Store store);
+// The qualifier of the connection: its store's on the program's own driver, none on another.
+const Qualifier& qualifierOf(const QSqlDatabase& db);
+
 // The statement's text with each `?` outside quotes, quoted names, dollar quotes and comments
-// replaced by put(out, n), n counting from 1; *count receives their number.
+// replaced by put(out, n), n counting from 1; *count receives their number. Each name of one
+// of the qualifier's tables there, not quoted and without a '.' on either side, gets the
+// schema.
 using PutParameter = std::function<void(QByteArray& out, int n)>;
-QByteArray rewriteParameters(const QString& sql, const PutParameter& put, int* count);
+QByteArray rewriteParameters(const QString& sql, const PutParameter& put, int* count,
+                             const Qualifier& qualifier = {});
 // The same with $1, $2, ... for the server's own parameters.
-QByteArray numberedParameters(const QString& sql, int* count);
+QByteArray numberedParameters(const QString& sql, int* count, const Qualifier& qualifier = {});
 
 // How a value of the server's type reads: as a whole number, a real number, bytes or text.
 Statement::Type typeOf(Oid oid);

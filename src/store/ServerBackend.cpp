@@ -2,6 +2,7 @@
 
 #include "store/Database.h"
 #include "store/PgCopyIn.h"
+#include "store/PgDriver.h"
 #include "store/PgStatement.h"
 #include "store/PgSupport.h"
 #include "store/ServerStore.h"
@@ -9,6 +10,8 @@
 #include <QObject>
 #include <QSqlDriver>
 #include <QSqlError>
+
+using store::pq;
 
 namespace store {
 
@@ -29,11 +32,11 @@ std::unique_ptr<ServerBackend> ServerBackend::open(const QString& connectionName
 {
     Q_ASSERT(error);
     std::unique_ptr<ServerBackend> backend(new ServerBackend(connectionName, uri, store));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    PgDriver::registerDriver();
+    QSqlDatabase db = QSqlDatabase::addDatabase(PgDriver::driverName(), connectionName);
+    static_cast<PgDriver*>(db.driver())->setQualifier(pg::qualifierOf(store));
     QString why;
-    if (!db.isValid())
-        why = QStringLiteral("Qt's PostgreSQL driver (QPSQL) is not installed");
-    else if (server::open(db, uri, store, &why))
+    if (server::open(db, uri, store, &why))
         return backend;
     *error = QStringLiteral("The store %1 cannot be opened: %2")
                  .arg(server::shownStore(uri, store), why);
@@ -48,7 +51,7 @@ QSqlDatabase ServerBackend::connected() const
         // nothing of the channels the old one listened to until it listens again.
         QString why;
         m_lost.clear();
-        if (server::reopen(db, m_store, &why)) {
+        if (server::reopen(db, &why)) {
             if (m_following)
                 db.driver()->subscribeToNotification(server::changeChannel());
         } else {
@@ -86,19 +89,32 @@ bool ServerBackend::beginWrite(QString* error)
         *error = QStringLiteral("cannot start a transaction within a transaction");
         return false;
     }
-    if (!exec(db, QStringLiteral("BEGIN"), error)) {
-        // Most commands begin here, so this is where a lost server shows first.
+    pg_conn* conn = pg::handle(db, error);
+    if (!conn) {
+        // A connection that could not be made again after it was lost.
         const QString lost = lostConnection();
         if (!lost.isEmpty())
             *error = lost;
         return false;
     }
-    if (!exec(db, server::writeLockStatement(m_store), error)) {
-        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+    if (pg::connectionBusy(conn, error))
         return false;
+    PGresult* begun = pq().PQexec(conn, server::beginWriteStatements(m_store).toUtf8().constData());
+    const bool ok = pq().PQresultStatus(begun) == PGRES_TUPLES_OK;
+    if (!ok)
+        *error = pg::messageOf(begun, conn);
+    pq().PQclear(begun);
+    if (ok) {
+        ++m_transactions;
+        return true;
     }
-    ++m_transactions;
-    return true;
+    // Most commands begin here, so this is where a lost server shows first.
+    const QString lost = lostConnection();
+    if (!lost.isEmpty())
+        *error = lost;
+    else if (server::inTransaction(db))
+        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+    return false;
 }
 
 bool ServerBackend::commit(QString* error)
@@ -176,9 +192,24 @@ bool ServerBackend::lostBy(const QSqlError& error) const
            code.startsWith(QLatin1String("57P"));
 }
 
+QString ServerBackend::changesNotFollowed() const
+{
+    // A pooler hands the server's connection to another client after each transaction, and
+    // what that connection listens for with it.
+    if (server::throughPooler(m_location))
+        return QStringLiteral("the server is reached through a connection pooler "
+                              "(pool_mode=transaction), which keeps no session to listen on");
+    return {};
+}
+
 bool ServerBackend::followChanges(QObject* context, std::function<void()> changed, QString* error)
 {
     Q_ASSERT(error);
+    const QString off = changesNotFollowed();
+    if (!off.isEmpty()) {
+        *error = off;
+        return false;
+    }
     QSqlDatabase db = connected();
     const QString channel = server::changeChannel();
     // One subscription serves every window that follows the store.

@@ -39,11 +39,15 @@ public:
     QString lostConnection() const override;
     bool lostBy(const QSqlError& error) const override;
     bool followChanges(QObject* context, std::function<void()> changed, QString* error) override;
-    // The server's notice of a change comes for the configurations and their classes alike.
+    // The server's notice of a change comes for the configurations and their classes alike;
+    // through a connection pooler there is none (changesNotFollowed says why).
     bool followClasses(QObject* context, std::function<void()> changed, QString* error) override
     {
+        if (!changesNotFollowed().isEmpty())
+            return true;
         return followChanges(context, std::move(changed), error);
     }
+    QString changesNotFollowed() const override;
 
 private:
     ServerBackend(const QString& connectionName, const QString& uri, schema::Store store);

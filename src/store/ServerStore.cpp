@@ -4,6 +4,7 @@
 #include "base/MessageText.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
+#include "store/PgDriver.h"
 #include "store/ServerNotices.h"
 #include "store/ServerUri.h"
 
@@ -32,7 +33,7 @@ int storeLock(schema::Store store)
 
 PGconn* handleOf(const QSqlDatabase& db)
 {
-    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL") || !libpq::load(nullptr))
+    if (!db.isValid() || !db.driver() || !libpq::load(nullptr))
         return nullptr;
     // The driver hands the handle over under the name of libpq's struct, which PGconn
     // stands for: "pg_conn*".
@@ -76,18 +77,12 @@ bool exec(QSqlDatabase& db, const QString& sql, QString* error)
     return exec(db, sql, {}, error);
 }
 
-// The settings every connection to a store works with: its schema first on the search
-// path, so the program's statements name tables as they do in a file, and the time a lock
-// is waited for before it is reported, as a file's busy timeout.
-bool configure(QSqlDatabase& db, schema::Store store, QString* error)
+// A connection keeps no setting of its own on the server: through a connection pooler the
+// next transaction may run on another of the server's connections. The driver names the
+// store's tables with their schema, and each write transaction sets its lock's time-out.
+void configure(QSqlDatabase& db)
 {
     noteNotices(handleOf(db));
-    return exec(
-        db,
-        QStringLiteral("SELECT set_config('search_path', ?, false), "
-                       "set_config('lock_timeout', ?, false)"),
-        {schemaName(store) + QStringLiteral(", pg_catalog"), QString::number(busyTimeoutMs())},
-        error);
 }
 
 QString versionTable()
@@ -271,7 +266,7 @@ bool connect(QSqlDatabase& db, QString* error)
 }
 
 // The URI as the keywords of a libpq connection string, each value quoted, in the form Qt's
-// driver takes them: it reads no URI, and it turns every ';' of its options into a blank.
+// connection options take them: joined by ';', which the driver turns into blanks.
 // A password is refused, and so is a URI that may hold one libpq would take for something
 // else: it would stand in a message or a process list. No message quotes such a URI.
 bool connectionOptions(const QString& uri, QString* options, QString* error)
@@ -296,8 +291,12 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
     }
     if (!libpq::load(error))
         return false;
+    QString libpqUri;
+    PoolMode mode = PoolMode::Session;
+    if (!splitPoolMode(uri, &libpqUri, &mode, error))
+        return false;
     char* why = nullptr;
-    PQconninfoOption* parsed = pq().PQconninfoParse(uri.toUtf8().constData(), &why);
+    PQconninfoOption* parsed = pq().PQconninfoParse(libpqUri.toUtf8().constData(), &why);
     if (!parsed) {
         // libpq's reason may quote the URI, and with it a password.
         const QString reason =
@@ -309,6 +308,21 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
     }
     QStringList parts;
     QString refused;
+    // A server that stops answering holds a window no longer than the connect timeout: the
+    // connection is given up when what was sent stays unacknowledged that long, or when an
+    // idle connection stops answering the probes. The URI's own values come instead.
+    QHash<QString, QString> defaults{{QStringLiteral("connect_timeout"), QStringLiteral("10")},
+                                     {QStringLiteral("keepalives"), QStringLiteral("1")},
+                                     {QStringLiteral("keepalives_idle"), QStringLiteral("5")},
+                                     {QStringLiteral("keepalives_interval"), QStringLiteral("1")},
+                                     {QStringLiteral("keepalives_count"), QStringLiteral("5")},
+                                     {QStringLiteral("tcp_user_timeout"), QStringLiteral("10000")}};
+    for (PQconninfoOption* o = parsed; o->keyword; ++o)
+        if (o->val && *o->val)
+            defaults.remove(QString::fromUtf8(o->keyword));
+    for (auto d = defaults.cbegin(); d != defaults.cend(); ++d)
+        parts << d.key() + QLatin1String("='") + d.value() + QLatin1Char('\'');
+    parts.sort();
     for (PQconninfoOption* o = parsed; o->keyword && refused.isEmpty(); ++o) {
         if (!o->val || !*o->val)
             continue;
@@ -318,8 +332,8 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
             // Said without the URI: it holds the password.
             refused = refusedPassword;
         } else if (value.contains(QLatin1Char(';'))) {
-            refused = QStringLiteral("the value of %1 in the server URI holds a ';', which Qt's "
-                                     "PostgreSQL driver cannot pass on")
+            refused = QStringLiteral("the value of %1 in the server URI holds a ';', which the "
+                                     "connection options cannot pass on")
                           .arg(keyword);
         }
         value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
@@ -404,8 +418,9 @@ bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* er
     if (!connectionOptions(uri, &options, error))
         return false;
     db.setConnectOptions(options);
-    if (!connect(db, error) || !configure(db, store, error))
+    if (!connect(db, error))
         return false;
+    configure(db);
     return createIfMissing(db, store, error) && isStore(db, store, error);
 }
 
@@ -419,13 +434,14 @@ bool inspect(const QString& uri, QString* error)
     const QString name = QStringLiteral("kivo-inspect-%1").arg(counter.fetchAndAddRelaxed(1));
     bool ok = true;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        PgDriver::registerDriver();
+        QSqlDatabase db = QSqlDatabase::addDatabase(PgDriver::driverName(), name);
         db.setConnectOptions(options);
         QString why;
         schema::Store failed = schema::Store::Config;
         if (!db.isValid()) {
             ok = false;
-            why = QStringLiteral("Qt's PostgreSQL driver (QPSQL) is not installed");
+            why = QStringLiteral("the connection cannot be made");
         } else if (!connect(db, &why)) {
             ok = false;
         } else {
@@ -453,10 +469,13 @@ bool inspect(const QString& uri, QString* error)
     return ok;
 }
 
-bool reopen(QSqlDatabase& db, schema::Store store, QString* error)
+bool reopen(QSqlDatabase& db, QString* error)
 {
     db.close();
-    return connect(db, error) && configure(db, store, error);
+    if (!connect(db, error))
+        return false;
+    configure(db);
+    return true;
 }
 
 bool isBroken(const QSqlDatabase& db)
@@ -576,11 +595,22 @@ QString constraintText(const QString& sqlstate, const QString& message)
     return constraintText(sqlstate, named.match(message).captured(1), c.captured(2), c.captured(1));
 }
 
-QString writeLockStatement(schema::Store store)
+QString beginWriteStatements(schema::Store store)
 {
-    return QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)")
+    // One message, so one round trip: the statements of a simple query run in order and
+    // stop at the first that fails. The time-out lasts the transaction alone.
+    return QStringLiteral(
+               "BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_advisory_xact_lock(%2, %3)")
+        .arg(busyTimeoutMs())
         .arg(kLockSpace)
         .arg(storeLock(store));
+}
+
+bool throughPooler(const QString& uri)
+{
+    QString rest, ignored;
+    PoolMode mode = PoolMode::Session;
+    return splitPoolMode(uri, &rest, &mode, &ignored) && mode == PoolMode::Transaction;
 }
 
 } // namespace store::server

@@ -45,9 +45,8 @@ bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* er
 // and the reason.
 bool inspect(const QString& uri, QString* error);
 
-// After a lost connection: connects again and sets what open() set. The schema is not
-// checked again.
-bool reopen(QSqlDatabase& db, schema::Store store, QString* error);
+// After a lost connection: connects again. The schema is not checked again.
+bool reopen(QSqlDatabase& db, QString* error);
 
 // True when the connection to the server is gone (the server closed it, or it was never
 // made); a new statement then needs reopen().
@@ -80,8 +79,14 @@ QString constraintText(const QString& sqlstate, const QString& constraint, const
 // the names only inside its message.
 QString constraintText(const QString& sqlstate, const QString& message);
 
-// The statement that takes a store's write lock inside a transaction: writers take turns on
-// it, as on a file, so what a command read after it cannot change before its commit.
-QString writeLockStatement(schema::Store store);
+// The statements that begin a write transaction and take the store's write lock in it:
+// writers take turns on it, as on a file, so what a command read after it cannot change
+// before its commit. The lock is waited for as long as a file's busy timeout.
+QString beginWriteStatements(schema::Store store);
+
+// True when the URI says it reaches the server through a connection pooler in transaction
+// pooling (pool_mode=transaction, see ServerUri.h): nothing lasts longer than a transaction
+// there, and the server's notices of changes, which need a session, are not listened for.
+bool throughPooler(const QString& uri);
 
 } // namespace store::server

@@ -63,4 +63,34 @@ QString readingError(const QString& reason, const QString& uri)
     return words;
 }
 
+bool splitPoolMode(const QString& uri, QString* rest, PoolMode* mode, QString* error)
+{
+    *mode = PoolMode::Session;
+    *rest = uri;
+    const qsizetype question = uri.indexOf(QLatin1Char('?'));
+    if (question < 0)
+        return true;
+    QStringList kept;
+    bool found = false;
+    for (const QString& pair : uri.mid(question + 1).split(QLatin1Char('&'))) {
+        if (!pair.startsWith(QLatin1String("pool_mode="))) {
+            kept << pair;
+            continue;
+        }
+        const QString value = pair.mid(int(sizeof("pool_mode=")) - 1);
+        if (found || (value != QLatin1String("session") && value != QLatin1String("transaction"))) {
+            *error = QStringLiteral("the server URI's pool_mode must be given once, as "
+                                    "\"session\" or \"transaction\"");
+            return false;
+        }
+        found = true;
+        if (value == QLatin1String("transaction"))
+            *mode = PoolMode::Transaction;
+    }
+    *rest = uri.left(question);
+    if (!kept.isEmpty())
+        *rest += QLatin1Char('?') + kept.join(QLatin1Char('&'));
+    return true;
+}
+
 } // namespace store::server

@@ -61,6 +61,7 @@ class TestFrmConfig : public QObject, public GuiFixture
 private slots:
     void init();
     void cleanup();
+    void liveUpdatesOffThroughAPooler();
     void windowHasItsControls();
     void newAddsNamesExactlyAsTyped();
     void newRefusesANameInUse();
@@ -756,6 +757,32 @@ void TestFrmConfig::settingsFileThatIsNoFileIsReported()
     win.mnuSetModID_Click();
     QVERIFY(d->allUsed());
     QVERIFY(!QFileInfo(ini).isFile());
+}
+
+void TestFrmConfig::liveUpdatesOffThroughAPooler()
+{
+    if (!testserver::active())
+        QSKIP("a server's URI says whether a pooler stands between");
+    // The same stores, said to be reached through a pooler: nothing to listen on.
+    Module1 pooled(dir->path());
+    pooled.Server = testserver::uri() + QStringLiteral("&pool_mode=transaction");
+    pooled.ui = d.get();
+    frmConfig win(pooled);
+    QVERIFY(win.Form_Load());
+    const auto* note = win.findChild<QLabel*>(QStringLiteral("lblLiveUpdates"));
+    QVERIFY(note);
+    QVERIFY2(note->text().startsWith(QLatin1String("Live updates are off: ")) &&
+                 note->text().contains(QLatin1String("Refresh")),
+             qPrintable(note->text()));
+    QVERIFY(!w->findChild<QLabel*>(QStringLiteral("lblLiveUpdates")));
+
+    // Another author's configuration shows after Refresh.
+    d->answerInput(QStringLiteral("From Elsewhere"));
+    click("btNew");
+    QCOMPARE(listed(*w), QStringList({"From Elsewhere"}));
+    win.RefreshList();
+    QCOMPARE(listed(win), QStringList({"From Elsewhere"}));
+    QVERIFY(d->allUsed());
 }
 
 KIVO_TEST_MAIN_GUI(TestFrmConfig)

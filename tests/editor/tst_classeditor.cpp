@@ -1,5 +1,6 @@
 #include "ConfigList.h"
 #include "EditorFixture.h"
+#include "StoreDump.h"
 #include "TestMain.h"
 #include "gui/config/frmConfig.h"
 #include "gui/editor/SlotPicker.h"
@@ -565,7 +566,11 @@ void TestClassEditor::unreadableClassIsNoMissingOne()
     // change of a table, so the statement is sent as it is.)
     const auto rename = [&](const char* from, const char* to) {
         QSqlQuery q(f.m->DatDB->db());
-        return q.exec(QStringLiteral("alter table %1 rename to %2").arg(from, to));
+        // The server's connection keeps no search path: a table outside the store's is named
+        // with its schema.
+        const QString schema =
+            storedump::onServer(f.m->DatDB->db()) ? QStringLiteral("kivo_dat.") : QString();
+        return q.exec(QStringLiteral("alter table %1%2 rename to %3").arg(schema, from, to));
     };
     QVERIFY(rename("classdef", "classdef_away"));
     auto back = qScopeGuard([&] { rename("classdef_away", "classdef"); });

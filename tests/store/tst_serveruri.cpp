@@ -1,3 +1,5 @@
+#include "store/PgSupport.h"
+#include "store/Schema.h"
 #include "store/ServerStore.h"
 
 #include <QTest>
@@ -12,6 +14,11 @@ private slots:
     void uriIsCheckedBeforeConnecting();
     void refusalsReadAsTheFilesOnes_data();
     void refusalsReadAsTheFilesOnes();
+    void poolModeIsTheProgramsOwn_data();
+    void poolModeIsTheProgramsOwn();
+    void tablesGoWithTheirSchema_data();
+    void tablesGoWithTheirSchema();
+    void noColumnIsNamedAsATable();
 };
 
 void TestServerUri::uriIsCheckedBeforeConnecting_data()
@@ -59,6 +66,15 @@ void TestServerUri::uriIsCheckedBeforeConnecting_data()
         << "postgresql://db/kivo?colour=red" << false << "\"colour\"";
     QTest::newRow("a ';' the driver would split at")
         << "postgresql://db/kivo?application_name=a;b" << false << "';'";
+    QTest::newRow("through a pooler")
+        << "postgresql://alice@db:6432/kivo?sslmode=require&pool_mode=transaction" << true << "";
+    QTest::newRow("pool mode of statements")
+        << "postgresql://db/kivo?pool_mode=statement" << false << "pool_mode must be given once";
+    QTest::newRow("pool mode twice")
+        << "postgresql://db/kivo?pool_mode=session&pool_mode=transaction" << false
+        << "pool_mode must be given once";
+    QTest::newRow("two hosts, the writable one")
+        << "postgresql://db1:5432,db2:5432/kivo?target_session_attrs=read-write" << true << "";
 }
 
 void TestServerUri::uriIsCheckedBeforeConnecting()
@@ -74,6 +90,81 @@ void TestServerUri::uriIsCheckedBeforeConnecting()
         QVERIFY2(!error.contains(QLatin1String("secret")), qPrintable(error));
         if (uri.contains(QLatin1String("://")))
             QVERIFY2(!error.contains(QLatin1String("alice")), qPrintable(error));
+    }
+}
+
+void TestServerUri::poolModeIsTheProgramsOwn_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<bool>("pooled");
+    QTest::newRow("none") << "postgresql://db/kivo" << false;
+    QTest::newRow("session") << "postgresql://db/kivo?pool_mode=session" << false;
+    QTest::newRow("transaction, first")
+        << "postgresql://db/kivo?pool_mode=transaction&user=a" << true;
+    QTest::newRow("transaction, last")
+        << "postgresql:///kivo?host=/run/pg&pool_mode=transaction" << true;
+    QTest::newRow("a value that only begins so")
+        << "postgresql://db/kivo?application_name=pool_mode=transaction" << false;
+}
+
+void TestServerUri::poolModeIsTheProgramsOwn()
+{
+    QFETCH(QString, uri);
+    QFETCH(bool, pooled);
+    QCOMPARE(store::server::throughPooler(uri), pooled);
+}
+
+void TestServerUri::tablesGoWithTheirSchema_data()
+{
+    QTest::addColumn<bool>("reference");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("sent");
+
+    QTest::newRow("a table and a parameter")
+        << true << "select g_name from grenade where g_id = ?"
+        << "select g_name from kivo_ref.grenade where g_id = $1";
+    QTest::newRow("any case, joined")
+        << false << "SELECT * FROM ClassDef c JOIN package p USING (package_name)"
+        << "SELECT * FROM kivo_dat.ClassDef c JOIN kivo_dat.package p "
+           "USING (package_name)";
+    QTest::newRow("a column by its table, and a table of a schema")
+        << false << "select classdef.class_num from classdef, kivo_ref.weapon"
+        << "select classdef.class_num from kivo_dat.classdef, kivo_ref.weapon";
+    QTest::newRow("literals, quoted names and comments stay")
+        << false << "select 'classdef', \"package\" -- package\nfrom package /* classdef */"
+        << "select 'classdef', \"package\" -- package\nfrom kivo_dat.package /* classdef */";
+    QTest::newRow("the other store's tables stay") << false << "select * from weapon"
+                                                   << "select * from weapon";
+    QTest::newRow("the version table") << true << "select version from store_version"
+                                       << "select version from kivo_ref.store_version";
+    QTest::newRow("a new name takes none") << false << "alter table classdef rename to package"
+                                           << "alter table kivo_dat.classdef rename to package";
+    QTest::newRow("a function's body stays")
+        << false << "create function f() returns int as $b$ select 1 from package $b$ language sql"
+        << "create function f() returns int as $b$ select 1 from package $b$ language sql";
+}
+
+void TestServerUri::tablesGoWithTheirSchema()
+{
+    QFETCH(bool, reference);
+    QFETCH(QString, sql);
+    QFETCH(QString, sent);
+    int count = 0;
+    const store::pg::Qualifier q =
+        store::pg::qualifierOf(reference ? schema::Store::Reference : schema::Store::Config);
+    QCOMPARE(QString::fromUtf8(store::pg::numberedParameters(sql, &count, q)), sent);
+}
+
+void TestServerUri::noColumnIsNamedAsATable()
+{
+    // The statements name a table's columns bare: one named as a table of its store would be
+    // taken for that table.
+    for (schema::Store store : {schema::Store::Config, schema::Store::Reference}) {
+        const store::pg::Qualifier q = store::pg::qualifierOf(store);
+        for (const schema::Table* t : schema::tables(store))
+            for (const QString& column : t->columnNames())
+                QVERIFY2(!q.tables.contains(column.toLower().toUtf8()),
+                         qPrintable(t->name + QLatin1Char('.') + column));
     }
 }
 

@@ -53,7 +53,7 @@ inline QString joined(const Connection& c, const QString& table, const QStringLi
 
 inline bool onServer(const QSqlDatabase& db)
 {
-    return db.driverName() == QLatin1String("QPSQL");
+    return db.driverName() == QLatin1String("QPSQL") || db.driverName() == QLatin1String("KIVOPG");
 }
 
 // NULL, a whole number as it is, a text in single quotes with its quotes doubled. A real

@@ -232,11 +232,22 @@ bool frmConfig::Form_Load()
     // Other authors' changes to the list arrive as the store's notices on the configuration
     // connection; without them the list is only as fresh as its last read.
     QString error;
-    if (!m.DatDB->backend().followChanges(
-            this, [this] { configurationsChanged(); }, &error))
+    const QString off = m.DatDB->backend().changesNotFollowed();
+    if (!off.isEmpty() && !findChild<QLabel*>(QStringLiteral("lblLiveUpdates"))) {
+        // Not a failure, so no message to dismiss at every start: the window says it while
+        // it is open.
+        auto* note = new QLabel(
+            QStringLiteral("Live updates are off: %1. Refresh (F5) reads the list again.").arg(off),
+            this);
+        note->setObjectName(QStringLiteral("lblLiveUpdates"));
+        note->setWordWrap(true);
+        statusBar()->addWidget(note, 1);
+    } else if (off.isEmpty() && !m.DatDB->backend().followChanges(
+                                    this, [this] { configurationsChanged(); }, &error)) {
         m.ui->message(QStringLiteral("The list of configurations will not follow the "
                                      "changes of other authors (use Refresh): %1")
                           .arg(error));
+    }
     // Which stores the window works on, for a user with more than one.
     lblStore->setText(m.shownPlace());
     lblStore->setToolTip(lblStore->text());
