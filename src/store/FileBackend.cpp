@@ -6,6 +6,9 @@
 
 #include <QDir>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace store {
 
 FileBackend::FileBackend(const QString& connectionName, const QString& path, schema::Store store)
@@ -85,6 +88,15 @@ std::unique_ptr<Statement> FileReader::statement(const QString& sql) const
     if (!m_file->handle())
         return Backend::failedStatement(QStringLiteral("the store is not open"));
     return std::make_unique<SqliteStatement>(m_file->handle(), sql);
+}
+
+QString FileBackend::user() const
+{
+    // The account's own name first: the environment is the caller's to set.
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    const QString name = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
+    return name.isEmpty() ? QString::number(::geteuid()) : name;
 }
 
 QString FileBackend::shown() const
