@@ -4,6 +4,7 @@
 #include "gui/app/Dialogs.h"
 #include "gui/app/MenuKeys.h"
 #include "gui/app/Module1.h"
+#include "gui/app/UndoHistory.h"
 #include "gui/app/frmAbout.h"
 #include "gui/editor/frmClasses.h"
 #include "gui/editor/frmOverview.h"
@@ -154,6 +155,8 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
              &frmConfig::mnuEditItems_Click);
     QMenu* mnuHelp = addMenu("mnuHelp", QStringLiteral("&Help"));
     addEntry(mnuHelp, "mnuAbout", QStringLiteral("&About KIVO1..."), &frmConfig::mnuAbout_Click);
+    m_history = new UndoHistory(*m.ui, this);
+    m_history->addEditMenu(menuBar(), QStringLiteral("Edi&t"));
     openMenusWithF10(menuBar());
 
     connect(classlist->selectionModel(), &QItemSelectionModel::selectionChanged, this,

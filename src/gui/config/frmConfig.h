@@ -13,6 +13,7 @@ class QListView;
 class QPushButton;
 class QStringListModel;
 class QTimer;
+class UndoHistory;
 
 // The main window: the class configurations of the store, and the way to everything else.
 class frmConfig : public QMainWindow
@@ -66,6 +67,7 @@ private:
     void showError(const QString& text);
 
     Module1& m;
+    UndoHistory* m_history = nullptr;
     QLabel* Label1 = nullptr;
     QListView* classlist = nullptr;
     QStringListModel* ConfigNames = nullptr; // the names classlist shows, in its order

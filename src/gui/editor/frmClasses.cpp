@@ -3,6 +3,7 @@
 #include "gui/app/DataControl.h"
 #include "gui/app/Dialogs.h"
 #include "gui/app/Module1.h"
+#include "gui/app/UndoHistory.h"
 #include "gui/editor/SlotPicker.h"
 #include "model/classfile/Export.h"
 #include "model/config/ConfigCommands.h"
@@ -44,6 +45,10 @@ frmClasses::frmClasses(Module1& module, QWidget* parent) : BoundWindow(parent), 
     setObjectName(QStringLiteral("frmClasses"));
     setWindowTitle(QStringLiteral("ZN KIVO 1 - Class Configuration"));
     buildForm();
+    m_history = new UndoHistory(*m.ui, this);
+    m_history->addEditMenu(menu);
+    m_history->setTyping([this] { return dbClassDef->hasTyping(); },
+                         [this] { dbClassDef->dropTyping(); });
 
     connect(dbClassDef, &DataControl::Reposition, this, &frmClasses::dbClassDef_Reposition);
     connect(AddClass, &QPushButton::clicked, this, &frmClasses::AddClass_Click);

@@ -10,6 +10,7 @@ class QComboBox;
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
+class UndoHistory;
 
 // The class editor: the classes of the configuration in CurrentConfig, one at a time.
 class frmClasses : public BoundWindow
@@ -70,6 +71,7 @@ private:
 
     Module1& m;
     QMenuBar* menu = nullptr;
+    UndoHistory* m_history = nullptr;
 
     DataControl* dbClassDef = nullptr;
     QPushButton* AddClass = nullptr;

@@ -2,7 +2,9 @@
 #include "base/FileWriter.h"
 #include "base/MessageText.h"
 #include "gui/app/Dialogs.h"
+#include "gui/app/MenuKeys.h"
 #include "gui/app/Module1.h"
+#include "gui/app/UndoHistory.h"
 #include "gui/editor/BalanceCharts.h"
 #include "gui/editor/OverviewDelegate.h"
 #include "gui/editor/frmOverviewSet.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -71,6 +74,11 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
     m_delegate = new OverviewDelegate(m_model->references(), this);
     m_problems = new overview::ProblemList(this);
     buildControls();
+    menu = new QMenuBar(this);
+    menu->setObjectName(QStringLiteral("menu"));
+    m_history = new UndoHistory(*m.ui, this);
+    m_history->addEditMenu(menu, QStringLiteral("Ed&it"));
+    openMenusWithF10(menu);
     buildLayout();
     lstProblems->setModel(m_problems);
     tblClasses->setModel(m_proxy);

@@ -13,6 +13,8 @@ class OverviewModel;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenuBar;
+class UndoHistory;
 namespace overview {
 class ProblemList;
 }
@@ -91,6 +93,8 @@ private:
     void saveColumns() const;
 
     Module1& m;
+    QMenuBar* menu = nullptr;
+    UndoHistory* m_history = nullptr;
     OverviewModel* m_model = nullptr;
     OverviewProxy* m_proxy = nullptr;
     OverviewDelegate* m_delegate = nullptr;

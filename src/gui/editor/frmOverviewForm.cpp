@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -112,6 +113,7 @@ void frmOverview::buildLayout()
     lstProblems->setFixedHeight(lstProblems->fontMetrics().height() * lines + 12);
 
     auto* main = new QVBoxLayout(this);
+    main->setMenuBar(menu);
     main->addLayout(top);
     main->addWidget(tabOverview, 1);
     main->addWidget(Label3);
