@@ -10,6 +10,7 @@
 #include "model/config/ConfigCommands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -17,9 +18,11 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -105,6 +108,8 @@ private slots:
     void escapeDropsTyping();
     void unwritableRowCanBeDiscarded_data();
     void unwritableRowCanBeDiscarded();
+    void deleteRecordTellsUseAndUndoes_data();
+    void deleteRecordTellsUseAndUndoes();
     void tabOrder_data();
     void tabOrder();
     void bitNumberFollowsRow_data();
@@ -424,6 +429,73 @@ void tst_refeditors::escapeDropsTyping()
         QCOMPARE(rows(e), before);
         QTest::keyClick(field(w, "Text2"), Qt::Key_Escape);
         QVERIFY(!w->isVisible());
+    });
+    QCOMPARE(rows(e), before);
+}
+
+void tst_refeditors::deleteRecordTellsUseAndUndoes_data()
+{
+    editorColumn();
+    // The class column that uses the row of identifier 9 (with its value), and one that uses
+    // the other row, 5: a slot holds the identifier, a box stands for its place.
+    QTest::addColumn<QString>("uses");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<int>("otherValue");
+    QTest::newRow("frmWeapons") << kWeapons << "w2" << 9 << "w3" << 5;
+    QTest::newRow("frmGrenades") << kGrenades << "g3" << 9 << "g1" << 5;
+    QTest::newRow("frmItems") << kItems << "i2" << 1 << "i1" << 1;
+    QTest::newRow("frmSpecial") << kSpecial << "s2" << 1 << "s1" << 1;
+}
+
+void tst_refeditors::deleteRecordTellsUseAndUndoes()
+{
+    QFETCH(Editor, e);
+    QFETCH(QString, uses);
+    QFETCH(int, value);
+    QFETCH(QString, other);
+    QFETCH(int, otherValue);
+    seed(e, {5, 9});
+    QString error;
+    QVERIFY2(config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), qPrintable(error));
+    QSqlQuery q(m->DatDB->db());
+    for (const auto& [num, column, v] :
+         {std::tuple{1, uses, value}, std::tuple{2, other, otherValue}}) {
+        QVERIFY(q.prepare(QStringLiteral("insert into classdef (package_name, class_num, "
+                                         "class_name, %1) values ('Alpha', ?, 'C', ?)")
+                              .arg(column)));
+        q.addBindValue(num);
+        q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    const QStringList before = rows(e);
+    run(e, [&](QWidget* w) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* data = w->findChild<DataControl*>(e.data);
+        click(data, "btnLast");
+        QCOMPARE(field(w, "Text1")->text(), QStringLiteral("9"));
+        // At once, without a question; the status bar tells what it meant for the classes.
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+        QCOMPARE(rows(e), QStringList{before.first()});
+        const QString told =
+            w->findChild<QStatusBar*>(QStringLiteral("statusBar"))->currentMessage();
+        QVERIFY2(told.contains(QStringLiteral("\"Row 9\"")) &&
+                     told.contains(QStringLiteral("1 class uses it")),
+                 qPrintable(told));
+        // Ctrl+Z brings it back, shown.
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                           QKeySequence::Undo);
+        QCOMPARE(rows(e), before);
+        QCOMPARE(field(w, "Text1")->text(), QStringLiteral("9"));
+        // An edit, stored by moving on, goes back the same way.
+        type(field(w, "Text2"), "Renamed");
+        click(data, "btnFirst");
+        QVERIFY(rows(e) != before);
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                           QKeySequence::Undo);
+        QCOMPARE(rows(e), before);
+        QCOMPARE(field(w, "Text2")->text(), QStringLiteral("Row 9"));
     });
     QCOMPARE(rows(e), before);
 }

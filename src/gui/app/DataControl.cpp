@@ -419,7 +419,7 @@ DataControl::Stored DataControl::storeShown()
         QString error;
         if (!m_rs->update(&error))
             return refused(error);
-        emit rowStored(m_rs->currentKey());
+        emit rowStored(m_rs->currentKey(), true);
         return Stored::Written;
     }
 
@@ -430,7 +430,7 @@ DataControl::Stored DataControl::storeShown()
     const store::RowResult r = m_rs->updateCurrent(columns);
     switch (r.outcome) {
     case store::RowResult::Stored:
-        emit rowStored(m_rs->currentKey());
+        emit rowStored(m_rs->currentKey(), false);
         return Stored::Written;
     case store::RowResult::Gone:
         m_goneTold = true;

@@ -88,9 +88,9 @@ public:
 
 signals:
     void Reposition();
-    // The user's change of a row was stored (the row's key), or the shown row deleted: the
-    // window keeps it as a step of its undo history.
-    void rowStored(qint64 key);
+    // The user's change of a row was stored (the row's key; added for a new row), or the
+    // shown row deleted: the window keeps it as a step of its undo history.
+    void rowStored(qint64 key, bool added);
     void rowDeleted(qint64 key);
 
 private:

@@ -1,5 +1,7 @@
 #include "gui/app/UndoHistory.h"
 #include "gui/app/Dialogs.h"
+#include "model/journal/Revert.h"
+#include "store/Journal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,6 +11,8 @@
 #include <QMenuBar>
 #include <QUndoCommand>
 #include <QUndoStack>
+
+#include <memory>
 
 // QUndoStack keeps the order and the names; the store is changed before the stack moves, so
 // a refusal leaves the stack as it was. A command's own undo and redo only show the result.
@@ -92,6 +96,41 @@ void UndoHistory::setTyping(std::function<bool()> hasTyping, std::function<void(
 void UndoHistory::add(Step step)
 {
     m_stack->push(new Command(std::move(step)));
+}
+
+void UndoHistory::record(Connection& connection, const QString& text, std::function<void()> show)
+{
+    const qint64 change = store::journal::lastChange(connection);
+    if (change == 0 || m_recorded.value(&connection) == change)
+        return;
+    m_recorded.insert(&connection, change);
+    // The change in force, and the revert that undid it: a redo reverts the revert, and the
+    // next undo reverts what the redo recorded.
+    struct Changes
+    {
+        qint64 done = 0;
+        qint64 undone = 0;
+    };
+    auto changes = std::make_shared<Changes>(Changes{change, 0});
+    Connection* c = &connection;
+    const auto revert = [this, c](qint64 id, qint64* made, QString* error) {
+        const journal::RevertResult r = journal::revertChange(*c, id);
+        if (!r.ok) {
+            *error = r.error;
+            return false;
+        }
+        *made = r.change;
+        m_recorded.insert(c, r.change);
+        return true;
+    };
+    add({text,
+         [changes, revert](QString* error) {
+             return revert(changes->done, &changes->undone, error);
+         },
+         [changes, revert](QString* error) {
+             return revert(changes->undone, &changes->done, error);
+         },
+         std::move(show)});
 }
 
 void UndoHistory::updateActions()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
+class Connection;
 class Dialogs;
 class QAction;
 class QMenu;
@@ -45,6 +47,10 @@ public:
     // A change the window has just stored; the newest step, and the changes undone before it
     // can no longer be redone.
     void add(Step step);
+    // The change a command of the window has just stored through the connection, as the
+    // store's change journal holds it: undone and redone through that journal's revert.
+    // Nothing is added when the connection recorded no change since the last one.
+    void record(Connection& connection, const QString& text, std::function<void()> show);
 
     bool undo();
     bool redo();
@@ -67,4 +73,5 @@ private:
     std::function<bool()> m_hasTyping;
     std::function<void()> m_dropTyping;
     bool m_busy = false; // an undo or redo runs: its own dialogs do not start another
+    QHash<const Connection*, qint64> m_recorded; // the last change recorded, by connection
 };

@@ -221,6 +221,12 @@ bool frmConfig::Form_Load()
     return true;
 }
 
+void frmConfig::recordChange(const QString& text)
+{
+    // Undone or redone, the list is read again; the selection stays while its name is there.
+    m_history->record(*m.DatDB, text, [this] { reloadList(); });
+}
+
 void frmConfig::showError(const QString& text)
 {
     m.ui->message(text);
@@ -322,6 +328,7 @@ void frmConfig::btNew_Click()
         showError(error);
         return;
     }
+    recordChange(QStringLiteral("New"));
     RefreshList();
 }
 
@@ -341,6 +348,7 @@ void frmConfig::btDelete_Click()
         selectionStillStored();
         return;
     }
+    recordChange(QStringLiteral("Delete"));
     RefreshList();
 }
 
@@ -419,6 +427,7 @@ void frmConfig::btCopy_Click()
         selectionStillStored();
         return;
     }
+    recordChange(QStringLiteral("Make Copy"));
     RefreshList();
 }
 
@@ -437,6 +446,7 @@ void frmConfig::btRename_Click()
         selectionStillStored();
         return;
     }
+    recordChange(QStringLiteral("Rename"));
     // The configuration stays selected, under its new name.
     m.CurrentConfig = name;
     reloadList();
@@ -478,6 +488,7 @@ void frmConfig::btImport_Click()
         showError(error);
         return;
     }
+    recordChange(QStringLiteral("Import"));
     RefreshList();
     busy.release();
     m.ui->message(QStringLiteral("Import Complete"));

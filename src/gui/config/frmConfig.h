@@ -65,6 +65,8 @@ private:
     // Opens the class editor on the selected configuration, on the given class when named.
     void openClassEditor(std::optional<int> classNum);
     void showError(const QString& text);
+    // The command's change, just stored, as the newest step of the Edit menu's Undo.
+    void recordChange(const QString& text);
 
     Module1& m;
     UndoHistory* m_history = nullptr;

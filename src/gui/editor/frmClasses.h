@@ -67,6 +67,7 @@ private:
     void weaponClick(int slot);
     void grenadeClick(int slot);
     void showNewClass();
+    void recordChange(const QString& text, qint64 key);
     void updatePickerStates();
 
     Module1& m;

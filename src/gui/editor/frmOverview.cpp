@@ -80,6 +80,14 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
     m_history->addEditMenu(menu, QStringLiteral("Ed&it"));
     openMenusWithF10(menu);
     buildLayout();
+    // Each store of the table is one step: a cell, Set for Selected, a Paste.
+    connect(m_model, &OverviewModel::cellsStored, this, [this](const QList<int>& rows) {
+        m_history->record(*m.DatDB, m_stepText, [this, rows] {
+            m_model->reread(rows);
+            if (m_model->isComplete())
+                refreshProblems();
+        });
+    });
     lstProblems->setModel(m_problems);
     tblClasses->setModel(m_proxy);
     tblClasses->setItemDelegate(m_delegate);
@@ -317,6 +325,7 @@ void frmOverview::btSetSelected_Click()
         *m_delegate, column, overview::columns()[column].caption, int(rows.size()),
         source.data(Qt::EditRole), source.data(Qt::DisplayRole).toString(),
         [this, rows, column](const QVariant& value) {
+            const StepText step(m_stepText, QStringLiteral("Set for Selected"));
             return applyToSelected(rows, column, value);
         },
         this);
@@ -337,6 +346,7 @@ void frmOverview::btPaste_Click()
         return;
     QList<OverviewModel::CellValue> cells;
     QString error;
+    const StepText step(m_stepText, QStringLiteral("Paste"));
     if (!overview::pasteCells(*m_model, QGuiApplication::clipboard()->text(), selectedRows(),
                               &cells, &error) ||
         !m_model->setCells(cells, &error))

@@ -30,10 +30,26 @@ DataControl* RefTableWindow::createDataControl(QWidget* firstField)
     m_history->addEditMenu(menu, QStringLiteral("Edi&t"));
     openMenusWithF10(menu);
     m_history->setTyping([this] { return db->hasTyping(); }, [this] { db->dropTyping(); });
+    connect(db, &DataControl::rowStored, this, [this](qint64 key, bool added) {
+        recordChange(added ? QStringLiteral("Add Record") : QStringLiteral("Edit"), key);
+    });
+    connect(db, &DataControl::rowDeleted, this,
+            [this](qint64 key) { recordChange(QStringLiteral("Delete Record"), key); });
     statusBar = new QStatusBar(this);
     statusBar->setObjectName(QStringLiteral("statusBar"));
     statusBar->setSizeGripEnabled(false);
     return db;
+}
+
+void RefTableWindow::recordChange(const QString& text, qint64 key)
+{
+    // Undone or redone, the rows are read again and the row of the step is shown, or the
+    // row at the place of the one shown when it is gone.
+    if (Connection* c = db->connection())
+        m_history->record(*c, text, [this, key] {
+            statusBar->clearMessage();
+            db->refreshAt(key);
+        });
 }
 
 void RefTableWindow::frame(QBoxLayout* layout)

@@ -49,6 +49,7 @@ protected:
     DataControl* createDataControl(QWidget* firstField);
     // Puts the Edit menu above the window's controls and the status bar below them.
     void frame(QBoxLayout* layout);
+    void recordChange(const QString& text, qint64 key);
 
     Module1& m;
     DataControl* db = nullptr;
