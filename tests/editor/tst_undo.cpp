@@ -79,6 +79,7 @@ private slots:
     void addAndDeleteClass();
     void configCommands_data();
     void configCommands();
+    void deleteUndoneOnlyWhileTheNameIsFree();
     void overviewStepByStep();
 };
 
@@ -296,6 +297,28 @@ void TestUndo::configCommands()
     QCOMPARE(configData(*f.m->DatDB), after);
     undo(&main);
     QCOMPARE(configData(*f.m->DatDB), before);
+}
+
+void TestUndo::deleteUndoneOnlyWhileTheNameIsFree()
+{
+    EditorFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2}));
+    frmConfig main(*f.m);
+    QVERIFY(main.Form_Load());
+    main.show();
+    QVERIFY(activate(&main));
+    configlist::of(&main)->setCurrentIndex(configlist::indexOf(&main, QStringLiteral("Alpha")));
+    f.d.answerYesNo(true);
+    QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("btDelete")), Qt::LeftButton);
+
+    // Another program makes a configuration of that name meanwhile.
+    QVERIFY(f.addConfig(QStringLiteral("ALPHA"), {7}));
+    const QStringList taken = configData(*f.m->DatDB);
+    f.d.expectMessageContaining({"Nothing was undone", "alpha"}, Qt::CaseInsensitive);
+    undo(&main);
+    QVERIFY(f.d.allUsed());
+    QCOMPARE(configData(*f.m->DatDB), taken);
 }
 
 void TestUndo::overviewStepByStep()
