@@ -78,6 +78,27 @@ public:
     // connection pooler, which keeps no session to listen on); empty when they are.
     virtual QString changesNotFollowed() const { return {}; }
 
+    // Who a change is recorded as in the journal: the user of this machine; on a server its
+    // role, which the server writes itself.
+    virtual QString user() const = 0;
+    // What an INSERT says, before its rows, to give them ids of their own (a row brought back
+    // under the id it had): nothing for a file; a server's identity column must be told.
+    virtual QString keepingIds() const = 0;
+
+    // The change journal's state of this connection (store::journal): the command that names
+    // the writes, the change the open transaction records, the last one that landed.
+    struct JournalState
+    {
+        QString command;
+        QString configuration;
+        qint64 reverts = 0;
+        qint64 pending = 0; // recorded by the open transaction
+        qint64 last = 0;    // landed last
+        bool inWrite = false;
+        int mayPrune = -1; // unknown yet
+    };
+    JournalState& journal() const { return m_journal; }
+
     // A statement or a writer that cannot run, and says why.
     static std::unique_ptr<Statement> failedStatement(const QString& why);
     static std::unique_ptr<RowWriter> failedRowWriter(const QString& why);
@@ -93,6 +114,7 @@ protected:
     QString m_name;
     QString m_location;
     schema::Store m_store;
+    mutable JournalState m_journal;
 };
 
 // The backend of a Qt connection opened elsewhere on Qt's SQLite or PostgreSQL driver, on

@@ -3,6 +3,7 @@
 #include "base/MessageText.h"
 
 #include "store/FileBackend.h"
+#include "store/Journal.h"
 #include "store/Migrations.h"
 #include "store/ServerBackend.h"
 #include "store/ServerStore.h"
@@ -562,8 +563,10 @@ WriteTransaction::WriteTransaction(Connection& connection) : m_connection(connec
 
 WriteTransaction::~WriteTransaction()
 {
-    if (m_open)
+    if (m_open) {
         m_connection.m_backend->rollback();
+        store::journal::afterCommit(m_connection, false);
+    }
 }
 
 bool WriteTransaction::begin(QString* error)
@@ -571,6 +574,8 @@ bool WriteTransaction::begin(QString* error)
     Q_ASSERT(error);
     Q_ASSERT(!m_open);
     m_open = m_connection.m_backend->beginWrite(error);
+    if (m_open)
+        store::journal::began(m_connection);
     return m_open;
 }
 
@@ -582,7 +587,14 @@ bool WriteTransaction::commit(QString* error)
         return false;
     }
     m_open = false;
-    return m_connection.m_backend->commit(error);
+    if (!store::journal::beforeCommit(m_connection, error)) {
+        m_connection.m_backend->rollback();
+        store::journal::afterCommit(m_connection, false);
+        return false;
+    }
+    const bool landed = m_connection.m_backend->commit(error);
+    store::journal::afterCommit(m_connection, landed);
+    return landed;
 }
 
 ReadSnapshot::ReadSnapshot(Connection& connection) : m_connection(connection)

@@ -10,6 +10,9 @@
 
 #include <optional>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace store {
 
 namespace {
@@ -127,6 +130,15 @@ bool FileBackend::followClasses(QObject* context, std::function<void()> changed,
                      });
     timer->start();
     return true;
+}
+
+QString FileBackend::user() const
+{
+    // The account's own name first: the environment is the caller's to set.
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    const QString name = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
+    return name.isEmpty() ? QString::number(::geteuid()) : name;
 }
 
 QString FileBackend::shown() const

@@ -28,6 +28,9 @@ public:
     QString shown() const override;
     QString file() const override { return m_location; }
 
+    QString user() const override;
+    QString keepingIds() const override { return {}; }
+
     QString lostConnection() const override { return {}; }
     bool lostBy(const QSqlError&) const override { return false; }
     bool followChanges(QObject*, std::function<void()>, QString*) override { return true; }

@@ -1,6 +1,7 @@
 #include "store/Migrations.h"
 
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/NameKey.h"
 
 #include <QSet>
@@ -298,6 +299,32 @@ bool listIndex(QSqlDatabase& db, schema::Store which, QString* error)
                 error);
 }
 
+QString journalLacking(const StoreText& text, schema::Store which)
+{
+    for (const QString& name : journal::names(which))
+        if (!text.names.contains(name))
+            return QStringLiteral("the journal's \"%1\" is missing").arg(name);
+    return {};
+}
+
+QString journalUnfit(const StoreText& text, schema::Store which)
+{
+    for (const QString& name : journal::names(which))
+        if (text.names.contains(name))
+            return QStringLiteral("the name \"%1\", which version 5 gives the journal, is taken")
+                .arg(name);
+    return {};
+}
+
+// Version 5: the change journal, empty: what happened before it is not known.
+bool journalTables(QSqlDatabase& db, schema::Store which, QString* error)
+{
+    for (const QString& statement : journal::createStatements(which, schema::Dialect::Sqlite))
+        if (!exec(db, statement, error))
+            return false;
+    return true;
+}
+
 } // namespace
 
 const QList<Migration>& migrations()
@@ -324,6 +351,13 @@ const QList<Migration>& migrations()
          listIndexLacking,
          listIndexUnfit,
          listIndex},
+        {5,
+         QStringLiteral("the change journal"),
+         {},
+         std::nullopt,
+         journalLacking,
+         journalUnfit,
+         journalTables},
     };
     return all;
 }

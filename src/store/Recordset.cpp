@@ -1,5 +1,6 @@
 #include "store/Recordset.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/Statement.h"
 #include "store/ValueText.h"
 
@@ -282,6 +283,13 @@ bool Recordset::update(QString* error)
             columns << m_columns.at(i);
             marks << QStringLiteral("?");
         }
+        // The row and its record in the journal land together.
+        store::journal::ImplicitWrite write(m_connection);
+        QString why;
+        if (!write.begin(&why)) {
+            setError(error, why);
+            return false;
+        }
         // The new row's key as the store gave it: both SQLite and the server say it back.
         QSqlQuery q(m_db);
         q.prepare(
@@ -301,6 +309,12 @@ bool Recordset::update(QString* error)
         // to its end after the key was read.
         if (q.next() || q.lastError().isValid()) {
             setError(error, store::describe(q.lastError()));
+            return false;
+        }
+        q.finish();
+        if (!store::journal::recordInsert(m_connection, *m_table, key, &why) ||
+            !write.commit(&why)) {
+            setError(error, why);
             return false;
         }
         m_keys.append(key);

@@ -49,6 +49,8 @@ public:
     // the result (another row under its key).
     bool isMissing() const { return onKey() && m_values.isEmpty(); }
     qint64 currentKey() const;
+    // The place of a key in the keyset; -1 when the result has no row under it.
+    int positionOf(qint64 key) const { return int(m_keys.indexOf(key)); }
 
     bool moveFirst(QString* error);
     bool moveLast(QString* error);

@@ -1,5 +1,6 @@
 #include "store/RowUpdate.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/Statement.h"
 
 #include <QRegularExpression>
@@ -151,6 +152,10 @@ RowResult updateRow(const Connection& connection, const schema::Table& table, co
     QString error;
     if (!knownColumns(table, row, changes, &error))
         return failed(error);
+    // The change and its record in the journal land together.
+    journal::ImplicitWrite write(connection);
+    if (!write.begin(&error))
+        return failed(error);
     QList<ColumnChange> pending = changes;
     // A row changed by another program and changed back between the store and the look at
     // why it found nothing is simply stored again, as are the columns left to write when the
@@ -158,6 +163,8 @@ RowResult updateRow(const Connection& connection, const schema::Table& table, co
     for (int attempt = 0; attempt < 4; ++attempt) {
         RowResult r;
         if (pending.isEmpty()) {
+            if (!write.commit(&error))
+                return failed(error);
             r.outcome = RowResult::Stored;
             return r;
         }
@@ -190,6 +197,9 @@ RowResult updateRow(const Connection& connection, const schema::Table& table, co
         if (q.step() != Statement::Step::Done)
             return failed(q.error());
         if (q.changes() > 0) {
+            if (!journal::recordUpdate(connection, table, row.key, pending, &error) ||
+                !write.commit(&error))
+                return failed(error);
             r.outcome = RowResult::Stored;
             return r;
         }
@@ -211,6 +221,9 @@ RowResult deleteRow(const Connection& connection, const schema::Table& table, co
     QString error;
     if (!knownColumns(table, row, {}, &error))
         return failed(error);
+    journal::ImplicitWrite write(connection);
+    if (!write.begin(&error))
+        return failed(error);
     QStringList where{QStringLiteral("id = ?")};
     for (const auto& id : row.identity)
         where << identityTest(table, id.first);
@@ -225,10 +238,16 @@ RowResult deleteRow(const Connection& connection, const schema::Table& table, co
     q.bindValue(++p, row.key);
     for (const auto& id : row.identity)
         q.bindValue(++p, identityValue(table, id));
+    // The row is kept in the journal first; when the delete finds it not as shown, the
+    // transaction and the record go.
+    if (!journal::recordRemoval(connection, table, row.key, &error))
+        return failed(error);
     if (q.step() != Statement::Step::Done)
         return failed(q.error());
     RowResult r;
     r.outcome = q.changes() > 0 ? RowResult::Stored : RowResult::Gone;
+    if (r.outcome == RowResult::Stored && !write.commit(&error))
+        return failed(error);
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "store/Schema.h"
 
 #include "store/ClassRecord.h"
+#include "store/Journal.h"
 
 namespace schema {
 namespace {
@@ -257,6 +258,7 @@ QStringList createStatements(Store store, Dialect dialect)
         out.append(createTable(*t, dialect));
         out.append(t->indexes);
     }
+    out.append(store::journal::createStatements(store, dialect));
     return out;
 }
 

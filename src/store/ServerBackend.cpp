@@ -171,6 +171,13 @@ void ServerBackend::endRead()
         execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
 }
 
+QString ServerBackend::user() const
+{
+    // The server stamps each change with its role itself; this is what the row carries until
+    // it does.
+    return QStringLiteral("current_user");
+}
+
 QString ServerBackend::shown() const
 {
     return server::shownStore(m_location, m_store);

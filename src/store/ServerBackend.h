@@ -36,6 +36,9 @@ public:
     QString shown() const override;
     QString file() const override { return {}; }
 
+    QString user() const override;
+    QString keepingIds() const override { return QStringLiteral(" OVERRIDING SYSTEM VALUE"); }
+
     QString lostConnection() const override;
     bool lostBy(const QSqlError& error) const override;
     bool followChanges(QObject* context, std::function<void()> changed, QString* error) override;

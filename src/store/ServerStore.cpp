@@ -26,6 +26,9 @@ namespace {
 constexpr int kLockSpace = 0x4b49564f;
 constexpr int kSetupLock = 0;
 
+// The version of the first program that made stores on a server.
+constexpr int kFirstServerVersion = 4;
+
 int storeLock(schema::Store store)
 {
     return store == schema::Store::Config ? 1 : 2;
@@ -204,7 +207,16 @@ bool isStore(QSqlDatabase& db, schema::Store store, QString* error)
         return false;
     }
     // A server store begins at version 4, the version of the first program that could make
-    // one; the steps before it are for files only. A later version adds its steps for both.
+    // one; the steps before it are for files only. A later one is the owner's to make: the
+    // authors have no right to change the tables.
+    if (version >= kFirstServerVersion && version < currentVersion()) {
+        *error = QStringLiteral("it is a store of version %1, and this program works on version "
+                                "%2: the owner of the stores upgrades them with \"kivo-cli "
+                                "--server URI upgrade\". It was left unchanged.")
+                     .arg(version)
+                     .arg(currentVersion());
+        return false;
+    }
     if (version < currentVersion()) {
         *error = QStringLiteral("it records version %1, which no server store can have; it was "
                                 "left unchanged")

@@ -227,7 +227,7 @@ void TestKeyboard::arrowsWalkTheMenus()
     }
     QVERIFY(QApplication::activePopupWidget());
     walked << QApplication::activePopupWidget()->objectName();
-    QCOMPARE(walked, (QStringList{"mnuFile", "mnuUpdate", "mnuHelp", "mnuUpdate", "mnuFile"}));
+    QCOMPARE(walked, (QStringList{"mnuFile", "mnuEdit", "mnuUpdate", "mnuEdit", "mnuFile"}));
     // The letter runs the entry of the menu the arrows came to.
     d->answerInput(QString());
     press(w.get(), Qt::Key_M);

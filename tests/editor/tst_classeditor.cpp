@@ -662,17 +662,19 @@ void TestClassEditor::refusedValueKeepsClassShown()
                                        "max_health || maxcells) from classdef")),
              before);
 
-    // Leaving by the close box or by Escape: the refusal, then why the window stays.
+    // Leaving by the close box: the refusal, then why the window stays.
     expectRefusal();
     f.d.expectMessageContaining({"stays open"});
     f.editor->close();
     QVERIFY(f.editor->isVisible());
     QVERIFY(f.d.allUsed());
-    expectRefusal();
-    f.d.expectMessageContaining({"stays open"});
-    QTest::keyClick(f.editor.get(), Qt::Key_Escape);
+    // Escape takes the typing back instead: the class shows what is stored, nothing is told.
+    QTest::keyClick(f.field(field), Qt::Key_Escape);
     QVERIFY(f.editor->isVisible());
+    QCOMPARE(f.text(QStringLiteral("fldClassName")), QStringLiteral("C1"));
+    QVERIFY(f.text(field) != typed);
 
+    f.field(QStringLiteral("fldClassName"))->setText(QStringLiteral("Sniper"));
     f.field(field)->setText(QStringLiteral("7"));
     f.editor->close();
     QVERIFY(!f.editor->isVisible());

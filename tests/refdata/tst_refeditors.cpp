@@ -3,12 +3,14 @@
 
 #include "GuiFixture.h"
 #include "StoreDump.h"
+#include "TestServer.h"
 #include "gui/app/DataControl.h"
 #include "gui/config/frmConfig.h"
 #include "gui/refdata/RefEditors.h"
 #include "model/config/ConfigCommands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,9 +18,11 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -100,6 +104,12 @@ private slots:
     void refusedValueStaysShown();
     void editsStoredOnClose_data();
     void editsStoredOnClose();
+    void escapeDropsTyping_data();
+    void escapeDropsTyping();
+    void unwritableRowCanBeDiscarded_data();
+    void unwritableRowCanBeDiscarded();
+    void deleteRecordTellsUseAndUndoes_data();
+    void deleteRecordTellsUseAndUndoes();
     void tabOrder_data();
     void tabOrder();
     void bitNumberFollowsRow_data();
@@ -368,33 +378,169 @@ void tst_refeditors::refusedValueStaysShown()
 void tst_refeditors::editsStoredOnClose_data()
 {
     editorColumn();
-    QTest::addColumn<bool>("escape");
     for (const Editor* e : {&kWeapons, &kGrenades, &kItems, &kSpecial})
-        QTest::newRow(qPrintable(e->window + " close box")) << *e << false;
-    for (const Editor* e : {&kWeapons, &kItems})
-        QTest::newRow(qPrintable(e->window + " Escape")) << *e << true;
+        QTest::newRow(qPrintable(e->window)) << *e;
 }
 
 void tst_refeditors::editsStoredOnClose()
 {
     QFETCH(Editor, e);
-    QFETCH(bool, escape);
     seed(e, {5, 9});
     run(e, [&](QWidget* w) {
         click(w->findChild<DataControl*>(e.data), "btnLast");
         type(field(w, "Text2"), "Renamed");
         type(field(w, "Text5"), "0");
-        // Escape leaves like the close box, which the scripted dialogs press otherwise.
-        if (escape) {
-            QTest::keyClick(field(w, "Text5"), Qt::Key_Escape);
-            QVERIFY(!w->isVisible());
-        }
+        // The scripted dialogs close the window by its close box.
     });
     QVERIFY(!d->closeRefused);
     const QStringList r = rows(e);
     QCOMPARE(r.size(), 2);
     QVERIFY2(r.at(0).startsWith("5|'Row 5'|"), qPrintable(r.at(0)));
     QVERIFY2(r.at(1).startsWith("9|'Renamed'|") && r.at(1).endsWith("|0"), qPrintable(r.at(1)));
+}
+
+void tst_refeditors::escapeDropsTyping_data()
+{
+    editorColumn();
+    QTest::addColumn<bool>("added");
+    for (const Editor* e : {&kWeapons, &kGrenades, &kItems, &kSpecial}) {
+        QTest::newRow(qPrintable(e->window + " stored row")) << *e << false;
+        QTest::newRow(qPrintable(e->window + " new row")) << *e << true;
+    }
+}
+
+void tst_refeditors::escapeDropsTyping()
+{
+    QFETCH(Editor, e);
+    QFETCH(bool, added);
+    seed(e, {5, 9});
+    const QStringList before = rows(e);
+    run(e, [&](QWidget* w) {
+        click(w->findChild<DataControl*>(e.data), "btnLast");
+        if (added)
+            click(w, "Command1");
+        type(field(w, "Text1"), "12");
+        type(field(w, "Text2"), "Oops");
+        // The first Escape shows the row as stored and stores nothing; the second leaves.
+        QTest::keyClick(field(w, "Text2"), Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        QCOMPARE(field(w, "Text1")->text(), QStringLiteral("9"));
+        QCOMPARE(field(w, "Text2")->text(), QStringLiteral("Row 9"));
+        QCOMPARE(rows(e), before);
+        QTest::keyClick(field(w, "Text2"), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+    });
+    QCOMPARE(rows(e), before);
+}
+
+void tst_refeditors::deleteRecordTellsUseAndUndoes_data()
+{
+    editorColumn();
+    // The class column that uses the row of identifier 9 (with its value), and one that uses
+    // the other row, 5: a slot holds the identifier, a box stands for its place.
+    QTest::addColumn<QString>("uses");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<int>("otherValue");
+    QTest::newRow("frmWeapons") << kWeapons << "w2" << 9 << "w3" << 5;
+    QTest::newRow("frmGrenades") << kGrenades << "g3" << 9 << "g1" << 5;
+    QTest::newRow("frmItems") << kItems << "i2" << 1 << "i1" << 1;
+    QTest::newRow("frmSpecial") << kSpecial << "s2" << 1 << "s1" << 1;
+}
+
+void tst_refeditors::deleteRecordTellsUseAndUndoes()
+{
+    QFETCH(Editor, e);
+    QFETCH(QString, uses);
+    QFETCH(int, value);
+    QFETCH(QString, other);
+    QFETCH(int, otherValue);
+    seed(e, {5, 9});
+    QString error;
+    QVERIFY2(config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), qPrintable(error));
+    QSqlQuery q(m->DatDB->db());
+    for (const auto& [num, column, v] :
+         {std::tuple{1, uses, value}, std::tuple{2, other, otherValue}}) {
+        QVERIFY(q.prepare(QStringLiteral("insert into classdef (package_name, class_num, "
+                                         "class_name, %1) values ('Alpha', ?, 'C', ?)")
+                              .arg(column)));
+        q.addBindValue(num);
+        q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    const QStringList before = rows(e);
+    run(e, [&](QWidget* w) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* data = w->findChild<DataControl*>(e.data);
+        click(data, "btnLast");
+        QCOMPARE(field(w, "Text1")->text(), QStringLiteral("9"));
+        // At once, without a question; the status bar tells what it meant for the classes.
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+        QCOMPARE(rows(e), QStringList{before.first()});
+        const QString told =
+            w->findChild<QStatusBar*>(QStringLiteral("statusBar"))->currentMessage();
+        QVERIFY2(told.contains(QStringLiteral("\"Row 9\"")) &&
+                     told.contains(QStringLiteral("1 class uses it")),
+                 qPrintable(told));
+        // Ctrl+Z brings it back, shown.
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                           QKeySequence::Undo);
+        QCOMPARE(rows(e), before);
+        QCOMPARE(field(w, "Text1")->text(), QStringLiteral("9"));
+        // An edit, stored by moving on, goes back the same way.
+        type(field(w, "Text2"), "Renamed");
+        click(data, "btnFirst");
+        QVERIFY(rows(e) != before);
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                           QKeySequence::Undo);
+        QCOMPARE(rows(e), before);
+        QCOMPARE(field(w, "Text2")->text(), QStringLiteral("Row 9"));
+    });
+    QCOMPARE(rows(e), before);
+}
+
+void tst_refeditors::unwritableRowCanBeDiscarded_data()
+{
+    editorColumn();
+    for (const Editor* e : {&kWeapons, &kItems})
+        QTest::newRow(qPrintable(e->window)) << *e;
+}
+
+void tst_refeditors::unwritableRowCanBeDiscarded()
+{
+    QFETCH(Editor, e);
+    seed(e, {5, 9});
+    const QStringList before = rows(e);
+    // The store takes no writes from the window's connection: no value could be corrected.
+    const QString readOnly = testserver::active()
+                                 ? QStringLiteral("set session characteristics as transaction "
+                                                  "read only")
+                                 : QStringLiteral("pragma query_only = on");
+    const QString cause = testserver::active() ? QStringLiteral("read-only transaction")
+                                               : QStringLiteral("readonly database");
+    run(e, [&](QWidget* w) {
+        auto* data = w->findChild<DataControl*>(e.data);
+        QSqlQuery q(data->connection()->db());
+        QVERIFY2(q.exec(readOnly), qPrintable(q.lastError().text()));
+        type(field(w, "Text2"), "Renamed");
+        // Moving on names the cause and keeps the typing.
+        d->expectMessageContaining({"cannot be stored", cause});
+        click(data, "btnNext");
+        QVERIFY(d->allUsed());
+        QCOMPARE(field(w, "Text2")->text(), QStringLiteral("Renamed"));
+        // Closing asks, naming the cause; Cancel stays, Discard leaves without it.
+        d->answerYesNo(false);
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QVERIFY2(d->questions.last().contains(cause), qPrintable(d->questions.last()));
+        QCOMPARE(d->questionTitles.last(), QStringLiteral("Discard Changes"));
+        QCOMPARE(field(w, "Text2")->text(), QStringLiteral("Renamed"));
+        d->answerYesNo(true);
+        QVERIFY(w->close());
+        QVERIFY(!w->isVisible());
+    });
+    QCOMPARE(rows(e), before);
 }
 
 void tst_refeditors::tabOrder_data()

@@ -126,6 +126,11 @@ bool ScriptedDialogs::askYesNo(const QString& text, const QString& title)
     return m_yesNo.takeFirst();
 }
 
+bool ScriptedDialogs::askDiscard(const QString& text, const QString& title)
+{
+    return askYesNo(text, title);
+}
+
 QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
                                   const QString& defaultAnswer)
 {

@@ -19,6 +19,7 @@ public:
     // Answers, each used once, in order.
     void answerInput(const QString& text) { m_inputs.append(text); }
     void answerYesNo(bool yes) { m_yesNo.append(yes); }
+    // A Discard/Cancel question takes its answer from the same queue: true for Discard.
     void answerFile(const QString& path) { answerSaveFile(path, QString()); }
     // A save dialog's answer with the filter entry chosen; answerFile chooses the first.
     void answerSaveFile(const QString& path, const QString& chosenFilter)
@@ -69,6 +70,7 @@ public:
 
     void message(const QString& text, const QString& title = QString()) override;
     bool askYesNo(const QString& text, const QString& title) override;
+    bool askDiscard(const QString& text, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultAnswer = QString()) override;
     QString openFileName(const QString& filter) override;

@@ -177,7 +177,9 @@ void DataControl::showBinding(Binding& b, const QVariant& v)
     case Binding::Text: {
         auto* field = static_cast<QLineEdit*>(b.widget.data());
         b.shownText = valuetext::toText(b.kind, v);
-        if (field->text() != b.shownText)
+        // Setting the text also clears the field's own undo: what it shows now is stored, so
+        // Undo there is the window's.
+        if (field->text() != b.shownText || field->isUndoAvailable() || field->isRedoAvailable())
             field->setText(b.shownText);
         field->setCursorPosition(0);
         break;
@@ -261,13 +263,15 @@ QString DataControl::fieldCaption(const Binding& b) const
     return b.column;
 }
 
-QString DataControl::refusal(const QString& storeError) const
+QString DataControl::refusal(const QString& storeError, bool* byValue) const
 {
     // SQLite names the columns of a refused constraint: "UNIQUE constraint failed:
     // classdef.package_name, classdef.class_num", "CHECK constraint failed: max_health".
     static const QRegularExpression re(
         QStringLiteral("(UNIQUE|CHECK|NOT NULL) constraint failed: ([\\w., ]+)"));
     const auto m = re.match(storeError);
+    if (byValue)
+        *byValue = m.hasMatch();
     if (m.hasMatch()) {
         const QString what = m.captured(1);
         QStringList cols = m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -340,6 +344,22 @@ QString DataControl::conflictMessage(const store::RowResult& r,
     return lines.join(QLatin1Char('\n'));
 }
 
+DataControl::Stored DataControl::refused(const QString& storeError)
+{
+    bool byValue = false;
+    const QString text = refusal(storeError, &byValue);
+    // A lost connection comes back with the next command: what is typed waits for it.
+    const bool lost = m_conn && !m_conn->lostConnection().isEmpty();
+    if (byValue || lost) {
+        m_dialogs.message(text);
+        return Stored::Refused;
+    }
+    m_unwritable = text;
+    if (!m_closing)
+        m_dialogs.message(text);
+    return Stored::Unwritable;
+}
+
 void DataControl::reconnectIfLost()
 {
     // The recordset works on the connection's Qt handle; asking the connection for it makes
@@ -397,10 +417,9 @@ DataControl::Stored DataControl::storeShown()
         for (const auto& c : changes)
             m_rs->setField(c.second.column, c.second.value);
         QString error;
-        if (!m_rs->update(&error)) {
-            m_dialogs.message(refusal(error));
-            return Stored::Refused;
-        }
+        if (!m_rs->update(&error))
+            return refused(error);
+        emit rowStored(m_rs->currentKey(), true);
         return Stored::Written;
     }
 
@@ -411,6 +430,7 @@ DataControl::Stored DataControl::storeShown()
     const store::RowResult r = m_rs->updateCurrent(columns);
     switch (r.outcome) {
     case store::RowResult::Stored:
+        emit rowStored(m_rs->currentKey(), false);
         return Stored::Written;
     case store::RowResult::Gone:
         m_goneTold = true;
@@ -444,8 +464,7 @@ DataControl::Stored DataControl::storeShown()
         return Stored::Conflict;
     }
     case store::RowResult::Failed:
-        m_dialogs.message(refusal(r.error));
-        return Stored::Refused;
+        return refused(r.error);
     }
     return Stored::Refused;
 }
@@ -464,6 +483,7 @@ bool DataControl::storeEdits()
     case Stored::Refused:
     case Stored::Conflict:
     case Stored::Gone:
+    case Stored::Unwritable:
         return false;
     }
     return false;
@@ -537,10 +557,12 @@ bool DataControl::deleteCurrent()
     }
     reconnectIfLost();
     const QString name = rowName();
+    const qint64 key = m_rs->currentKey();
     const store::RowResult r = m_rs->deleteCurrentRow();
     switch (r.outcome) {
     case store::RowResult::Stored:
         showCurrent();
+        emit rowDeleted(key);
         return true;
     case store::RowResult::Gone:
         m_goneTold = true;
@@ -570,7 +592,10 @@ bool DataControl::leaveShown()
 
 bool DataControl::canClose()
 {
-    switch (storeShown()) {
+    m_closing = true;
+    const Stored stored = storeShown();
+    m_closing = false;
+    switch (stored) {
     case Stored::Unchanged:
         return true;
     case Stored::Written:
@@ -581,10 +606,63 @@ bool DataControl::canClose()
     case Stored::Conflict:
     case Stored::Gone:
         return false; // the message said what closing again does
+    case Stored::Unwritable:
+        // No value the user could correct would go in: leaving without it is the way out.
+        if (!m_dialogs.askDiscard(m_unwritable + QStringLiteral("\n\nDiscard what you typed "
+                                                                "and close the window?"),
+                                  QStringLiteral("Discard Changes")))
+            return false;
+        dropTyping();
+        return true;
     case Stored::Refused:
         break;
     }
     m_dialogs.message(QStringLiteral("The window stays open until the value is corrected, so "
                                      "that nothing typed is lost."));
     return false;
+}
+
+bool DataControl::hasTyping() const
+{
+    if (!hasRow())
+        return false;
+    for (const Binding& b : m_bindings) {
+        if (!b.widget || b.type == Binding::Label)
+            continue;
+        const bool changed =
+            b.type == Binding::Check
+                ? static_cast<QCheckBox*>(b.widget.data())->isChecked() != b.shownTick
+                : widgetText(b) != b.shownText;
+        if (changed)
+            return true;
+    }
+    return false;
+}
+
+void DataControl::dropTyping()
+{
+    if (!m_rs)
+        return;
+    // A new row goes, and the row it was begun from shows again; a stored row is read anew.
+    QString error;
+    bool ok = true;
+    if (m_rs->isNew())
+        m_rs->cancelUpdate();
+    else
+        ok = m_rs->moveTo(m_rs->position(), &error);
+    afterMove(ok, error);
+}
+
+bool DataControl::refreshAt(qint64 key)
+{
+    const int place = m_rs ? m_rs->position() : 0;
+    if (!Refresh())
+        return false;
+    int target = m_rs->positionOf(key);
+    if (target < 0)
+        target = qMin(place, m_rs->recordCount() - 1);
+    if (target <= 0)
+        return true;
+    QString error;
+    return afterMove(m_rs->moveTo(target, &error), error);
 }

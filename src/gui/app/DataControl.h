@@ -71,12 +71,27 @@ public:
 
     bool hasRow() const; // a stored row or a new one is shown
 
+    // Whether the shown row holds what the user typed, ticked or chose and is not stored:
+    // a changed field or box, or a new row typed into.
+    bool hasTyping() const;
+    // Drops that typing: the shown row shows what is stored now (a new row is dropped and
+    // the last row shown), and Reposition follows. Nothing is written.
+    void dropTyping();
+    // Reads the rows again and shows the one under the key, or the row at the place the
+    // shown one had when that one is gone; for a window whose rows an undo changed. What
+    // is typed and not stored is dropped.
+    bool refreshAt(qint64 key);
+
     // Shows the recordset's current row without storing anything, and raises
     // Reposition: for a caller that moved or appended through the recordset itself.
     void showRecordsetRow();
 
 signals:
     void Reposition();
+    // The user's change of a row was stored (the row's key; added for a new row), or the
+    // shown row deleted: the window keeps it as a step of its undo history.
+    void rowStored(qint64 key, bool added);
+    void rowDeleted(qint64 key);
 
 private:
     struct Binding
@@ -102,7 +117,10 @@ private:
         Written,
         Refused,  // a value or the store refused: the user has been told
         Conflict, // another program changed a field the user changed: the user has been told
-        Gone      // the row shown is no longer in the store: the user has been told
+        Gone,     // the row shown is no longer in the store: the user has been told
+        // The store refused the row for a reason that is not a value (no right to write, a
+        // read-only store): correcting a value cannot help.
+        Unwritable
     };
 
     void addBinding(QWidget* widget, const QString& column, Binding::Type type);
@@ -118,7 +136,9 @@ private:
     QString widgetText(const Binding& b) const;
     QString shownText(const Binding& b, const QVariant& v) const;
     QString rowName() const;
-    QString refusal(const QString& storeError) const;
+    // The message for a refused store; byValue says whether a value of the row caused it.
+    QString refusal(const QString& storeError, bool* byValue = nullptr) const;
+    Stored refused(const QString& storeError);
     QString conflictMessage(const store::RowResult& r,
                             const QList<QPair<int, store::ColumnChange>>& changes) const;
     schema::Kind kindOf(const QString& column) const;
@@ -134,6 +154,10 @@ private:
     QList<QPointer<QWidget>> m_disabledByMe;
     // The user has been told that the row shown is gone: the next move or close leaves it.
     bool m_goneTold = false;
+    // A close is asking whether to discard a row the store cannot take: its message is part
+    // of that question rather than one of its own.
+    bool m_closing = false;
+    QString m_unwritable; // why the store could not take the row, for that question
     QLabel* m_caption = nullptr;
     QToolButton* m_first = nullptr;
     QToolButton* m_prev = nullptr;

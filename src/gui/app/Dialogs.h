@@ -22,6 +22,8 @@ public:
     virtual void message(const QString& text, const QString& title = QString()) = 0;
     // A question with Yes and No, the critical icon and No as the default. True for Yes.
     virtual bool askYesNo(const QString& text, const QString& title) = 0;
+    // A warning with Discard and Cancel, Cancel the default. True for Discard.
+    virtual bool askDiscard(const QString& text, const QString& title) = 0;
     // The typed text; Cancel gives empty text.
     virtual QString inputBox(const QString& prompt, const QString& title,
                              const QString& defaultAnswer = QString()) = 0;

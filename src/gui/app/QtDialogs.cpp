@@ -115,6 +115,18 @@ bool QtDialogs::askYesNo(const QString& text, const QString& title)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtDialogs::askDiscard(const QString& text, const QString& title)
+{
+    QWidget* over = parent();
+    QMessageBox box(QMessageBox::Warning, title.isEmpty() ? programTitle() : title, QString(),
+                    QMessageBox::Discard | QMessageBox::Cancel, over);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(wrappable(shown(text)));
+    box.setDefaultButton(QMessageBox::Cancel);
+    fitToScreen(&box, over);
+    return box.exec() == QMessageBox::Discard;
+}
+
 QString QtDialogs::inputBox(const QString& prompt, const QString& title,
                             const QString& defaultAnswer)
 {

@@ -13,6 +13,7 @@ public:
 
     void message(const QString& text, const QString& title = QString()) override;
     bool askYesNo(const QString& text, const QString& title) override;
+    bool askDiscard(const QString& text, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultAnswer = QString()) override;
     QString openFileName(const QString& filter) override;

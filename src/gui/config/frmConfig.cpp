@@ -5,6 +5,7 @@
 #include "gui/app/MenuKeys.h"
 #include "gui/app/Module1.h"
 #include "gui/app/WindowPlace.h"
+#include "gui/app/UndoHistory.h"
 #include "gui/app/frmAbout.h"
 #include "gui/app/frmGuide.h"
 #include "gui/editor/frmClasses.h"
@@ -165,6 +166,8 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
     guide->setShortcut(QKeySequence::HelpContents);
     guide->setShortcutContext(Qt::WindowShortcut);
     addEntry(mnuHelp, "mnuAbout", QStringLiteral("&About KIVO1..."), &frmConfig::mnuAbout_Click);
+    m_history = new UndoHistory(*m.ui, this);
+    m_history->addEditMenu(menuBar(), QStringLiteral("Edi&t"));
     openMenusWithF10(menuBar());
 
     connect(classlist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -253,6 +256,12 @@ bool frmConfig::Form_Load()
     lblStore->setToolTip(lblStore->text());
     RefreshList();
     return true;
+}
+
+void frmConfig::recordChange(const QString& text)
+{
+    // Undone or redone, the list is read again; the selection stays while its name is there.
+    m_history->record(*m.DatDB, text, [this] { reloadList(); });
 }
 
 void frmConfig::showError(const QString& text)
@@ -356,6 +365,7 @@ void frmConfig::btNew_Click()
         showError(error);
         return;
     }
+    recordChange(QStringLiteral("New"));
     RefreshList();
 }
 
@@ -375,6 +385,7 @@ void frmConfig::btDelete_Click()
         selectionStillStored();
         return;
     }
+    recordChange(QStringLiteral("Delete"));
     RefreshList();
 }
 
@@ -453,6 +464,7 @@ void frmConfig::btCopy_Click()
         selectionStillStored();
         return;
     }
+    recordChange(QStringLiteral("Make Copy"));
     RefreshList();
 }
 
@@ -471,6 +483,7 @@ void frmConfig::btRename_Click()
         selectionStillStored();
         return;
     }
+    recordChange(QStringLiteral("Rename"));
     // The configuration stays selected, under its new name.
     m.CurrentConfig = name;
     reloadList();
@@ -551,6 +564,7 @@ void frmConfig::importClassFile(const QString& dropped)
         showError(error);
         return;
     }
+    recordChange(QStringLiteral("Import"));
     RefreshList();
     busy.release();
     m.ui->message(QStringLiteral("Import Complete"));

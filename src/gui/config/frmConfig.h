@@ -13,6 +13,7 @@ class QListView;
 class QPushButton;
 class QStringListModel;
 class QTimer;
+class UndoHistory;
 
 // The main window: the class configurations of the store, and the way to everything else.
 class frmConfig : public QMainWindow
@@ -72,8 +73,11 @@ private:
     // Opens the class editor on the selected configuration, on the given class when named.
     void openClassEditor(std::optional<int> classNum);
     void showError(const QString& text);
+    // The command's change, just stored, as the newest step of the Edit menu's Undo.
+    void recordChange(const QString& text);
 
     Module1& m;
+    UndoHistory* m_history = nullptr;
     QLabel* Label1 = nullptr;
     QListView* classlist = nullptr;
     QStringListModel* ConfigNames = nullptr; // the names classlist shows, in its order

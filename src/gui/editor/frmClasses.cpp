@@ -4,6 +4,7 @@
 #include "gui/app/Dialogs.h"
 #include "gui/app/Module1.h"
 #include "gui/app/WindowPlace.h"
+#include "gui/app/UndoHistory.h"
 #include "gui/editor/SlotPicker.h"
 #include "model/classfile/Export.h"
 #include "model/config/ConfigCommands.h"
@@ -46,6 +47,14 @@ frmClasses::frmClasses(Module1& module, QWidget* parent) : BoundWindow(parent), 
     setObjectName(QStringLiteral("frmClasses"));
     setWindowTitle(QStringLiteral("ZN KIVO 1 - Class Configuration"));
     buildForm();
+    m_history = new UndoHistory(*m.ui, this);
+    m_history->addEditMenu(menu);
+    m_history->setTyping([this] { return dbClassDef->hasTyping(); },
+                         [this] { dbClassDef->dropTyping(); });
+    connect(dbClassDef, &DataControl::rowStored, this,
+            [this](qint64 key) { recordChange(QStringLiteral("Edit"), key); });
+    connect(dbClassDef, &DataControl::rowDeleted, this,
+            [this](qint64 key) { recordChange(QStringLiteral("Delete Class"), key); });
 
     connect(dbClassDef, &DataControl::Reposition, this, &frmClasses::dbClassDef_Reposition);
     connect(AddClass, &QPushButton::clicked, this, &frmClasses::AddClass_Click);
@@ -243,7 +252,16 @@ void frmClasses::AddClass_Click()
         m.ui->message(error);
         return;
     }
+    recordChange(QStringLiteral("Add Class"), rs->currentKey());
     showNewClass();
+}
+
+void frmClasses::recordChange(const QString& text, qint64 key)
+{
+    // Undone or redone, the classes are read again and the class of the step is shown (or,
+    // when it is gone, the one at the place of the class shown).
+    if (Connection* c = dbClassDef->connection())
+        m_history->record(*c, text, [this, key] { dbClassDef->refreshAt(key); });
 }
 
 void frmClasses::showNewClass()

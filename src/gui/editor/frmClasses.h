@@ -11,6 +11,7 @@ class QLineEdit;
 class QMenuBar;
 class QPushButton;
 class QStatusBar;
+class UndoHistory;
 
 // The class editor: the classes of the configuration in CurrentConfig, one at a time.
 class frmClasses : public BoundWindow
@@ -67,11 +68,13 @@ private:
     void weaponClick(int slot);
     void grenadeClick(int slot);
     void showNewClass();
+    void recordChange(const QString& text, qint64 key);
     void updatePickerStates();
 
     Module1& m;
     QMenuBar* menu = nullptr;
     QStatusBar* statusBar = nullptr; // where an export went
+    UndoHistory* m_history = nullptr;
 
     DataControl* dbClassDef = nullptr;
     QPushButton* AddClass = nullptr;

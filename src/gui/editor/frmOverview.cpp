@@ -2,8 +2,10 @@
 #include "base/FileWriter.h"
 #include "base/MessageText.h"
 #include "gui/app/Dialogs.h"
+#include "gui/app/MenuKeys.h"
 #include "gui/app/Module1.h"
 #include "gui/app/WindowPlace.h"
+#include "gui/app/UndoHistory.h"
 #include "gui/editor/BalanceCharts.h"
 #include "gui/editor/OverviewDelegate.h"
 #include "gui/editor/frmOverviewSet.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
@@ -82,7 +85,20 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
     m_delegate = new OverviewDelegate(m_model->references(), this);
     m_problems = new overview::ProblemList(this);
     buildControls();
+    menu = new QMenuBar(this);
+    menu->setObjectName(QStringLiteral("menu"));
+    m_history = new UndoHistory(*m.ui, this);
+    m_history->addEditMenu(menu, QStringLiteral("Ed&it"));
+    openMenusWithF10(menu);
     buildLayout();
+    // Each store of the table is one step: a cell, Set for Selected, a Paste.
+    connect(m_model, &OverviewModel::cellsStored, this, [this](const QList<int>& rows) {
+        m_history->record(*m.DatDB, m_stepText, [this, rows] {
+            m_model->reread(rows);
+            if (m_model->isComplete())
+                refreshProblems();
+        });
+    });
     lstProblems->setModel(m_problems);
     tblClasses->setModel(m_proxy);
     tblClasses->setItemDelegate(m_delegate);
@@ -391,6 +407,7 @@ void frmOverview::btSetSelected_Click()
         *m_delegate, column, overview::columns()[column].caption, int(rows.size()),
         source.data(Qt::EditRole), source.data(Qt::DisplayRole).toString(),
         [this, rows, column](const QVariant& value) {
+            const StepText step(m_stepText, QStringLiteral("Set for Selected"));
             return applyToSelected(rows, column, value);
         },
         this);
@@ -421,6 +438,7 @@ void frmOverview::btPaste_Click()
     target.currentColumn = current.isValid() ? current.column() : target.shownColumns.value(0);
     QList<OverviewModel::CellValue> cells;
     QString error;
+    const StepText step(m_stepText, QStringLiteral("Paste"));
     // One call of the model: all of the paste is stored, or none of it.
     if (!overview::pasteCells(*m_model, QGuiApplication::clipboard()->text(), target, &cells,
                               &error) ||

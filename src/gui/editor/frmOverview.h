@@ -13,6 +13,8 @@ class OverviewModel;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenuBar;
+class UndoHistory;
 namespace overview {
 class ProblemList;
 }
@@ -95,6 +97,24 @@ private:
     void saveColumns() const;
 
     Module1& m;
+    QMenuBar* menu = nullptr;
+    UndoHistory* m_history = nullptr;
+    // What the Edit menu calls the store under way: a cell unless a command says otherwise.
+    QString m_stepText = QStringLiteral("Edit Cell");
+    struct StepText
+    {
+        StepText(QString& text, const QString& command) : m_text(text), m_was(text)
+        {
+            m_text = command;
+        }
+        ~StepText() { m_text = m_was; }
+        StepText(const StepText&) = delete;
+        StepText& operator=(const StepText&) = delete;
+
+    private:
+        QString& m_text;
+        QString m_was;
+    };
     OverviewModel* m_model = nullptr;
     OverviewProxy* m_proxy = nullptr;
     OverviewDelegate* m_delegate = nullptr;

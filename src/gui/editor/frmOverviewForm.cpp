@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -112,6 +113,7 @@ void frmOverview::buildLayout()
     lstProblems->setFixedHeight(lstProblems->fontMetrics().height() * lines + 12);
 
     const windowplace::Frame frame = windowplace::scrolling(this);
+    frame.outer->setMenuBar(menu);
     auto* main = new QVBoxLayout(frame.content);
     main->addLayout(top);
     main->addWidget(tabOverview, 1);

@@ -1,7 +1,15 @@
 #include "gui/refdata/RefTableWindow.h"
+#include "base/MessageText.h"
 #include "gui/app/DataControl.h"
+#include "gui/app/MenuKeys.h"
 #include "gui/app/Module1.h"
 #include "gui/app/WindowPlace.h"
+#include "gui/app/UndoHistory.h"
+#include "model/refdata/Usage.h"
+
+#include <QBoxLayout>
+#include <QMenuBar>
+#include <QStatusBar>
 
 RefTableWindow::RefTableWindow(Module1& module, const Names& names, QWidget* parent)
     : BoundWindow(parent), m(module), m_names(names)
@@ -17,7 +25,38 @@ DataControl* RefTableWindow::createDataControl(QWidget* firstField)
     db->setCaption(m_names.dataCaption);
     m_firstField = firstField;
     setBoundControl(db);
+    menu = new QMenuBar(this);
+    menu->setObjectName(QStringLiteral("menu"));
+    m_history = new UndoHistory(*m.ui, this);
+    m_history->addEditMenu(menu, QStringLiteral("Edi&t"));
+    openMenusWithF10(menu);
+    m_history->setTyping([this] { return db->hasTyping(); }, [this] { db->dropTyping(); });
+    connect(db, &DataControl::rowStored, this, [this](qint64 key, bool added) {
+        recordChange(added ? QStringLiteral("Add Record") : QStringLiteral("Edit"), key);
+    });
+    connect(db, &DataControl::rowDeleted, this,
+            [this](qint64 key) { recordChange(QStringLiteral("Delete Record"), key); });
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    statusBar->setSizeGripEnabled(false);
     return db;
+}
+
+void RefTableWindow::recordChange(const QString& text, qint64 key)
+{
+    // Undone or redone, the rows are read again and the row of the step is shown, or the
+    // row at the place of the one shown when it is gone.
+    if (Connection* c = db->connection())
+        m_history->record(*c, text, [this, key] {
+            statusBar->clearMessage();
+            db->refreshAt(key);
+        });
+}
+
+void RefTableWindow::frame(QBoxLayout* layout)
+{
+    layout->setMenuBar(menu);
+    layout->addWidget(statusBar);
 }
 
 bool RefTableWindow::Form_Load()
@@ -40,6 +79,25 @@ void RefTableWindow::Command2_Click()
     // An empty table has nothing to delete; a row not yet stored is simply dropped.
     if (!db->hasRow())
         return;
-    if (db->deleteCurrent())
-        db->Refresh();
+    Recordset* rs = db->recordset();
+    const bool stored = !rs->isNew();
+    const qint64 id = stored ? rs->field(m_names.idColumn).toLongLong() : 0;
+    const QString name = stored ? rs->field(m_names.nameColumn).toString() : QString();
+    if (!db->deleteCurrent())
+        return;
+    db->Refresh();
+    if (!stored)
+        return;
+    // Deleting asks nothing; what it meant for the classes is told after, with the way back.
+    int classes = 0;
+    QString error;
+    QString use;
+    if (m.DatDB && refdata::classesUsing(*m.DatDB, *m.RefDB, m_names.table, id, &classes, &error))
+        use = classes == 1 ? QStringLiteral("1 class uses it")
+                           : QStringLiteral("%1 classes use it").arg(classes);
+    else
+        use = QStringLiteral("which classes use it cannot be read (%1)").arg(error);
+    statusBar->showMessage(QStringLiteral("Deleted %1 \"%2\"; %3. Ctrl+Z brings it back.")
+                               .arg(id)
+                               .arg(msgtext::shown(name), use));
 }

@@ -6,7 +6,11 @@
 
 class DataControl;
 class Module1;
+class QBoxLayout;
+class QMenuBar;
+class QStatusBar;
 class QWidget;
+class UndoHistory;
 
 // A reference table edited one row at a time: the data control over the reference store,
 // opened through its own connection, "Add Record" and "Delete Record". The weapon and
@@ -23,6 +27,9 @@ public:
         QString dataName;    // objectName of the data control
         QString dataCaption; // the data control's caption
         QString source;      // its record source
+        QString table;       // the table it edits, its identifier and name columns
+        QString idColumn;
+        QString nameColumn;
     };
 
     // Opens the reference store and shows the row with the lowest identifier. False (with
@@ -31,7 +38,8 @@ public:
 
     // Add Record: a new, empty row, stored when the data control moves or the window closes.
     void Command1_Click();
-    // Delete Record: the shown row goes at once, then the lowest identifier is shown.
+    // Delete Record: the shown row goes at once, then the lowest identifier is shown. The
+    // status bar says how many classes use it; Undo brings it back.
     void Command2_Click();
 
 protected:
@@ -39,9 +47,15 @@ protected:
     // Creates the window's data control, named as the table says; firstField takes the
     // focus on Add Record.
     DataControl* createDataControl(QWidget* firstField);
+    // Puts the Edit menu above the window's controls and the status bar below them.
+    void frame(QBoxLayout* layout);
+    void recordChange(const QString& text, qint64 key);
 
     Module1& m;
     DataControl* db = nullptr;
+    QMenuBar* menu = nullptr;
+    QStatusBar* statusBar = nullptr;
+    UndoHistory* m_history = nullptr;
 
 private:
     const Names& m_names;

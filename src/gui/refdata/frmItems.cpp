@@ -21,9 +21,8 @@ const frmItems::Table& frmItems::items()
 {
     static const Table t{{QStringLiteral("frmItems"), QStringLiteral("Edit Items"),
                           QStringLiteral("dbItems"), QStringLiteral("Items"),
-                          QStringLiteral("select * from Item order by i_id")},
-                         QStringLiteral("i_id"),
-                         QStringLiteral("i_name"),
+                          QStringLiteral("select * from Item order by i_id"),
+                          QStringLiteral("item"), QStringLiteral("i_id"), QStringLiteral("i_name")},
                          QStringLiteral("Item &ID:"),
                          QStringLiteral("Items &Name:")};
     return t;
@@ -31,13 +30,12 @@ const frmItems::Table& frmItems::items()
 
 const frmItems::Table& frmItems::special()
 {
-    static const Table t{{QStringLiteral("frmSpecial"), QStringLiteral("Edit Special"),
-                          QStringLiteral("dbSpecial"), QStringLiteral("Special"),
-                          QStringLiteral("select * from special order by s_id")},
-                         QStringLiteral("s_id"),
-                         QStringLiteral("s_name"),
-                         QStringLiteral("Special &ID:"),
-                         QStringLiteral("Special &Name:")};
+    static const Table t{
+        {QStringLiteral("frmSpecial"), QStringLiteral("Edit Special"), QStringLiteral("dbSpecial"),
+         QStringLiteral("Special"), QStringLiteral("select * from special order by s_id"),
+         QStringLiteral("special"), QStringLiteral("s_id"), QStringLiteral("s_name")},
+        QStringLiteral("Special &ID:"),
+        QStringLiteral("Special &Name:")};
     return t;
 }
 
@@ -94,7 +92,7 @@ frmItems::frmItems(Module1& module, const Table& table, QWidget* parent)
     QFont bold = Label4->font();
     bold.setBold(true);
     Label4->setFont(bold);
-    Label6 = caption("Label6", QStringLiteral("Bi&t Number::"), fldBitNum);
+    Label6 = caption("Label6", QStringLiteral("&Bit Number::"), fldBitNum);
     Label7 = caption("Label7", QStringLiteral("Answer::"), fldResult);
     Label10 = label("Label10", QStringLiteral("(Must be between 0 and 30)"));
 
@@ -152,6 +150,7 @@ frmItems::frmItems(Module1& module, const Table& table, QWidget* parent)
     lay->addWidget(Line1);
     lay->addWidget(Label4);
     lay->addLayout(calc);
+    frame(lay);
     lay->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Command1, &QPushButton::clicked, this, &frmItems::Command1_Click);

@@ -20,8 +20,6 @@ public:
     // What tells the two windows apart.
     struct Table : Names
     {
-        QString idColumn;
-        QString nameColumn;
         QString idLabel;
         QString nameLabel;
     };

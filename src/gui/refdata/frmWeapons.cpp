@@ -17,7 +17,8 @@ const frmWeapons::Table& frmWeapons::weapons()
 {
     static const Table t{
         {QStringLiteral("frmWeapons"), QStringLiteral("Edit Weapons"), QStringLiteral("dbWeapons"),
-         QStringLiteral("Weapons"), QStringLiteral("select * from weapon order by w_id")},
+         QStringLiteral("Weapons"), QStringLiteral("select * from weapon order by w_id"),
+         QStringLiteral("weapon"), QStringLiteral("w_id"), QStringLiteral("w_name")},
         {QStringLiteral("w_id"), QStringLiteral("w_name"), QStringLiteral("w_damage"),
          QStringLiteral("w_speed"), QStringLiteral("zn_enabled")},
         {QStringLiteral("Weapon &ID:"), QStringLiteral("Weapon &Name:"), QStringLiteral("Da&mage:"),
@@ -27,15 +28,16 @@ const frmWeapons::Table& frmWeapons::weapons()
 
 const frmWeapons::Table& frmWeapons::grenades()
 {
-    static const Table t{{QStringLiteral("frmGrenades"), QStringLiteral("Edit Grenades"),
-                          QStringLiteral("dbGrenades"), QStringLiteral("Grenades"),
-                          QStringLiteral("select * from grenade order by g_id")},
-                         {QStringLiteral("g_id"), QStringLiteral("g_name"),
-                          QStringLiteral("g_damage"), QStringLiteral("g_speed"),
-                          QStringLiteral("zn_enabled")},
-                         {QStringLiteral("Grenade &ID:"), QStringLiteral("Grenade &Name:"),
-                          QStringLiteral("Da&mage:"), QStringLiteral("S&peed:"),
-                          QStringLiteral("&Enabled? (1=yes):")}};
+    static const Table t{
+        {QStringLiteral("frmGrenades"), QStringLiteral("Edit Grenades"),
+         QStringLiteral("dbGrenades"), QStringLiteral("Grenades"),
+         QStringLiteral("select * from grenade order by g_id"), QStringLiteral("grenade"),
+         QStringLiteral("g_id"), QStringLiteral("g_name")},
+        {QStringLiteral("g_id"), QStringLiteral("g_name"), QStringLiteral("g_damage"),
+         QStringLiteral("g_speed"), QStringLiteral("zn_enabled")},
+        {QStringLiteral("Grenade &ID:"), QStringLiteral("Grenade &Name:"),
+         QStringLiteral("Da&mage:"), QStringLiteral("S&peed:"),
+         QStringLiteral("&Enabled? (1=yes):")}};
     return t;
 }
 
@@ -84,6 +86,7 @@ frmWeapons::frmWeapons(Module1& module, const Table& table, QWidget* parent)
     lay->addLayout(fields);
     lay->addSpacing(8);
     lay->addLayout(bottom);
+    frame(lay);
     lay->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Command1, &QPushButton::clicked, this, &frmWeapons::Command1_Click);

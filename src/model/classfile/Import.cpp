@@ -7,6 +7,7 @@
 #include "model/config/ConfigCommands.h"
 #include "model/config/ConfigName.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/Statement.h"
 
 #include <QSqlError>
@@ -205,6 +206,7 @@ bool importClassFile(Connection& dat, ClassFileInput& in, const QString& configN
                      .arg(msgtext::shown(configName), why);
         return false;
     };
+    store::journal::Command command(dat, QStringLiteral("Import"), configName);
     // The write lock is taken first, so the name cannot be taken by another program between
     // the check and the insert.
     WriteTransaction tx(dat);
@@ -219,9 +221,16 @@ bool importClassFile(Connection& dat, ClassFileInput& in, const QString& configN
         return false;
     }
     int count = 0;
+    // The new classes are recorded by the range of their ids, which under the write lock
+    // follow the highest id there is.
+    qint64 before = 0, after = 0;
+    if (!store::journal::maxId(dat, QStringLiteral("classdef"), &before, &why))
+        return cannotAdd(why);
     if (!insertClasses(dat, in, configName, progress, &count, error))
         return false;
-    if (!config::addConfigRow(dat, configName, &why) || !tx.commit(&why))
+    if (!store::journal::maxId(dat, QStringLiteral("classdef"), &after, &why) ||
+        !store::journal::recordNewRows(dat, schema::classdef(), before + 1, after, &why) ||
+        !config::addConfigRow(dat, configName, &why) || !tx.commit(&why))
         return cannotAdd(why);
     if (classes)
         *classes = count;

@@ -5,6 +5,7 @@
 #include "model/app/Stores.h"
 #include "model/config/ConfigName.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/Migrations.h"
 #include "store/NameKey.h"
 #include "store/Statement.h"
@@ -201,13 +202,21 @@ bool exists(Connection& dat, const QString& name, bool* found, QString* error)
 bool addConfigRow(Connection& dat, const QString& name, QString* error)
 {
     Q_ASSERT(error);
-    QSqlQuery q(dat.db());
-    q.prepare(QStringLiteral("insert into package (package_name, package_key) values (?, ?)"));
-    q.addBindValue(name);
-    q.addBindValue(store::nameKey(name));
-    if (!q.exec())
-        return fail(error, QString(), q);
-    return true;
+    qint64 id = 0;
+    {
+        QSqlQuery q(dat.db());
+        q.prepare(QStringLiteral(
+            "insert into package (package_name, package_key) values (?, ?) returning id"));
+        q.addBindValue(name);
+        q.addBindValue(store::nameKey(name));
+        if (!q.exec() || !q.next())
+            return fail(error, QString(), q);
+        id = q.value(0).toLongLong();
+        // SQLite lands the row only when the statement runs to its end.
+        if (q.next() || q.lastError().isValid())
+            return fail(error, QString(), q);
+    }
+    return store::journal::recordInsert(dat, schema::package(), id, error);
 }
 
 bool newConfig(Connection& dat, const QString& name, QString* error)
@@ -215,6 +224,7 @@ bool newConfig(Connection& dat, const QString& name, QString* error)
     Q_ASSERT(error);
     if (!checkName(name, error))
         return false;
+    store::journal::Command command(dat, QStringLiteral("New"), name);
     // The write lock is taken first, so nobody can take the name between the check and
     // the insert.
     WriteTransaction tx(dat);
@@ -247,6 +257,7 @@ bool deleteConfig(Connection& dat, const QString& name, QString* error)
                      .arg(msgtext::shown(name), why);
         return false;
     };
+    store::journal::Command command(dat, QStringLiteral("Delete"), name);
     WriteTransaction tx(dat);
     QString why;
     if (!tx.begin(&why))
@@ -257,6 +268,19 @@ bool deleteConfig(Connection& dat, const QString& name, QString* error)
     if (!stored) {
         *error = noSuchConfig(name);
         return false;
+    }
+    {
+        // The journal keeps the configuration and its classes whole, for a revert.
+        QSqlQuery q(dat.db());
+        q.prepare(QStringLiteral("select id from package where package_name = ?"));
+        q.addBindValue(*stored);
+        if (!q.exec() || !q.next())
+            return failed(store::describe(q.lastError()));
+        const qint64 id = q.value(0).toLongLong();
+        q.finish();
+        if (!store::journal::recordRemoval(dat, schema::package(), id, &why) ||
+            !store::journal::recordClassesRemoved(dat, *stored, &why))
+            return failed(why);
     }
     {
         QSqlQuery q(dat.db());

@@ -3,6 +3,7 @@
 #include "model/config/ConfigCommands.h"
 #include "model/config/ConfigName.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/Schema.h"
 #include "store/Statement.h"
 
@@ -42,6 +43,7 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
     if (!checkName(target, error))
         return false;
 
+    store::journal::Command command(dat, QStringLiteral("Make Copy"), target);
     // The write lock is taken first, so nobody can take the new name between the check
     // and the copy.
     WriteTransaction tx(dat);
@@ -79,6 +81,11 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
 
     if (!addConfigRow(dat, target, &why))
         return failed(why);
+    // The new classes are recorded by the range of their ids: under the write lock they
+    // follow the highest id there is.
+    qint64 before = 0, after = 0;
+    if (!store::journal::maxId(dat, QStringLiteral("classdef"), &before, &why))
+        return failed(why);
     {
         // One statement copies every class, values exactly as stored; nulls stay null. It
         // runs on the store's own statement, which on a server leaves nothing prepared
@@ -94,6 +101,9 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
         if (!q.isValid() || q.step() != store::Statement::Step::Done)
             return failed(q.error());
     }
+    if (!store::journal::maxId(dat, QStringLiteral("classdef"), &after, &why) ||
+        !store::journal::recordNewRows(dat, schema::classdef(), before + 1, after, &why))
+        return failed(why);
     if (progress && !progress->advance(total, total))
         return cancelled();
 

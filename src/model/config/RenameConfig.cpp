@@ -2,6 +2,7 @@
 #include "model/config/ConfigCommands.h"
 #include "model/config/ConfigName.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/NameKey.h"
 
 #include <QSqlError>
@@ -20,6 +21,7 @@ bool renameConfig(Connection& dat, const QString& name, const QString& newName, 
     };
     if (!checkName(newName, error))
         return false;
+    store::journal::Command command(dat, QStringLiteral("Rename"), newName);
     // The write lock is taken first, so nobody can take the new name, or delete the
     // configuration, between the checks and the change.
     WriteTransaction tx(dat);
@@ -43,6 +45,21 @@ bool renameConfig(Connection& dat, const QString& name, const QString& newName, 
     if (taken && *taken != *from) {
         *error = nameInUse(newName);
         return false;
+    }
+    {
+        // The journal records the configuration's row; its classes follow their name.
+        QSqlQuery q(dat.db());
+        q.prepare(QStringLiteral("select id, package_key from package where package_name = ?"));
+        q.addBindValue(*from);
+        if (!q.exec() || !q.next())
+            return failed(store::describe(q.lastError()));
+        const qint64 id = q.value(0).toLongLong();
+        const QList<store::ColumnChange> changes{
+            {QStringLiteral("package_name"), *from, newName},
+            {QStringLiteral("package_key"), q.value(1), store::nameKey(newName)}};
+        q.finish();
+        if (!store::journal::recordUpdate(dat, schema::package(), id, changes, &why))
+            return failed(why);
     }
     {
         QSqlQuery q(dat.db());

@@ -6,6 +6,7 @@
 #include "model/config/ConfigName.h"
 #include "store/ClassRecord.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/NameKey.h"
 #include "store/Schema.h"
 
@@ -250,6 +251,8 @@ private:
     bool planTables(const Source& source);
     bool writeConfigs(const Source& source);
     bool writeTables();
+    bool configId(const QString& name, qint64* id, QString* error);
+    bool rowId(const schema::Table& t, const QVariant& key, qint64* id, QString* error);
     bool stillSound(Connection& c);
     QSqlQuery& statement(Connection& c)
     {
@@ -402,10 +405,22 @@ bool Transfer::writeConfigs(const Source& source)
                             .arg(classColumns(), placeholders(columns))))
         return failedStatement(m_toDat, QStringLiteral("The copy of the classes"), insert);
 
+    // The new classes are recorded by the range of their ids, which under the write lock
+    // follow the highest id there is; a replaced configuration is kept whole.
+    QString why;
+    qint64 before = 0, after = 0;
+    if (!store::journal::maxId(m_toDat, QStringLiteral("classdef"), &before, &why))
+        return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_toDat.shown(), why));
     for (qsizetype i = 0; i < source.configs.size(); ++i) {
         const SourceConfig& c = source.configs[i];
         const QString shown = QLatin1Char('\'') + msgtext::shown(c.name) + QLatin1Char('\'');
         if (const auto stored = m_present.constFind(i); stored != m_present.constEnd()) {
+            qint64 id = 0;
+            if (!configId(*stored, &id, &why) ||
+                !store::journal::recordRemoval(m_toDat, schema::package(), id, &why) ||
+                !store::journal::recordClassesRemoved(m_toDat, *stored, &why))
+                return fail(
+                    QStringLiteral("%1 cannot take the copy: %2.").arg(m_toDat.shown(), why));
             for (QSqlQuery* q : {&removeClasses, &removeConfig}) {
                 q->bindValue(0, *stored);
                 if (!q->exec())
@@ -416,7 +431,6 @@ bool Transfer::writeConfigs(const Source& source)
             }
             ++m_result->replacedConfigurations;
         }
-        QString why;
         if (!addConfigRow(m_toDat, c.name, &why))
             return fail(QStringLiteral("The configuration %1 was refused by %2: %3.")
                             .arg(shown, m_toDat.shown(), why));
@@ -435,6 +449,38 @@ bool Transfer::writeConfigs(const Source& source)
         ++m_result->configurations;
         m_result->classes += int(c.classes.size());
     }
+    if (!store::journal::maxId(m_toDat, QStringLiteral("classdef"), &after, &why) ||
+        !store::journal::recordNewRows(m_toDat, schema::classdef(), before + 1, after, &why))
+        return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_toDat.shown(), why));
+    return true;
+}
+
+bool Transfer::configId(const QString& name, qint64* id, QString* error)
+{
+    QSqlQuery& q = statement(m_toDat);
+    q.prepare(QStringLiteral("select id from package where package_name = ?"));
+    q.addBindValue(name);
+    if (!q.exec() || !q.next()) {
+        *error = describeQuery(q);
+        return false;
+    }
+    *id = q.value(0).toLongLong();
+    q.finish();
+    return true;
+}
+
+bool Transfer::rowId(const schema::Table& t, const QVariant& key, qint64* id, QString* error)
+{
+    QSqlQuery& q = statement(m_toRef);
+    q.prepare(
+        QStringLiteral("select id from %1 where %2 = ?").arg(t.name, t.columns[idColumn(t)].name));
+    q.addBindValue(key);
+    if (!q.exec() || !q.next()) {
+        *error = describeQuery(q);
+        return false;
+    }
+    *id = q.value(0).toLongLong();
+    q.finish();
     return true;
 }
 
@@ -461,6 +507,11 @@ bool Transfer::writeTables()
             return QStringLiteral("The %1 row %2 %3")
                 .arg(t.name, t.columns[id].name, r[id].toString());
         };
+        // Added rows by the range of their ids, overwritten ones with their values before.
+        QString why;
+        qint64 before = 0, after = 0;
+        if (!store::journal::maxId(m_toRef, t.name, &before, &why))
+            return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_toRef.shown(), why));
         for (const Row* r : plan.add) {
             for (int k = 0; k < columns; ++k)
                 insert.bindValue(k, (*r)[k]);
@@ -470,7 +521,18 @@ bool Transfer::writeTables()
             if (!advance())
                 return false;
         }
+        if (!store::journal::maxId(m_toRef, t.name, &after, &why) ||
+            !store::journal::recordNewRows(m_toRef, t, before + 1, after, &why))
+            return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_toRef.shown(), why));
         for (const Row* r : plan.overwrite) {
+            qint64 rowKey = 0;
+            QList<QPair<QString, QVariant>> values;
+            for (int k = 0; k < columns; ++k)
+                values.append({t.columns[k].name, (*r)[k]});
+            if (!rowId(t, (*r)[id], &rowKey, &why) ||
+                !store::journal::recordOverwrite(m_toRef, t, rowKey, values, &why))
+                return fail(
+                    QStringLiteral("%1 cannot take the copy: %2.").arg(m_toRef.shown(), why));
             int place = 0;
             for (int k = 0; k < columns; ++k)
                 if (k != id)

@@ -308,6 +308,7 @@ bool OverviewModel::setCells(const QList<CellValue>& cells, QString* error)
         for (const overview::FieldChange& c : changed[i].changes)
             m_rows.setValue(changedRows[i], c.field, c.value);
     rowsChanged(changedRows);
+    emit cellsStored(changedRows);
     return true;
 }
 

@@ -70,6 +70,9 @@ public:
     // The value a text stands for in a column (parse), and the shown text of a cell.
     bool parseCell(int column, const QString& text, QVariant* value, QString* reason) const;
     QString cellText(int row, int column) const;
+    // Reads these rows again from the store and shows them: another change (an undo) wrote
+    // them.
+    void reread(const QList<int>& rows);
 
     qint64 classId(int row) const { return m_rows.id(row); }
     QVariant classNumber(int row) const;
@@ -82,6 +85,8 @@ public:
 signals:
     // A failure while reading the classes.
     void readFailed(const QString& message);
+    // Values of these rows were stored (one transaction of setCells).
+    void cellsStored(const QList<int>& rows);
     // setData refused a value: the message for the user and the text typed.
     void editRefused(const QModelIndex& index, const QString& message, const QString& typed);
 
@@ -89,7 +94,6 @@ private:
     QVariant editValue(int row, int column) const;
     qint64 setBits(int row, const overview::Column& c) const;
     bool change(const CellValue& cell, overview::ClassUpdate* update, QString* error) const;
-    void reread(const QList<int>& rows);
     void rowsChanged(const QList<int>& rows);
     int slotRank(const overview::Column& c, int row) const;
 

@@ -3,6 +3,7 @@
 #include "model/editor/OverviewColumns.h"
 #include "store/ClassRecord.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/RowUpdate.h"
 #include "store/Statement.h"
 #include "store/ValueText.h"
@@ -320,6 +321,9 @@ bool heldNumbers(Connection& dat, const QString& config, QSet<qint64>* held, QSt
 
 bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* error)
 {
+    // One change; a window's own command (Paste, Set for Selected) names it when it has one.
+    store::journal::Command command(dat, QStringLiteral("Edit"),
+                                    updates.isEmpty() ? QString() : updates.first().config);
     WriteTransaction transaction(dat);
     if (!transaction.begin(error))
         return false;

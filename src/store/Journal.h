@@ -1,0 +1,134 @@
+#pragma once
+
+#include "store/RowUpdate.h"
+#include "store/Schema.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class Connection;
+
+// The change journal of a store: every change a command of KIVO makes is recorded here, in
+// the transaction of the change itself, so a change and its record land together or not at
+// all. A change is one command (its name, when, who, the configuration it concerns) and the
+// rows it touched, each by its id: the columns it changed with the values before and after,
+// a new row's values, a deleted row's values. Rows many at a time are recorded cheaply: new
+// rows by the range of their ids (the rows themselves hold the values), the deleted classes
+// of a configuration copied whole into a table of their own. The journal is kept within a
+// bound (bound()); pruning it never touches the data.
+namespace store::journal {
+
+// The tables of the journal, made with the store and by the upgrade to the version that
+// brought them.
+QStringList createStatements(schema::Store store, schema::Dialect dialect);
+// The names the journal's tables and indexes take.
+QStringList names(schema::Store store);
+
+// Names the change that the writes made on the connection within its life record: one
+// command of the model. Without one, a write is named after what it does ("Edit weapon").
+class Command
+{
+public:
+    Command(const Connection& connection, const QString& name, const QString& configuration = {});
+    ~Command();
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    // The change is the undoing of another one.
+    void setReverts(qint64 change);
+
+private:
+    const Connection& m_connection;
+    QString m_name;
+    QString m_configuration;
+    qint64 m_reverts;
+};
+
+// The id of the change this connection recorded last (0 when none). A window takes it right
+// after a command succeeded and keeps it as its undo step.
+qint64 lastChange(const Connection& connection);
+
+// Opens a write transaction for a single write made outside one, so that the write and its
+// record land together; inside an open transaction it does nothing.
+class ImplicitWrite
+{
+public:
+    explicit ImplicitWrite(const Connection& connection);
+    ~ImplicitWrite();
+    ImplicitWrite(const ImplicitWrite&) = delete;
+    ImplicitWrite& operator=(const ImplicitWrite&) = delete;
+    bool begin(QString* error);
+    bool commit(QString* error);
+
+private:
+    const Connection& m_connection;
+    bool m_own = false;
+};
+
+// What a change records, each within the open write transaction of the change. The first
+// record of a transaction adds the change itself.
+// Columns of a row the change wrote, before and after.
+bool recordUpdate(const Connection& connection, const schema::Table& table, qint64 id,
+                  const QList<ColumnChange>& changes, QString* error);
+// A row the change added, with its values as they are now.
+bool recordInsert(const Connection& connection, const schema::Table& table, qint64 id,
+                  QString* error);
+// A row the change is about to overwrite with these values: the columns that differ, before
+// and after.
+bool recordOverwrite(const Connection& connection, const schema::Table& table, qint64 id,
+                     const QList<QPair<QString, QVariant>>& values, QString* error);
+// New rows by the range of their ids: their values are the rows themselves.
+bool recordNewRows(const Connection& connection, const schema::Table& table, qint64 first,
+                   qint64 last, QString* error);
+// A row the change is about to delete, kept whole: called before the delete.
+bool recordRemoval(const Connection& connection, const schema::Table& table, qint64 id,
+                   QString* error);
+// The classes of a configuration that the change is about to delete, kept whole.
+bool recordClassesRemoved(const Connection& connection, const QString& configuration,
+                          QString* error);
+// The classes kept by another change that this change brings back (as they were kept).
+bool recordClassesRestored(const Connection& connection, qint64 keptBy, QString* error);
+// The classes that this change is about to delete by a condition on classdef (with `?` for
+// each value), kept whole first.
+bool recordClassesRemovedWhere(const Connection& connection, const QString& condition,
+                               const QVariantList& values, QString* error);
+
+// The largest id a table's rows have (0 for none), for the range of the rows a change adds.
+bool maxId(const Connection& connection, const QString& table, qint64* id, QString* error);
+
+// The statement to insert rows under ids of their own: a server's identity columns take
+// them only when told to.
+QString insertKeepingIds(const Connection& connection, const QString& table, const QString& columns,
+                         const QString& rows);
+
+// Values as the journal keeps them: a JSON object of column names and values.
+QString encode(const QList<QPair<QString, QVariant>>& values);
+QList<QPair<QString, QVariant>> decode(const QString& text);
+
+// How much of the journal is kept: changes younger than maxAgeDays, or the newest maxChanges;
+// 0 for no bound of that kind. From KIVO_JOURNAL_KEEP ("90d" for days, "5000" for changes),
+// else the user's setting "journal/keep" in the same form, else 365 days.
+struct Bound
+{
+    int maxAgeDays = 0;
+    qint64 maxChanges = 0;
+};
+Bound bound();
+// Reads a bound written as "90d" or "5000"; false for anything else.
+bool parseBound(const QString& text, Bound* out);
+
+// Drops the changes beyond the bound from the journal, within the open transaction; the data
+// is never touched. On a server only a role that may delete journal rows prunes (its owner);
+// for any other it does nothing.
+bool prune(const Connection& connection, QString* error);
+
+// Called by WriteTransaction: before its commit (prunes when the transaction recorded a
+// change), after it (the change becomes lastChange() when it landed), and when it ends
+// without one.
+bool beforeCommit(const Connection& connection, QString* error);
+void afterCommit(const Connection& connection, bool landed);
+void began(const Connection& connection);
+
+} // namespace store::journal
