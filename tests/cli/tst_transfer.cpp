@@ -9,6 +9,7 @@
 #include "store/Database.h"
 #include "store/NameKey.h"
 #include "store/Schema.h"
+#include "store/ServerIdentity.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -211,6 +212,13 @@ bool addReferenceRows(Connection& ref, int seed)
                 {(1 << 24) + seed, QString("Haste"), 1});
 }
 
+// The files' stores and the server's, as push and pull take them.
+config::SyncStores sides(Stores& files, Stores& server)
+{
+    return {files.dat(), files.ref(), server.dat(), server.ref(),
+            store::server::identity(serverUri())};
+}
+
 // A progress that runs a step when the copy reports the given share of its work done.
 class Trigger : public Progress
 {
@@ -261,8 +269,8 @@ private slots:
     void failureLeavesBothTargets_data();
     void failureLeavesBothTargets();
     void pullFailureLeavesTheFiles();
-    void nulIsRefusedBeforeAnythingIsWritten_data();
-    void nulIsRefusedBeforeAnythingIsWritten();
+    void nulIsRefusedWithNothingWritten_data();
+    void nulIsRefusedWithNothingWritten();
     void commandLine_data();
     void commandLine();
     void manyClasses();
@@ -377,9 +385,7 @@ void TestTransfer::replaceReplacesWhole()
 
     config::TransferResult result;
     QString error;
-    QVERIFY2(config::transfer(files.dat(), files.ref(), server.dat(), server.ref(), true, nullptr,
-                              &result, &error),
-             qPrintable(error));
+    QVERIFY2(config::push(sides(files, server), true, nullptr, &result, &error), qPrintable(error));
     QCOMPARE(result.configurations, 2);
     QCOMPARE(result.replacedConfigurations, 1);
     QCOMPARE(result.classes, 3);
@@ -404,8 +410,7 @@ void TestTransfer::differingReferenceRow()
 
     config::TransferResult result;
     QString error;
-    QVERIFY(!config::transfer(files.dat(), files.ref(), server.dat(), server.ref(), false, nullptr,
-                              &result, &error));
+    QVERIFY(!config::push(sides(files, server), false, nullptr, &result, &error));
     QVERIFY(result.refusedPresent);
     QCOMPARE(error, QStringLiteral("The reference rows weapon w_id 2 (w_name is 'Shotgun' there, "
                                    "'Scattergun' here) and item i_id 4 (zn_enabled is 1 there, 0 "
@@ -415,9 +420,7 @@ void TestTransfer::differingReferenceRow()
     // The configuration, which nothing refused, did not land either.
     QCOMPARE(everything(server, true), before);
 
-    QVERIFY2(config::transfer(files.dat(), files.ref(), server.dat(), server.ref(), true, nullptr,
-                              &result, &error),
-             qPrintable(error));
+    QVERIFY2(config::push(sides(files, server), true, nullptr, &result, &error), qPrintable(error));
     QCOMPARE(result.referenceRows, 2);
     QCOMPARE(result.replacedReferenceRows, 2);
     QCOMPARE(result.unchangedReferenceRows, 26);
@@ -483,8 +486,7 @@ void TestTransfer::failureLeavesBothTargets()
                     [&] { return cancel ? false : pid < 0 || cutConnection(pid); });
     config::TransferResult result;
     QString error;
-    QVERIFY(!config::transfer(files.dat(), files.ref(), server.dat(), server.ref(), false, &trigger,
-                              &result, &error));
+    QVERIFY(!config::push(sides(files, server), false, &trigger, &result, &error));
     QVERIFY2(error.contains(message) && error.endsWith("Nothing was copied."), qPrintable(error));
     QCOMPARE(result.configurations, 0);
     QCOMPARE(result.referenceRows, 0);
@@ -521,7 +523,7 @@ void TestTransfer::pullFailureLeavesTheFiles()
     QCOMPARE(everything(files, true), before);
 }
 
-void TestTransfer::nulIsRefusedBeforeAnythingIsWritten_data()
+void TestTransfer::nulIsRefusedWithNothingWritten_data()
 {
     // A file keeps a NUL in a text; the server keeps none, and Qt's driver would cut the text
     // there without a word.
@@ -549,7 +551,7 @@ void TestTransfer::nulIsRefusedBeforeAnythingIsWritten_data()
            "cannot store.";
 }
 
-void TestTransfer::nulIsRefusedBeforeAnythingIsWritten()
+void TestTransfer::nulIsRefusedWithNothingWritten()
 {
     QFETCH(QString, store);
     QFETCH(QString, sql);
@@ -650,15 +652,13 @@ void TestTransfer::manyClasses()
     timer.start();
     config::TransferResult result;
     QString error;
-    QVERIFY2(config::transfer(files.dat(), files.ref(), server.dat(), server.ref(), false, nullptr,
-                              &result, &error),
+    QVERIFY2(config::push(sides(files, server), false, nullptr, &result, &error),
              qPrintable(error));
     const qint64 pushed = timer.restart();
     QCOMPARE(result.classes, 10000);
 
     Stores pulled = openStores(back.path(), {});
-    QVERIFY2(config::transfer(server.dat(), server.ref(), pulled.dat(), pulled.ref(), false,
-                              nullptr, &result, &error),
+    QVERIFY2(config::pull(sides(pulled, server), false, nullptr, &result, &error),
              qPrintable(error));
     const qint64 pulledMs = timer.elapsed();
     qInfo("10,000 classes: pushed in %lld ms, pulled in %lld ms", pushed, pulledMs);
