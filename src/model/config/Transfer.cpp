@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <list>
 #include <optional>
@@ -440,6 +441,8 @@ private:
     }
     bool advance(qint64 steps)
     {
+        if (m_checkOnly)
+            return true;
         const qint64 before = m_done;
         m_done += steps;
         if (m_progress && m_done / kProgressStep != before / kProgressStep &&
@@ -479,7 +482,7 @@ private:
             m_result->overwritten.append(what);
         ++m_result->overwrittenFields;
     }
-    bool writing() const { return m_conflictCount == 0 && m_present.isEmpty(); }
+    bool writing() const { return !m_checkOnly && m_conflictCount == 0 && m_present.isEmpty(); }
 
     bool checkSourceNames(const QList<ConfigRow>& configs);
     bool syncPair(const Pair& p);
@@ -500,6 +503,7 @@ private:
     bool writeTables();
     bool stillSound(Connection& c);
     bool refusal();
+    bool pass();
 
     const SyncStores& m_stores;
     bool m_push;
@@ -524,6 +528,10 @@ private:
     std::list<QSqlQuery> m_statements;
     qint64 m_done = 0;
     qint64 m_total = 0;
+    // A first pass that reads and checks and writes nothing, and the bases it found the
+    // source's configuration still the same as.
+    bool m_checkOnly = false;
+    QSet<qint64> m_settled;
 };
 
 bool Sync::checkSourceNames(const QList<ConfigRow>& configs)
@@ -735,7 +743,14 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
             const QByteArrayView v = values[std::size_t(k)];
             if (v == kNull) {
                 writer->addNull();
-            } else if (fields[k]->kind == schema::Kind::Text) {
+            } else if (fields[k]->kind != schema::Kind::Text) {
+                // A number is written by the store as digits and a sign, never escaped.
+                qint64 n = 0;
+                std::from_chars(v.data(), v.data() + v.size(), n);
+                writer->addInt(n);
+            } else if (!v.contains('\\')) {
+                writer->addText(QString::fromUtf8(v));
+            } else {
                 const QByteArray text = unescaped(v);
                 if (!takesNul && text.contains('\0'))
                     return fail(QStringLiteral("The field %1 of class %2 of the configuration %3 "
@@ -744,8 +759,6 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
                                     .arg(r->num)
                                     .arg(shown, m_targetDat.shown()));
                 writer->addText(QString::fromUtf8(text));
-            } else {
-                writer->addInt(unescaped(v).toLongLong());
             }
         }
         if (!writer->endRow())
@@ -944,11 +957,32 @@ bool Sync::mergeConfig(const Pair& p)
     const ConfigRow& s = *source(p);
     const ConfigRow* t = target(p);
     const BaseRow* b = p.base;
+    if (m_checkOnly && !t && !b) {
+        // New on the target: only its name can refuse it.
+        bool free = true;
+        if (!nameFree(s.name, nullptr, &free))
+            return false;
+        if (!free) {
+            m_result->refusedPresent = true;
+            m_present.append(quotedName(s.name));
+        }
+        return true;
+    }
     ClassRows srows, trows, brows;
     QString why;
     if (!readClasses(m_sourceDat, s.name, &srows, &why) ||
-        (t && !readClasses(m_targetDat, t->name, &trows, &why)) ||
         (b && !readBaseClasses(m_stores.localDat, b->id, &brows, &why)))
+        return fail(why + QLatin1Char('.'));
+    if (m_checkOnly && b && !m_replace && s.name == b->name && srows.size() == brows.size()) {
+        bool same = true;
+        for (std::size_t i = 0; same && i < srows.size(); ++i)
+            same = srows[i].num == brows[i].num && srows[i].fields == brows[i].fields;
+        if (same) {
+            m_settled.insert(b->id);
+            return true;
+        }
+    }
+    if (t && !readClasses(m_targetDat, t->name, &trows, &why))
         return fail(why + QLatin1Char('.'));
 
     if (b && !t) {
@@ -1203,38 +1237,19 @@ bool Sync::refusal()
     return fail(parts.join(QLatin1Char(' ')));
 }
 
-bool Sync::run()
+// Everything but the commits: reads both sides, checks, and writes unless m_checkOnly.
+bool Sync::pass()
 {
-    if (m_stores.server.isEmpty())
-        return fail(QStringLiteral("The server's URI cannot be read."));
-    // The write locks first: nobody adds a name or a row between the checks and the copy. A
-    // pull reads the server in one snapshot and locks nothing there.
-    WriteTransaction localDat(m_stores.localDat);
-    WriteTransaction serverDat(m_stores.serverDat);
-    WriteTransaction targetRef(m_targetRef);
-    std::optional<ReadSnapshot> sourceRef, serverRead;
-    QString why;
-    if (!localDat.begin(&why))
-        return fail(
-            QStringLiteral("%1 cannot be written: %2.").arg(m_stores.localDat.shown(), why));
-    if (m_push && !serverDat.begin(&why))
-        return fail(
-            QStringLiteral("%1 cannot be written: %2.").arg(m_stores.serverDat.shown(), why));
-    if (!m_push)
-        serverRead.emplace(m_stores.serverDat);
-    if (!targetRef.begin(&why))
-        return fail(QStringLiteral("%1 cannot be written: %2.").arg(m_targetRef.shown(), why));
-    sourceRef.emplace(m_sourceRef);
-
     QList<ConfigRow> local, server;
     QList<BaseRow> bases;
+    QString why;
     if (!readConfigs(m_stores.localDat, &local, &why) ||
         !readConfigs(m_stores.serverDat, &server, &why) ||
         !readBases(m_stores.localDat, m_stores.server, &bases, &why))
         return fail(why + QLatin1Char('.'));
     if (!checkSourceNames(m_push ? local : server))
         return false;
-    {
+    if (!m_checkOnly) {
         QSqlQuery count(m_sourceDat.db());
         if (!count.exec(QStringLiteral("select count(*) from classdef")) || !count.next())
             return fail(QStringLiteral("%1 cannot be read: %2.")
@@ -1243,7 +1258,7 @@ bool Sync::run()
     }
     if (!planTables())
         return false;
-    if (m_progress && !m_progress->advance(0, m_total))
+    if (m_progress && !m_checkOnly && !m_progress->advance(0, m_total))
         return cancelled();
 
     // Deletions first, so that a name or a class number they free can be taken.
@@ -1251,12 +1266,58 @@ bool Sync::run()
     std::stable_sort(all.begin(), all.end(), [this](const Pair& a, const Pair& b) {
         return (source(a) != nullptr) < (source(b) != nullptr);
     });
-    for (const Pair& p : all)
+    for (const Pair& p : all) {
+        // A configuration the source left as its base holds has nothing to send, whatever the
+        // target did meanwhile.
+        if (!m_checkOnly && p.base && source(p) && m_settled.contains(p.base->id))
+            continue;
         if (!syncPair(p))
             return false;
-    if (!refusal())
-        return false;
-    if (!writeTables())
+    }
+    return refusal();
+}
+
+bool Sync::run()
+{
+    if (m_stores.server.isEmpty())
+        return fail(QStringLiteral("The server's URI cannot be read."));
+    // The files are locked for the whole copy: what was read of them stays so until the end.
+    WriteTransaction localDat(m_stores.localDat);
+    QString why;
+    if (!localDat.begin(&why))
+        return fail(
+            QStringLiteral("%1 cannot be written: %2.").arg(m_stores.localDat.shown(), why));
+    if (m_push) {
+        // A push reads and checks everything without the server's write lock first: a refusal
+        // never keeps a teammate waiting, and the lock is held only by the last transaction,
+        // which checks again what it writes.
+        ReadSnapshot serverDat(m_stores.serverDat), serverRef(m_stores.serverRef),
+            localRef(m_stores.localRef);
+        m_checkOnly = true;
+        if (!pass())
+            return false;
+        m_checkOnly = false;
+        const QSet<qint64> settled = m_settled;
+        *m_result = TransferResult();
+        m_settled = settled;
+        m_tables.clear();
+        m_plans.clear();
+        m_differingRows.clear();
+    }
+    WriteTransaction serverDat(m_stores.serverDat);
+    WriteTransaction targetRef(m_targetRef);
+    std::optional<ReadSnapshot> sourceRef, serverRead;
+    if (m_push && !serverDat.begin(&why))
+        return fail(
+            QStringLiteral("%1 cannot be written: %2.").arg(m_stores.serverDat.shown(), why));
+    // A pull reads the server in one snapshot and locks nothing there.
+    if (!m_push)
+        serverRead.emplace(m_stores.serverDat);
+    if (!targetRef.begin(&why))
+        return fail(QStringLiteral("%1 cannot be written: %2.").arg(m_targetRef.shown(), why));
+    sourceRef.emplace(m_sourceRef);
+
+    if (!pass() || !writeTables())
         return false;
     if (m_progress && !m_progress->advance(m_total, m_total))
         return cancelled();
