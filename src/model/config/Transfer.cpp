@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <functional>
 #include <list>
 #include <optional>
 #include <vector>
@@ -204,16 +205,37 @@ QString shownValue(QByteArrayView v, schema::Kind kind)
 // The values of a row from the given column on, as a class's text.
 QByteArray encodeRow(const store::Statement& s, int first, int count)
 {
-    QByteArray out;
-    out.reserve(count * 4 + 32);
+    const QList<const classrecord::Field*>& fields = syncFields();
+    // Written straight into the text's bytes, which hold at most this much but for long
+    // texts: a number takes at most 20 characters.
+    QByteArray out(count * 24 + 64, Qt::Uninitialized);
+    qsizetype at = 0;
+    const auto room = [&](qsizetype n) {
+        if (at + n > out.size())
+            out.resize((at + n) * 2);
+    };
     for (int c = 0; c < count; ++c) {
+        room(24);
         if (c > 0)
-            out.append('\t');
-        if (s.isNull(first + c))
-            out.append(kNull);
-        else
-            appendEscaped(out, s.utf8(first + c));
+            out[at++] = '\t';
+        const int column = first + c;
+        if (s.isNull(column)) {
+            out[at++] = '\\';
+            out[at++] = 'N';
+        } else if (fields[c]->kind != schema::Kind::Text) {
+            // A number goes through no text of the store's: SQLite would make one for it.
+            const std::to_chars_result r =
+                std::to_chars(out.data() + at, out.data() + at + 21, s.int64(column));
+            at = r.ptr - out.data();
+        } else {
+            const QByteArrayView v = s.utf8(column);
+            out.truncate(at);
+            appendEscaped(out, v);
+            at = out.size();
+            out.resize(std::max(out.size(), at + 24));
+        }
     }
+    out.truncate(at);
     return out;
 }
 
@@ -491,8 +513,10 @@ private:
     bool mergeClasses(const QString& config, const ClassRows& s, const ClassRows& t,
                       const ClassRows* b, std::vector<qint64>* deletes,
                       std::vector<const ClassRow*>* inserts, std::vector<ClassRow>* merged);
+    // meanwhile runs while the target still takes the last rows sent.
     bool writeClasses(const QString& config, const std::vector<qint64>& deletes,
-                      const std::vector<const ClassRow*>& inserts);
+                      const std::vector<const ClassRow*>& inserts,
+                      const std::function<bool()>& meanwhile);
     bool keepBase(const Pair& p, qint64 localId, qint64 serverId, const QString& name,
                   const ClassRows& sourceRows, const ClassRows* baseRows);
     bool dropBase(const BaseRow& b);
@@ -693,7 +717,8 @@ bool Sync::keepBase(const Pair& p, qint64 localId, qint64 serverId, const QStrin
 }
 
 bool Sync::writeClasses(const QString& config, const std::vector<qint64>& deletes,
-                        const std::vector<const ClassRow*>& inserts)
+                        const std::vector<const ClassRow*>& inserts,
+                        const std::function<bool()>& meanwhile)
 {
     const QString shown = quotedName(config);
     if (!deletes.empty()) {
@@ -715,7 +740,7 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
         }
     }
     if (inserts.empty())
-        return true;
+        return meanwhile();
     QStringList columns{QStringLiteral("package_name"), QStringLiteral("class_num")};
     for (const classrecord::Field* f : syncFields())
         columns.append(f->name);
@@ -735,37 +760,35 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
         return fail(QStringLiteral("%1 was refused by %2: %3.")
                         .arg(cls, m_targetDat.shown(), writer->error()));
     };
+    // The class's text is the copy's own form of its values: the row goes as it stands.
+    QByteArray prefix;
+    appendEscaped(prefix, config.toUtf8());
+    prefix.append('\t');
+    QByteArray line;
     for (const ClassRow* r : inserts) {
-        splitFields(r->fields, &values);
-        writer->addText(config);
-        writer->addInt(r->num);
-        for (qsizetype k = 0; k < fields.size(); ++k) {
-            const QByteArrayView v = values[std::size_t(k)];
-            if (v == kNull) {
-                writer->addNull();
-            } else if (fields[k]->kind != schema::Kind::Text) {
-                // A number is written by the store as digits and a sign, never escaped.
-                qint64 n = 0;
-                std::from_chars(v.data(), v.data() + v.size(), n);
-                writer->addInt(n);
-            } else if (!v.contains('\\')) {
-                writer->addText(QString::fromUtf8(v));
-            } else {
-                const QByteArray text = unescaped(v);
-                if (!takesNul && text.contains('\0'))
+        if (!takesNul && r->fields.contains("\\0")) {
+            splitFields(r->fields, &values);
+            for (qsizetype k = 0; k < fields.size(); ++k)
+                if (fields[k]->kind == schema::Kind::Text && values[std::size_t(k)] != kNull &&
+                    unescaped(values[std::size_t(k)]).contains('\0'))
                     return fail(QStringLiteral("The field %1 of class %2 of the configuration %3 "
                                                "holds a NUL character, which %4 cannot store.")
                                     .arg(fields[k]->caption)
                                     .arg(r->num)
                                     .arg(shown, m_targetDat.shown()));
-                writer->addText(QString::fromUtf8(text));
-            }
         }
-        if (!writer->endRow())
+        line = prefix;
+        line.append(QByteArray::number(r->num));
+        line.append('\t');
+        line.append(r->fields);
+        if (!writer->addTextRow(line))
             return refused(writer->failedRow());
         if (!advance(1))
             return false;
     }
+    // The store takes the last rows meanwhile.
+    if (!meanwhile())
+        return false;
     if (!writer->finish())
         return refused(writer->failedRow());
     return true;
@@ -1041,15 +1064,22 @@ bool Sync::mergeConfig(const Pair& p)
         if (!renameTargetConfig(*t, name))
             return false;
     }
-    if (!writeClasses(name, deletes, inserts))
+    const qint64 localId = m_push ? s.id : targetId;
+    const qint64 serverId = m_push ? targetId : s.id;
+    const auto base = [&] {
+        return keepBase(p, localId, serverId, s.name, srows, b ? &brows : nullptr);
+    };
+    // A push keeps the base in the files while the server takes the last rows; a pull writes
+    // both into the files, one after the other.
+    const std::function<bool()> nothing = [] { return true; };
+    if (!writeClasses(name, deletes, inserts, m_push ? std::function<bool()>(base) : nothing) ||
+        (!m_push && !base()))
         return false;
     const bool changed = !t || name != t->name || !deletes.empty() || !inserts.empty();
     if (changed)
         ++m_result->configurations;
     m_result->classes += int(inserts.size());
-    const qint64 localId = m_push ? s.id : targetId;
-    const qint64 serverId = m_push ? targetId : s.id;
-    return keepBase(p, localId, serverId, s.name, srows, b ? &brows : nullptr);
+    return true;
 }
 
 bool Sync::syncPair(const Pair& p)
