@@ -512,9 +512,9 @@ bench_sync() {
   {
     echo ".bail on"
     echo "PRAGMA foreign_keys = ON;"
+    echo ".import --csv --schema temp '$d/out/packages.csv' csv_packages"
+    echo ".import --csv --schema temp '$d/out/classes.csv' csv_classes"
     echo "BEGIN IMMEDIATE;"
-    echo ".import --csv '$d/out/packages.csv' temp.csv_packages"
-    echo ".import --csv '$d/out/classes.csv' temp.csv_classes"
     echo "INSERT INTO package (package_name, package_key) SELECT package_name, package_key FROM temp.csv_packages;"
     echo "INSERT INTO classdef ($cols) SELECT $cols FROM temp.csv_classes;"
     echo "COMMIT;"
