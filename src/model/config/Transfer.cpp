@@ -203,12 +203,13 @@ QString shownValue(QByteArrayView v, schema::Kind kind)
 }
 
 // The values of a row from the given column on, as a class's text.
-QByteArray encodeRow(const store::Statement& s, int first, int count)
+// The text is made in out, which keeps its room from row to row, and copied at its size.
+QByteArray encodeRow(const store::Statement& s, int first, int count, QByteArray& out)
 {
     const QList<const classrecord::Field*>& fields = syncFields();
     // Written straight into the text's bytes, which hold at most this much but for long
     // texts: a number takes at most 20 characters.
-    QByteArray out(count * 24 + 64, Qt::Uninitialized);
+    out.resize(std::max<qsizetype>(out.size(), count * 24 + 64));
     qsizetype at = 0;
     const auto room = [&](qsizetype n) {
         if (at + n > out.size())
@@ -235,8 +236,7 @@ QByteArray encodeRow(const store::Statement& s, int first, int count)
             out.resize(std::max(out.size(), at + 24));
         }
     }
-    out.truncate(at);
-    return out;
+    return QByteArray(out.constData(), at);
 }
 
 bool readClasses(Connection& c, const QString& config, ClassRows* rows, QString* error)
@@ -249,9 +249,10 @@ bool readClasses(Connection& c, const QString& config, ClassRows* rows, QString*
     if (s->isValid()) {
         s->bindText(1, config);
         const int count = int(syncFields().size());
+        QByteArray scratch;
         store::Statement::Step step;
         while ((step = s->step()) == store::Statement::Step::Row)
-            rows->push_back({s->int64(0), int(s->int64(1)), encodeRow(*s, 2, count)});
+            rows->push_back({s->int64(0), int(s->int64(1)), encodeRow(*s, 2, count, scratch)});
         if (step == store::Statement::Step::Done)
             return true;
     }
