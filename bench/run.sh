@@ -2,7 +2,7 @@
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
 #   bench/run.sh [all | import | export | list | copy | memory | windows | instructions | overview | charts
-#                | server] ...
+#                | server | sync] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
 # (generated stores and files, default <build>/bench-work), KIVO_BENCH_RUNS (timed runs
@@ -521,10 +521,126 @@ bench_server() {
   trap - EXIT
 }
 
+# push and pull of 1,000,000 classes (100 configurations of 10,000) between a data directory
+# and a server of their own, against the bulk paths of the two stores: for a push psql's
+# \copy of the same rows into the server's tables, for a pull psql's \copy of them out to a
+# CSV file and the sqlite3 shell's .import of that file into the files' tables. The target
+# new (empty), the target as the base left it with every class changed on the source, and a
+# merge (every class changed in one field on each side).
+bench_sync() {
+  local d=$work/sync configs=100 total=1000000 cols psqlc psql uri empty_server forget rss line
+  rm -rf "$d" && mkdir -p "$d/out"
+  bash "$repo/tests/support/pg_server.sh" start "$d/pg" >/dev/null
+  trap 'bash "$repo/tests/support/pg_server.sh" stop "$work/sync/pg"' EXIT
+  eval "$(bash "$repo/tests/support/pg_server.sh" env "$d/pg")"
+  psql=$KIVO_PG_BIN/psql
+  [ -x "$psql" ] || psql=psql
+  PGHOST=$PGHOST PGPORT=$PGPORT PGUSER=$PGUSER "$KIVO_PG_BIN/createdb" kivo_sync
+  uri=$(bash "$repo/tests/support/pg_server.sh" uri "$d/pg" kivo_sync)
+  cli --server "$uri" list
+  psqlc="'$psql' -X -q -v ON_ERROR_STOP=1 -d '$uri'"
+  new_store "$d/empty"
+  new_store "$d/alice"
+  "$bin/kivo-bench-gen" store "$d/alice/kivo_dat.mdb" Team $configs $total
+  cols=$(columns_from 0)
+  sqlite3 -csv -header "$d/alice/kivo_dat.mdb" \
+    "SELECT package_name, package_key FROM package" >"$d/packages.csv"
+  sqlite3 -csv -header "$d/alice/kivo_dat.mdb" \
+    "SELECT $cols FROM classdef ORDER BY package_name, class_num" >"$d/classes.csv"
+  {
+    echo ".bail on"
+    echo "PRAGMA foreign_keys = ON;"
+    echo ".import --csv --schema temp '$d/out/packages.csv' csv_packages"
+    echo ".import --csv --schema temp '$d/out/classes.csv' csv_classes"
+    echo "BEGIN IMMEDIATE;"
+    echo "INSERT INTO package (package_name, package_key) SELECT package_name, package_key FROM temp.csv_packages;"
+    echo "INSERT INTO classdef ($cols) SELECT $cols FROM temp.csv_classes;"
+    echo "COMMIT;"
+  } >"$d/import.sql"
+  empty_server="$psqlc -c 'TRUNCATE kivo_dat.classdef, kivo_dat.package' -c 'VACUUM kivo_dat.classdef, kivo_dat.package'"
+  forget="sqlite3 '$d/alice/kivo_dat.mdb' 'DELETE FROM sync_base_class; DELETE FROM sync_base'"
+  local copy_in="$psqlc -1 -c \"\\\\copy kivo_dat.package (package_name, package_key) from '$d/packages.csv' csv header\" -c \"\\\\copy kivo_dat.classdef ($cols) from '$d/classes.csv' csv header\""
+  local copy_out="$psqlc -c \"\\\\copy (SELECT package_name, package_key FROM kivo_dat.package) to '$d/out/packages.csv' csv header\" -c \"\\\\copy (SELECT $cols FROM kivo_dat.classdef) to '$d/out/classes.csv' csv header\" && sqlite3 '$d/bob/kivo_dat.mdb' < '$d/import.sql'"
+  local fresh_bob="rm -rf '$d/bob' && cp -r '$d/empty' '$d/bob'"
+  local push="'$bin/kivo-cli' --data-dir '$d/alice' --server '$uri' push >/dev/null"
+  local pull="'$bin/kivo-cli' --data-dir '$d/bob' --server '$uri' pull >/dev/null"
+  local change_here="sqlite3 '$d/alice/kivo_dat.mdb' 'UPDATE classdef SET max_armor = max_armor % 1000 + 1'"
+  local change_there="$psqlc -c 'UPDATE kivo_dat.classdef SET max_speed = max_speed % 1000 + 1' -c 'VACUUM kivo_dat.classdef'"
+  hf_runs=${KIVO_BENCH_SYNC_RUNS:-3}
+
+  hf --export-json "$work/sync-push-new.json" \
+    --prepare "$empty_server" -n "psql: \\copy in" "$copy_in" \
+    --prepare "$empty_server; $forget" -n "kivo-cli push, the server empty" "$push"
+  ratios "$work/sync-push-new.json" "push of 1,000,000 classes into an empty server" --goal 1.25
+
+  hf --export-json "$work/sync-pull-new.json" \
+    --prepare "$fresh_bob" -n "psql: \\copy out, sqlite3 .import" "$copy_out" \
+    --prepare "$fresh_bob" -n "kivo-cli pull, the files empty" "$pull"
+  ratios "$work/sync-pull-new.json" "pull of 1,000,000 classes into empty files" --goal 1.25
+
+  # Every class changed on the source, the target as the base left it: Alice's base is that
+  # of her last push, Bob's that of his last pull.
+  hf --export-json "$work/sync-push-changed.json" \
+    --prepare "$empty_server" -n "psql: \\copy in" "$copy_in" \
+    --prepare "$empty_server; $forget; $push; $change_here" \
+    -n "kivo-cli push, every class changed here" "$push"
+  ratios "$work/sync-push-changed.json" "push of 1,000,000 changed classes" --goal 1.25
+  eval "$fresh_bob; $pull"
+  hf --export-json "$work/sync-pull-changed.json" \
+    --prepare "$fresh_bob" -n "psql: \\copy out, sqlite3 .import" "$copy_out" \
+    --prepare "$change_there" -n "kivo-cli pull, every class changed there" "$pull"
+  ratios "$work/sync-pull-changed.json" "pull of 1,000,000 changed classes" --goal 1.25
+
+  # A merge: one field of every class changed on each side.
+  hf --export-json "$work/sync-merge.json" \
+    --prepare "$empty_server" -n "psql: \\copy in" "$copy_in" \
+    --prepare "$empty_server; $forget; $push; $change_here; $change_there" \
+    -n "kivo-cli push, every class merged" "$push"
+  ratios "$work/sync-merge.json" "push of 1,000,000 classes merged" --goal 2
+
+  echo
+  echo "Peak memory (max RSS, median of 3), and the longest wait of a teammate's write"
+  rss=$(max_rss "$empty_server; $forget" "$bin/kivo-cli" --data-dir "$d/alice" --server "$uri" push)
+  sync_memory_line "push, the server empty" "$rss"
+  rss=$(max_rss "$fresh_bob" "$bin/kivo-cli" --data-dir "$d/bob" --server "$uri" pull)
+  sync_memory_line "pull, the files empty" "$rss"
+  rss=$(max_rss "$empty_server; $forget; $push; $change_here; $change_there" \
+    "$bin/kivo-cli" --data-dir "$d/alice" --server "$uri" push)
+  sync_memory_line "push, every class merged" "$rss"
+
+  # A writer that takes the configuration store's lock (0x4b49564f, 1) over and over while a
+  # push of every class changed runs: the longest it waited.
+  eval "$empty_server; $forget; $push; $change_here"
+  local start end longest=0 w pid
+  start=$(date +%s.%N)
+  "$bin/kivo-cli" --data-dir "$d/alice" --server "$uri" push >/dev/null &
+  pid=$!
+  while kill -0 $pid 2>/dev/null; do
+    w=$({ /usr/bin/time -f %e "$psql" -X -q -d "$uri" \
+      -c "BEGIN; SELECT pg_advisory_xact_lock(1263097423, 1); COMMIT" >/dev/null; } 2>&1 | tail -1)
+    longest=$(awk -v a="$longest" -v b="$w" 'BEGIN { print (b > a) ? b : a }')
+  done
+  wait $pid
+  end=$(date +%s.%N)
+  awk -v l="$longest" -v s="$start" -v e="$end" 'BEGIN {
+    printf "| A teammate'"'"'s write during a push | 1,000,000 changed classes | waited %.1f s of %.1f s | | | | | |\n", l, e - s }' |
+    tee -a "$summary"
+
+  bash "$repo/tests/support/pg_server.sh" stop "$d/pg"
+  trap - EXIT
+}
+
+sync_memory_line() {
+  local line
+  line=$(awk -v r="$2" -v w="$1" 'BEGIN { printf "| Peak memory, %s | 1,000,000 classes | %.1f MiB | | < 64 MiB |", w, r / 1024 }')
+  if [ "$2" -lt 65536 ]; then line="$line ok | | |"; else line="$line MISSED | | |"; misses=$((misses + 1)); fi
+  echo "$line" | tee -a "$summary"
+}
+
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export list copy memory windows instructions overview charts chart server)
+  [ "${what[0]}" = all ] && what=(import export list copy memory windows instructions overview charts chart server sync)
   ensure_tools
   build_programs
   mkdir -p "$work"

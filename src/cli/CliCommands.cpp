@@ -13,6 +13,7 @@
 #include "model/classfile/Show.h"
 #include "model/config/ConfigCommands.h"
 #include "model/config/Transfer.h"
+#include "store/ServerIdentity.h"
 #include "store/ServerStore.h"
 
 #include <QCommandLineParser>
@@ -262,8 +263,30 @@ bool cmdLint(Env& e, QString* error)
     return true;
 }
 
+// diff NAME: the files' configuration against its copy on the server.
+bool diffWithServer(Env& e, QString* error)
+{
+    model::Stores files(e.dir.path), onServer(e.dir.path);
+    onServer.Server = e.server;
+    const bool opened = onServer.openStores(error) && files.openStores(error);
+    e.notes += files.UpgradeNotes;
+    if (!opened)
+        return false;
+    QStringList lines;
+    if (!config::diffWithServer({*files.DatDB, *files.RefDB, *onServer.DatDB, *onServer.RefDB,
+                                 store::server::identity(e.server)},
+                                e.args[0], &lines, error))
+        return false;
+    for (const QString& line : lines)
+        e.out.print(line + QLatin1Char('\n'));
+    e.code = lines.isEmpty() ? 0 : 1;
+    return true;
+}
+
 bool cmdDiff(Env& e, QString* error)
 {
+    if (e.args.size() == 1)
+        return diffWithServer(e, error);
     // The stores are opened only for a configuration: two files need none.
     model::Stores m(e.dir.path);
     m.Server = e.server;
@@ -307,27 +330,56 @@ QString transferCounts(const config::TransferResult& r)
     return text;
 }
 
+QString counted(int n, const QString& one, const QString& many)
+{
+    return n == 1 ? one : many.arg(n);
+}
+
 // What else the copy did, in parentheses at the end of its line; empty when nothing.
 QString transferNotes(const config::TransferResult& r)
 {
     QStringList notes;
+    if (r.mergedClasses > 0)
+        notes << counted(r.mergedClasses, QStringLiteral("1 class"), QStringLiteral("%1 classes")) +
+                     QStringLiteral(" merged");
+    if (r.renamedConfigurations > 0)
+        notes << counted(r.renamedConfigurations, QStringLiteral("1 configuration"),
+                         QStringLiteral("%1 configurations")) +
+                     QStringLiteral(" renamed");
+    if (r.deletedConfigurations > 0)
+        notes << counted(r.deletedConfigurations, QStringLiteral("1 configuration"),
+                         QStringLiteral("%1 configurations")) +
+                     QStringLiteral(" deleted");
+    if (r.deletedClasses > 0)
+        notes << counted(r.deletedClasses, QStringLiteral("1 class"),
+                         QStringLiteral("%1 classes")) +
+                     QStringLiteral(" deleted");
     if (r.replacedConfigurations > 0)
-        notes << QStringLiteral("%1 replaced")
-                     .arg(r.replacedConfigurations == 1
-                              ? QStringLiteral("1 configuration")
-                              : QStringLiteral("%1 configurations").arg(r.replacedConfigurations));
+        notes << counted(r.replacedConfigurations, QStringLiteral("1 configuration"),
+                         QStringLiteral("%1 configurations")) +
+                     QStringLiteral(" replaced");
     if (r.replacedReferenceRows > 0)
-        notes << QStringLiteral("%1 overwritten")
-                     .arg(r.replacedReferenceRows == 1
-                              ? QStringLiteral("1 reference row")
-                              : QStringLiteral("%1 reference rows").arg(r.replacedReferenceRows));
+        notes << counted(r.replacedReferenceRows, QStringLiteral("1 reference row"),
+                         QStringLiteral("%1 reference rows")) +
+                     QStringLiteral(" overwritten");
     if (r.unchangedReferenceRows > 0)
-        notes << QStringLiteral("%1 already there")
-                     .arg(r.unchangedReferenceRows == 1
-                              ? QStringLiteral("1 reference row")
-                              : QStringLiteral("%1 reference rows").arg(r.unchangedReferenceRows));
+        notes << counted(r.unchangedReferenceRows, QStringLiteral("1 reference row"),
+                         QStringLiteral("%1 reference rows")) +
+                     QStringLiteral(" already there");
     return notes.isEmpty() ? QString()
                            : QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
+}
+
+// What --replace overwrote of the target's own changes, a line each, before the summary.
+void printOverwritten(Env& e, const config::TransferResult& r)
+{
+    for (const QString& line : r.overwritten)
+        e.out.print(QStringLiteral("Overwritten: %1\n").arg(msgtext::escaped(line)));
+    const qint64 more = r.overwrittenFields - r.overwritten.size();
+    if (more > 0)
+        e.out.print(QStringLiteral("and %1 more overwritten (kivo-cli diff NAME lists every "
+                                   "difference before a push or pull)\n")
+                        .arg(more));
 }
 
 bool transferFailed(const config::TransferResult& r, QString* error)
@@ -337,12 +389,18 @@ bool transferFailed(const config::TransferResult& r, QString* error)
     return false;
 }
 
+config::SyncStores syncStores(Env& e)
+{
+    return {*e.m->DatDB, *e.m->RefDB, *e.remote->DatDB, *e.remote->RefDB,
+            store::server::identity(e.server)};
+}
+
 bool cmdPush(Env& e, QString* error)
 {
     config::TransferResult r;
-    if (!config::transfer(*e.m->DatDB, *e.m->RefDB, *e.remote->DatDB, *e.remote->RefDB, e.replace,
-                          nullptr, &r, error))
+    if (!config::push(syncStores(e), e.replace, nullptr, &r, error))
         return transferFailed(r, error);
+    printOverwritten(e, r);
     e.report(QStringLiteral("Pushed %1 to %2 and %3 on %4%5.\n")
                  .arg(transferCounts(r), store::server::schemaName(schema::Store::Config),
                       store::server::schemaName(schema::Store::Reference), msgtext::shown(e.server),
@@ -353,9 +411,9 @@ bool cmdPush(Env& e, QString* error)
 bool cmdPull(Env& e, QString* error)
 {
     config::TransferResult r;
-    if (!config::transfer(*e.remote->DatDB, *e.remote->RefDB, *e.m->DatDB, *e.m->RefDB, e.replace,
-                          nullptr, &r, error))
+    if (!config::pull(syncStores(e), e.replace, nullptr, &r, error))
         return transferFailed(r, error);
+    printOverwritten(e, r);
     e.report(QStringLiteral("Pulled %1 from %2 and %3 on %4 into %5%6.\n")
                  .arg(transferCounts(r), store::server::schemaName(schema::Store::Config),
                       store::server::schemaName(schema::Store::Reference), msgtext::shown(e.server),
@@ -452,12 +510,14 @@ const QList<Command>& commands()
          cmdLint,
          2},
         {QStringLiteral("diff"),
-         {QStringLiteral("A"), QStringLiteral("B")},
-         {},
+         {QStringLiteral("A")},
+         {QStringLiteral("B")},
          {},
          Needs::DataDir,
          {QStringLiteral("print what tells A and B apart as a class file carries"),
-          QStringLiteral("them; A and B are each a configuration or a class file")},
+          QStringLiteral("them; A and B are each a configuration or a class file;"),
+          QStringLiteral("with A alone, the files' configuration A against its"),
+          QStringLiteral("copy on the server, field by field")},
          cmdDiff,
          2},
         {QStringLiteral("chart"),
@@ -509,8 +569,9 @@ const QString kDetails = QStringLiteral(
     "                             postgresql://user@host:5432/kivo?sslmode=require\n"
     "                             (the password from PGPASSWORD or ~/.pgpass, never in URI)\n"
     "  --plain                    export: write the plain form instead of the scrambled one\n"
-    "  --replace                  push, pull: replace a configuration of the same name and\n"
-    "                             overwrite a reference row of the same identifier\n"
+    "  --replace                  push, pull: make the target's copy of a configuration\n"
+    "                             the source's whole, and overwrite a reference row of the\n"
+    "                             same identifier; prints what it overwrote\n"
     "  --kind KIND                chart: limits (health, armor, speed), ammo (the six\n"
     "                             ammunition limits) or weapons (who carries which)\n"
     "  --page N                   chart: only the Nth page of 40 classes (1 is the first),\n"
@@ -530,12 +591,18 @@ const QString kDetails = QStringLiteral(
     "kivo.ini stays in the data directory. Missing stores are created on the server.\n"
     "\n"
     "push and pull need a server (--server URI or KIVO_SERVER) and copy between it and the\n"
-    "data directory's files. Everything is checked before anything is written, and each\n"
-    "target store is written in one transaction: a name or a row refused, a value the\n"
-    "target refuses, a cancel or a lost connection leave both targets as they were. The\n"
-    "configurations and the reference rows are two stores with a commit each; the\n"
-    "reference rows commit first, and should the configurations' commit then fail, they\n"
-    "stay (the message says so): running the command again copies the configurations.\n"
+    "data directory's files. A pull keeps what it pulled as the base of each configuration\n"
+    "(a base per server); push and pull compare it with both copies, class by class (by\n"
+    "class number) and field by field: what changed on one side lands, changes of other\n"
+    "fields on both sides merge, and the same field changed on both sides refuses the copy,\n"
+    "naming each class, field and value. A configuration without a base whose name the\n"
+    "target has is refused, as is a differing reference row: --replace overwrites them and\n"
+    "prints what of the target's own it overwrote before the summary. Each target store\n"
+    "lands in one transaction, checked inside it: a refusal, a value the target refuses, a\n"
+    "cancel or a lost connection leave every store as it was. The configurations and the\n"
+    "reference rows are two stores with a commit each; the reference rows commit first,\n"
+    "and should the configurations' commit then fail, they stay (the message says so):\n"
+    "running the command again copies the configurations.\n"
     "\n"
     "show writes the plain file byte for byte into a file or a pipe, and to a terminal\n"
     "each line with its control characters escaped.\n"
@@ -547,6 +614,11 @@ const QString kDetails = QStringLiteral(
     "class name, \"only in A\" or \"only in B\". A diff argument is - (a class file on\n"
     "standard input), a class file when a file of that path exists or it ends in .class,\n"
     "and otherwise a configuration name. Control characters in values print escaped.\n"
+    "diff A alone (with a server) compares the files' configuration A with its copy on the\n"
+    "server by class number: class number, class name, field, value here, value on the\n"
+    "server, and who changed it since the base (changed here, changed on the server,\n"
+    "changed on both sides, no base); a class one side lacks: class number, class name,\n"
+    "\"only here\" or \"only on the server\".\n"
     "\n"
     "Exit status: 0 done; 1 failed, with one line on standard error saying why, and nothing\n"
     "changed; 1 also when standard output cannot be written, and then the line says whether\n"
@@ -651,6 +723,11 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
     if (QString why; command->options.contains(kKindOption) &&
                      !clichart::checkRequest(parser.value(kind), args[1], &why))
         return wrongUsage(err, why);
+    if (command->name == QLatin1String("diff") && args.size() == 1 && !parser.isSet(server) &&
+        qEnvironmentVariable("KIVO_SERVER").isEmpty())
+        return wrongUsage(err, QStringLiteral("diff A alone compares the configuration A with "
+                                              "its copy on the server: give --server URI or set "
+                                              "KIVO_SERVER, or give B."));
     if (parser.isSet(dataDir) && parser.value(dataDir).isEmpty())
         return wrongUsage(err, QStringLiteral("--data-dir needs a directory."));
     if (parser.isSet(server) && parser.value(server).isEmpty())

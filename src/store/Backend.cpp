@@ -89,6 +89,42 @@ std::unique_ptr<Statement> Backend::failedStatement(const QString& why)
     return std::make_unique<FailedStatement>(why);
 }
 
+bool RowWriter::addTextRow(QByteArrayView row)
+{
+    // Each value on its own; a store reads a number given as text by its column's type. A
+    // NUL, which no server holds, may come from a file as \0.
+    QByteArray value;
+    qsizetype at = 0;
+    for (;;) {
+        qsizetype end = row.indexOf('\t', at);
+        if (end < 0)
+            end = row.size();
+        const QByteArrayView v = row.sliced(at, end - at);
+        if (v == QByteArrayView("\\N")) {
+            addNull();
+        } else {
+            value.clear();
+            for (qsizetype i = 0; i < v.size(); ++i) {
+                if (v[i] != '\\' || i + 1 == v.size()) {
+                    value.append(v[i]);
+                    continue;
+                }
+                const char c = v[++i];
+                value.append(c == 't'   ? '\t'
+                             : c == 'n' ? '\n'
+                             : c == 'r' ? '\r'
+                             : c == '0' ? '\0'
+                                        : c);
+            }
+            addText(QString::fromUtf8(value));
+        }
+        if (end == row.size())
+            break;
+        at = end + 1;
+    }
+    return endRow();
+}
+
 std::unique_ptr<RowWriter> Backend::failedRowWriter(const QString& why)
 {
     return std::make_unique<FailedRowWriter>(why);

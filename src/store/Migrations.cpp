@@ -325,6 +325,54 @@ bool journalTables(QSqlDatabase& db, schema::Store which, QString* error)
     return true;
 }
 
+// Version 6: the tables of the sync bases, as that version made them.
+const QStringList kSyncBaseTables = {QStringLiteral("sync_base"),
+                                     QStringLiteral("sync_base_class")};
+
+QString syncBasesLacking(const StoreText& text, schema::Store)
+{
+    for (const QString& t : kSyncBaseTables)
+        if (!text.tables.contains(t))
+            return QStringLiteral("the table \"%1\" is missing").arg(t);
+    return {};
+}
+
+QString syncBasesUnfit(const StoreText& text, schema::Store)
+{
+    for (const QString& t : kSyncBaseTables)
+        if (text.names.contains(t))
+            return QStringLiteral("the name \"%1\", which version 6 gives a table, is taken")
+                .arg(t);
+    return {};
+}
+
+bool syncBases(QSqlDatabase& db, schema::Store which, QString* error)
+{
+    if (which != schema::Store::Config)
+        return true;
+    const QStringList statements = {
+        QStringLiteral("CREATE TABLE sync_base (\n"
+                       "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                       "  server TEXT NOT NULL,\n"
+                       "  local_id INTEGER NOT NULL,\n"
+                       "  server_id INTEGER NOT NULL,\n"
+                       "  package_name TEXT NOT NULL,\n"
+                       "  UNIQUE (server, local_id),\n"
+                       "  UNIQUE (server, server_id)\n"
+                       ")"),
+        QStringLiteral("CREATE TABLE sync_base_class (\n"
+                       "  base_id INTEGER NOT NULL REFERENCES sync_base (id) ON DELETE "
+                       "CASCADE,\n"
+                       "  class_num INTEGER NOT NULL,\n"
+                       "  fields TEXT NOT NULL,\n"
+                       "  PRIMARY KEY (base_id, class_num)\n"
+                       ") WITHOUT ROWID")};
+    for (const QString& sql : statements)
+        if (!exec(db, sql, error))
+            return false;
+    return true;
+}
+
 } // namespace
 
 const QList<Migration>& migrations()
@@ -358,6 +406,16 @@ const QList<Migration>& migrations()
          journalLacking,
          journalUnfit,
          journalTables},
+        // Configurations configured before it have no base: their first push or pull finds
+        // a name the other side holds and is refused, as before.
+        {6,
+         QStringLiteral("the base of each configuration pulled from a server"),
+         {},
+         schema::Store::Config,
+         syncBasesLacking,
+         syncBasesUnfit,
+         syncBases,
+         true},
     };
     return all;
 }
@@ -365,6 +423,15 @@ const QList<Migration>& migrations()
 int currentVersion()
 {
     return migrations().isEmpty() ? 1 : migrations().last().version;
+}
+
+int serverVersion()
+{
+    int version = 1;
+    for (const Migration& m : migrations())
+        if (!m.filesOnly)
+            version = m.version;
+    return version;
 }
 
 QStringList columnsAt(const schema::Table& table, int version)

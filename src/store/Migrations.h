@@ -44,6 +44,9 @@ struct Migration
     // the references of other tables alone (legacy_alter_table); the store is one of
     // `store`'s kind. A step that has nothing to change in that kind of store does nothing.
     bool (*run)(QSqlDatabase& db, schema::Store store, QString* error);
+    // A step that changes the files alone: a server store is not of another version for the
+    // want of it.
+    bool filesOnly = false;
 };
 
 // The steps in order, from version 2 on.
@@ -51,6 +54,9 @@ const QList<Migration>& migrations();
 
 // The version this program creates and works on.
 int currentVersion();
+
+// The version of a server store: the last step that changes the server's stores too.
+int serverVersion();
 
 // The columns (besides the key "id") a store of the given version has in the table: the
 // schema's, without those that later steps add.

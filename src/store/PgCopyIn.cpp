@@ -129,6 +129,13 @@ bool PgCopyIn::endRow()
     return m_buffer.size() < kCopyChunk || send();
 }
 
+bool PgCopyIn::addTextRow(QByteArrayView row)
+{
+    separate();
+    m_buffer.append(row.data(), std::size_t(row.size()));
+    return endRow();
+}
+
 bool PgCopyIn::finish()
 {
     if (!m_open) {

@@ -29,6 +29,8 @@ public:
     void addInt(qint64 value) override;
     void addText(const QString& text) override;
     bool endRow() override;
+    // The row is the copy's own text form: it goes in as it is.
+    bool addTextRow(QByteArrayView row) override;
 
     bool finish() override;
     qint64 failedRow() const override { return m_failedRow; }

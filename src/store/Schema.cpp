@@ -259,7 +259,34 @@ QStringList createStatements(Store store, Dialect dialect)
         out.append(t->indexes);
     }
     out.append(store::journal::createStatements(store, dialect));
+    if (store == Store::Config && dialect == Dialect::Sqlite)
+        out.append(syncBaseStatements());
     return out;
+}
+
+QStringList syncBaseStatements()
+{
+    // A base belongs to a configuration of this store and one of the server's, each by its
+    // id, which a rename keeps and nothing gives again: a base outlives a delete on either
+    // side, which is how a push or pull tells a deleted configuration from one never there.
+    // Its classes hold their fields (all but the configuration's name and the class number)
+    // as one text, each value as the server's copy format writes it: compared by its bytes.
+    return {QStringLiteral("CREATE TABLE sync_base (\n"
+                           "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                           "  server TEXT NOT NULL,\n"
+                           "  local_id INTEGER NOT NULL,\n"
+                           "  server_id INTEGER NOT NULL,\n"
+                           "  package_name TEXT NOT NULL,\n"
+                           "  UNIQUE (server, local_id),\n"
+                           "  UNIQUE (server, server_id)\n"
+                           ")"),
+            QStringLiteral("CREATE TABLE sync_base_class (\n"
+                           "  base_id INTEGER NOT NULL REFERENCES sync_base (id) ON DELETE "
+                           "CASCADE,\n"
+                           "  class_num INTEGER NOT NULL,\n"
+                           "  fields TEXT NOT NULL,\n"
+                           "  PRIMARY KEY (base_id, class_num)\n"
+                           ") WITHOUT ROWID")};
 }
 
 QStringList defaultRowStatements(Store store)

@@ -69,7 +69,11 @@ enum class Dialect
 
 // Statements that create an empty store, and those that add its default rows (the same on
 // both dialects).
+// The files' configuration store also gets the tables of the sync bases (syncBaseStatements).
 QStringList createStatements(Store store, Dialect dialect = Dialect::Sqlite);
+// The tables in which a configuration store of the files keeps what it last pulled from or
+// pushed to each server: the base of the next push and pull. Only files have them.
+QStringList syncBaseStatements();
 QStringList defaultRowStatements(Store store);
 
 // The 59 columns of classdef that a class consists of, in table order.

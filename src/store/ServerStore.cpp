@@ -104,7 +104,7 @@ QStringList schemaStatements(schema::Store store)
     out << QStringLiteral("CREATE TABLE %1 (version INTEGER NOT NULL)").arg(versionTable())
         << QStringLiteral("INSERT INTO %1 (version) VALUES (%2)")
                .arg(versionTable())
-               .arg(currentVersion());
+               .arg(serverVersion());
     out << schema::defaultRowStatements(store);
     if (store == schema::Store::Config)
         out << QStringLiteral("CREATE FUNCTION %1.configurations_changed() RETURNS trigger "
@@ -168,7 +168,7 @@ bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why
         *why = QStringLiteral("its version %1 is none of KIVO's").arg(*version);
         return true;
     }
-    if (*version > currentVersion())
+    if (*version > serverVersion())
         return true; // told by the caller
     for (const schema::Table* t : schema::tables(store)) {
         if (!columns.contains(t->name)) {
@@ -198,26 +198,26 @@ bool isStore(QSqlDatabase& db, schema::Store store, QString* error)
         *error = QStringLiteral("it is not a KIVO store (%1)").arg(why);
         return false;
     }
-    if (version > currentVersion()) {
+    if (version > serverVersion()) {
         *error = QStringLiteral("it was made by a newer KIVO: it is a store of version %1, and "
                                 "this program knows the versions up to %2. It was left "
                                 "unchanged.")
                      .arg(version)
-                     .arg(currentVersion());
+                     .arg(serverVersion());
         return false;
     }
     // A server store begins at version 4, the version of the first program that could make
     // one; the steps before it are for files only. A later one is the owner's to make: the
     // authors have no right to change the tables.
-    if (version >= kFirstServerVersion && version < currentVersion()) {
+    if (version >= kFirstServerVersion && version < serverVersion()) {
         *error = QStringLiteral("it is a store of version %1, and this program works on version "
                                 "%2: the owner of the stores upgrades them with \"kivo-cli "
                                 "--server URI upgrade\". It was left unchanged.")
                      .arg(version)
-                     .arg(currentVersion());
+                     .arg(serverVersion());
         return false;
     }
-    if (version < currentVersion()) {
+    if (version < serverVersion()) {
         *error = QStringLiteral("it records version %1, which no server store can have; it was "
                                 "left unchanged")
                      .arg(version);

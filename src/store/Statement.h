@@ -106,6 +106,10 @@ public:
     virtual void addText(const QString& text) = 0;
     // False when the row was refused or the rows cannot be sent; error() says why.
     virtual bool endRow() = 0;
+    // A whole row at once, in the text form of a server's copy: the values separated by tabs,
+    // \N for none, a backslash before a backslash, and \t, \n, \r and \0 for a tab, a line
+    // feed, a carriage return and a NUL. A number is its digits. Then as endRow().
+    virtual bool addTextRow(QByteArrayView row);
 
     // Lands the rows given so far. False when the store refused them, with its message in
     // error().

@@ -210,8 +210,12 @@ void TestChecks::diff_data()
     QTest::newRow("standard input on both sides")
         << QByteArray() << QStringList{"diff", "-", "-"} << 2 << QByteArray()
         << QByteArray("kivo-cli: Standard input (-) can be one side of diff only.\n");
-    QTest::newRow("one argument") << QByteArray() << QStringList{"diff", "Alpha"} << 2
-                                  << QByteArray() << QByteArray("kivo-cli: diff is missing B");
+    // One argument compares with the server's copy (tst_transfer), which needs a server.
+    if (!testserver::active())
+        QTest::newRow("one argument, no server")
+            << QByteArray() << QStringList{"diff", "Alpha"} << 2 << QByteArray()
+            << QByteArray("kivo-cli: diff A alone compares the configuration A with its copy "
+                          "on the server: give --server URI or set KIVO_SERVER, or give B.");
 }
 
 void TestChecks::diff()

@@ -9,13 +9,23 @@
 #include "store/Database.h"
 #include "store/NameKey.h"
 #include "store/Schema.h"
+#include "store/ServerIdentity.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <QTemporaryDir>
 
 #include <functional>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 // push and pull between the files of a data directory and the server named by KIVO_SERVER.
 // Every case starts from empty server stores (both schemas dropped), so KIVO_SERVER must name
@@ -211,6 +221,13 @@ bool addReferenceRows(Connection& ref, int seed)
                 {(1 << 24) + seed, QString("Haste"), 1});
 }
 
+// The files' stores and the server's, as push and pull take them.
+config::SyncStores sides(Stores& files, Stores& server)
+{
+    return {files.dat(), files.ref(), server.dat(), server.ref(),
+            store::server::identity(serverUri())};
+}
+
 // A progress that runs a step when the copy reports the given share of its work done.
 class Trigger : public Progress
 {
@@ -245,6 +262,106 @@ bool cutConnection(qint64 pid)
     return other && exec(*other, "select pg_terminate_backend(?)", {pid});
 }
 
+// kivo-cli itself, run as a user runs it, with what it printed and its peak memory.
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+    qint64 peakKiB = 0;
+};
+
+QString cliProgram()
+{
+    const QString fromCtest = qEnvironmentVariable("KIVO_CLI");
+    return fromCtest.isEmpty() ? QStringLiteral(KIVO_CLI_BUILT) : fromCtest;
+}
+
+Run program(const QString& dataDir, const QStringList& args)
+{
+    Run r;
+    QTemporaryDir tmp;
+    const QByteArray outPath = tmp.filePath("out").toLocal8Bit();
+    const QByteArray errPath = tmp.filePath("err").toLocal8Bit();
+    const QByteArray peakPath = tmp.filePath("peak").toLocal8Bit();
+    QList<QByteArray> words{
+        KIVO_PEAK_MEMORY,      peakPath,   cliProgram().toLocal8Bit(), "--data-dir",
+        dataDir.toLocal8Bit(), "--server", serverUri().toLocal8Bit()};
+    for (const QString& a : args)
+        words << a.toUtf8();
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&files, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
+        return r;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return r;
+    r.code = WEXITSTATUS(status);
+    QFile out(tmp.filePath("out")), err(tmp.filePath("err")), peak(tmp.filePath("peak"));
+    if (peak.open(QIODevice::ReadOnly))
+        r.peakKiB = peak.readAll().trimmed().toLongLong();
+    if (out.open(QIODevice::ReadOnly))
+        r.out = QString::fromUtf8(out.readAll());
+    if (err.open(QIODevice::ReadOnly))
+        r.err = QString::fromUtf8(err.readAll());
+    return r;
+}
+
+// Statements separated by semicolons, on the store given.
+bool script(Connection& c, const QString& sql)
+{
+    for (const QString& statement : sql.split(';', Qt::SkipEmptyParts))
+        if (!statement.trimmed().isEmpty() && !exec(c, statement.trimmed()))
+            return false;
+    return true;
+}
+
+// The rows a query gives, their columns joined by '|', the rows by ','.
+QString answer(Connection& c, const QString& sql)
+{
+    QSqlQuery q(c.db());
+    if (!q.exec(sql))
+        return QStringLiteral("unreadable: ") + q.lastError().text();
+    QStringList rows;
+    while (q.next()) {
+        QStringList row;
+        for (int k = 0; k < q.record().count(); ++k)
+            row << q.value(k).toString();
+        rows << row.join('|');
+    }
+    return rows.join(',');
+}
+
+// Alice's configuration Alpha of three classes (health 100 and armor 50 each), pushed to the
+// server and pulled by Bob into his own files.
+bool pushedAndPulled(const TempDataDir& alice, const TempDataDir& bob)
+{
+    {
+        Stores files = openStores(alice.path(), {});
+        if (!addConfig(files.dat(), "Alpha", 3, 0) ||
+            !exec(files.dat(), "update classdef set max_health = 100, max_armor = 50"))
+            return false;
+    }
+    const Run pushed = program(alice.path(), {"push"});
+    const Run pulled = program(bob.path(), {"pull"});
+    if (pushed.code != 0 || pulled.code != 0) {
+        qWarning() << pushed.err << pulled.err;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestTransfer : public QObject
@@ -261,11 +378,17 @@ private slots:
     void failureLeavesBothTargets_data();
     void failureLeavesBothTargets();
     void pullFailureLeavesTheFiles();
-    void nulIsRefusedBeforeAnythingIsWritten_data();
-    void nulIsRefusedBeforeAnythingIsWritten();
+    void nulIsRefusedWithNothingWritten_data();
+    void nulIsRefusedWithNothingWritten();
     void commandLine_data();
     void commandLine();
     void manyClasses();
+    void teamOfTwo_data();
+    void teamOfTwo();
+    void pullTakesTheServersChanges();
+    void replaceSaysWhatItOverwrote();
+    void diffAgainstTheServer();
+    void hundredThousandClasses();
 };
 
 void TestTransfer::init()
@@ -377,9 +500,7 @@ void TestTransfer::replaceReplacesWhole()
 
     config::TransferResult result;
     QString error;
-    QVERIFY2(config::transfer(files.dat(), files.ref(), server.dat(), server.ref(), true, nullptr,
-                              &result, &error),
-             qPrintable(error));
+    QVERIFY2(config::push(sides(files, server), true, nullptr, &result, &error), qPrintable(error));
     QCOMPARE(result.configurations, 2);
     QCOMPARE(result.replacedConfigurations, 1);
     QCOMPARE(result.classes, 3);
@@ -404,8 +525,7 @@ void TestTransfer::differingReferenceRow()
 
     config::TransferResult result;
     QString error;
-    QVERIFY(!config::transfer(files.dat(), files.ref(), server.dat(), server.ref(), false, nullptr,
-                              &result, &error));
+    QVERIFY(!config::push(sides(files, server), false, nullptr, &result, &error));
     QVERIFY(result.refusedPresent);
     QCOMPARE(error, QStringLiteral("The reference rows weapon w_id 2 (w_name is 'Shotgun' there, "
                                    "'Scattergun' here) and item i_id 4 (zn_enabled is 1 there, 0 "
@@ -415,9 +535,7 @@ void TestTransfer::differingReferenceRow()
     // The configuration, which nothing refused, did not land either.
     QCOMPARE(everything(server, true), before);
 
-    QVERIFY2(config::transfer(files.dat(), files.ref(), server.dat(), server.ref(), true, nullptr,
-                              &result, &error),
-             qPrintable(error));
+    QVERIFY2(config::push(sides(files, server), true, nullptr, &result, &error), qPrintable(error));
     QCOMPARE(result.referenceRows, 2);
     QCOMPARE(result.replacedReferenceRows, 2);
     QCOMPARE(result.unchangedReferenceRows, 26);
@@ -483,8 +601,7 @@ void TestTransfer::failureLeavesBothTargets()
                     [&] { return cancel ? false : pid < 0 || cutConnection(pid); });
     config::TransferResult result;
     QString error;
-    QVERIFY(!config::transfer(files.dat(), files.ref(), server.dat(), server.ref(), false, &trigger,
-                              &result, &error));
+    QVERIFY(!config::push(sides(files, server), false, &trigger, &result, &error));
     QVERIFY2(error.contains(message) && error.endsWith("Nothing was copied."), qPrintable(error));
     QCOMPARE(result.configurations, 0);
     QCOMPARE(result.referenceRows, 0);
@@ -521,7 +638,7 @@ void TestTransfer::pullFailureLeavesTheFiles()
     QCOMPARE(everything(files, true), before);
 }
 
-void TestTransfer::nulIsRefusedBeforeAnythingIsWritten_data()
+void TestTransfer::nulIsRefusedWithNothingWritten_data()
 {
     // A file keeps a NUL in a text; the server keeps none, and Qt's driver would cut the text
     // there without a word.
@@ -549,7 +666,7 @@ void TestTransfer::nulIsRefusedBeforeAnythingIsWritten_data()
            "cannot store.";
 }
 
-void TestTransfer::nulIsRefusedBeforeAnythingIsWritten()
+void TestTransfer::nulIsRefusedWithNothingWritten()
 {
     QFETCH(QString, store);
     QFETCH(QString, sql);
@@ -650,15 +767,13 @@ void TestTransfer::manyClasses()
     timer.start();
     config::TransferResult result;
     QString error;
-    QVERIFY2(config::transfer(files.dat(), files.ref(), server.dat(), server.ref(), false, nullptr,
-                              &result, &error),
+    QVERIFY2(config::push(sides(files, server), false, nullptr, &result, &error),
              qPrintable(error));
     const qint64 pushed = timer.restart();
     QCOMPARE(result.classes, 10000);
 
     Stores pulled = openStores(back.path(), {});
-    QVERIFY2(config::transfer(server.dat(), server.ref(), pulled.dat(), pulled.ref(), false,
-                              nullptr, &result, &error),
+    QVERIFY2(config::pull(sides(pulled, server), false, nullptr, &result, &error),
              qPrintable(error));
     const qint64 pulledMs = timer.elapsed();
     qInfo("10,000 classes: pushed in %lld ms, pulled in %lld ms", pushed, pulledMs);
@@ -666,6 +781,295 @@ void TestTransfer::manyClasses()
              rows(files.dat(), schema::Store::Config, false));
     // Seconds, not minutes, on a loaded machine too.
     QVERIFY2(pushed < 60000 && pulledMs < 60000, "10,000 classes took a minute or more");
+}
+
+void TestTransfer::teamOfTwo_data()
+{
+    // Bob pulled Alpha, changed his copy; a teammate changed the server's meanwhile, with SQL,
+    // as any program may. Then Bob pushes without --replace.
+    QTest::addColumn<QString>("here");     // run on Bob's files
+    QTest::addColumn<QString>("there");    // run on the server
+    QTest::addColumn<QString>("query");    // on the server after a push that lands
+    QTest::addColumn<QString>("expected"); // its answer; for a refusal, the message's part
+
+    const QString health = "select max_health from classdef where class_num = 2";
+    QTest::newRow("changed here only") << "update classdef set max_health = 150 where class_num = 2"
+                                       << "" << health << "150";
+    QTest::newRow("the teammate changed another field")
+        << "update classdef set max_health = 150 where class_num = 2"
+        << "update classdef set max_armor = 77 where class_num = 2"
+        << "select max_health || '/' || max_armor from classdef where class_num = 2"
+        << "150/77";
+    QTest::newRow("the teammate changed another class")
+        << "update classdef set max_health = 150 where class_num = 2"
+        << "update classdef set max_armor = 77 where class_num = 3"
+        << "select class_num || ':' || max_health || '/' || max_armor from classdef "
+           "order by class_num"
+        << "1:100/50,2:150/50,3:100/77";
+    QTest::newRow("the same value on both sides")
+        << "update classdef set max_health = 150 where class_num = 2"
+        << "update classdef set max_health = 150 where class_num = 2" << health << "150";
+    QTest::newRow("a class added here")
+        << "insert into classdef (package_name, class_num, class_name) values ('Alpha', 4, "
+           "'Medic')"
+        << "update classdef set max_armor = 77 where class_num = 1"
+        << "select class_num || ':' || class_name from classdef where class_num in (1, 4) or "
+           "max_armor = 77 order by class_num"
+        << "1:class_name #1 ünï,4:Medic";
+    QTest::newRow("a class deleted here, untouched there")
+        << "delete from classdef where class_num = 3"
+        << "update classdef set max_armor = 77 where class_num = 1"
+        << "select string_agg(class_num::text, ' ' order by class_num) from classdef"
+        << "1 2";
+    QTest::newRow("renamed here")
+        << "update package set package_name = 'Bravo', package_key = 'bravo'"
+        << "update classdef set max_armor = 77 where class_num = 1"
+        << "select distinct package_name from classdef"
+        << "Bravo";
+    QTest::newRow("deleted here, untouched there") << "delete from classdef; delete from package"
+                                                   << ""
+                                                   << "select count(*) from package"
+                                                   << "0";
+
+    // Refused, naming what clashes; the server stays as it was.
+    QTest::newRow("the same field on both sides")
+        << "update classdef set max_health = 150 where class_num = 2"
+        << "update classdef set max_health = 120 where class_num = 2"
+        << ""
+        << "class 2 'class_name #2 ünï' of 'Alpha', Max Health: 120 on the server, 150 here";
+    QTest::newRow("one class number added on both sides")
+        << "insert into classdef (package_name, class_num, class_name) values ('Alpha', 4, "
+           "'Medic')"
+        << "insert into classdef (package_name, class_num, class_name) values ('Alpha', 4, "
+           "'Sniper')"
+        << ""
+        << "class 4 'Medic' of 'Alpha' was added here and on the server with other values";
+    QTest::newRow("deleted here, changed there")
+        << "delete from classdef where class_num = 2"
+        << "update classdef set max_armor = 77 where class_num = 2"
+        << ""
+        << "class 2 'class_name #2 ünï' of 'Alpha' was deleted here and changed on the server";
+    QTest::newRow("renamed on both sides")
+        << "update package set package_name = 'Bravo', package_key = 'bravo'"
+        << "update package set package_name = 'Charlie', package_key = 'charlie'"
+        << ""
+        << "'Alpha' was renamed to 'Bravo' here and to 'Charlie' on the server";
+    QTest::newRow("changed here, deleted there")
+        << "update classdef set max_health = 150 where class_num = 2"
+        << "delete from classdef; delete from package"
+        << ""
+        << "'Alpha' was changed here and deleted on the server";
+    QTest::newRow("no base: pulled by an earlier version")
+        << "delete from sync_base; update classdef set max_health = 150 where class_num = 2"
+        << ""
+        << ""
+        << "The configuration 'Alpha' is already in kivo_dat on";
+}
+
+void TestTransfer::teamOfTwo()
+{
+    QFETCH(QString, here);
+    QFETCH(QString, there);
+    QFETCH(QString, query);
+    QFETCH(QString, expected);
+    TempDataDir alice, bob;
+    QVERIFY(pushedAndPulled(alice, bob));
+    {
+        Stores files = openStores(bob.path(), {});
+        QVERIFY(script(files.dat(), here));
+    }
+    Stores server = openStores(bob.path(), serverUri());
+    QVERIFY(script(server.dat(), there));
+    const QStringList before = everything(server, true);
+
+    const Run r = program(bob.path(), {"push"});
+    if (query.isEmpty()) {
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.out, QString());
+        QVERIFY2(r.err.contains(expected) && r.err.endsWith("Nothing was copied. Give --replace "
+                                                            "to replace what is there.\n"),
+                 qPrintable(r.err));
+        QCOMPARE(everything(server, true), before);
+        return;
+    }
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(answer(server.dat(), query), expected);
+    // Pushed again, nothing is left to send; and a pull brings Bob what the teammate did.
+    const Run again = program(bob.path(), {"push"});
+    QVERIFY2(again.out.startsWith("Pushed 0 configurations (0 classes)"), qPrintable(again.out));
+    QVERIFY2(program(bob.path(), {"pull"}).code == 0, "the pull after the push failed");
+    Stores files = openStores(bob.path(), {});
+    QCOMPARE(rows(files.dat(), schema::Store::Config, false),
+             rows(server.dat(), schema::Store::Config, false));
+}
+
+void TestTransfer::pullTakesTheServersChanges()
+{
+    TempDataDir alice, bob;
+    QVERIFY(pushedAndPulled(alice, bob));
+    Stores server = openStores(bob.path(), serverUri());
+    QVERIFY(script(server.dat(), "update classdef set max_armor = 77 where class_num = 2; "
+                                 "insert into classdef (package_name, class_num, class_name) "
+                                 "values ('Alpha', 4, 'Sniper')"));
+    const QString health2 = "select max_health || '/' || max_armor from classdef where "
+                            "class_num = 2";
+    {
+        Stores files = openStores(bob.path(), {});
+        QVERIFY(exec(files.dat(), "update classdef set max_health = 150 where class_num = 2"));
+    }
+    const Run pulled = program(bob.path(), {"pull"});
+    QVERIFY2(pulled.code == 0, qPrintable(pulled.err));
+    QVERIFY2(pulled.out.contains("(1 class merged;"), qPrintable(pulled.out));
+    {
+        Stores files = openStores(bob.path(), {});
+        QCOMPARE(answer(files.dat(), health2), "150/77");
+        QCOMPARE(answer(files.dat(), "select class_name from classdef where class_num = 4"),
+                 "Sniper");
+    }
+    // The server has not got Bob's own change yet; his next push brings it.
+    QCOMPARE(answer(server.dat(), health2), "100/77");
+    QVERIFY(program(bob.path(), {"push"}).code == 0);
+    QCOMPARE(answer(server.dat(), health2), "150/77");
+
+    // The same field changed on both sides refuses the pull too, with his files unchanged.
+    QVERIFY(exec(server.dat(), "update classdef set max_speed = 1 where class_num = 1"));
+    QStringList before;
+    {
+        Stores files = openStores(bob.path(), {});
+        QVERIFY(exec(files.dat(), "update classdef set max_speed = 2 where class_num = 1"));
+        before = everything(files, true);
+    }
+    const Run refused = program(bob.path(), {"pull"});
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains("class 1 'class_name #1 ünï' of 'Alpha', Max Speed: 1 on the "
+                                  "server, 2 here"),
+             qPrintable(refused.err));
+    Stores files = openStores(bob.path(), {});
+    QCOMPARE(everything(files, true), before);
+}
+
+void TestTransfer::replaceSaysWhatItOverwrote()
+{
+    TempDataDir alice, bob;
+    QVERIFY(pushedAndPulled(alice, bob));
+    // Nine fields of each of the three classes, changed on both sides: 27 conflicts.
+    const QString fields = "max_health = %1, max_armor = %1, max_speed = %1, maxbullets = %1, "
+                           "maxshells = %1, maxrockets = %1, maxgrenades = %1, maxcells = %1, "
+                           "maxslugs = %1";
+    Stores server = openStores(bob.path(), serverUri());
+    QVERIFY(exec(server.dat(), "update classdef set " + fields.arg(1)));
+    {
+        Stores files = openStores(bob.path(), {});
+        QVERIFY(exec(files.dat(), "update classdef set " + fields.arg(2)));
+    }
+    const Run refused = program(bob.path(), {"push"});
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains("; and 7 more (kivo-cli diff NAME shows them all)."),
+             qPrintable(refused.err));
+
+    const Run r = program(bob.path(), {"push", "--replace"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), config::kListedOverwrites + 2);
+    QCOMPARE(lines.first(), "Overwritten: class 1 'class_name #1 ünï' of 'Alpha', Max Health: 1 "
+                            "on the server was overwritten with 2");
+    QCOMPARE(lines[config::kListedOverwrites],
+             "and 7 more overwritten (kivo-cli diff NAME lists every difference before a push "
+             "or pull)");
+    QVERIFY2(lines.last().startsWith("Pushed 1 configuration (3 classes) and 0 reference rows"),
+             qPrintable(lines.last()));
+    QCOMPARE(answer(server.dat(), "select distinct max_health || '/' || maxslugs from classdef"),
+             "2/2");
+}
+
+void TestTransfer::diffAgainstTheServer()
+{
+    TempDataDir alice, bob;
+    QVERIFY(pushedAndPulled(alice, bob));
+    const Run same = program(bob.path(), {"diff", "Alpha"});
+    QCOMPARE(same.code, 0);
+    QCOMPARE(same.out, QString());
+    {
+        Stores files = openStores(bob.path(), {});
+        QVERIFY(exec(files.dat(), "update classdef set max_health = 150 where class_num = 2"));
+    }
+    Stores server = openStores(bob.path(), serverUri());
+    QVERIFY(script(server.dat(), "update classdef set max_armor = 77 where class_num = 2; "
+                                 "update classdef set max_health = 120 where class_num = 3; "
+                                 "insert into classdef (package_name, class_num, class_name) "
+                                 "values ('Alpha', 4, 'Sniper')"));
+    {
+        Stores files = openStores(bob.path(), {});
+        QVERIFY(exec(files.dat(), "update classdef set max_health = 130 where class_num = 3"));
+    }
+    const Run r = program(bob.path(), {"diff", "alpha"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, "2\tclass_name #2 ünï\tMax Health\t150\t100\tchanged here\n"
+                    "2\tclass_name #2 ünï\tMax Armor\t50\t77\tchanged on the server\n"
+                    "3\t\tMax Health\t130\t120\tchanged on both sides\n"
+                    "4\tSniper\tonly on the server\n");
+    const Run missing = program(bob.path(), {"diff", "Zulu"});
+    QCOMPARE(missing.code, 2);
+    QVERIFY2(missing.err.contains("Zulu"), qPrintable(missing.err));
+}
+
+void TestTransfer::hundredThousandClasses()
+{
+    // Four configurations of 25,000 classes: pushed to an empty server, pulled into empty
+    // files, then every class changed on one side and sent again. None of these holds a store
+    // whole: each stays far below the 64 MiB a million classes may take.
+    TempDataDir alice, bob;
+    {
+        Stores files = openStores(alice.path(), {});
+        WriteTransaction tx(files.dat());
+        QString error;
+        QVERIFY(tx.begin(&error));
+        for (int c = 0; c < 4; ++c) {
+            const QString name = QString("Team %1").arg(c);
+            QVERIFY(exec(files.dat(),
+                         "insert into package (package_name, package_key) values (?, ?)",
+                         {name, store::nameKey(name)}));
+            QVERIFY(exec(files.dat(),
+                         "with recursive n(k) as (select 1 union all select k + 1 from n where k "
+                         "< 25000) insert into classdef (package_name, class_num, class_name, "
+                         "model_name, max_health, w2, i3, s7) select ?, k, 'Class ' || k, "
+                         "'model' || (k % 7), k % 30000, k % 11, k % 2, (k / 2) % 2 from n",
+                         {name}));
+        }
+        QVERIFY(tx.commit(&error));
+    }
+    constexpr qint64 kBoundKiB = 64 * 1024;
+    QElapsedTimer timer;
+    timer.start();
+    const Run pushed = program(alice.path(), {"push"});
+    const qint64 pushMs = timer.restart();
+    QVERIFY2(pushed.code == 0, qPrintable(pushed.err));
+    QVERIFY2(pushed.out.startsWith("Pushed 4 configurations (100000 classes)"),
+             qPrintable(pushed.out));
+    const Run pulled = program(bob.path(), {"pull"});
+    const qint64 pullMs = timer.restart();
+    QVERIFY2(pulled.code == 0, qPrintable(pulled.err));
+    {
+        Stores a = openStores(alice.path(), {}), b = openStores(bob.path(), {});
+        QCOMPARE(rows(b.dat(), schema::Store::Config, false),
+                 rows(a.dat(), schema::Store::Config, false));
+        QVERIFY(exec(b.dat(), "update classdef set max_armor = max_armor + 1"));
+    }
+    timer.restart();
+    const Run changed = program(bob.path(), {"push"});
+    const qint64 changedMs = timer.elapsed();
+    QVERIFY2(changed.code == 0, qPrintable(changed.err));
+    QVERIFY2(changed.out.startsWith("Pushed 4 configurations (100000 classes)"),
+             qPrintable(changed.out));
+    qInfo("100,000 classes: pushed in %lld ms (%lld KiB), pulled in %lld ms (%lld KiB), every "
+          "class changed pushed in %lld ms (%lld KiB)",
+          pushMs, pushed.peakKiB, pullMs, pulled.peakKiB, changedMs, changed.peakKiB);
+    QVERIFY2(pushed.peakKiB < kBoundKiB, qPrintable(QString::number(pushed.peakKiB)));
+    QVERIFY2(pulled.peakKiB < kBoundKiB, qPrintable(QString::number(pulled.peakKiB)));
+    QVERIFY2(changed.peakKiB < kBoundKiB, qPrintable(QString::number(changed.peakKiB)));
+    Stores server = openStores(bob.path(), serverUri());
+    QCOMPARE(answer(server.dat(), "select count(*) from classdef where max_armor = 101"), "100000");
 }
 
 KIVO_TEST_MAIN_CORE(TestTransfer)

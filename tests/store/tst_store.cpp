@@ -272,7 +272,7 @@ void TestStore::fileThatIsNotAStoreIsNeverChanged()
         {
             RawServer raw(name);
             QVERIFY(raw.script(serverMade.replace(QLatin1String("VERSION"),
-                                                  QString::number(store::currentVersion()))));
+                                                  QString::number(store::serverVersion()))));
         }
         const QStringList before = serverSchemaText(name);
         QVERIFY(!before.isEmpty() || serverMade.startsWith(QLatin1String("--")));

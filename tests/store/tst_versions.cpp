@@ -202,7 +202,9 @@ void TestVersions::stepsFollowEachOther()
                            ? QStringLiteral("select version from store_version")
                            : QStringLiteral("pragma user_version")) &&
                 q.next());
-        QCOMPARE(q.value(0).toInt(), store::currentVersion());
+        // A server's is the last version that changes the server's stores too.
+        QCOMPARE(q.value(0).toInt(), store::server::isServer(c->path()) ? store::serverVersion()
+                                                                        : store::currentVersion());
     }
 }
 
@@ -495,7 +497,8 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
         QVERIFY(m.openStores(&error));
         QVERIFY(config::newConfig(*m.DatDB, QStringLiteral("Team Alpha"), &error));
     }
-    const int stored = store::currentVersion() + offset;
+    const int stored =
+        (testserver::active() ? store::serverVersion() : store::currentVersion()) + offset;
     const auto refusal = [&](const QString& shown) {
         if (offset < 0)
             return QStringLiteral("The store %1 cannot be opened: it records version %2, which "
@@ -507,7 +510,7 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
                               "%3. It was left unchanged.")
             .arg(shown)
             .arg(stored)
-            .arg(store::currentVersion());
+            .arg(testserver::active() ? store::serverVersion() : store::currentVersion());
     };
     if (testserver::active()) {
         {
@@ -740,6 +743,18 @@ void TestVersions::versionThatDoesNotMatchItsTablesIsRefused_data()
            "package_old;\ndrop table package_old"
         << "it records version 2, but the table \"package\" lacks the name column and key that "
            "versions 1 and 2 made";
+    QTest::newRow("version 4, with the sync bases of version 5")
+        << config << 5 << 4 << QString()
+        << "it records version 4, but it holds what version 5 adds (the base of each "
+           "configuration pulled from a server)";
+    QTest::newRow("version 5, without its base classes")
+        << config << 5 << 5 << "drop table sync_base_class"
+        << "it records version 5, but the table \"sync_base_class\" is missing, which version 5 "
+           "has";
+    QTest::newRow("version 4, a base table's name taken")
+        << config << 4 << 4 << "create view sync_base as select 1"
+        << "it records version 4, but the name \"sync_base\", which version 5 gives a table, is "
+           "taken";
     QTest::newRow("version 3, the index's name taken")
         << config << 3 << 3 << "create table package_list (x)"
         << "it records version 3, but the name \"package_list\", which version 4 gives an "
@@ -805,7 +820,7 @@ void TestVersions::serverSchemaOfTwoVersionsIsRefused()
     {
         RawServer raw(store::server::schemaName(schema::Store::Reference));
         QVERIFY(raw.exec(QStringLiteral("insert into store_version (version) values (?)"),
-                         {store::currentVersion()}));
+                         {store::serverVersion()}));
         before = storedump::store(raw.db(), schema::Store::Reference);
     }
     model::Stores m(dir.path());

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace store::server {
+
+// The server a URI names, as the files keep it beside what they pulled from it: its hosts,
+// ports and database, without the user or the connection's options, so that the same
+// server reached with another sslmode or time-out is the same. Empty when libpq cannot read
+// the URI (store::server::checkUri tells why).
+QString identity(const QString& uri);
+
+} // namespace store::server
