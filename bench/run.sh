@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
-#   bench/run.sh [all | import | export | list | copy | memory | windows | instructions | overview | charts
+#   bench/run.sh [all | import | export | list | copy | delete | memory | windows | instructions | overview | charts
 #                | server] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
@@ -251,6 +251,28 @@ EOF
   ratios "$work/copy.json" "Copy 10,000 classes" --goal 1.5
 }
 
+# Delete: a configuration of 32,767 classes, the largest there can be, against the sqlite3
+# shell deleting the same rows. The program keeps the deleted classes in the store's change
+# journal, in the same transaction.
+bench_delete() {
+  local d=$work/delete
+  rm -rf "$d" && mkdir -p "$d"
+  new_store "$d/empty"
+  "$bin/kivo-floor-insert" "$d/empty/kivo_dat.mdb" Generated 1 32767
+  cat >"$d/delete.sql" <<EOF
+.bail on
+PRAGMA foreign_keys = ON;
+BEGIN IMMEDIATE;
+DELETE FROM classdef WHERE package_name = 'Generated 1';
+DELETE FROM package WHERE package_name = 'Generated 1';
+COMMIT;
+EOF
+  hf --prepare "rm -rf '$d/s' && cp -r '$d/empty' '$d/s'" --export-json "$work/delete.json" \
+    -n "sqlite3 shell" "sqlite3 '$d/s/kivo_dat.mdb' < '$d/delete.sql'" \
+    -n "kivo-cli delete" "'$bin/kivo-cli' --data-dir '$d/s' delete 'Generated 1' >/dev/null"
+  ratios "$work/delete.json" "Delete 32,767 classes"
+}
+
 # Peak memory (max RSS) of one import and one export: 1,000 classes against the largest
 # files. A configuration holds at most 32,767 classes, so 100,000 classes are 4 processes
 # of 25,000 each, and each process's peak is what counts.
@@ -486,7 +508,7 @@ bench_server() {
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export list copy memory windows instructions overview charts server)
+  [ "${what[0]}" = all ] && what=(import export list copy delete memory windows instructions overview charts server)
   ensure_tools
   build_programs
   mkdir -p "$work"

@@ -522,7 +522,8 @@ Bound bound()
     if (parseBound(qEnvironmentVariable("KIVO_JOURNAL_KEEP"), &b))
         return b;
     // The user's own settings, never kivo.ini: a bound is a user's choice, not the mod's.
-    const QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KIVO"),
+    // The same file as the windows' own settings (~/.config/KIVO/kivo.conf).
+    const QSettings user(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KIVO"),
                          QStringLiteral("kivo"));
     if (parseBound(user.value(QStringLiteral("journal/keep")).toString(), &b))
         return b;

@@ -612,6 +612,9 @@ bool transfer(Connection& fromDat, Connection& fromRef, Connection& toDat, Conne
         *error += QStringLiteral(". Nothing was copied.");
         return false;
     }
+    // One change in each target store; the caller's command (push, pull) names it.
+    const store::journal::Command datCommand(toDat, QStringLiteral("Transfer"));
+    const store::journal::Command refCommand(toRef, QStringLiteral("Transfer"));
     Transfer t(toDat, toRef, replace, progress, result, error);
     if (t.run(source))
         return true;
