@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
-#   bench/run.sh [all | import | export | list | copy | memory | windows | instructions | overview | charts
+#   bench/run.sh [all | import | export | list | copy | delete | memory | windows | instructions | overview | charts
 #                | server | sync] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
@@ -250,6 +250,28 @@ EOF
     -n "kivo-cli copy" "'$bin/kivo-cli' --data-dir '$d/s' copy 'Generated 1' 'Copy 1' >/dev/null" \
     -n "sqlite3 shell" "sqlite3 '$d/s/kivo_dat.mdb' < '$d/copy.sql'"
   ratios "$work/copy.json" "Copy 10,000 classes" --goal 1.5
+}
+
+# Delete: a configuration of 32,767 classes, the largest there can be, against the sqlite3
+# shell deleting the same rows. The program keeps the deleted classes in the store's change
+# journal, in the same transaction.
+bench_delete() {
+  local d=$work/delete
+  rm -rf "$d" && mkdir -p "$d"
+  new_store "$d/empty"
+  "$bin/kivo-floor-insert" "$d/empty/kivo_dat.mdb" Generated 1 32767
+  cat >"$d/delete.sql" <<EOF
+.bail on
+PRAGMA foreign_keys = ON;
+BEGIN IMMEDIATE;
+DELETE FROM classdef WHERE package_name = 'Generated 1';
+DELETE FROM package WHERE package_name = 'Generated 1';
+COMMIT;
+EOF
+  hf --prepare "rm -rf '$d/s' && cp -r '$d/empty' '$d/s'" --export-json "$work/delete.json" \
+    -n "sqlite3 shell" "sqlite3 '$d/s/kivo_dat.mdb' < '$d/delete.sql'" \
+    -n "kivo-cli delete" "'$bin/kivo-cli' --data-dir '$d/s' delete 'Generated 1' >/dev/null"
+  ratios "$work/delete.json" "Delete 32,767 classes"
 }
 
 # Peak memory (max RSS) of one import and one export: 1,000 classes against the largest
@@ -640,7 +662,7 @@ sync_memory_line() {
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export list copy memory windows instructions overview charts chart server sync)
+  [ "${what[0]}" = all ] && what=(import export list copy delete memory windows instructions overview charts chart server sync)
   ensure_tools
   build_programs
   mkdir -p "$work"

@@ -14,6 +14,10 @@
 #include "model/config/ConfigCommands.h"
 #include "model/config/Transfer.h"
 #include "store/ServerIdentity.h"
+#include "model/editor/SetFields.h"
+#include "model/journal/History.h"
+#include "model/journal/Revert.h"
+#include "store/Journal.h"
 #include "store/ServerStore.h"
 
 #include <QCommandLineParser>
@@ -31,6 +35,8 @@ const QString kStdio = QStringLiteral("-");
 const QString kKindOption = QStringLiteral("--kind limits|ammo|weapons");
 const QString kPageOption = QStringLiteral("--page N");
 const QString kReplaceOption = QStringLiteral("--replace");
+const QString kClassOption = QStringLiteral("--class N");
+const QString kSinceOption = QStringLiteral("--since TIME");
 
 // Where the synopses end and their descriptions begin in the usage text.
 constexpr int kSynopsisWidth = 27;
@@ -60,6 +66,9 @@ struct Env
     model::Stores* m = nullptr;
     model::Stores* remote = nullptr; // FilesAndServer: the server's stores; m holds the files'
     bool replace = false;
+    std::optional<int> classNum = {}; // history's --class
+    QString since = {};               // history's --since, as the journal writes times
+    bool reference = false;           // revert's --reference
     int code = 0; // the exit code of a command that did its work: lint and diff tell by it
     // What a command that changed a store or a file reports, kept for the message when
     // standard output fails afterwards: the change stands, and a retry would not find it so.
@@ -85,12 +94,15 @@ struct Command
     Needs needs;
     QStringList description;
     std::function<bool(Env&, QString*)> run;
-    int failure = 1; // the exit code when run fails
+    int failure = 1;   // the exit code when run fails
+    bool more = false; // the last required argument may be given again and again
 
     QString synopsis() const
     {
         QStringList parts{name};
         parts << required;
+        if (more)
+            parts.last() += QStringLiteral("...");
         for (const QString& o : optional)
             parts << QLatin1Char('[') + o + QLatin1Char(']');
         for (const QString& o : options)
@@ -397,6 +409,8 @@ config::SyncStores syncStores(Env& e)
 
 bool cmdPush(Env& e, QString* error)
 {
+    const store::journal::Command dat(*e.remote->DatDB, QStringLiteral("Push"));
+    const store::journal::Command ref(*e.remote->RefDB, QStringLiteral("Push"));
     config::TransferResult r;
     if (!config::push(syncStores(e), e.replace, nullptr, &r, error))
         return transferFailed(r, error);
@@ -410,6 +424,8 @@ bool cmdPush(Env& e, QString* error)
 
 bool cmdPull(Env& e, QString* error)
 {
+    const store::journal::Command dat(*e.m->DatDB, QStringLiteral("Pull"));
+    const store::journal::Command ref(*e.m->RefDB, QStringLiteral("Pull"));
     config::TransferResult r;
     if (!config::pull(syncStores(e), e.replace, nullptr, &r, error))
         return transferFailed(r, error);
@@ -419,6 +435,103 @@ bool cmdPull(Env& e, QString* error)
                       store::server::schemaName(schema::Store::Reference), msgtext::shown(e.server),
                       msgtext::shown(QDir::toNativeSeparators(e.dir.path)), transferNotes(r)));
     return true;
+}
+
+// A text as diff prints it: control characters escaped, whole.
+QString field(const QString& text)
+{
+    return msgtext::escaped(text);
+}
+
+bool cmdHistory(Env& e, QString* error)
+{
+    QList<journal::Change> changes;
+    if (!journal::readHistory(*e.m->DatDB, e.args.value(0), e.classNum, e.since, &changes, error))
+        return false;
+    // The reference store's changes concern no configuration.
+    if (e.args.isEmpty() && !e.classNum) {
+        QList<journal::Change> reference;
+        if (!journal::readHistory(*e.m->RefDB, {}, {}, e.since, &reference, error))
+            return false;
+        for (journal::Change& c : reference)
+            c.configuration = QStringLiteral("(reference)");
+        changes += reference;
+        std::stable_sort(
+            changes.begin(), changes.end(),
+            [](const journal::Change& a, const journal::Change& b) { return a.at < b.at; });
+    }
+    for (const journal::Change& c : changes) {
+        QStringList line{QString::number(c.id),
+                         c.at,
+                         field(c.who),
+                         field(c.command),
+                         field(c.configuration),
+                         c.reverts ? QStringLiteral("reverts %1").arg(c.reverts) : QString(),
+                         field(c.rows.join(QStringLiteral("; ")))};
+        e.out.print(line.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    }
+    return true;
+}
+
+bool cmdRevert(Env& e, QString* error)
+{
+    bool ok = false;
+    const qint64 change = e.args[0].toLongLong(&ok);
+    if (!ok || change <= 0) {
+        *error = QStringLiteral("'%1' is no change: give its number, as history prints it.")
+                     .arg(msgtext::shown(e.args[0]));
+        return false;
+    }
+    // A change is one of the configurations' unless the reference store's journal has it
+    // alone; history prints the reference store's changes as "(reference)".
+    Connection* store = e.m->DatDB.get();
+    if (e.reference)
+        store = e.m->RefDB.get();
+    const journal::RevertResult r = journal::revertChange(*store, change);
+    if (!r.ok) {
+        *error = r.error;
+        return false;
+    }
+    e.report(QStringLiteral("Reverted change %1 as change %2.\n").arg(change).arg(r.change));
+    return true;
+}
+
+bool cmdSet(Env& e, QString* error)
+{
+    bool ok = false;
+    const int number = e.args[1].toInt(&ok);
+    if (!ok) {
+        *error = QStringLiteral("'%1' is no class number.").arg(msgtext::shown(e.args[1]));
+        return false;
+    }
+    QList<QPair<QString, QString>> fields;
+    for (const QString& a : e.args.mid(2)) {
+        const qsizetype eq = a.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            *error = QStringLiteral("'%1' is no COLUMN=VALUE.").arg(msgtext::shown(a));
+            return false;
+        }
+        fields.append({a.left(eq), a.mid(eq + 1)});
+    }
+    if (!classes::setFields(*e.m->DatDB, e.args[0], number, fields, error))
+        return false;
+    e.report(QStringLiteral("Set %1 of the class %2 of '%3'.\n")
+                 .arg(fields.size() == 1 ? QStringLiteral("1 field")
+                                         : QStringLiteral("%1 fields").arg(fields.size()))
+                 .arg(number)
+                 .arg(msgtext::shown(e.args[0])));
+    return true;
+}
+
+bool cmdUpgrade(Env& e, QString* error)
+{
+    QStringList done;
+    const bool ok = store::server::upgrade(e.server, &done, error);
+    for (const QString& line : done)
+        e.out.print(line + QLatin1Char('\n'));
+    if (ok)
+        e.done = done.join(QLatin1Char(' '));
+    return ok;
 }
 
 const QList<Command>& commands()
@@ -543,6 +656,43 @@ const QList<Command>& commands()
          Needs::FilesAndServer,
          {QStringLiteral("copy the server's configurations and reference rows here")},
          cmdPull},
+        {QStringLiteral("history"),
+         {},
+         {name},
+         {kClassOption, kSinceOption},
+         Needs::Stores,
+         {QStringLiteral("print the changes recorded in the journal, one a line:"),
+          QStringLiteral("change, time (UTC), who, command, configuration, what it"),
+          QStringLiteral("reverts, what it did; of NAME, class N, since TIME")},
+         cmdHistory},
+        {QStringLiteral("revert"),
+         {QStringLiteral("CHANGE")},
+         {},
+         {QStringLiteral("--reference")},
+         Needs::Stores,
+         {QStringLiteral("undo the change CHANGE (a number history prints) whole,"),
+          QStringLiteral("or refuse when another program changed its values since;"),
+          QStringLiteral("--reference: a change of the reference store")},
+         cmdRevert},
+        {QStringLiteral("set"),
+         {name, QStringLiteral("CLASS"), QStringLiteral("COLUMN=VALUE")},
+         {},
+         {},
+         Needs::Stores,
+         {QStringLiteral("set fields of class number CLASS of configuration NAME by"),
+          QStringLiteral("their column names (max_speed=320), checked as the class"),
+          QStringLiteral("editor checks them")},
+         cmdSet,
+         1,
+         true},
+        {QStringLiteral("upgrade"),
+         {},
+         {},
+         {},
+         Needs::Nothing,
+         {QStringLiteral("as the owner of the stores on the server, bring them to"),
+          QStringLiteral("this program's version")},
+         cmdUpgrade},
     };
     return all;
 }
@@ -671,7 +821,14 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
                                      QStringLiteral("Replace what is there."));
     const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("Chart page."),
                                   QStringLiteral("N"));
-    parser.addOptions({dataDir, server, plain, kind, page, replace, help, version});
+    const QCommandLineOption classNum(QStringLiteral("class"), QStringLiteral("Class number."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption since(QStringLiteral("since"), QStringLiteral("Since."),
+                                   QStringLiteral("TIME"));
+    const QCommandLineOption reference(QStringLiteral("reference"),
+                                       QStringLiteral("The reference store."));
+    parser.addOptions(
+        {dataDir, server, plain, kind, page, replace, classNum, since, reference, help, version});
     if (!parser.parse(arguments))
         return wrongUsage(err, parser.errorText());
     if (parser.isSet(help)) {
@@ -697,7 +854,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
     if (args.size() < command->required.size())
         return wrongUsage(err, QStringLiteral("%1 is missing %2 (kivo-cli %3).")
                                    .arg(name, command->required[args.size()], command->synopsis()));
-    if (args.size() > command->required.size() + command->optional.size())
+    if (!command->more && args.size() > command->required.size() + command->optional.size())
         return wrongUsage(
             err, QStringLiteral("unexpected argument '%1' (kivo-cli %2).")
                      .arg(msgtext::shown(args[command->required.size() + command->optional.size()]),
@@ -719,6 +876,26 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
     }
     if (parser.isSet(replace) && !command->options.contains(kReplaceOption))
         return wrongUsage(err, QStringLiteral("--replace applies to push and pull only."));
+    if ((parser.isSet(classNum) || parser.isSet(since)) &&
+        command->name != QLatin1String("history"))
+        return wrongUsage(err, QStringLiteral("--class and --since apply to history only."));
+    if (parser.isSet(reference) && command->name != QLatin1String("revert"))
+        return wrongUsage(err, QStringLiteral("--reference applies to revert only."));
+    std::optional<int> classFilter;
+    if (parser.isSet(classNum)) {
+        bool number = false;
+        classFilter = parser.value(classNum).toInt(&number);
+        if (!number)
+            return wrongUsage(err, QStringLiteral("--class needs a class number."));
+    }
+    QString sinceFilter;
+    if (parser.isSet(since)) {
+        sinceFilter = journal::journalTime(parser.value(since));
+        if (sinceFilter.isEmpty())
+            return wrongUsage(err, QStringLiteral("--since needs a time in ISO 8601, as "
+                                                  "2026-05-01 or 2026-05-01T12:00:00Z."));
+    }
+
     // Before any store is opened: a picture that cannot be drawn is a wrong command line.
     if (QString why; command->options.contains(kKindOption) &&
                      !clichart::checkRequest(parser.value(kind), args[1], &why))
@@ -745,9 +922,16 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
             nullptr,
             nullptr,
             parser.isSet(replace),
+            classFilter,
+            sinceFilter,
+            parser.isSet(reference),
             0,
             {}};
     env.server = parser.isSet(server) ? parser.value(server) : qEnvironmentVariable("KIVO_SERVER");
+    if (command->name == QLatin1String("upgrade") && env.server.isEmpty())
+        return wrongUsage(err, QStringLiteral("upgrade needs a server: give --server URI or set "
+                                              "KIVO_SERVER; the files are upgraded when they are "
+                                              "opened."));
     if (command->needs == Needs::FilesAndServer && env.server.isEmpty())
         return wrongUsage(err, QStringLiteral("%1 needs a server: give --server URI or set "
                                               "KIVO_SERVER.")

@@ -1,4 +1,5 @@
 #include "store/Journal.h"
+#include "store/ServerStore.h"
 
 #include "store/Backend.h"
 #include "store/Database.h"
@@ -236,12 +237,15 @@ QStringList createStatements(schema::Store store, schema::Dialect dialect)
         QStringLiteral("CREATE INDEX journal_row_row ON journal_row (table_name, row_id)"),
     };
     if (server)
-        out << QStringLiteral("CREATE FUNCTION journal_stamp() RETURNS trigger LANGUAGE plpgsql "
-                              "AS $body$ BEGIN NEW.changed_at := %1; NEW.changed_by := "
+        // The function in the store's own schema: a connection has no search path, and the
+        // two stores each have theirs.
+        out << QStringLiteral("CREATE FUNCTION %2.journal_stamp() RETURNS trigger LANGUAGE "
+                              "plpgsql AS $body$ BEGIN NEW.changed_at := %1; NEW.changed_by := "
                               "current_user; RETURN NEW; END $body$")
-                   .arg(now)
+                   .arg(now, server::schemaName(store))
             << QStringLiteral("CREATE TRIGGER journal_stamp BEFORE INSERT OR UPDATE ON journal "
-                              "FOR EACH ROW EXECUTE FUNCTION journal_stamp()");
+                              "FOR EACH ROW EXECUTE FUNCTION %1.journal_stamp()")
+                   .arg(server::schemaName(store));
     if (store == schema::Store::Config) {
         // The deleted classes, whole, as the classes hold them: copied in one statement.
         QStringList columns{QStringLiteral("change_id %1 NOT NULL").arg(whole),
@@ -522,7 +526,8 @@ Bound bound()
     if (parseBound(qEnvironmentVariable("KIVO_JOURNAL_KEEP"), &b))
         return b;
     // The user's own settings, never kivo.ini: a bound is a user's choice, not the mod's.
-    const QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KIVO"),
+    // The same file as the windows' own settings (~/.config/KIVO/kivo.conf).
+    const QSettings user(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KIVO"),
                          QStringLiteral("kivo"));
     if (parseBound(user.value(QStringLiteral("journal/keep")).toString(), &b))
         return b;

@@ -135,8 +135,12 @@ Qualifier qualifierOf(schema::Store store)
     q.schema = server::schemaName(store).toUtf8();
     for (const schema::Table* t : schema::tables(store))
         q.tables.insert(t->name.toLower().toUtf8());
-    // The server's own table of the store's version.
+    // The server's own table of the store's version, and the change journal's.
     q.tables.insert("store_version");
+    q.tables.insert("journal");
+    q.tables.insert("journal_row");
+    if (store == schema::Store::Config)
+        q.tables.insert("journal_classdef");
     return q;
 }
 

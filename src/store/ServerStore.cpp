@@ -3,6 +3,7 @@
 
 #include "base/MessageText.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/Migrations.h"
 #include "store/PgDriver.h"
 #include "store/ServerNotices.h"
@@ -474,6 +475,174 @@ bool inspect(const QString& uri, QString* error)
         }
         if (!ok)
             *error = QStringLiteral("The store %1 cannot be opened: %2")
+                         .arg(shownStore(uri, failed), why);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+namespace {
+
+// The steps from the first server version on, in the server's SQL: the step to version 5
+// adds the journal, which the authors who write the store may add to and read.
+bool upgradeSchema(QSqlDatabase& db, schema::Store store, int from, QString* error)
+{
+    for (int version = from + 1; version <= serverVersion(); ++version) {
+        if (version != 5) {
+            *error = QStringLiteral("no step to version %1 is known").arg(version);
+            return false;
+        }
+        for (const QString& statement : journal::createStatements(store, schema::Dialect::Postgres))
+            if (!exec(db, statement, error))
+                return false;
+        // The windows that show the classes follow their changes by the configurations' notice.
+        if (store == schema::Store::Config &&
+            !exec(db,
+                  QStringLiteral("CREATE OR REPLACE TRIGGER classes_changed AFTER INSERT OR UPDATE "
+                                 "OR DELETE OR TRUNCATE ON classdef FOR EACH STATEMENT EXECUTE "
+                                 "FUNCTION %1.configurations_changed()")
+                      .arg(schemaName(store)),
+                  error))
+            return false;
+        QSqlQuery q;
+        const QString first = schema::tables(store).first()->name;
+        if (!exec(
+                db,
+                QStringLiteral("SELECT DISTINCT grantee FROM information_schema.role_table_grants "
+                               "WHERE table_schema = ? AND table_name = ? AND privilege_type = "
+                               "'INSERT' AND grantee <> current_user"),
+                {schemaName(store), first}, error, &q))
+            return false;
+        QStringList grantees;
+        while (q.next())
+            grantees << q.value(0).toString();
+        q.finish();
+        QStringList tables{QStringLiteral("journal"), QStringLiteral("journal_row")};
+        if (store == schema::Store::Config)
+            tables << QStringLiteral("journal_classdef");
+        for (const QString& grantee : grantees) {
+            // The role's name quoted by the server itself.
+            QSqlQuery grant;
+            if (!exec(db,
+                      QStringLiteral(
+                          "SELECT format('GRANT SELECT, INSERT ON %s TO %I', ?::text, ?::text)"),
+                      {tables.join(QStringLiteral(", ")), grantee}, error, &grant) ||
+                !grant.next())
+                return false;
+            const QString statement = grant.value(0).toString();
+            grant.finish();
+            if (!exec(db, statement, error))
+                return false;
+        }
+    }
+    return exec(
+        db, QStringLiteral("UPDATE %1 SET version = %2").arg(versionTable()).arg(serverVersion()),
+        error);
+}
+
+bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString* error)
+{
+    static_cast<PgDriver*>(db.driver())->setQualifier(pg::qualifierOf(store));
+    configure(db);
+    QSqlQuery found;
+    if (!exec(db,
+              QStringLiteral("SELECT pg_catalog.pg_get_userbyid(nspowner), "
+                             "pg_catalog.pg_get_userbyid(nspowner) = current_user FROM "
+                             "pg_namespace WHERE nspname = ?"),
+              {schemaName(store)}, error, &found))
+        return false;
+    if (!found.next()) {
+        found.finish();
+        if (!createIfMissing(db, store, error))
+            return false;
+        *done = QStringLiteral("made at version %1").arg(serverVersion());
+        return true;
+    }
+    const QString owner = found.value(0).toString();
+    const bool owns = found.value(1).toBool();
+    found.finish();
+    if (!exec(db, QStringLiteral("BEGIN"), error))
+        return false;
+    QString why;
+    int version = 0;
+    QString notStore;
+    bool ok =
+        exec(db,
+             QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)").arg(kLockSpace).arg(kSetupLock),
+             &why) &&
+        exec(db, writeLockStatement(store), &why) &&
+        readShape(db, store, &version, &notStore, &why);
+    if (ok && !notStore.isEmpty()) {
+        ok = false;
+        why = QStringLiteral("it is not a KIVO store (%1)").arg(notStore);
+    } else if (ok && version > serverVersion()) {
+        ok = false;
+        why = QStringLiteral("it was made by a newer KIVO: it is a store of version %1, and this "
+                             "program knows the versions up to %2")
+                  .arg(version)
+                  .arg(serverVersion());
+    } else if (ok && version < kFirstServerVersion) {
+        ok = false;
+        why = QStringLiteral("it records version %1, which no server store can have").arg(version);
+    } else if (ok && version < serverVersion() && !owns) {
+        ok = false;
+        why = QStringLiteral("only its owner, the role %1, may upgrade it")
+                  .arg(msgtext::shown(owner));
+    }
+    if (ok && version == serverVersion())
+        *done = QStringLiteral("at version %1 already").arg(version);
+    else if (ok) {
+        ok = upgradeSchema(db, store, version, &why);
+        *done = QStringLiteral("upgraded from version %1 to version %2")
+                    .arg(version)
+                    .arg(serverVersion());
+    }
+    if (ok)
+        ok = exec(db, QStringLiteral("COMMIT"), &why);
+    if (!ok) {
+        QString ignored;
+        exec(db, QStringLiteral("ROLLBACK"), &ignored);
+        *error = QStringLiteral("%1; it was left as it was").arg(why);
+    }
+    return ok;
+}
+
+} // namespace
+
+bool upgrade(const QString& uri, QStringList* done, QString* error)
+{
+    Q_ASSERT(done && error);
+    QString options;
+    if (!connectionOptions(uri, &options, error))
+        return false;
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("kivo-upgrade-%1").arg(counter.fetchAndAddRelaxed(1));
+    bool ok = true;
+    {
+        PgDriver::registerDriver();
+        QSqlDatabase db = QSqlDatabase::addDatabase(PgDriver::driverName(), name);
+        db.setConnectOptions(options);
+        QString why;
+        schema::Store failed = schema::Store::Config;
+        if (!db.isValid()) {
+            ok = false;
+            why = QStringLiteral("the connection cannot be made");
+        } else if (!connect(db, &why)) {
+            ok = false;
+        } else {
+            for (schema::Store store : {schema::Store::Config, schema::Store::Reference}) {
+                QString line;
+                ok = upgradeStore(db, store, &line, &why);
+                if (!ok) {
+                    failed = store;
+                    break;
+                }
+                done->append(QStringLiteral("The store %1: %2.").arg(shownStore(uri, store), line));
+            }
+        }
+        if (!ok)
+            *error = QStringLiteral("The store %1 cannot be upgraded: %2.")
                          .arg(shownStore(uri, failed), why);
         db.close();
     }

@@ -45,6 +45,13 @@ bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* er
 // and the reason.
 bool inspect(const QString& uri, QString* error);
 
+// Brings both stores on the server to the version this program works on, each in one
+// transaction, as their owner: only the role that owns a store's schema may change its
+// tables. The authors who may add rows to a store may then add journal rows too, never change
+// or delete them. *done receives a line for each store. A store of a newer version, or one that
+// is not a store, is refused and left as it is; a missing one is made.
+bool upgrade(const QString& uri, QStringList* done, QString* error);
+
 // After a lost connection: connects again. The schema is not checked again.
 bool reopen(QSqlDatabase& db, QString* error);
 

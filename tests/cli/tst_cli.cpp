@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -369,6 +370,7 @@ private slots:
     void exportMatchesEditor();
     void modid();
     void copyAndDelete();
+    void setHistoryRevert();
     void where();
     void serverOption_data();
     void serverOption();
@@ -393,12 +395,28 @@ void TestCli::help()
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QString());
     for (const char* text :
-         {"list", "export NAME FILE [--plain]", "import FILE NAME", "show FILE", "check FILE",
-          "modid [NEW]", "copy SOURCE NEW", "rename OLD NEW", "delete NAME", "where",
-          "--data-dir DIR", "KIVO_DATA_DIR",
+         {"list",
+          "export NAME FILE [--plain]",
+          "import FILE NAME",
+          "show FILE",
+          "check FILE",
+          "modid [NEW]",
+          "copy SOURCE NEW",
+          "rename OLD NEW",
+          "delete NAME",
+          "where",
+          "--data-dir DIR",
+          "KIVO_DATA_DIR",
           "program's own directory, when it holds the stores or a file kivo.portable",
-          "per-user data directory", "also when the program's directory could be written",
-          "-v, --version", "kivo-cli delete -- -old-", "A FILE of - is standard input"})
+          "per-user data directory",
+          "also when the program's directory could be written",
+          "-v, --version",
+          "kivo-cli delete -- -old-",
+          "A FILE of - is standard input",
+          "set NAME CLASS COLUMN=VALUE...",
+          "history [NAME] [--class N] [--since TIME]",
+          "revert CHANGE [--reference]",
+          "upgrade"})
         QVERIFY2(r.out.contains(QLatin1String(text)), text);
     // The usage is built from the commands: each synopsis starts a line, in one column.
     for (const char* synopsis : {"  list ", "  export NAME FILE [--plain] ", "  where "})
@@ -435,6 +453,25 @@ void TestCli::wrongCommandLine_data()
         << QStringList{"--data-dir", "", "list"} << "--data-dir needs a directory.";
     QTest::newRow("data directory without value")
         << QStringList{"list", "--data-dir"} << "Missing value after '--data-dir'.";
+    QTest::newRow("set without a field")
+        << QStringList{"--data-dir", "@DIR", "set", "Alpha", "1"}
+        << "set is missing COLUMN=VALUE (kivo-cli set NAME CLASS COLUMN=VALUE...).";
+    QTest::newRow("class with list") << QStringList{"--data-dir", "@DIR", "list", "--class", "1"}
+                                     << "--class and --since apply to history only.";
+    QTest::newRow("class that is no number")
+        << QStringList{"--data-dir", "@DIR", "history", "--class", "one"}
+        << "--class needs a class number.";
+    QTest::newRow("since that is no time")
+        << QStringList{"--data-dir", "@DIR", "history", "--since", "yesterday"}
+        << "--since needs a time in ISO 8601, as 2026-05-01 or 2026-05-01T12:00:00Z.";
+    QTest::newRow("revert without a change") << QStringList{"--data-dir", "@DIR", "revert"}
+                                             << "revert is missing CHANGE (kivo-cli revert "
+                                                "CHANGE [--reference]).";
+    if (!testserver::active())
+        QTest::newRow("upgrade without a server")
+            << QStringList{"--data-dir", "@DIR", "upgrade"}
+            << "upgrade needs a server: give --server URI or set KIVO_SERVER; the files are "
+               "upgraded when they are opened.";
 }
 
 void TestCli::wrongCommandLine()
@@ -502,6 +539,25 @@ void TestCli::failures_data()
         << "There is no configuration named 'Nobody'.";
     QTest::newRow("empty Mod ID") << QStringList{"modid", ""} << QByteArray()
                                   << "The Mod ID cannot be empty.";
+    QTest::newRow("set a column a class has not")
+        << QStringList{"set", "Alpha", "1", "max_speed=320", "speed=1"} << QByteArray()
+        << "The class 1 of 'Alpha' was not changed: a class has no column \"speed\".";
+    QTest::newRow("set a value the editor refuses")
+        << QStringList{"set", "Alpha", "1", "max_speed=fast"} << QByteArray()
+        << "The class 1 of 'Alpha' was not changed: max_speed: it must be a whole number";
+    QTest::newRow("set the class number")
+        << QStringList{"set", "Alpha", "1", "class_num=2"} << QByteArray()
+        << "The class 1 of 'Alpha' was not changed: class_num names the class";
+    QTest::newRow("set a class that is not there")
+        << QStringList{"set", "Alpha", "7", "max_speed=1"} << QByteArray()
+        << "The class 7 of 'Alpha' was not changed: 'Alpha' has no class 7.";
+    QTest::newRow("set without an equals sign")
+        << QStringList{"set", "Alpha", "1", "max_speed"} << QByteArray()
+        << "'max_speed' is no COLUMN=VALUE.";
+    QTest::newRow("revert of no change")
+        << QStringList{"revert", "999"} << QByteArray() << "The journal of ";
+    QTest::newRow("revert of a word")
+        << QStringList{"revert", "last"} << QByteArray() << "'last' is no change: give its number";
     QTest::newRow("data directory is a file")
         << QStringList{"--data-dir", "@DIR/in.class", "list"} << QByteArray("not a directory")
         << "The data directory @DIR/in.class cannot be created";
@@ -808,6 +864,60 @@ void TestCli::copyAndDelete()
     QCOMPARE(del.code, 0);
     QCOMPARE(cli({"--data-dir", d, "list"}).out, "Beta\n");
     QVERIFY(!snapshot(dir).join('\n').contains("Alpha"));
+}
+
+void TestCli::setHistoryRevert()
+{
+    TempDataDir dir;
+    const QString d = dir.path();
+    QVERIFY(withAlpha(dir));
+    const QStringList imported = snapshot(dir);
+    const Result set =
+        cli({"--data-dir", d, "set", "Alpha", "1", "max_speed=320", "class_name=Scout\tB"});
+    QCOMPARE(set.code, 0);
+    QCOMPARE(set.out, "Set 2 fields of the class 1 of 'Alpha'.\n");
+    const QStringList changed = snapshot(dir);
+
+    // One change a line, tab-separated; the tab the name holds printed escaped.
+    const Result history = cli({"--data-dir", d, "history", "Alpha", "--class", "1"});
+    QCOMPARE(history.code, 0);
+    const QStringList lines = history.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QStringList fields = lines.last().split('\t');
+    QCOMPARE(fields.size(), 7);
+    QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$")
+                .match(fields[1])
+                .hasMatch());
+    QCOMPARE(fields.mid(3), (QStringList{"Set", "Alpha", "",
+                                         "class 1: class_name Heavy Gunner -> Scout\\tB, "
+                                         "max_speed 300 -> 320"}));
+    // An import concerns every class it brought; the set, class 1 alone.
+    QCOMPARE(cli({"--data-dir", d, "history", "Alpha", "--class", "2"}).out, lines.first() + '\n');
+    QCOMPARE(cli({"--data-dir", d, "history", "--since", "2999-01-01"}).out, QString());
+
+    // Another program stores max_speed again: the revert of the set refuses and changes
+    // nothing; once the value is back it goes through, and its revert is a redo.
+    const QString change = fields[0];
+    QCOMPARE(cli({"--data-dir", d, "set", "Alpha", "1", "max_speed=330"}).code, 0);
+    const QStringList later = snapshot(dir);
+    const Result refused = cli({"--data-dir", d, "revert", change});
+    QCOMPARE(refused.code, 1);
+    QCOMPARE(refused.out, QString());
+    QVERIFY2(refused.err.startsWith("kivo-cli: The change " + change +
+                                    " cannot be reverted: "
+                                    "the class 1 of 'Alpha' was changed since: max_speed holds "
+                                    "\"330\" now, and the revert would restore \"300\". Nothing "
+                                    "was changed.\n"),
+             qPrintable(refused.err));
+    QCOMPARE(snapshot(dir), later);
+    QCOMPARE(cli({"--data-dir", d, "set", "Alpha", "1", "max_speed=320"}).code, 0);
+    const Result undo = cli({"--data-dir", d, "revert", change});
+    QCOMPARE(undo.code, 0);
+    QCOMPARE(snapshot(dir), imported);
+    const QString undone = undo.out.section(' ', 5, 5).chopped(2);
+    QCOMPARE(undo.out, "Reverted change " + change + " as change " + undone + ".\n");
+    QCOMPARE(cli({"--data-dir", d, "revert", undone}).code, 0);
+    QCOMPARE(snapshot(dir), changed);
 }
 
 void TestCli::where()

@@ -67,6 +67,44 @@ for sql in "DROP TABLE kivo_dat.classdef" "ALTER TABLE kivo_ref.weapon ADD COLUM
     if out=$(echo "$sql" | psql_as alice kivo); then fail "an author could: $sql"; fi
 done
 
+# An author adds to the journal and reads it, but can neither change nor delete its rows.
+out=$("$cli" history 2>&1) || fail "the author's history: $out"
+case "$out" in *$'\talice\tImport\t'*) ;; *) fail "the history names no import by alice: $out" ;; esac
+for sql in "UPDATE kivo_dat.journal SET command = 'x'" "DELETE FROM kivo_dat.journal_row" \
+    "DELETE FROM kivo_ref.journal" "TRUNCATE kivo_dat.journal_classdef"; do
+    if out=$(echo "$sql" | psql_as alice kivo); then fail "an author could: $sql"; fi
+done
+
+# Stores of version 4, as the program before the journal made them: an author's program
+# says so and changes nothing, the owner upgrades them, and the author works on.
+psql_as kivo_owner kivo >/dev/null <<'SQL' || fail "the owner could not make stores of version 4"
+DROP TABLE kivo_dat.journal, kivo_dat.journal_row, kivo_dat.journal_classdef;
+DROP TABLE kivo_ref.journal, kivo_ref.journal_row;
+DROP FUNCTION kivo_dat.journal_stamp(), kivo_ref.journal_stamp();
+UPDATE kivo_dat.store_version SET version = 4;
+UPDATE kivo_ref.store_version SET version = 4;
+SQL
+if out=$("$cli" copy "Team Beta" "Team Gamma" 2>&1); then
+    fail "an author's program worked on a store of version 4"
+fi
+case "$out" in *"kivo-cli --server URI upgrade"*) ;; *) fail "the refusal names no upgrade: $out" ;; esac
+if out=$("$cli" upgrade 2>&1); then fail "an author upgraded the stores"; fi
+case "$out" in *"only its owner"*) ;; *) fail "the author's upgrade names no owner: $out" ;; esac
+version() {
+    "$KIVO_PG_BIN/psql" -X -q -tA -h "$PGHOST" -p "$PGPORT" -U kivo_owner -d kivo \
+        -c "SELECT version FROM kivo_$1.store_version" 2>&1
+}
+[ "$(version dat)" = 4 ] && [ "$(version ref)" = 4 ] || fail "a refused upgrade changed the version"
+out=$("$cli" --server "$(uri kivo_owner)" upgrade 2>&1) || fail "the owner's upgrade: $out"
+[ "$(version dat)" = 5 ] && [ "$(version ref)" = 5 ] || fail "the upgrade left the versions $(version dat) $(version ref)"
+run "an author copies after the upgrade" "$cli" copy "Team Beta" "Team Gamma"
+change=$("$cli" history "Team Gamma" 2>&1 | cut -f 1)
+run "an author reverts the copy" "$cli" revert "$change"
+[ "$("$cli" list 2>&1)" = "Team Beta" ] || fail "the revert left: $("$cli" list 2>&1)"
+if out=$(echo "DELETE FROM kivo_dat.journal" | psql_as alice kivo); then
+    fail "after the upgrade an author could delete journal rows"
+fi
+
 # A role outside the team cannot connect, and nothing changes.
 psql_as "$PGUSER" postgres >/dev/null <<<"CREATE ROLE mallory LOGIN;"
 if out=$("$cli" --server "$(uri mallory)" delete "Team Beta" 2>&1); then

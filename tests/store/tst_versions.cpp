@@ -470,8 +470,8 @@ void TestVersions::listReadsEveryVersion()
 
 void TestVersions::storeOfAnotherVersionIsRefusedUnchanged_data()
 {
-    // A server store begins at the newest version, so one of the version before it is
-    // refused as well: no program has made one, and no step upgrades it.
+    // A server store of the version before is refused too: its owner upgrades it, which the
+    // refusal says, since an author may not change its tables.
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("offset"); // the store's version against the current one
     QTest::newRow("configuration store") << int(schema::Store::Config) << 1;
@@ -501,10 +501,13 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
         (testserver::active() ? store::serverVersion() : store::currentVersion()) + offset;
     const auto refusal = [&](const QString& shown) {
         if (offset < 0)
-            return QStringLiteral("The store %1 cannot be opened: it records version %2, which "
-                                  "no server store can have; it was left unchanged")
+            return QStringLiteral("The store %1 cannot be opened: it is a store of version %2, "
+                                  "and this program works on version %3: the owner of the stores "
+                                  "upgrades them with \"kivo-cli --server URI upgrade\". It was "
+                                  "left unchanged.")
                 .arg(shown)
-                .arg(stored);
+                .arg(stored)
+                .arg(store::currentVersion());
         return QStringLiteral("The store %1 cannot be opened: it was made by a newer KIVO: it is "
                               "a store of version %2, and this program knows the versions up to "
                               "%3. It was left unchanged.")

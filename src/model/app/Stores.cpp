@@ -155,16 +155,6 @@ bool Stores::WriteModID(QString* error)
         *error = refused;
         return false;
     }
-    // A file too large to be read as one is not replaced: it is not a settings file the
-    // program wrote. (What else may stand there is the writer's to check.)
-    if (durable::kindOf(iniPath()) == durable::Kind::Regular &&
-        QFileInfo(iniPath()).size() > settings::kMaxFileBytes) {
-        *error = QStringLiteral("%1 cannot be written: it is larger than %2 KiB, more than a "
-                                "settings file holds, so it is not replaced.")
-                     .arg(shown)
-                     .arg(settings::kMaxFileBytes / 1024);
-        return false;
-    }
     if (!datadir::create(DataDir, error))
         return false;
     // Only ever a regular file is replaced: a link, a pipe or a device in its place is
@@ -178,6 +168,18 @@ bool Stores::WriteModID(QString* error)
     QString why;
     if (!file.open(&why)) {
         *error = QStringLiteral("%1 cannot be written: %2").arg(shown, why);
+        return false;
+    }
+    // A file too large to be read as one is not replaced: it is not a settings file the
+    // program wrote. Asked once the writer has seen that it is none of the stores, which
+    // the message would rather name (a store outgrows a settings file soon).
+    if (durable::kindOf(iniPath()) == durable::Kind::Regular &&
+        QFileInfo(iniPath()).size() > settings::kMaxFileBytes) {
+        file.cancel();
+        *error = QStringLiteral("%1 cannot be written: it is larger than %2 KiB, more than a "
+                                "settings file holds, so it is not replaced.")
+                     .arg(shown)
+                     .arg(settings::kMaxFileBytes / 1024);
         return false;
     }
     const QByteArray content = settings::modIdFileBytes(bytes);

@@ -734,8 +734,17 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
                             .arg(shown, m_targetDat.shown(), remove->error()));
         for (std::size_t at = 0; at < deletes.size(); at += kDeleteChunk) {
             // A short last chunk names its last class again.
-            for (std::size_t k = 0; k < std::size_t(kDeleteChunk); ++k)
-                remove->bindValue(int(k + 1), deletes[std::min(at + k, deletes.size() - 1)]);
+            QVariantList ids;
+            for (std::size_t k = 0; k < std::size_t(kDeleteChunk); ++k) {
+                ids.append(deletes[std::min(at + k, deletes.size() - 1)]);
+                remove->bindValue(int(k + 1), ids.last());
+            }
+            // The journal keeps the classes whole before they go.
+            QString why;
+            if (!store::journal::recordClassesRemovedWhere(
+                    m_targetDat, QStringLiteral("id in (%1)").arg(marks.join(", ")), ids, &why))
+                return fail(QStringLiteral("The classes of %1 cannot be changed in %2: %3.")
+                                .arg(shown, m_targetDat.shown(), why));
             if (remove->step() != store::Statement::Step::Done)
                 return fail(QStringLiteral("The classes of %1 cannot be changed in %2: %3.")
                                 .arg(shown, m_targetDat.shown(), remove->error()));
@@ -743,6 +752,13 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
     }
     if (inserts.empty())
         return meanwhile();
+    // The new classes are recorded by the range of their ids, which under the write lock
+    // follow the highest id there is.
+    qint64 before = 0, after = 0;
+    QString why;
+    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &before, &why))
+        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
+                        .arg(shown, m_targetDat.shown(), why));
     QStringList columns{QStringLiteral("package_name"), QStringLiteral("class_num")};
     for (const classrecord::Field* f : syncFields())
         columns.append(f->name);
@@ -793,6 +809,10 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
         return false;
     if (!writer->finish())
         return refused(writer->failedRow());
+    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &after, &why) ||
+        !store::journal::recordNewRows(m_targetDat, schema::classdef(), before + 1, after, &why))
+        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
+                        .arg(shown, m_targetDat.shown(), why));
     return true;
 }
 
@@ -968,6 +988,11 @@ bool Sync::deleteOnTarget(const Pair& p)
     package.addBindValue(t.id);
     const QString what =
         QStringLiteral("The removal of the configuration %1").arg(quotedName(t.name));
+    // The journal keeps the configuration and its classes whole before they go.
+    QString why;
+    if (!store::journal::recordRemoval(m_targetDat, schema::package(), t.id, &why) ||
+        !store::journal::recordClassesRemoved(m_targetDat, t.name, &why))
+        return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_targetDat.shown(), why));
     if (!classes.exec())
         return failedStatement(m_targetDat, what, classes);
     if (!package.exec())
@@ -1398,6 +1423,11 @@ bool copyBetween(const SyncStores& stores, bool push, bool replace, Progress* pr
 {
     Q_ASSERT(result && error);
     *result = TransferResult();
+    // One change in each target store; the caller's command (push, pull) names it.
+    const store::journal::Command datCommand(push ? stores.serverDat : stores.localDat,
+                                             QStringLiteral("Transfer"));
+    const store::journal::Command refCommand(push ? stores.serverRef : stores.localRef,
+                                             QStringLiteral("Transfer"));
     Sync sync(stores, push, replace, progress, result, error);
     if (sync.run())
         return true;

@@ -1,0 +1,166 @@
+#include "model/journal/History.h"
+
+#include "store/Database.h"
+#include "store/Journal.h"
+#include "store/NameKey.h"
+#include "store/RowUpdate.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "store/ValueText.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QTimeZone>
+
+namespace journal {
+
+namespace {
+
+QString valueText(const schema::Table* table, const QString& column, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("(none)");
+    const schema::Column* c = table ? table->column(column) : nullptr;
+    return valuetext::toText(c ? c->kind : schema::Kind::Text, v);
+}
+
+// A row as the history names it: a class by its number, a configuration as such, a
+// reference row by its identifier when the journal has it.
+QString rowName(const schema::Table* table, const QString& tableName, qint64 rowId,
+                const QVariant& classNum, const QString& values)
+{
+    if (tableName == QLatin1String("classdef"))
+        return classNum.isNull() ? QStringLiteral("class")
+                                 : QStringLiteral("class %1").arg(classNum.toString());
+    if (tableName == QLatin1String("package"))
+        return QStringLiteral("configuration");
+    const QStringList identity = table ? store::identityColumns(*table) : QStringList();
+    for (const auto& v : store::journal::decode(values))
+        if (!identity.isEmpty() && v.first == identity.first())
+            return QStringLiteral("%1 %2").arg(tableName, v.second.toString());
+    return QStringLiteral("%1 row %2").arg(tableName).arg(rowId);
+}
+
+QString rowWords(const QString& tableName, const QString& action, qint64 rowId, qint64 lastId,
+                 const QVariant& classNum, const QString& before, const QString& after)
+{
+    const schema::Table* table = schema::findTable(tableName);
+    const QString what =
+        rowName(table, tableName, rowId, classNum, before.isEmpty() ? after : before);
+    if (action == QLatin1String("update")) {
+        QStringList parts;
+        const auto old = store::journal::decode(before);
+        for (const auto& a : store::journal::decode(after)) {
+            QVariant was;
+            for (const auto& o : old)
+                if (o.first == a.first)
+                    was = o.second;
+            parts << QStringLiteral("%1 %2 -> %3")
+                         .arg(a.first, valueText(table, a.first, was),
+                              valueText(table, a.first, a.second));
+        }
+        return what + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+    }
+    if (action == QLatin1String("insert") && lastId) {
+        const qint64 n = lastId - rowId + 1;
+        if (tableName == QLatin1String("classdef"))
+            return n == 1 ? QStringLiteral("1 class added")
+                          : QStringLiteral("%1 classes added").arg(n);
+        return QStringLiteral("%1 %2 rows added").arg(n).arg(tableName);
+    }
+    if (action == QLatin1String("insert"))
+        return what + QStringLiteral(" added");
+    if (action == QLatin1String("restore"))
+        return QStringLiteral("the classes of change %1 back").arg(rowId);
+    if (tableName == QLatin1String("classdef") && !lastId)
+        return QStringLiteral("classes deleted");
+    return what + QStringLiteral(" deleted");
+}
+
+} // namespace
+
+QString journalTime(const QString& text)
+{
+    QDateTime t = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!t.isValid()) {
+        const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate);
+        if (!d.isValid())
+            return {};
+        t = QDateTime(d, QTime(0, 0), QTimeZone::utc());
+    }
+    if (t.timeSpec() == Qt::LocalTime)
+        t.setTimeZone(QTimeZone::utc());
+    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+}
+
+bool readHistory(Connection& connection, const QString& configuration, std::optional<int> classNum,
+                 const QString& since, QList<Change>* changes, QString* error)
+{
+    changes->clear();
+    ReadSnapshot snapshot(connection);
+    // Configurations are matched by their name's key, as everywhere.
+    QStringList where{QStringLiteral("1 = 1")};
+    QVariantList values;
+    if (!since.isEmpty()) {
+        where << QStringLiteral("changed_at >= ?");
+        values << since;
+    }
+    const auto fail = [&](const QString& why) {
+        *error =
+            QStringLiteral("The journal of %1 cannot be read: %2").arg(connection.shown(), why);
+        return false;
+    };
+    QHash<qint64, int> byId;
+    {
+        const auto q = connection.statement(
+            QStringLiteral("SELECT id, changed_at, changed_by, command, configuration, reverts "
+                           "FROM journal WHERE %1 ORDER BY id")
+                .arg(where.join(QStringLiteral(" AND "))),
+            store::Statement::Read::Streamed);
+        for (int i = 0; i < values.size(); ++i)
+            q->bindValue(i + 1, values.at(i));
+        store::Statement::Step step = q->isValid() ? q->step() : store::Statement::Step::Error;
+        const QString key = store::nameKey(configuration);
+        for (; step == store::Statement::Step::Row; step = q->step()) {
+            Change c{q->int64(0), q->text(1), q->text(2), q->text(3), q->text(4), q->int64(5), {}};
+            if (!configuration.isEmpty() && store::nameKey(c.configuration) != key)
+                continue;
+            byId.insert(c.id, int(changes->size()));
+            changes->append(c);
+        }
+        if (step == store::Statement::Step::Error)
+            return fail(q->error());
+    }
+    QSet<qint64> matched;
+    {
+        const auto q = connection.statement(
+            QStringLiteral("SELECT change_id, table_name, action, row_id, last_id, class_num, "
+                           "old_values, new_values FROM journal_row ORDER BY id"),
+            store::Statement::Read::Streamed);
+        store::Statement::Step step = q->isValid() ? q->step() : store::Statement::Step::Error;
+        for (; step == store::Statement::Step::Row; step = q->step()) {
+            const auto it = byId.constFind(q->int64(0));
+            if (it == byId.constEnd())
+                continue;
+            const QVariant number = q->value(5);
+            // A change of many classes at once (an import, a copy, a delete) concerns each.
+            if (classNum && q->text(1) == QLatin1String("classdef") &&
+                (number.isNull() || number.toInt() == *classNum))
+                matched.insert(q->int64(0));
+            (*changes)[*it].rows << rowWords(q->text(1), q->text(2), q->int64(3), q->int64(4),
+                                             number, q->text(6), q->text(7));
+        }
+        if (step == store::Statement::Step::Error)
+            return fail(q->error());
+    }
+    if (classNum) {
+        QList<Change> kept;
+        for (const Change& c : *changes)
+            if (matched.contains(c.id))
+                kept << c;
+        *changes = kept;
+    }
+    return true;
+}
+
+} // namespace journal
