@@ -571,7 +571,11 @@ bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString*
         exec(db,
              QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)").arg(kLockSpace).arg(kSetupLock),
              &why) &&
-        exec(db, writeLockStatement(store), &why) &&
+        exec(db,
+             QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)")
+                 .arg(kLockSpace)
+                 .arg(storeLock(store)),
+             &why) &&
         readShape(db, store, &version, &notStore, &why);
     if (ok && !notStore.isEmpty()) {
         ok = false;

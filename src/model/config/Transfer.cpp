@@ -527,6 +527,7 @@ private:
     bool nameFree(const QString& name, const ConfigRow* self, bool* free);
     bool planTables();
     bool writeTables();
+    bool rowId(const schema::Table& t, const QVariant& key, qint64* id, QString* error);
     bool stillSound(Connection& c);
     bool refusal();
     bool pass();
@@ -989,10 +990,10 @@ bool Sync::deleteOnTarget(const Pair& p)
     const QString what =
         QStringLiteral("The removal of the configuration %1").arg(quotedName(t.name));
     // The journal keeps the configuration and its classes whole before they go.
-    QString why;
-    if (!store::journal::recordRemoval(m_targetDat, schema::package(), t.id, &why) ||
-        !store::journal::recordClassesRemoved(m_targetDat, t.name, &why))
-        return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_targetDat.shown(), why));
+    QString kept;
+    if (!store::journal::recordRemoval(m_targetDat, schema::package(), t.id, &kept) ||
+        !store::journal::recordClassesRemoved(m_targetDat, t.name, &kept))
+        return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_targetDat.shown(), kept));
     if (!classes.exec())
         return failedStatement(m_targetDat, what, classes);
     if (!package.exec())
@@ -1226,8 +1227,8 @@ bool Sync::writeTables()
         // Added rows by the range of their ids, overwritten ones with their values before.
         QString why;
         qint64 before = 0, after = 0;
-        if (!store::journal::maxId(m_toRef, t.name, &before, &why))
-            return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_toRef.shown(), why));
+        if (!store::journal::maxId(m_targetRef, t.name, &before, &why))
+            return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_targetRef.shown(), why));
         for (const Row* r : plan.add) {
             for (int k = 0; k < columns; ++k)
                 insert.bindValue(k, (*r)[k]);
@@ -1237,18 +1238,18 @@ bool Sync::writeTables()
             if (!advance(1))
                 return false;
         }
-        if (!store::journal::maxId(m_toRef, t.name, &after, &why) ||
-            !store::journal::recordNewRows(m_toRef, t, before + 1, after, &why))
-            return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_toRef.shown(), why));
+        if (!store::journal::maxId(m_targetRef, t.name, &after, &why) ||
+            !store::journal::recordNewRows(m_targetRef, t, before + 1, after, &why))
+            return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_targetRef.shown(), why));
         for (const Row* r : plan.overwrite) {
             qint64 rowKey = 0;
             QList<QPair<QString, QVariant>> values;
             for (int k = 0; k < columns; ++k)
                 values.append({t.columns[k].name, (*r)[k]});
-            if (!rowId(t, (*r)[id], &rowKey, &why) ||
-                !store::journal::recordOverwrite(m_toRef, t, rowKey, values, &why))
+            if (!rowId(t, (*r)[0], &rowKey, &why) ||
+                !store::journal::recordOverwrite(m_targetRef, t, rowKey, values, &why))
                 return fail(
-                    QStringLiteral("%1 cannot take the copy: %2.").arg(m_toRef.shown(), why));
+                    QStringLiteral("%1 cannot take the copy: %2.").arg(m_targetRef.shown(), why));
             int place = 0;
             for (int k = 1; k < columns; ++k)
                 update.bindValue(place++, (*r)[k]);
@@ -1261,6 +1262,21 @@ bool Sync::writeTables()
                 return false;
         }
     }
+    return true;
+}
+
+// The id of a reference row by its identifier, in the target, for the journal.
+bool Sync::rowId(const schema::Table& t, const QVariant& key, qint64* id, QString* error)
+{
+    QSqlQuery& q = statement(m_targetRef);
+    q.prepare(QStringLiteral("select id from %1 where %2 = ?").arg(t.name, t.columns[0].name));
+    q.addBindValue(key);
+    if (!q.exec() || !q.next()) {
+        *error = describeQuery(q);
+        return false;
+    }
+    *id = q.value(0).toLongLong();
+    q.finish();
     return true;
 }
 
