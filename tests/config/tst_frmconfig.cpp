@@ -1,6 +1,7 @@
 #include "ConfigList.h"
 #include "Fixtures.h"
 #include "GuiFixture.h"
+#include "StoreFixture.h"
 #include "TestMain.h"
 #include "TestServer.h"
 #include "gui/app/frmAbout.h"
@@ -505,7 +506,7 @@ void TestFrmConfig::storeThatCannotBeOpenedEndsTheLoadCleanly()
 {
     TempDataDir other;
     Module1 broken(other.path());
-    broken.Server = testserver::uri();
+    kivotest::placeStores(broken);
     broken.ui = d.get();
     // In the place of the configuration store: a file, or on a server a schema, that is not
     // a store at all.
@@ -544,7 +545,7 @@ void TestFrmConfig::settingsFileThatIsNoFileIsReported()
     const QString ini = other.filePath(QStringLiteral("kivo.ini"));
     QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
     Module1 piped(other.path());
-    piped.Server = testserver::uri();
+    kivotest::placeStores(piped);
     piped.ui = d.get();
     frmConfig win(piped);
     d->expectMessage(ini + QStringLiteral(" is a named pipe, not a settings file, so the Mod ID "

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -193,31 +192,6 @@ bool SmallDisk::leaveFree(qint64 free)
     }
     ::close(fd);
     return ok;
-}
-
-Run cli(const QStringList& arguments, const QProcessEnvironment& extra)
-{
-    Run r;
-    const QString program = qEnvironmentVariable("KIVO_CLI");
-    if (program.isEmpty()) {
-        r.err = QStringLiteral("KIVO_CLI is not set");
-        return r;
-    }
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(extra);
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("kivo-cli did not finish");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
 }
 
 namespace {
