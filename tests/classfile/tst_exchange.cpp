@@ -186,9 +186,12 @@ public:
             QSqlQuery q(dat().db());
             if (!q.exec(QStringLiteral("select * from %1 order by id").arg(table)))
                 qWarning() << q.lastError().text();
+            // Qt builds the record anew at each call, a field for every column: once, not per
+            // value.
+            const int columns = q.record().count();
             while (q.next()) {
                 QStringList row{table};
-                for (int k = 0; k < q.record().count(); ++k)
+                for (int k = 0; k < columns; ++k)
                     row << (q.isNull(k) ? "null" : q.value(k).toString());
                 out << row.join('|');
             }
@@ -524,10 +527,10 @@ void TestExchange::classNumberOrderWhateverTheStorageOrder()
     {
         WriteTransaction tx(s.dat());
         QString error;
-        QVERIFY2(tx.begin(&error), qPrintable(error));
+        KIVO_VERIFY_OK(tx.begin(&error), error);
         for (int n = kClasses; n >= 1; --n)
             QVERIFY(s.addClass("Many", n, {{"class_name", QStringLiteral("C%1").arg(n)}}));
-        QVERIFY2(tx.commit(&error), qPrintable(error));
+        KIVO_VERIFY_OK(tx.commit(&error), error);
     }
     QSqlQuery analyze(s.dat().db()); // a statement no server prepares
     QVERIFY2(analyze.exec("analyze classdef"), qPrintable(analyze.lastError().text()));

@@ -86,9 +86,11 @@ QStringList storeRows(const QString& dataDir, schema::Store store)
         QSqlQuery q(c->db());
         if (!q.exec(QStringLiteral("select * from %1 order by id").arg(table->name)))
             out << table->name + " cannot be read";
+        // Qt builds the record anew at each call, a field for every column: once, not per value.
+        const int columns = q.record().count();
         while (q.next()) {
             QStringList row{table->name};
-            for (int k = 0; k < q.record().count(); ++k)
+            for (int k = 0; k < columns; ++k)
                 row << (q.isNull(k) ? "null" : q.value(k).toString());
             out << row.join('|');
         }
@@ -1017,7 +1019,7 @@ void TestCli::process()
         model::Stores m(dir.path());
         kivotest::placeStores(m);
         QString error;
-        QVERIFY2(m.openStores(&error), qPrintable(error));
+        KIVO_VERIFY_OK(m.openStores(&error), error);
         QSqlQuery q(m.DatDB->db());
         q.prepare("update package set package_name = ?, package_key = ? where package_name = ?");
         q.addBindValue(QStringLiteral("Café"));

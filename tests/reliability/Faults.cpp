@@ -205,9 +205,11 @@ QString dumpRows(QSqlDatabase& db, const QString& table)
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     if (!q.exec(QStringLiteral("select * from \"%1\" order by 1").arg(quoted)))
         return out + QStringLiteral("<cannot read: %1>\n").arg(q.lastError().text());
+    // Qt builds the record anew at each call, a field for every column: once, not per value.
+    const int columns = q.record().count();
     while (q.next()) {
         QStringList fields;
-        for (int i = 0; i < q.record().count(); ++i)
+        for (int i = 0; i < columns; ++i)
             fields << (q.isNull(i) ? QStringLiteral("NULL")
                                    : QLatin1Char('\'') + q.value(i).toString() + QLatin1Char('\''));
         out += fields.join(QLatin1Char('|')) + QLatin1Char('\n');
