@@ -159,6 +159,10 @@ void TestStatement::init()
         QVERIFY(exec(QStringLiteral("create schema %1").arg(m_schema)));
         QVERIFY(exec(QStringLiteral("set search_path to %1").arg(m_schema)));
         QVERIFY(exec(QStringLiteral("set client_min_messages to error")));
+        // These tests read back what they wrote on the same connection and never crash the
+        // server: a commit need not wait for the disk. (Thousands of single-row commits, each
+        // waiting for its fsync beside the rest of the suite, took minutes.)
+        QVERIFY(exec(QStringLiteral("set synchronous_commit to off")));
         for (const char* sql : kServerTables)
             QVERIFY(exec(QString::fromLatin1(sql)));
     } else {
