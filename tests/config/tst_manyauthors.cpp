@@ -63,7 +63,8 @@ bool exec(Connection& c, const QString& sql)
     return false;
 }
 
-// A server of the test's own (tests/support/pg_throwaway.sh), to stop and start at will.
+// A server of the test program's own (tests/support/pg_throwaway.sh), to stop and start at
+// will. One for all its tests: its initdb costs more than everything else a test here does.
 class OwnServer
 {
 public:
@@ -72,18 +73,45 @@ public:
         if (!m_uri.isEmpty())
             run(QStringLiteral("destroy"));
     }
-    // False when no server can be run here; why says so.
+    // Starts it unless it runs; false when no server can be run here, why says so.
     bool start(QString* why)
     {
+        if (m_running)
+            return true;
         const QString out = run(QStringLiteral("start"));
         if (m_exit != 0) {
             *why = out;
             return false;
         }
         m_uri = out.trimmed();
+        m_running = true;
         return true;
     }
-    bool stop() { return run(QStringLiteral("stop")), m_exit == 0; }
+    bool stop()
+    {
+        run(QStringLiteral("stop"));
+        m_running = m_exit != 0;
+        return m_exit == 0;
+    }
+    // Running, and without stores, as a fresh server is.
+    bool fresh(QString* why)
+    {
+        if (!start(why))
+            return false;
+        const QString name = QStringLiteral("own server");
+        bool emptied = false;
+        {
+            QSqlDatabase db = testserver::open(name, m_uri, why);
+            QSqlQuery q(db);
+            emptied = db.isOpen() && q.exec(QStringLiteral("set client_min_messages to warning")) &&
+                      q.exec(QStringLiteral("drop schema if exists kivo_dat cascade")) &&
+                      q.exec(QStringLiteral("drop schema if exists kivo_ref cascade"));
+            if (db.isOpen() && !emptied)
+                *why = q.lastError().text();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return emptied;
+    }
     bool skipped() const { return m_exit == 77; }
     QString uri() const { return m_uri; }
 
@@ -99,6 +127,7 @@ private:
     QTemporaryDir m_dir;
     QString m_uri;
     int m_exit = 0;
+    bool m_running = false;
 };
 
 } // namespace
@@ -122,9 +151,19 @@ private:
     bool openOnServer(const QString& uri = QString());
     bool openWindow();
 
+    // Started by the first test that needs it, emptied for each, gone with the program.
+    bool ownServer(QString* why);
+
     std::unique_ptr<OwnServer> own;
     std::unique_ptr<frmConfig> w;
 };
+
+bool TestManyAuthors::ownServer(QString* why)
+{
+    if (!own)
+        own = std::make_unique<OwnServer>();
+    return own->fresh(why);
+}
 
 void TestManyAuthors::init()
 {
@@ -135,7 +174,6 @@ void TestManyAuthors::cleanup()
 {
     w.reset();
     tearDown();
-    own.reset();
 }
 
 bool TestManyAuthors::openWindow()
@@ -268,9 +306,8 @@ void TestManyAuthors::typedClassValuesOutliveARestart()
 {
     if (testserver::active())
         QSKIP("runs a server of its own, once, in the run on files");
-    own = std::make_unique<OwnServer>();
     QString why;
-    if (!own->start(&why)) {
+    if (!ownServer(&why)) {
         if (own->skipped())
             QSKIP(qPrintable(why));
         QFAIL(qPrintable(why));
@@ -339,9 +376,8 @@ void TestManyAuthors::configCommandsAfterARestart()
     QFETCH(QStringList, after);
     if (testserver::active())
         QSKIP("runs a server of its own, once, in the run on files");
-    own = std::make_unique<OwnServer>();
     QString why;
-    if (!own->start(&why)) {
+    if (!ownServer(&why)) {
         if (own->skipped())
             QSKIP(qPrintable(why));
         QFAIL(qPrintable(why));
