@@ -273,7 +273,7 @@ void TestConfigNames::renameCarriesTheClassesUnderTheNameRules()
         model::Stores m(dir.path());
         kivotest::placeStores(m);
         QString error;
-        QVERIFY(m.openStores(&error));
+        KIVO_VERIFY_OK(m.openStores(&error), error);
         QCOMPARE(config::renameConfig(*m.DatDB, from, to, &error), refusal.isEmpty());
         QCOMPARE(error, refusal);
         QCOMPARE(contents(*m.DatDB), refusal.isEmpty() ? after : before);
@@ -293,7 +293,7 @@ void TestConfigNames::renameCarriesTheClassesUnderTheNameRules()
     model::Stores m(cliDir.path());
     kivotest::placeStores(m);
     QString error;
-    QVERIFY(m.openStores(&error));
+    KIVO_VERIFY_OK(m.openStores(&error), error);
     QCOMPARE(contents(*m.DatDB), refusal.isEmpty() ? after : before);
 }
 
@@ -309,7 +309,7 @@ void TestConfigNames::namesOfEarlierVersionsStayUntilRenamed()
         model::Stores m(dir.path());
         kivotest::placeStores(m);
         QString error;
-        QVERIFY(m.openStores(&error));
+        KIVO_VERIFY_OK(m.openStores(&error), error);
         QVERIFY(storeAsEarlierVersion(*m.DatDB, kSource, old));
         QCOMPARE(contents(*m.DatDB),
                  QStringList({QStringLiteral("%1 (%2)").arg(old).arg(m_classes), "Spare (0)"}));
@@ -342,7 +342,7 @@ void TestConfigNames::namesOfEarlierVersionsStayUntilRenamed()
     model::Stores m(dir.path());
     kivotest::placeStores(m);
     QString error;
-    QVERIFY(m.openStores(&error));
+    KIVO_VERIFY_OK(m.openStores(&error), error);
     QCOMPARE(contents(*m.DatDB), QStringList({QStringLiteral("Chateau (%1)").arg(m_classes),
                                               QStringLiteral("Spare (0)")}));
 }

@@ -1,3 +1,4 @@
+#include "Check.h"
 #include "ConfigList.h"
 #include "Fixtures.h"
 #include "GuiFixture.h"
@@ -269,7 +270,7 @@ void TestFrmConfig::renameKeepsTheClassesAndTheSelection()
 {
     QString error;
     for (const char* n : {"Alpha", "Beta"})
-        QVERIFY2(config::newConfig(*m->DatDB, QLatin1String(n), &error), qPrintable(error));
+        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QLatin1String(n), &error), error);
     QSqlQuery q(m->DatDB->db());
     for (int k = 1; k <= 3; ++k) {
         q.prepare(QStringLiteral("insert into classdef (package_name, class_num) values (?, ?)"));
@@ -348,14 +349,14 @@ void TestFrmConfig::commandFindsItsConfigurationGone()
     QFETCH(QString, answer);
     QString error;
     for (const char* n : {"Alpha", "Beta"})
-        QVERIFY2(config::newConfig(*m->DatDB, QLatin1String(n), &error), qPrintable(error));
+        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QLatin1String(n), &error), error);
     w->RefreshList();
     select(1);
     QCOMPARE(m->CurrentConfig, QStringLiteral("Beta"));
     {
         const auto other = Connection::open(m->datPath(), schema::Store::Config, &error);
         QVERIFY2(other, qPrintable(error));
-        QVERIFY2(config::deleteConfig(*other, QStringLiteral("Beta"), &error), qPrintable(error));
+        KIVO_VERIFY_OK(config::deleteConfig(*other, QStringLiteral("Beta"), &error), error);
     }
     if (button == QLatin1String("btDelete"))
         d->answerYesNo(true);

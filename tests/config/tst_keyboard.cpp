@@ -359,7 +359,7 @@ void TestKeyboard::f2RenamesTheSelectedEntry()
     QCOMPARE(d->promptDefaults, QStringList{"Alpha"});
     QStringList names;
     QString error;
-    QVERIFY2(config::configNames(*m->DatDB, &names, &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::configNames(*m->DatDB, &names, &error), error);
     QCOMPARE(names, (QStringList{"Beta", "Gamma"}));
     QCOMPARE(m->CurrentConfig, QStringLiteral("Gamma"));
     // Without a selection it says so, as the button does.

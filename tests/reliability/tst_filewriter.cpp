@@ -4,6 +4,7 @@
 // ID...) and the copy an upgrade keeps of a store. Whatever name leads to a store, a journal
 // file or kivo.ini, nothing is written over it; what may not be replaced is refused with a
 // message; every file of the data directory stays byte for byte as it was.
+#include "Check.h"
 #include "GuiFixture.h"
 #include "ProgramRun.h"
 #include "TestMain.h"
@@ -355,7 +356,7 @@ void TestFileWriter::everyWriterOverEveryTarget()
                                             nullptr, &classes, &error),
                  qPrintable(error));
         QVERIFY(f.dir->writeFile("kivo.ini", "\"Mod\"\r\n"));
-        QVERIFY(f.m->ReadModID(&error));
+        KIVO_VERIFY_OK(f.m->ReadModID(&error), error);
         f.m->CurrentConfig = "Alpha";
     }
     f.d->allowMessages();

@@ -15,6 +15,7 @@
 #include "store/ValueText.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -113,6 +114,7 @@ private slots:
     void writeTransactionLandsOnlyByItsCommit_data();
     void writeTransactionLandsOnlyByItsCommit();
     void writeTransactionTakesTheLockAtOnce();
+    void writerWaitsTheBusyTimeoutBeforeGivingUp();
     void recordsetMovesOverAKeyset();
     void recordsetAddsChangesAndDeletesByKey();
     void recordsetTakesBoundValues();
@@ -446,7 +448,7 @@ void TestStore::backendAnswersAsItsStoreBehaves()
     model::Stores m(dir.path());
     kivotest::placeStores(m);
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
+    KIVO_VERIFY_OK(m.openStores(&error), error);
     const store::Backend& backend = m.DatDB->backend();
     QVERIFY(addPackage(*m.DatDB, stored));
 
@@ -580,6 +582,30 @@ void TestStore::writeTransactionTakesTheLockAtOnce()
     }
     WriteTransaction again(*other);
     KIVO_VERIFY_OK(again.begin(&error), error);
+}
+
+void TestStore::writerWaitsTheBusyTimeoutBeforeGivingUp()
+{
+    // The time itself is the subject here, so it is checked from below, which a loaded
+    // machine can only lengthen; that it gave up rather than waiting for the other is the
+    // lock still held when it returned.
+    constexpr int timeoutMs = 1000;
+    StoreFixture f;
+    QString error;
+    KIVO_VERIFY_OK(f.open(&error), error);
+    qputenv("KIVO_BUSY_TIMEOUT_MS", QByteArray::number(timeoutMs));
+    auto other = Connection::open(f.m->datPath(), schema::Store::Config, &error);
+    qunsetenv("KIVO_BUSY_TIMEOUT_MS");
+    QVERIFY2(other, qPrintable(error));
+    WriteTransaction first(f.dat());
+    KIVO_VERIFY_OK(first.begin(&error), error);
+    WriteTransaction second(*other);
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!second.begin(&error));
+    const qint64 ms = waited.elapsed();
+    QVERIFY2(error.contains(QLatin1String("locked")), qPrintable(error));
+    QVERIFY2(ms >= timeoutMs, qPrintable(QStringLiteral("gave up after %1 ms").arg(ms)));
 }
 
 void TestStore::recordsetMovesOverAKeyset()

@@ -642,7 +642,7 @@ void TestVersions::userColumnsAndTriggersSurviveTheUpgrade()
     {
         model::Stores m(fresh.path());
         QString error;
-        QVERIFY2(m.openStores(&error), qPrintable(error));
+        KIVO_VERIFY_OK(m.openStores(&error), error);
     }
 
     // Upgraded, and opened again once current: the program's columns are a new store's, the
@@ -652,7 +652,7 @@ void TestVersions::userColumnsAndTriggersSurviveTheUpgrade()
         {
             model::Stores m(dir.path());
             QString error;
-            QVERIFY2(m.openStores(&error), qPrintable(error));
+            KIVO_VERIFY_OK(m.openStores(&error), error);
         }
         for (schema::Store which : {schema::Store::Config, schema::Store::Reference}) {
             RawStore db(dir.filePath(storeFile(which)));
@@ -677,8 +677,8 @@ void TestVersions::userColumnsAndTriggersSurviveTheUpgrade()
     // The triggers still fire.
     model::Stores m(dir.path());
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
-    QVERIFY2(config::newConfig(*m.DatDB, QStringLiteral("Zulu"), &error), qPrintable(error));
+    KIVO_VERIFY_OK(m.openStores(&error), error);
+    KIVO_VERIFY_OK(config::newConfig(*m.DatDB, QStringLiteral("Zulu"), &error), error);
     QSqlQuery q(m.DatDB->db());
     QVERIFY(q.exec(QStringLiteral("update classdef set class_name = 'Renamed' where id = 1")));
     QVERIFY(q.exec(QStringLiteral("select what from log order by rowid")));
@@ -793,7 +793,7 @@ void TestVersions::serverSchemaOfTwoVersionsIsRefused()
         model::Stores m(dir.path());
         kivotest::placeStores(m);
         QString error;
-        QVERIFY2(m.openStores(&error), qPrintable(error));
+        KIVO_VERIFY_OK(m.openStores(&error), error);
     }
     QStringList before;
     {
