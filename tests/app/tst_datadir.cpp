@@ -1,5 +1,6 @@
 // Resolving the data directory reads the disk and never changes it; only a command that
 // writes makes the folder.
+#include "Check.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "base/DataDir.h"
@@ -62,9 +63,9 @@ void TestDataDir::createMakesTheFolder()
     TempDataDir dir;
     const QString nested = dir.filePath(QStringLiteral("a/b"));
     QString why;
-    QVERIFY(datadir::create(nested, &why));
+    KIVO_VERIFY_OK(datadir::create(nested, &why), why);
     QVERIFY(QFileInfo(nested).isDir());
-    QVERIFY(datadir::create(nested, &why)); // already there
+    KIVO_VERIFY_OK(datadir::create(nested, &why), why); // already there
     QVERIFY(dir.writeFile(QStringLiteral("file"), "x"));
     QVERIFY(!datadir::create(dir.filePath(QStringLiteral("file/c")), &why));
     QVERIFY2(why.contains(dir.filePath(QStringLiteral("file/c"))), qPrintable(why));

@@ -1,3 +1,4 @@
+#include "Check.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "base/Settings.h"
@@ -127,7 +128,7 @@ void TestSettings::writeModId()
     QCOMPARE(m.ModID, id);
     QCOMPARE(dir.readFile(QStringLiteral("kivo.ini")), bytes);
     model::Stores restarted(dir.path());
-    QVERIFY2(restarted.ReadModID(&error), qPrintable(error));
+    KIVO_VERIFY_OK(restarted.ReadModID(&error), error);
     QCOMPARE(restarted.ModID, readBack);
 }
 

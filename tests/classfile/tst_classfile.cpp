@@ -1,3 +1,4 @@
+#include "Check.h"
 #include "TestMain.h"
 
 #include "model/classfile/ClassFile.h"
@@ -408,7 +409,8 @@ void TestClassFile::limitsLine()
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QString error;
-    QVERIFY(ClassFileWriter(&buffer, false).writeRecord(r, itemIds, specialIds, &error));
+    KIVO_VERIFY_OK(ClassFileWriter(&buffer, false).writeRecord(r, itemIds, specialIds, &error),
+                   error);
     QCOMPARE(buffer.data().split('\n').value(5), expected + '\r');
 }
 

@@ -1,7 +1,8 @@
+#include "Check.h"
 #include "Fixtures.h"
 #include "ServerRefusal.h"
+#include "StoreFixture.h"
 #include "StoreSql.h"
-#include "TempDataDir.h"
 #include "TestMain.h"
 #include "TestServer.h"
 
@@ -102,19 +103,15 @@ private:
 };
 
 // A fresh data directory with both stores open.
-class Stores
+class Stores : public StoreFixture
 {
 public:
-    Stores() : m(dir.path())
+    Stores()
     {
-        m.Server = testserver::uri();
         QString error;
-        if (!m.openStores(&error))
+        if (!open(&error))
             qWarning() << error;
     }
-
-    Connection& dat() { return *m.DatDB; }
-    Connection& ref() { return *m.RefDB; }
 
     bool addConfig(const QString& name)
     {
@@ -189,9 +186,12 @@ public:
             QSqlQuery q(dat().db());
             if (!q.exec(QStringLiteral("select * from %1 order by id").arg(table)))
                 qWarning() << q.lastError().text();
+            // Qt builds the record anew at each call, a field for every column: once, not per
+            // value.
+            const int columns = q.record().count();
             while (q.next()) {
                 QStringList row{table};
-                for (int k = 0; k < q.record().count(); ++k)
+                for (int k = 0; k < columns; ++k)
                     row << (q.isNull(k) ? "null" : q.value(k).toString());
                 out << row.join('|');
             }
@@ -203,10 +203,10 @@ public:
                   QString* error = nullptr, Progress* progress = nullptr, int* classes = nullptr)
     {
         QString why;
-        classfile::ExportRequest r{config, m.ModID, protect, path};
+        classfile::ExportRequest r{config, m->ModID, protect, path};
         // As the editor and kivo-cli name it: on a server no store's folder holds kivo.ini.
-        if (!m.Server.isEmpty())
-            r.settingsFile = m.iniPath();
+        if (!m->Server.isEmpty())
+            r.settingsFile = m->iniPath();
         const bool ok = classfile::exportConfiguration(dat(), ref(), r, progress, classes,
                                                        error ? error : &why);
         if (!ok && !error)
@@ -225,9 +225,6 @@ public:
         }
         return true;
     }
-
-    TempDataDir dir;
-    model::Stores m;
 };
 
 QStringList names(const QList<Values>& rows, const QString& column)
@@ -304,8 +301,7 @@ void TestExchange::workedExample()
     const QString path = s.dir.filePath("alpha.class");
     int classes = -1;
     QString error;
-    QVERIFY2(s.exportTo(requestedName, path, protect, &error, nullptr, &classes),
-             qPrintable(error));
+    KIVO_VERIFY_OK(s.exportTo(requestedName, path, protect, &error, nullptr, &classes), error);
     QCOMPARE(classes, withClass ? 1 : 0);
 
     const QByteArray written = s.dir.readFile("alpha.class");
@@ -434,7 +430,7 @@ void TestExchange::roundTrip()
     const QString path = s.dir.filePath("a.class");
     int exported = 0, imported = 0;
     QString error;
-    QVERIFY2(s.exportTo("A", path, protect, &error, nullptr, &exported), qPrintable(error));
+    KIVO_VERIFY_OK(s.exportTo("A", path, protect, &error, nullptr, &exported), error);
     QVERIFY(s.importFrom(path, "B", &imported));
     QCOMPARE(exported, 3);
     QCOMPARE(imported, 3);
@@ -531,10 +527,10 @@ void TestExchange::classNumberOrderWhateverTheStorageOrder()
     {
         WriteTransaction tx(s.dat());
         QString error;
-        QVERIFY2(tx.begin(&error), qPrintable(error));
+        KIVO_VERIFY_OK(tx.begin(&error), error);
         for (int n = kClasses; n >= 1; --n)
             QVERIFY(s.addClass("Many", n, {{"class_name", QStringLiteral("C%1").arg(n)}}));
-        QVERIFY2(tx.commit(&error), qPrintable(error));
+        KIVO_VERIFY_OK(tx.commit(&error), error);
     }
     QSqlQuery analyze(s.dat().db()); // a statement no server prepares
     QVERIFY2(analyze.exec("analyze classdef"), qPrintable(analyze.lastError().text()));
@@ -596,7 +592,7 @@ void TestExchange::textBeyondSevenBits()
     QVERIFY(s.addClass(config, 1, heavyGunner()));
     QVERIFY(s.addClass(config, 2, v));
     if (column == "modid")
-        s.m.ModID = value;
+        s.m->ModID = value;
     QVERIFY(QDir(s.dir.path()).mkdir("out"));
     const QString path = s.dir.filePath("out/team.class");
     const QByteArray earlier = "an earlier export\r\n";
@@ -719,8 +715,8 @@ void TestExchange::importFromADevice()
     classfile::ClassFileInput input(&in, "(standard input)");
     int classes = 0;
     QString error;
-    QVERIFY2(classfile::importClassFile(s.dat(), input, "Piped", nullptr, &classes, &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(classfile::importClassFile(s.dat(), input, "Piped", nullptr, &classes, &error),
+                   error);
     QCOMPARE(classes, 1);
     QCOMPARE(names(s.classes("Piped"), "class_name"), QStringList{"Heavy Gunner"});
 
@@ -847,8 +843,8 @@ void TestExchange::cancelledImport()
     NoProgress none;
     int classes = 0;
     QString error;
-    QVERIFY2(classfile::importClassFile(s.dat(), path, "Big", &none, &classes, &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(classfile::importClassFile(s.dat(), path, "Big", &none, &classes, &error),
+                   error);
     QCOMPARE(classes, 300);
     QCOMPARE(s.classes("Big").last()["class_num"].toInt(), 300);
 }
@@ -865,8 +861,8 @@ void TestExchange::tooManyClasses()
 
     int classes = 0;
     QString error;
-    QVERIFY2(classfile::checkClassFile(s.dir.filePath("full.class"), &classes, &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(classfile::checkClassFile(s.dir.filePath("full.class"), &classes, &error),
+                   error);
     QCOMPARE(classes, 32767);
 
     const QStringList before = s.snapshot();

@@ -1,4 +1,7 @@
+#include "Check.h"
 #include "Fixtures.h"
+#include "ProgramRun.h"
+#include "StoreFixture.h"
 #include "StoreSql.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
@@ -10,41 +13,23 @@
 #include "model/editor/ClassCommands.h"
 #include "store/Recordset.h"
 
-#include <QProcess>
+#include <QFileInfo>
 
 // kivo-cli lint and diff as a script sees them: the real program, its exit code, its
 // standard output and the start of its standard error.
 namespace {
 
-struct Run
-{
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = kivotest::RunResult;
 
-QString cliProgram()
-{
-    const QString fromCtest = qEnvironmentVariable("KIVO_CLI");
-    return fromCtest.isEmpty() ? QStringLiteral(KIVO_CLI_BUILT) : fromCtest;
-}
-
+// kivo-cli on the data directory, run from inside it; @DIR in an argument is its path.
 Run run(const TempDataDir& dir, QStringList args, const QByteArray& input = {})
 {
     for (QString& a : args)
         a.replace("@DIR", dir.path());
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(cliProgram(), QStringList{"--data-dir", dir.path()} + args);
-    p.write(input);
-    p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    kivotest::RunOptions options;
+    options.input = input;
+    options.workingDirectory = dir.path();
+    return kivotest::runKivoCli(QStringList{"--data-dir", dir.path()} + args, options);
 }
 
 QByteArray classFile(const QByteArrayList& lines, bool scrambled = false)
@@ -94,9 +79,9 @@ void TestChecks::init()
     QVERIFY(dir->writeFile("duo.class", classFile(header() + kHeavy + kScout)));
     QVERIFY(dir->writeFile("duo", classFile(header() + kHeavy)));
     const Run alpha = run(*dir, {"import", fixturePath("team_alpha.class"), "Alpha"});
-    QVERIFY2(alpha.code == 0, alpha.err.constData());
+    QVERIFY2(alpha.code == 0, qPrintable(alpha.describe()));
     const Run duo = run(*dir, {"import", "duo.class", "Duo"});
-    QVERIFY2(duo.code == 0, duo.err.constData());
+    QVERIFY2(duo.code == 0, qPrintable(duo.describe()));
 }
 
 void TestChecks::cleanup()
@@ -233,10 +218,10 @@ void TestChecks::diff()
 
     const Run r = run(*dir, args, dir->readFile("duo"));
     QCOMPARE(r.code, code);
-    QCOMPARE(r.out, out);
-    QVERIFY2(r.err.startsWith(errStart), r.err.constData());
+    QCOMPARE(r.outBytes, out);
+    QVERIFY2(r.errBytes.startsWith(errStart), qPrintable(r.describe()));
     if (code < 2)
-        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.errBytes, QByteArray());
 }
 
 void TestChecks::lint_data()
@@ -296,21 +281,20 @@ void TestChecks::lint()
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, errStart);
     {
-        model::Stores m(dir->path());
-        m.Server = testserver::uri();
+        const auto m = kivotest::storesAt(dir->path());
         QString error;
-        QVERIFY2(m.openStores(&error), qPrintable(error));
+        KIVO_VERIFY_OK(m->openStores(&error), error);
         for (const QString& sql : dat) {
             if (sql.startsWith("new ")) {
-                QVERIFY2(config::newConfig(*m.DatDB, sql.mid(4), &error), qPrintable(error));
+                KIVO_VERIFY_OK(config::newConfig(*m->DatDB, sql.mid(4), &error), error);
             } else if (sql.startsWith("add ")) {
                 const QString name = sql.section(' ', 1, 1);
-                Recordset rs(*m.DatDB, classes::classSource(), {name});
-                QVERIFY2(rs.open(&error), qPrintable(error));
+                Recordset rs(*m->DatDB, classes::classSource(), {name});
+                KIVO_VERIFY_OK(rs.open(&error), error);
                 for (int k = 1; k <= sql.section(' ', 2).toInt(); ++k)
-                    QVERIFY2(classes::addClass(rs, name, k, &error), qPrintable(error));
+                    KIVO_VERIFY_OK(classes::addClass(rs, name, k, &error), error);
             } else
-                QVERIFY(exec(*m.DatDB, sql));
+                QVERIFY(exec(*m->DatDB, sql));
         }
     }
     QVERIFY(QDir(dir->path()).mkdir("bad"));
@@ -325,10 +309,10 @@ void TestChecks::lint()
 
     const Run r = run(*dir, args);
     QCOMPARE(r.code, code);
-    QCOMPARE(r.out, out);
-    QVERIFY2(r.err.startsWith(errStart), r.err.constData());
+    QCOMPARE(r.outBytes, out);
+    QVERIFY2(r.errBytes.startsWith(errStart), qPrintable(r.describe()));
     if (code < 2)
-        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.errBytes, QByteArray());
 }
 
 void TestChecks::outputThatCannotBeWrittenIsTrouble_data()
@@ -344,13 +328,12 @@ void TestChecks::outputThatCannotBeWrittenIsTrouble()
     QFETCH(QStringList, args);
     if (!QFileInfo::exists("/dev/full"))
         QSKIP("no /dev/full");
-    QProcess p;
-    p.setStandardOutputFile("/dev/full");
-    p.start(cliProgram(), QStringList{"--data-dir", dir->path()} + args);
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitCode(), 2);
-    QVERIFY2(p.readAllStandardError().startsWith("kivo-cli: standard output cannot be written"),
-             "the message");
+    kivotest::RunOptions options;
+    options.outputFile = "/dev/full";
+    const Run r = kivotest::runKivoCli(QStringList{"--data-dir", dir->path()} + args, options);
+    QVERIFY2(r.code == 2, qPrintable(r.describe()));
+    QVERIFY2(r.err.startsWith("kivo-cli: standard output cannot be written"),
+             qPrintable(r.describe()));
 }
 
 KIVO_TEST_MAIN_CORE(TestChecks)

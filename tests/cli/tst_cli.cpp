@@ -1,4 +1,7 @@
+#include "Check.h"
 #include "Fixtures.h"
+#include "ProgramRun.h"
+#include "StoreFixture.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "TestServer.h"
@@ -84,9 +87,11 @@ QStringList storeRows(const QString& dataDir, schema::Store store)
         QSqlQuery q(c->db());
         if (!q.exec(QStringLiteral("select * from %1 order by id").arg(table->name)))
             out << table->name + " cannot be read";
+        // Qt builds the record anew at each call, a field for every column: once, not per value.
+        const int columns = q.record().count();
         while (q.next()) {
             QStringList row{table->name};
-            for (int k = 0; k < q.record().count(); ++k)
+            for (int k = 0; k < columns; ++k)
                 row << (q.isNull(k) ? "null" : q.value(k).toString());
             out << row.join('|');
         }
@@ -117,12 +122,6 @@ QByteArray scrambledFile(const QByteArrayList& lines)
     for (const QByteArray& l : lines)
         out += ScrambleLine(l, true) + "\r\n";
     return out;
-}
-
-QString cliProgram()
-{
-    const QString fromCtest = qEnvironmentVariable("KIVO_CLI");
-    return fromCtest.isEmpty() ? QStringLiteral(KIVO_CLI_BUILT) : fromCtest;
 }
 
 // ---- edge cases through the real program
@@ -658,12 +657,12 @@ void TestCli::showToATerminal()
     ::cfmakeraw(&raw);
     QVERIFY(::tcsetattr(slave, TCSANOW, &raw) == 0);
 
-    QProcess p;
-    p.setStandardOutputFile(terminal);
-    p.start(cliProgram(), {"show", dir.filePath("t.class")});
-    QVERIFY2(p.waitForFinished(60000), "kivo-cli did not finish");
-    QCOMPARE(p.exitCode(), 0);
-    QCOMPARE(p.readAllStandardError(), QByteArray());
+    kivotest::RunOptions toTerminal;
+    toTerminal.outputFile = terminal;
+    const kivotest::RunResult p =
+        kivotest::runKivoCli({"show", dir.filePath("t.class")}, toTerminal);
+    QVERIFY2(p.code == 0, qPrintable(p.describe()));
+    QCOMPARE(p.errBytes, QByteArray());
     // The terminal hands on what was written to it in its own time: read until the last line.
     const QByteArray expected = "V3 0\nTeam\\tA\n\n[A]\nmale\\tr \\x1b[2J\\x7f\n";
     QByteArray shown;
@@ -682,11 +681,9 @@ void TestCli::showToATerminal()
     ::close(master);
     QCOMPARE(shown, expected);
 
-    QProcess piped;
-    piped.start(cliProgram(), {"show", dir.filePath("t.class")});
-    QVERIFY2(piped.waitForFinished(60000), "kivo-cli did not finish");
-    QCOMPARE(piped.exitCode(), 0);
-    QCOMPARE(piped.readAllStandardOutput(), plain);
+    const kivotest::RunResult piped = kivotest::runKivoCli({"show", dir.filePath("t.class")});
+    QVERIFY2(piped.code == 0, qPrintable(piped.describe()));
+    QCOMPARE(piped.outBytes, plain);
 }
 
 // check, import and diff read a file with the same reader: through the real program each
@@ -752,21 +749,20 @@ void TestCli::readersAgree()
         {{"import", path, "New"}, 1, 0, "Imported " + count + " into 'New'.\n"},
     };
     for (const Expect& e : runs) {
-        QProcess p;
-        p.start(cliProgram(), QStringList{"--data-dir", dir.path()} + e.args);
-        p.closeWriteChannel();
-        QVERIFY2(p.waitForFinished(60000), "kivo-cli did not finish");
-        const QByteArray out = p.readAllStandardOutput();
-        const QString err = QString::fromUtf8(p.readAllStandardError());
+        const kivotest::RunResult p =
+            kivotest::runKivoCli(QStringList{"--data-dir", dir.path()} + e.args);
+        QVERIFY2(p.ended(), qPrintable(p.describe()));
+        const QByteArray out = p.outBytes;
+        const QString err = p.err;
         const QString what = e.args.first() + ": " + err;
         if (classes < 0) {
-            QVERIFY2(p.exitCode() == e.refused, qPrintable(what));
+            QVERIFY2(p.code == e.refused, qPrintable(what));
             QVERIFY2(err.startsWith("kivo-cli: " + message), qPrintable(what));
             QVERIFY2(err.count('\n') == 1, qPrintable(what));
             QCOMPARE(out, QByteArray());
             QCOMPARE(snapshot(dir), before);
         } else {
-            QVERIFY2(p.exitCode() == e.accepted, qPrintable(what));
+            QVERIFY2(p.code == e.accepted, qPrintable(what));
             QCOMPARE(err, QString());
             if (!e.out.isEmpty())
                 QCOMPARE(out, e.out);
@@ -775,11 +771,9 @@ void TestCli::readersAgree()
     if (classes >= 0)
         QVERIFY(cli({"--data-dir", dir.path(), "list"}).out.split('\n').contains("New"));
 
-    QProcess show;
-    show.start(cliProgram(), {"show", path});
-    QVERIFY2(show.waitForFinished(60000), "kivo-cli did not finish");
-    QCOMPARE(show.exitCode(), 0);
-    QCOMPARE(show.readAllStandardOutput(), file);
+    const kivotest::RunResult show = kivotest::runKivoCli({"show", path});
+    QVERIFY2(show.code == 0, qPrintable(show.describe()));
+    QCOMPARE(show.outBytes, file);
 }
 
 void TestCli::exportMatchesEditor_data()
@@ -806,15 +800,15 @@ void TestCli::exportMatchesEditor()
 
     // What the class editor's Save As... / Save Unprotected... write: the same function with
     // the stored Mod ID.
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    const auto m = kivotest::storesAt(dir.path());
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
-    QVERIFY2(m.ReadModID(&error), qPrintable(error));
-    QCOMPARE(m.ModID, "My Mod");
-    const classfile::ExportRequest request{"Alpha", m.ModID, !plain, dir.filePath("editor.class")};
-    QVERIFY2(classfile::exportConfiguration(*m.DatDB, *m.RefDB, request, nullptr, nullptr, &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(m->openStores(&error), error);
+    KIVO_VERIFY_OK(m->ReadModID(&error), error);
+    QCOMPARE(m->ModID, "My Mod");
+    const classfile::ExportRequest request{"Alpha", m->ModID, !plain, dir.filePath("editor.class")};
+    KIVO_VERIFY_OK(
+        classfile::exportConfiguration(*m->DatDB, *m->RefDB, request, nullptr, nullptr, &error),
+        error);
     const QByteArray file = dir.readFile("cli.class");
     QCOMPARE(file, dir.readFile("editor.class"));
     QCOMPARE(file.left(11), ScrambleLine("V3 My Mod", !plain) + "\r\n");
@@ -991,17 +985,13 @@ void TestCli::serverOption()
     TempDataDir dir;
     QVERIFY(withAlpha(dir));
 
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("KIVO_SERVER");
-    p.setProcessEnvironment(env);
-    p.start(cliProgram(),
-            QStringList{"--data-dir", dir.path(), "--server", server} + withDir(args, dir));
-    QVERIFY2(p.waitForFinished(60000), "kivo-cli did not finish");
-    const QByteArray err = p.readAllStandardError();
-    QVERIFY2(p.exitCode() == code, err.constData());
-    QCOMPARE(err, QByteArray());
-    QCOMPARE(p.readAllStandardOutput(), QByteArray(out).replace("@DIR", dir.path().toUtf8()));
+    kivotest::RunOptions options;
+    options.unset << "KIVO_SERVER";
+    const kivotest::RunResult r = kivotest::runKivoCli(
+        QStringList{"--data-dir", dir.path(), "--server", server} + withDir(args, dir), options);
+    QVERIFY2(r.code == code, qPrintable(r.describe()));
+    QCOMPARE(r.errBytes, QByteArray());
+    QCOMPARE(r.outBytes, QByteArray(out).replace("@DIR", dir.path().toUtf8()));
     // No store was made among the files instead.
     QCOMPARE(QDir(dir.path()).entryList({"kivo_*"}), QStringList());
 }
@@ -1084,15 +1074,13 @@ void TestCli::serverNoticesStayOffStandardError()
                  "current_database()");
     });
 
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    kivotest::RunOptions options;
     if (debug)
-        env.insert("KIVO_DEBUG", "1");
-    p.setProcessEnvironment(env);
-    p.start(cliProgram(), QStringList{"--data-dir", dir.path()} + args);
-    QVERIFY2(p.waitForFinished(60000), "kivo-cli did not finish");
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(p.exitCode() == code, qPrintable(err));
+        options.env << "KIVO_DEBUG=1";
+    const kivotest::RunResult p =
+        kivotest::runKivoCli(QStringList{"--data-dir", dir.path()} + args, options);
+    const QString err = p.err;
+    QVERIFY2(p.code == code, qPrintable(p.describe()));
     if (debug)
         QVERIFY2(err.contains(said), qPrintable(err));
     else
@@ -1139,9 +1127,9 @@ void TestCli::process()
         cli({"--data-dir", dir.path(), "import", fixturePath("team_alpha.class"), "Cafe"}).code, 0);
     {
         model::Stores m(dir.path());
-        m.Server = testserver::uri();
+        kivotest::placeStores(m);
         QString error;
-        QVERIFY2(m.openStores(&error), qPrintable(error));
+        KIVO_VERIFY_OK(m.openStores(&error), error);
         QSqlQuery q(m.DatDB->db());
         q.prepare("update package set package_name = ?, package_key = ? where package_name = ?");
         q.addBindValue(QStringLiteral("Café"));
@@ -1152,18 +1140,15 @@ void TestCli::process()
 
     // Qt notes every plugin it loads (the store's driver): none of it reaches standard error
     // unless KIVO_DEBUG asks for it.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_DEBUG_PLUGINS", "1");
+    kivotest::RunOptions options;
+    options.env << "QT_DEBUG_PLUGINS=1";
     if (debug)
-        env.insert("KIVO_DEBUG", "1");
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(cliProgram(), withDir(args, dir));
-    QVERIFY2(p.waitForFinished(30000), qPrintable(p.errorString()));
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), code);
-    const QByteArray stdoutBytes = p.readAllStandardOutput();
-    const QByteArray stderrBytes = p.readAllStandardError();
+        options.env << "KIVO_DEBUG=1";
+    const kivotest::RunResult r = kivotest::runKivoCli(withDir(args, dir), options);
+    QVERIFY2(r.ended(), qPrintable(r.describe()));
+    QCOMPARE(r.code, code);
+    const QByteArray stdoutBytes = r.outBytes;
+    const QByteArray stderrBytes = r.errBytes;
     if (!out.isNull())
         QCOMPARE(stdoutBytes, out);
     QVERIFY2(stderrBytes.startsWith(errStart), stderrBytes.constData());
@@ -1426,36 +1411,29 @@ void TestCli::edges()
     QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
     const QMap<QString, QByteArray> before = state(p.dir);
 
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& e : env)
-        if (!e.startsWith("@APPEND="))
-            environment.insert(e.section('=', 0, 0), p.expand(e.section('=', 1)));
-    run.setProcessEnvironment(environment);
-    run.setWorkingDirectory(p.out);
+    kivotest::RunOptions options;
+    options.input = input;
+    options.workingDirectory = p.out;
     if (fullOutput)
-        run.setStandardOutputFile("/dev/full");
-    // As the shell's >> does.
-    for (const QString& e : env)
-        if (e.startsWith("@APPEND="))
-            run.setStandardOutputFile(p.expand(e.section('=', 1)), QIODevice::Append);
+        options.outputFile = "/dev/full";
+    for (const QString& e : env) {
+        if (e.startsWith("@APPEND=")) {
+            // As the shell's >> does.
+            options.outputFile = p.expand(e.section('=', 1));
+            options.appendOutput = true;
+        } else {
+            options.env << p.expand(e);
+        }
+    }
     QStringList arguments = {"--data-dir", p.dir};
     for (const QString& a : args)
         arguments << p.expand(a);
-    run.start(cliProgram(), arguments);
-    QVERIFY2(run.waitForStarted(), qPrintable(run.errorString()));
-    run.write(input);
-    run.closeWriteChannel();
-    if (!run.waitForFinished(60000)) {
-        run.kill();
-        run.waitForFinished();
-        QFAIL("kivo-cli did not finish: it waits on a pipe or reads without end");
-    }
-    const QByteArray stdoutBytes = run.readAllStandardOutput();
-    const QString stderrText = QString::fromUtf8(run.readAllStandardError());
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(run.exitCode() == code,
-             qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode()).arg(stderrText)));
+    const kivotest::RunResult run = kivotest::runKivoCli(arguments, options);
+    // A program that does not end waits on a pipe or reads without end.
+    QVERIFY2(run.ended(), qPrintable(run.describe()));
+    const QByteArray stdoutBytes = run.outBytes;
+    const QString stderrText = run.err;
+    QVERIFY2(run.code == code, qPrintable(run.describe()));
     if (message.isEmpty()) {
         QCOMPARE(stderrText, QString());
     } else {
@@ -1519,20 +1497,16 @@ void TestCli::exportIntoANamedPipe()
 
     PipeReader reader(pipe);
     QVERIFY(reader.ok());
-    QProcess run;
-    run.start(cliProgram(), {"--data-dir", dir.path(), "export", "Big", pipe});
-    QVERIFY(run.waitForStarted());
-    for (int spins = 0; run.state() != QProcess::NotRunning && spins < 6000; ++spins)
+    kivotest::Running run(kivotest::cliProgram(),
+                          {"--data-dir", dir.path(), "export", "Big", pipe});
+    while (run.isRunning() && !run.deadline().hasExpired())
         if (!reader.drain())
-            run.waitForFinished(10);
-    if (run.state() != QProcess::NotRunning) {
-        run.kill();
-        run.waitForFinished();
-        QFAIL("kivo-cli did not finish writing into the pipe");
-    }
+            run.process().waitForFinished(10);
+    const kivotest::RunResult r = run.finish();
+    QVERIFY2(r.ended(), qPrintable("writing into the pipe: " + r.describe()));
     reader.drain();
-    QCOMPARE(run.exitCode(), 0);
-    QCOMPARE(run.readAllStandardError(), QByteArray());
+    QVERIFY2(r.code == 0, qPrintable(r.describe()));
+    QCOMPARE(r.errBytes, QByteArray());
     QCOMPARE(reader.bytes.size(), exported.size());
     QVERIFY(reader.bytes == exported);
     struct stat st = {};
@@ -1562,27 +1536,21 @@ void TestCli::exportIntoAPipeClosedEarly()
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
     PipeReader reader(pipe);
     QVERIFY(reader.ok());
-    QProcess run;
+    kivotest::RunOptions options;
     if (file == "-")
-        run.setStandardOutputFile(pipe);
-    run.start(cliProgram(),
-              {"--data-dir", dir.path(), "export", "Big", QString(file).replace("@PIPE", pipe)});
-    QVERIFY(run.waitForStarted());
-    for (int spins = 0; run.state() != QProcess::NotRunning && !reader.full() && spins < 6000;
-         ++spins)
-        run.waitForFinished(10);
+        options.outputFile = pipe;
+    kivotest::Running run(
+        kivotest::cliProgram(),
+        {"--data-dir", dir.path(), "export", "Big", QString(file).replace("@PIPE", pipe)}, options);
+    while (run.isRunning() && !reader.full() && !run.deadline().hasExpired())
+        run.process().waitForFinished(10);
     QVERIFY2(reader.full(), "the export did not fill the pipe");
     reader.close();
-    if (!run.waitForFinished(60000)) {
-        run.kill();
-        run.waitForFinished();
-        QFAIL("kivo-cli did not finish after its reader went away");
-    }
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(run.readAllStandardError()),
-             "kivo-cli: The class file " + QString(shown).replace("@PIPE", pipe) +
-                 " cannot be written: Broken pipe\n");
+    const kivotest::RunResult r = run.finish();
+    QVERIFY2(r.ended(), qPrintable("after its reader went away: " + r.describe()));
+    QVERIFY2(r.code == 1, qPrintable(r.describe()));
+    QCOMPARE(r.err, "kivo-cli: The class file " + QString(shown).replace("@PIPE", pipe) +
+                        " cannot be written: Broken pipe\n");
 }
 
 void TestCli::editorTextWithoutDisplay_data()
@@ -1613,20 +1581,17 @@ void TestCli::editorTextWithoutDisplay()
     const QString editor = qEnvironmentVariable("KIVO_BIN");
     if (editor.isEmpty())
         QSKIP("KIVO_BIN names no editor to run");
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(name);
-    run.setProcessEnvironment(env);
-    run.start(editor, args);
-    QVERIFY2(run.waitForFinished(30000), "the editor did not finish");
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    kivotest::RunOptions options;
+    options.unset << "QT_QPA_PLATFORM"
+                  << "DISPLAY"
+                  << "WAYLAND_DISPLAY";
+    const kivotest::RunResult run = kivotest::runProgram(editor, args, options);
+    QVERIFY2(run.ended(), qPrintable(run.describe()));
     QFETCH(int, code);
     QFETCH(QByteArray, err);
-    QCOMPARE(run.exitCode(), code);
-    const QByteArray out = run.readAllStandardOutput();
-    QVERIFY2(out.startsWith(outStart), out.constData());
-    QCOMPARE(run.readAllStandardError(), err);
+    QCOMPARE(run.code, code);
+    QVERIFY2(run.outBytes.startsWith(outStart), run.outBytes.constData());
+    QCOMPARE(run.errBytes, err);
 }
 
 KIVO_TEST_MAIN_CORE(TestCli)

@@ -1,5 +1,7 @@
-#include "TempDataDir.h"
+#include "Check.h"
+#include "StoreFixture.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include "base/Progress.h"
 #include "cli/CliCommands.h"
@@ -27,15 +29,9 @@
 
 extern char** environ;
 
-// push and pull between the files of a data directory and the server named by KIVO_SERVER.
-// Every case starts from empty server stores (both schemas dropped), so KIVO_SERVER must name
-// a database of the tests' own.
+// push and pull between the files of a data directory and the run's own database on the test
+// server (tests/support/on_server.sh). Every case starts from empty server stores.
 namespace {
-
-QString serverUri()
-{
-    return qEnvironmentVariable("KIVO_SERVER");
-}
 
 struct CliResult
 {
@@ -72,7 +68,7 @@ bool exec(Connection& c, const QString& sql, const QVariantList& values = {})
     return false;
 }
 
-// Both stores of a data directory or of the server, opened as the programs open them.
+// Both stores of a data directory's files or of the server, opened as the programs open them.
 struct Stores
 {
     std::unique_ptr<model::Stores> m;
@@ -80,27 +76,13 @@ struct Stores
     Connection& ref() { return *m->RefDB; }
 };
 
-Stores openStores(const QString& dataDir, const QString& server)
+Stores openStores(const QString& dataDir, kivotest::Backend backend)
 {
-    Stores s{std::make_unique<model::Stores>(dataDir)};
-    s.m->Server = server;
+    Stores s{kivotest::storesAt(dataDir, backend)};
     QString error;
     if (!s.m->openStores(&error))
         qWarning() << error;
     return s;
-}
-
-// The server's stores made anew, with the default rows of a first connection.
-bool resetServer()
-{
-    QString error;
-    const auto c = Connection::open(serverUri(), schema::Store::Config, &error);
-    if (!c) {
-        qWarning() << error;
-        return false;
-    }
-    return exec(*c, "drop schema if exists kivo_dat cascade") &&
-           exec(*c, "drop schema if exists kivo_ref cascade");
 }
 
 // A value as text that is the same on both backends: a number column's whole number read
@@ -258,7 +240,7 @@ qint64 backendPid(Connection& c)
 bool cutConnection(qint64 pid)
 {
     QString error;
-    const auto other = Connection::open(serverUri(), schema::Store::Reference, &error);
+    const auto other = Connection::open(testserver::uri(), schema::Store::Reference, &error);
     return other && exec(*other, "select pg_terminate_backend(?)", {pid});
 }
 
@@ -348,7 +330,7 @@ QString answer(Connection& c, const QString& sql)
 bool pushedAndPulled(const TempDataDir& alice, const TempDataDir& bob)
 {
     {
-        Stores files = openStores(alice.path(), {});
+        Stores files = openStores(alice.path(), kivotest::Backend::Files);
         if (!addConfig(files.dat(), "Alpha", 3, 0) ||
             !exec(files.dat(), "update classdef set max_health = 100, max_armor = 50"))
             return false;
@@ -393,23 +375,24 @@ private slots:
 
 void TestTransfer::init()
 {
-    if (serverUri().isEmpty())
-        QSKIP("KIVO_SERVER names no server to copy to");
-    QVERIFY(resetServer());
+    if (!testserver::active())
+        QSKIP("no test server to copy to: run through tests/support/on_server.sh");
+    QString error;
+    KIVO_VERIFY_OK(testserver::reset(&error), error);
 }
 
 void TestTransfer::roundTripKeepsEveryColumn()
 {
     TempDataDir from, back;
     {
-        Stores local = openStores(from.path(), {});
+        Stores local = openStores(from.path(), kivotest::Backend::Files);
         QVERIFY(local.m->DatDB);
         QVERIFY(addConfig(local.dat(), "Alpha", 4, 0));
         QVERIFY(addConfig(local.dat(), "Émile", 2, 40));
         QVERIFY(addConfig(local.dat(), "Empty", 0, 0));
         QVERIFY(addReferenceRows(local.ref(), 1));
     }
-    const QString uri = serverUri();
+    const QString uri = testserver::uri();
     CliResult r = cli({"--data-dir", from.path(), "--server", uri, "push"});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
@@ -420,11 +403,11 @@ void TestTransfer::roundTripKeepsEveryColumn()
 
     // The server holds what the files hold, column for column, and so do the files a pull
     // makes from it in another data directory.
-    Stores local = openStores(from.path(), {});
+    Stores local = openStores(from.path(), kivotest::Backend::Files);
     const QStringList expected = everything(local, false);
     QCOMPARE(expected.size(), 3 + 6 + 32);
     {
-        Stores server = openStores(from.path(), uri);
+        Stores server = openStores(from.path(), kivotest::Backend::Server);
         QCOMPARE(everything(server, false), expected);
     }
     r = cli({"--data-dir", back.path(), "--server", uri, "pull"});
@@ -433,7 +416,7 @@ void TestTransfer::roundTripKeepsEveryColumn()
     QVERIFY2(r.out.startsWith("Pulled 3 configurations (6 classes) and 4 reference rows from "
                               "kivo_dat and kivo_ref on "),
              qPrintable(r.out));
-    Stores pulled = openStores(back.path(), {});
+    Stores pulled = openStores(back.path(), kivotest::Backend::Files);
     QCOMPARE(everything(pulled, false), expected);
     // The file's kinds hold: a whole number pulled back into a number column is a whole
     // number, as the file that was pushed held it.
@@ -464,16 +447,16 @@ void TestTransfer::presentNameIsRefused()
 
     TempDataDir dir;
     {
-        Stores files = openStores(dir.path(), {});
+        Stores files = openStores(dir.path(), kivotest::Backend::Files);
         QVERIFY(addConfig(files.dat(), "Zulu", 2, 0)); // not on the server: not copied either
         QVERIFY(addConfig(files.dat(), local, 3, 10));
         QVERIFY(addReferenceRows(files.ref(), 2));
     }
-    Stores server = openStores(dir.path(), serverUri());
+    Stores server = openStores(dir.path(), kivotest::Backend::Server);
     QVERIFY(addConfig(server.dat(), onServer, 1, 90));
     const QStringList before = everything(server, true);
 
-    const CliResult r = cli({"--data-dir", dir.path(), "--server", serverUri(), "push"});
+    const CliResult r = cli({"--data-dir", dir.path(), "--server", testserver::uri(), "push"});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QString());
     const QString shown = local == onServer ? QStringLiteral("'%1'").arg(local)
@@ -481,17 +464,17 @@ void TestTransfer::presentNameIsRefused()
     QCOMPARE(r.err, QStringLiteral("kivo-cli: The configuration %1 is already in kivo_dat on %2. "
                                    "Nothing was copied. Give --replace to replace what is "
                                    "there.\n")
-                        .arg(shown, serverUri()));
+                        .arg(shown, testserver::uri()));
     QCOMPARE(everything(server, true), before);
 }
 
 void TestTransfer::replaceReplacesWhole()
 {
     TempDataDir dir;
-    Stores files = openStores(dir.path(), {});
+    Stores files = openStores(dir.path(), kivotest::Backend::Files);
     QVERIFY(addConfig(files.dat(), "Alpha", 2, 0));
     QVERIFY(addConfig(files.dat(), "Beta", 1, 5));
-    Stores server = openStores(dir.path(), serverUri());
+    Stores server = openStores(dir.path(), kivotest::Backend::Server);
     // The server's Alpha has more classes than the local one: none of them may stay.
     QVERIFY(addConfig(server.dat(), "ALPHA", 5, 70));
     QVERIFY(addConfig(server.dat(), "Gamma", 2, 80));
@@ -500,7 +483,7 @@ void TestTransfer::replaceReplacesWhole()
 
     config::TransferResult result;
     QString error;
-    QVERIFY2(config::push(sides(files, server), true, nullptr, &result, &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::push(sides(files, server), true, nullptr, &result, &error), error);
     QCOMPARE(result.configurations, 2);
     QCOMPARE(result.replacedConfigurations, 1);
     QCOMPARE(result.classes, 3);
@@ -516,11 +499,11 @@ void TestTransfer::replaceReplacesWhole()
 void TestTransfer::differingReferenceRow()
 {
     TempDataDir dir;
-    Stores files = openStores(dir.path(), {});
+    Stores files = openStores(dir.path(), kivotest::Backend::Files);
     QVERIFY(addConfig(files.dat(), "Alpha", 1, 0));
     QVERIFY(exec(files.ref(), "update weapon set w_name = 'Scattergun' where w_id = 2"));
     QVERIFY(exec(files.ref(), "update item set zn_enabled = 0 where i_id = 4"));
-    Stores server = openStores(dir.path(), serverUri());
+    Stores server = openStores(dir.path(), kivotest::Backend::Server);
     const QStringList before = everything(server, true);
 
     config::TransferResult result;
@@ -535,7 +518,7 @@ void TestTransfer::differingReferenceRow()
     // The configuration, which nothing refused, did not land either.
     QCOMPARE(everything(server, true), before);
 
-    QVERIFY2(config::push(sides(files, server), true, nullptr, &result, &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::push(sides(files, server), true, nullptr, &result, &error), error);
     QCOMPARE(result.referenceRows, 2);
     QCOMPARE(result.replacedReferenceRows, 2);
     QCOMPARE(result.unchangedReferenceRows, 26);
@@ -579,11 +562,11 @@ void TestTransfer::failureLeavesBothTargets()
     QFETCH(QString, message);
 
     TempDataDir dir;
-    Stores files = openStores(dir.path(), {});
+    Stores files = openStores(dir.path(), kivotest::Backend::Files);
     for (int c = 0; c < 4; ++c)
         QVERIFY(addConfig(files.dat(), QString("Config %1").arg(c), 300, 100 * c));
     QVERIFY(addReferenceRows(files.ref(), 3));
-    Stores server = openStores(dir.path(), serverUri());
+    Stores server = openStores(dir.path(), kivotest::Backend::Server);
     QVERIFY(addConfig(server.dat(), "Resident", 2, 7));
     // The class refused is one half way through the second configuration.
     const int armor = classrecord::indexOf(u"max_armor");
@@ -609,7 +592,7 @@ void TestTransfer::failureLeavesBothTargets()
         QVERIFY(trigger.fired());
 
     // Both stores are as they were, through new connections; the old ones open again.
-    Stores fresh = openStores(dir.path(), serverUri());
+    Stores fresh = openStores(dir.path(), kivotest::Backend::Server);
     QCOMPARE(everything(fresh, true), before);
     QCOMPARE(everything(server, true), before);
 }
@@ -618,18 +601,18 @@ void TestTransfer::pullFailureLeavesTheFiles()
 {
     TempDataDir dir;
     {
-        Stores server = openStores(dir.path(), serverUri());
+        Stores server = openStores(dir.path(), kivotest::Backend::Server);
         QVERIFY(addConfig(server.dat(), "Alpha", 3, 0));
         QVERIFY(addReferenceRows(server.ref(), 4));
     }
-    Stores files = openStores(dir.path(), {});
+    Stores files = openStores(dir.path(), kivotest::Backend::Files);
     QVERIFY(addConfig(files.dat(), "Local", 1, 50));
     // The reference file refuses the weapon as its last write, after the configurations.
     QVERIFY(exec(files.ref(), "create trigger refuse before insert on weapon begin "
                               "select raise(abort, 'weapons are closed'); end"));
     const QStringList before = everything(files, true);
 
-    const CliResult r = cli({"--data-dir", dir.path(), "--server", serverUri(), "pull"});
+    const CliResult r = cli({"--data-dir", dir.path(), "--server", testserver::uri(), "pull"});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.startsWith("kivo-cli: The weapon row w_id 104 was refused by ") &&
@@ -674,7 +657,7 @@ void TestTransfer::nulIsRefusedWithNothingWritten()
     QFETCH(QString, message);
     TempDataDir dir;
     {
-        Stores files = openStores(dir.path(), {});
+        Stores files = openStores(dir.path(), kivotest::Backend::Files);
         QVERIFY(addConfig(files.dat(), "Alpha", 3, 0));
         QVERIFY(addReferenceRows(files.ref(), 5));
         const QString text = QStringLiteral("Rail") + QChar(u'\0') + QStringLiteral("gun");
@@ -685,9 +668,9 @@ void TestTransfer::nulIsRefusedWithNothingWritten()
         QVERIFY(q.exec(read) && q.next());
         QCOMPARE(q.value(0).toString(), text);
     }
-    Stores server = openStores(dir.path(), serverUri());
+    Stores server = openStores(dir.path(), kivotest::Backend::Server);
     const QStringList before = everything(server, true);
-    const CliResult r = cli({"--data-dir", dir.path(), "--server", serverUri(), "push"});
+    const CliResult r = cli({"--data-dir", dir.path(), "--server", testserver::uri(), "push"});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err,
@@ -753,28 +736,26 @@ void TestTransfer::manyClasses()
 {
     // Both folders first: a new one empties the server's stores.
     TempDataDir dir, back;
-    Stores files = openStores(dir.path(), {});
+    Stores files = openStores(dir.path(), kivotest::Backend::Files);
     {
         WriteTransaction tx(files.dat());
         QString error;
-        QVERIFY(tx.begin(&error));
+        KIVO_VERIFY_OK(tx.begin(&error), error);
         for (int c = 0; c < 40; ++c)
             QVERIFY(addConfig(files.dat(), QString("Team %1").arg(c), 250, c));
-        QVERIFY(tx.commit(&error));
+        KIVO_VERIFY_OK(tx.commit(&error), error);
     }
-    Stores server = openStores(dir.path(), serverUri());
+    Stores server = openStores(dir.path(), kivotest::Backend::Server);
     QElapsedTimer timer;
     timer.start();
     config::TransferResult result;
     QString error;
-    QVERIFY2(config::push(sides(files, server), false, nullptr, &result, &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(config::push(sides(files, server), false, nullptr, &result, &error), error);
     const qint64 pushed = timer.restart();
     QCOMPARE(result.classes, 10000);
 
-    Stores pulled = openStores(back.path(), {});
-    QVERIFY2(config::pull(sides(pulled, server), false, nullptr, &result, &error),
-             qPrintable(error));
+    Stores pulled = openStores(back.path(), kivotest::Backend::Files);
+    KIVO_VERIFY_OK(config::pull(sides(pulled, server), false, nullptr, &result, &error), error);
     const qint64 pulledMs = timer.elapsed();
     qInfo("10,000 classes: pushed in %lld ms, pulled in %lld ms", pushed, pulledMs);
     QCOMPARE(rows(pulled.dat(), schema::Store::Config, false),
@@ -875,7 +856,7 @@ void TestTransfer::teamOfTwo()
     TempDataDir alice, bob;
     QVERIFY(pushedAndPulled(alice, bob));
     {
-        Stores files = openStores(bob.path(), {});
+        Stores files = openStores(bob.path(), kivotest::Backend::Files);
         QVERIFY(script(files.dat(), here));
     }
     Stores server = openStores(bob.path(), serverUri());
@@ -898,7 +879,7 @@ void TestTransfer::teamOfTwo()
     const Run again = program(bob.path(), {"push"});
     QVERIFY2(again.out.startsWith("Pushed 0 configurations (0 classes)"), qPrintable(again.out));
     QVERIFY2(program(bob.path(), {"pull"}).code == 0, "the pull after the push failed");
-    Stores files = openStores(bob.path(), {});
+    Stores files = openStores(bob.path(), kivotest::Backend::Files);
     QCOMPARE(rows(files.dat(), schema::Store::Config, false),
              rows(server.dat(), schema::Store::Config, false));
 }
@@ -914,14 +895,14 @@ void TestTransfer::pullTakesTheServersChanges()
     const QString health2 = "select max_health || '/' || max_armor from classdef where "
                             "class_num = 2";
     {
-        Stores files = openStores(bob.path(), {});
+        Stores files = openStores(bob.path(), kivotest::Backend::Files);
         QVERIFY(exec(files.dat(), "update classdef set max_health = 150 where class_num = 2"));
     }
     const Run pulled = program(bob.path(), {"pull"});
     QVERIFY2(pulled.code == 0, qPrintable(pulled.err));
     QVERIFY2(pulled.out.contains("(1 class merged;"), qPrintable(pulled.out));
     {
-        Stores files = openStores(bob.path(), {});
+        Stores files = openStores(bob.path(), kivotest::Backend::Files);
         QCOMPARE(answer(files.dat(), health2), "150/77");
         QCOMPARE(answer(files.dat(), "select class_name from classdef where class_num = 4"),
                  "Sniper");
@@ -935,7 +916,7 @@ void TestTransfer::pullTakesTheServersChanges()
     QVERIFY(exec(server.dat(), "update classdef set max_speed = 1 where class_num = 1"));
     QStringList before;
     {
-        Stores files = openStores(bob.path(), {});
+        Stores files = openStores(bob.path(), kivotest::Backend::Files);
         QVERIFY(exec(files.dat(), "update classdef set max_speed = 2 where class_num = 1"));
         before = everything(files, true);
     }
@@ -944,7 +925,7 @@ void TestTransfer::pullTakesTheServersChanges()
     QVERIFY2(refused.err.contains("class 1 'class_name #1 ünï' of 'Alpha', Max Speed: 1 on the "
                                   "server, 2 here"),
              qPrintable(refused.err));
-    Stores files = openStores(bob.path(), {});
+    Stores files = openStores(bob.path(), kivotest::Backend::Files);
     QCOMPARE(everything(files, true), before);
 }
 
@@ -959,7 +940,7 @@ void TestTransfer::replaceSaysWhatItOverwrote()
     Stores server = openStores(bob.path(), serverUri());
     QVERIFY(exec(server.dat(), "update classdef set " + fields.arg(1)));
     {
-        Stores files = openStores(bob.path(), {});
+        Stores files = openStores(bob.path(), kivotest::Backend::Files);
         QVERIFY(exec(files.dat(), "update classdef set " + fields.arg(2)));
     }
     const Run refused = program(bob.path(), {"push"});
@@ -990,7 +971,7 @@ void TestTransfer::diffAgainstTheServer()
     QCOMPARE(same.code, 0);
     QCOMPARE(same.out, QString());
     {
-        Stores files = openStores(bob.path(), {});
+        Stores files = openStores(bob.path(), kivotest::Backend::Files);
         QVERIFY(exec(files.dat(), "update classdef set max_health = 150 where class_num = 2"));
     }
     Stores server = openStores(bob.path(), serverUri());
@@ -999,7 +980,7 @@ void TestTransfer::diffAgainstTheServer()
                                  "insert into classdef (package_name, class_num, class_name) "
                                  "values ('Alpha', 4, 'Sniper')"));
     {
-        Stores files = openStores(bob.path(), {});
+        Stores files = openStores(bob.path(), kivotest::Backend::Files);
         QVERIFY(exec(files.dat(), "update classdef set max_health = 130 where class_num = 3"));
     }
     const Run r = program(bob.path(), {"diff", "alpha"});
@@ -1021,7 +1002,7 @@ void TestTransfer::hundredThousandClasses()
     // whole: each stays far below the 64 MiB a million classes may take.
     TempDataDir alice, bob;
     {
-        Stores files = openStores(alice.path(), {});
+        Stores files = openStores(alice.path(), kivotest::Backend::Files);
         WriteTransaction tx(files.dat());
         QString error;
         QVERIFY(tx.begin(&error));
@@ -1051,7 +1032,7 @@ void TestTransfer::hundredThousandClasses()
     const qint64 pullMs = timer.restart();
     QVERIFY2(pulled.code == 0, qPrintable(pulled.err));
     {
-        Stores a = openStores(alice.path(), {}), b = openStores(bob.path(), {});
+        Stores a = openStores(alice.path(), kivotest::Backend::Files), b = openStores(bob.path(), {});
         QCOMPARE(rows(b.dat(), schema::Store::Config, false),
                  rows(a.dat(), schema::Store::Config, false));
         QVERIFY(exec(b.dat(), "update classdef set max_armor = max_armor + 1"));

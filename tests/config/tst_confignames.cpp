@@ -1,37 +1,27 @@
+#include "Check.h"
 #include "Fixtures.h"
+#include "ProgramRun.h"
+#include "StoreFixture.h"
 #include "StoreSql.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
-#include "TestServer.h"
 #include "model/app/Stores.h"
 #include "model/classfile/Import.h"
 #include "model/config/ConfigCommands.h"
 #include "store/Database.h"
 #include "store/NameKey.h"
 
-#include <QProcess>
 #include <QSqlQuery>
 
 #include <functional>
 
 namespace {
 
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = kivotest::RunResult;
 
 Run cli(const QString& dataDir, const QStringList& args)
 {
-    QProcess p;
-    p.start(qEnvironmentVariable("KIVO_CLI"),
-            QStringList{QStringLiteral("--data-dir"), dataDir} + args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return kivotest::runKivoCli(QStringList{QStringLiteral("--data-dir"), dataDir} + args);
 }
 
 // The configurations in list order, each with the number of classes that name it exactly
@@ -115,7 +105,7 @@ void TestConfigNames::initTestCase()
 bool TestConfigNames::fill(const QString& dataDir, QStringList* listed)
 {
     model::Stores m(dataDir);
-    m.Server = testserver::uri();
+    kivotest::placeStores(m);
     QString error;
     if (!m.openStores(&error) ||
         !classfile::importClassFile(*m.DatDB, m_classFile, kSource, nullptr, &m_classes, &error) ||
@@ -168,11 +158,10 @@ void TestConfigNames::namesEnterOnlyWhenAClassFileCanCarryThem()
     QStringList before;
     QVERIFY(fill(dir.path(), &before));
     {
-        model::Stores m(dir.path());
-        m.Server = testserver::uri();
+        const auto m = kivotest::storesAt(dir.path());
         QString error;
-        QVERIFY(m.openStores(&error));
-        Connection& dat = *m.DatDB;
+        KIVO_VERIFY_OK(m->openStores(&error), error);
+        Connection& dat = *m->DatDB;
         int classes = 0;
 
         // The ways in of the core: New, Make Copy, Rename and the import; each taken back.
@@ -204,7 +193,7 @@ void TestConfigNames::namesEnterOnlyWhenAClassFileCanCarryThem()
                 QVERIFY2(
                     contents(dat).contains(QStringLiteral("%1 (%2)").arg(name).arg(way.classes)),
                     qPrintable(way.what));
-                QVERIFY2(way.undo(&error), qPrintable(error));
+                KIVO_VERIFY_OK(way.undo(&error), error);
             } else {
                 QCOMPARE(error, refusal);
             }
@@ -282,9 +271,9 @@ void TestConfigNames::renameCarriesTheClassesUnderTheNameRules()
     QVERIFY(fill(dir.path(), &before));
     {
         model::Stores m(dir.path());
-        m.Server = testserver::uri();
+        kivotest::placeStores(m);
         QString error;
-        QVERIFY(m.openStores(&error));
+        KIVO_VERIFY_OK(m.openStores(&error), error);
         QCOMPARE(config::renameConfig(*m.DatDB, from, to, &error), refusal.isEmpty());
         QCOMPARE(error, refusal);
         QCOMPARE(contents(*m.DatDB), refusal.isEmpty() ? after : before);
@@ -302,9 +291,9 @@ void TestConfigNames::renameCarriesTheClassesUnderTheNameRules()
         QCOMPARE(r.err, QStringLiteral("kivo-cli: ") + refusal + QLatin1Char('\n'));
     }
     model::Stores m(cliDir.path());
-    m.Server = testserver::uri();
+    kivotest::placeStores(m);
     QString error;
-    QVERIFY(m.openStores(&error));
+    KIVO_VERIFY_OK(m.openStores(&error), error);
     QCOMPARE(contents(*m.DatDB), refusal.isEmpty() ? after : before);
 }
 
@@ -318,9 +307,9 @@ void TestConfigNames::namesOfEarlierVersionsStayUntilRenamed()
     QVERIFY(fill(dir.path(), &before));
     {
         model::Stores m(dir.path());
-        m.Server = testserver::uri();
+        kivotest::placeStores(m);
         QString error;
-        QVERIFY(m.openStores(&error));
+        KIVO_VERIFY_OK(m.openStores(&error), error);
         QVERIFY(storeAsEarlierVersion(*m.DatDB, kSource, old));
         QCOMPARE(contents(*m.DatDB),
                  QStringList({QStringLiteral("%1 (%2)").arg(old).arg(m_classes), "Spare (0)"}));
@@ -351,9 +340,9 @@ void TestConfigNames::namesOfEarlierVersionsStayUntilRenamed()
     r = cli(dir.path(), {QStringLiteral("list")});
     QCOMPARE(r.out, QStringLiteral("Chateau\nSpare\n"));
     model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    kivotest::placeStores(m);
     QString error;
-    QVERIFY(m.openStores(&error));
+    KIVO_VERIFY_OK(m.openStores(&error), error);
     QCOMPARE(contents(*m.DatDB), QStringList({QStringLiteral("Chateau (%1)").arg(m_classes),
                                               QStringLiteral("Spare (0)")}));
 }
@@ -365,12 +354,10 @@ void TestConfigNames::namesAreUniqueAndSortedWithoutRegardToCase()
     // order and the sameness are the keys' on both backends, whatever the server's locale
     // would say (it takes "Team™" for "Teamtm" and "ª" for "a", and puts "_" and "~" before
     // the digits).
-    TempDataDir dir;
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    StoreFixture f;
     QString error;
-    QVERIFY(m.openStores(&error));
-    Connection& dat = *m.DatDB;
+    KIVO_VERIFY_OK(f.open(&error), error);
+    Connection& dat = f.dat();
     for (const char* n : {"zulu", "alpha", "Eve", "emile", "apple", "Strasse", "Strasse 2",
                           "~tilde", "_under", "0zero", "Teamtm", "a"})
         QVERIFY2(config::newConfig(dat, QLatin1String(n), &error), qPrintable(n + (": " + error)));
@@ -403,7 +390,7 @@ void TestConfigNames::namesAreUniqueAndSortedWithoutRegardToCase()
         QStringLiteral("~tilde"),
     };
     QStringList names;
-    QVERIFY(config::configNames(dat, &names, &error));
+    KIVO_VERIFY_OK(config::configNames(dat, &names, &error), error);
     QCOMPARE(names, order);
 
     // The same names in other case are taken, by every way in.
@@ -416,16 +403,17 @@ void TestConfigNames::namesAreUniqueAndSortedWithoutRegardToCase()
         QVERIFY(!config::renameConfig(dat, QStringLiteral("alpha"), other, &error));
         QCOMPARE(error, config::nameInUse(other));
     }
-    m.DatDB.reset();
-    m.RefDB.reset();
+    f.m->DatDB.reset();
+    f.m->RefDB.reset();
 
-    const Run refused = cli(dir.path(), {QStringLiteral("import"), m_classFile, "APPLE"});
+    const Run refused = cli(f.dir.path(), {QStringLiteral("import"), m_classFile, "APPLE"});
     QCOMPARE(refused.code, 1);
     QCOMPARE(refused.err,
              QStringLiteral("kivo-cli: ") + config::nameInUse("APPLE") + QLatin1Char('\n'));
     // A name in other case finds the configuration it stands for, accented letters too.
-    QCOMPARE(cli(dir.path(), {QStringLiteral("delete"), QString::fromUtf8("\u0153UVRE")}).code, 0);
-    const Run list = cli(dir.path(), {QStringLiteral("list")});
+    QCOMPARE(cli(f.dir.path(), {QStringLiteral("delete"), QString::fromUtf8("\u0153UVRE")}).code,
+             0);
+    const Run list = cli(f.dir.path(), {QStringLiteral("list")});
     QCOMPARE(list.code, 0);
     QStringList expected = order;
     expected.removeAll(QString::fromUtf8("\u0152uvre"));

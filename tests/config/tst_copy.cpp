@@ -1,3 +1,4 @@
+#include "Check.h"
 #include "ConfigList.h"
 #include "TestMain.h"
 
@@ -124,7 +125,7 @@ void tst_copy::init()
     QVERIFY(addThreeClasses(*m->DatDB, "Alpha"));
     QVERIFY(addThreeClasses(*m->DatDB, "Team 'A' "));
     QString error;
-    QVERIFY2(config::newConfig(*m->DatDB, "Empty", &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, "Empty", &error), error);
 }
 
 void tst_copy::cleanup()
@@ -182,7 +183,7 @@ void tst_copy::copiesEveryColumn()
     // The name exactly as typed, in its sorted place in the list; nothing selected.
     QStringList names;
     QString error;
-    QVERIFY(config::configNames(dat, &names, &error));
+    KIVO_VERIFY_OK(config::configNames(dat, &names, &error), error);
     QVERIFY(names.contains(target));
     QCOMPARE(configlist::names(w.get()), names);
     QVERIFY(!configlist::hasSelection(w.get()));
@@ -245,7 +246,7 @@ void tst_copy::storeFailureLeavesNothing()
         qunsetenv("KIVO_BUSY_TIMEOUT_MS");
         QVERIFY2(other, qPrintable(error));
         othersLock = std::make_unique<WriteTransaction>(*other);
-        QVERIFY(othersLock->begin(&error));
+        KIVO_VERIFY_OK(othersLock->begin(&error), error);
         // Our own connection waits only briefly for the lock.
         if (testserver::active())
             QVERIFY(exec(dat, "select set_config('lock_timeout', '50', false)"));
@@ -267,7 +268,7 @@ void tst_copy::storeFailureLeavesNothing()
     else if (cause == "refuse")
         QVERIFY(exec(dat, "drop trigger temp.refuse_second"));
     QString error;
-    QVERIFY2(config::copyConfig(dat, "Alpha", "Gamma", nullptr, &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::copyConfig(dat, "Alpha", "Gamma", nullptr, &error), error);
     QCOMPARE(classesOf(dat, "Gamma"), classesOf(dat, "Alpha"));
 }
 
@@ -314,10 +315,10 @@ void tst_copy::manyClasses()
     // A large configuration copies whole (its speed is measured in bench/).
     Connection& dat = *m->DatDB;
     QString error;
-    QVERIFY(config::newConfig(dat, "Big", &error));
+    KIVO_VERIFY_OK(config::newConfig(dat, "Big", &error), error);
     {
         WriteTransaction tx(dat);
-        QVERIFY(tx.begin(&error));
+        KIVO_VERIFY_OK(tx.begin(&error), error);
         QSqlQuery q(dat.db());
         q.prepare(
             "insert into classdef (package_name, class_num, class_name) values ('Big', ?, ?)");
@@ -326,10 +327,10 @@ void tst_copy::manyClasses()
             q.addBindValue(QStringLiteral("Class %1").arg(i));
             QVERIFY(q.exec());
         }
-        QVERIFY(tx.commit(&error));
+        KIVO_VERIFY_OK(tx.commit(&error), error);
     }
 
-    QVERIFY2(config::copyConfig(dat, "Big", "Big copy", nullptr, &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::copyConfig(dat, "Big", "Big copy", nullptr, &error), error);
     QCOMPARE(classesOf(dat, "Big copy"), classesOf(dat, "Big"));
 }
 

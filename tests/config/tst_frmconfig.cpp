@@ -1,6 +1,8 @@
+#include "Check.h"
 #include "ConfigList.h"
 #include "Fixtures.h"
 #include "GuiFixture.h"
+#include "StoreFixture.h"
 #include "TestMain.h"
 #include "TestServer.h"
 #include "gui/app/frmAbout.h"
@@ -467,7 +469,7 @@ void TestFrmConfig::renameKeepsTheClassesAndTheSelection()
 {
     QString error;
     for (const char* n : {"Alpha", "Beta"})
-        QVERIFY2(config::newConfig(*m->DatDB, QLatin1String(n), &error), qPrintable(error));
+        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QLatin1String(n), &error), error);
     QSqlQuery q(m->DatDB->db());
     for (int k = 1; k <= 3; ++k) {
         q.prepare(QStringLiteral("insert into classdef (package_name, class_num) values (?, ?)"));
@@ -546,14 +548,14 @@ void TestFrmConfig::commandFindsItsConfigurationGone()
     QFETCH(QString, answer);
     QString error;
     for (const char* n : {"Alpha", "Beta"})
-        QVERIFY2(config::newConfig(*m->DatDB, QLatin1String(n), &error), qPrintable(error));
+        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QLatin1String(n), &error), error);
     w->RefreshList();
     select(1);
     QCOMPARE(m->CurrentConfig, QStringLiteral("Beta"));
     {
         const auto other = Connection::open(m->datPath(), schema::Store::Config, &error);
         QVERIFY2(other, qPrintable(error));
-        QVERIFY2(config::deleteConfig(*other, QStringLiteral("Beta"), &error), qPrintable(error));
+        KIVO_VERIFY_OK(config::deleteConfig(*other, QStringLiteral("Beta"), &error), error);
     }
     if (button == QLatin1String("btDelete"))
         d->answerYesNo(true);
@@ -704,7 +706,7 @@ void TestFrmConfig::storeThatCannotBeOpenedEndsTheLoadCleanly()
 {
     TempDataDir other;
     Module1 broken(other.path());
-    broken.Server = testserver::uri();
+    kivotest::placeStores(broken);
     broken.ui = d.get();
     // In the place of the configuration store: a file, or on a server a schema, that is not
     // a store at all.
@@ -743,7 +745,7 @@ void TestFrmConfig::settingsFileThatIsNoFileIsReported()
     const QString ini = other.filePath(QStringLiteral("kivo.ini"));
     QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
     Module1 piped(other.path());
-    piped.Server = testserver::uri();
+    kivotest::placeStores(piped);
     piped.ui = d.get();
     frmConfig win(piped);
     d->expectMessage(ini + QStringLiteral(" is a named pipe, not a settings file, so the Mod ID "

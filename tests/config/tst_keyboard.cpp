@@ -2,6 +2,7 @@
 // Alt and their letter or with F10 and run their entries by letter; every button, menu and
 // menu entry has an access key of its own; Tab reaches every control of a window; Escape
 // closes each child window.
+#include "Check.h"
 #include "GuiFixture.h"
 #include "TestMain.h"
 #include "gui/app/Module1.h"
@@ -172,8 +173,8 @@ void TestKeyboard::init()
     w = std::make_unique<frmConfig>(*m);
     QVERIFY(w->Form_Load());
     QString error;
-    QVERIFY2(config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), qPrintable(error));
-    QVERIFY2(config::newConfig(*m->DatDB, QStringLiteral("Beta"), &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), error);
+    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Beta"), &error), error);
     w->RefreshList();
     w->show();
     QVERIFY(activate(w.get()));
@@ -358,7 +359,7 @@ void TestKeyboard::f2RenamesTheSelectedEntry()
     QCOMPARE(d->promptDefaults, QStringList{"Alpha"});
     QStringList names;
     QString error;
-    QVERIFY2(config::configNames(*m->DatDB, &names, &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::configNames(*m->DatDB, &names, &error), error);
     QCOMPARE(names, (QStringList{"Beta", "Gamma"}));
     QCOMPARE(m->CurrentConfig, QStringLiteral("Gamma"));
     // Without a selection it says so, as the button does.

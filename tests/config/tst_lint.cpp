@@ -1,7 +1,7 @@
+#include "Check.h"
+#include "StoreFixture.h"
 #include "StoreSql.h"
-#include "TempDataDir.h"
 #include "TestMain.h"
-#include "TestServer.h"
 
 #include "model/app/Stores.h"
 #include "model/classfile/Export.h"
@@ -26,30 +26,26 @@ private slots:
 private:
     bool addTeam(const QString& name);
     QStringList lintOf(const QString& name);
-    std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<model::Stores> m;
+    std::unique_ptr<StoreFixture> f;
 };
 
 void TestLint::init()
 {
-    dir = std::make_unique<TempDataDir>();
-    m = std::make_unique<model::Stores>(dir->path());
-    m->Server = testserver::uri();
+    f = std::make_unique<StoreFixture>();
     QString error;
-    QVERIFY2(m->openStores(&error), qPrintable(error));
+    KIVO_VERIFY_OK(f->open(&error), error);
 }
 
 void TestLint::cleanup()
 {
-    m.reset();
-    dir.reset();
+    f.reset();
 }
 
 // A sound configuration: two classes whose slots hold the stock weapons and grenades, every
 // other column at the table's defaults.
 bool TestLint::addTeam(const QString& name)
 {
-    Connection& dat = *m->DatDB;
+    Connection& dat = f->dat();
     QString error;
     if (!config::newConfig(dat, name, &error)) {
         qWarning() << error;
@@ -71,7 +67,7 @@ QStringList TestLint::lintOf(const QString& name)
 {
     QList<lint::Problem> problems;
     QString error;
-    if (!lint::checkConfiguration(*m->DatDB, *m->RefDB, name, &problems, &error))
+    if (!lint::checkConfiguration(f->dat(), f->ref(), name, &problems, &error))
         return {"error: " + error};
     QStringList out;
     for (const lint::Problem& p : problems)
@@ -215,13 +211,13 @@ void TestLint::problems()
     QFETCH(QStringList, lines);
     QVERIFY(addTeam("Team"));
     QVERIFY(addTeam("Other")); // problems of another configuration are not listed
-    QVERIFY(exec(*m->DatDB, "update classdef set max_health = 0 where package_name = 'Other'"));
+    QVERIFY(exec(f->dat(), "update classdef set max_health = 0 where package_name = 'Other'"));
     for (const QString& sql : dat)
-        QVERIFY(exec(*m->DatDB, sql.contains("where") || sql.startsWith("insert")
-                                    ? sql
-                                    : sql + " where package_name = 'Team'"));
+        QVERIFY(exec(f->dat(), sql.contains("where") || sql.startsWith("insert")
+                                   ? sql
+                                   : sql + " where package_name = 'Team'"));
     for (const QString& sql : ref)
-        QVERIFY(exec(*m->RefDB, sql));
+        QVERIFY(exec(f->ref(), sql));
     QCOMPARE(lintOf("team"), lines); // the name as a user types it
 }
 
@@ -257,23 +253,21 @@ void TestLint::refusedAsTheExportRefuses()
     QFETCH(QString, value);
     QFETCH(QString, caption);
     QVERIFY(addTeam("Team"));
-    QVERIFY(exec(*m->DatDB,
+    QVERIFY(exec(f->dat(),
                  QStringLiteral("update classdef set %1 = ? where class_num = 2").arg(column),
                  {value}));
 
     QList<lint::Problem> problems;
     QString error;
-    QVERIFY2(lint::checkConfiguration(*m->DatDB, *m->RefDB, "Team", &problems, &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(lint::checkConfiguration(f->dat(), f->ref(), "Team", &problems, &error), error);
     QCOMPARE(problems.size(), 1);
     QCOMPARE(problems[0].classNum, 2);
     QCOMPARE(problems[0].field, caption);
     QCOMPARE(problems[0].column, column);
     QVERIFY(!problems[0].text.isEmpty());
 
-    classfile::ExportRequest request{"Team", "0", true, dir->filePath("out.class")};
-    QVERIFY(
-        !classfile::exportConfiguration(*m->DatDB, *m->RefDB, request, nullptr, nullptr, &error));
+    classfile::ExportRequest request{"Team", "0", true, f->dir.filePath("out.class")};
+    QVERIFY(!classfile::exportConfiguration(f->dat(), f->ref(), request, nullptr, nullptr, &error));
     QVERIFY2(error.contains(caption + " " + problems[0].text), qPrintable(error));
 }
 
@@ -281,7 +275,7 @@ void TestLint::missingConfiguration()
 {
     QList<lint::Problem> problems{{}};
     QString error;
-    QVERIFY(!lint::checkConfiguration(*m->DatDB, *m->RefDB, "Nobody", &problems, &error));
+    QVERIFY(!lint::checkConfiguration(f->dat(), f->ref(), "Nobody", &problems, &error));
     QCOMPARE(error, QStringLiteral("There is no configuration named 'Nobody'."));
     QVERIFY(problems.isEmpty());
 }

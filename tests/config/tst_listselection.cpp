@@ -1,5 +1,6 @@
 // The configuration the main window's commands work on is always the one the list
 // highlights: a highlight the user clears takes the selection with it.
+#include "Check.h"
 #include "ConfigList.h"
 #include "GuiFixture.h"
 #include "TestMain.h"
@@ -35,7 +36,7 @@ void TestListSelection::init()
     QVERIFY(w->Form_Load());
     QString error;
     for (const char* name : {"Alpha", "Beta", "Gamma"})
-        QVERIFY2(config::newConfig(*m->DatDB, QLatin1String(name), &error), qPrintable(error));
+        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QLatin1String(name), &error), error);
     w->RefreshList();
     w->resize(460, 400); // room below the three entries
     w->show();

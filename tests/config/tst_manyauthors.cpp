@@ -1,9 +1,12 @@
 // The main window and the class editor while other authors work on the same stores: the
 // list follows their changes (by itself on a server, on Refresh on files), and a server
 // that goes away and comes back costs the user one message, never what was typed.
+#include "Check.h"
 #include "ConfigList.h"
 #include "Fixtures.h"
 #include "GuiFixture.h"
+#include "ProgramRun.h"
+#include "StoreFixture.h"
 #include "TestMain.h"
 #include "TestServer.h"
 #include "gui/app/DataControl.h"
@@ -14,7 +17,6 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -61,7 +63,8 @@ bool exec(Connection& c, const QString& sql)
     return false;
 }
 
-// A server of the test's own (tests/support/pg_throwaway.sh), to stop and start at will.
+// A server of the test program's own (tests/support/pg_throwaway.sh), to stop and start at
+// will. One for all its tests: its initdb costs more than everything else a test here does.
 class OwnServer
 {
 public:
@@ -70,38 +73,61 @@ public:
         if (!m_uri.isEmpty())
             run(QStringLiteral("destroy"));
     }
-    // False when no server can be run here; why says so.
+    // Starts it unless it runs; false when no server can be run here, why says so.
     bool start(QString* why)
     {
+        if (m_running)
+            return true;
         const QString out = run(QStringLiteral("start"));
         if (m_exit != 0) {
             *why = out;
             return false;
         }
         m_uri = out.trimmed();
+        m_running = true;
         return true;
     }
-    bool stop() { return run(QStringLiteral("stop")), m_exit == 0; }
+    bool stop()
+    {
+        run(QStringLiteral("stop"));
+        m_running = m_exit != 0;
+        return m_exit == 0;
+    }
+    // Running, and without stores, as a fresh server is.
+    bool fresh(QString* why)
+    {
+        if (!start(why))
+            return false;
+        const QString name = QStringLiteral("own server");
+        bool emptied = false;
+        {
+            QSqlDatabase db = testserver::open(name, m_uri, why);
+            QSqlQuery q(db);
+            emptied = db.isOpen() && q.exec(QStringLiteral("set client_min_messages to warning")) &&
+                      q.exec(QStringLiteral("drop schema if exists kivo_dat cascade")) &&
+                      q.exec(QStringLiteral("drop schema if exists kivo_ref cascade"));
+            if (db.isOpen() && !emptied)
+                *why = q.lastError().text();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return emptied;
+    }
     bool skipped() const { return m_exit == 77; }
     QString uri() const { return m_uri; }
 
 private:
     QString run(const QString& command)
     {
-        QProcess p;
-        p.start(QStringLiteral(KIVO_PG_SCRIPT), {command, m_dir.path()});
-        if (!p.waitForFinished(60000)) {
-            m_exit = -1;
-            return QStringLiteral("the server script did not finish");
-        }
-        m_exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        const kivotest::RunResult r =
+            kivotest::runProgram(QStringLiteral(KIVO_PG_SCRIPT), {command, m_dir.path()});
+        m_exit = r.code;
         // The URI alone on success; everything the script said otherwise.
-        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        return m_exit == 0 ? out : out + QString::fromLocal8Bit(p.readAllStandardError());
+        return m_exit == 0 ? r.out : r.out + r.describe();
     }
     QTemporaryDir m_dir;
     QString m_uri;
     int m_exit = 0;
+    bool m_running = false;
 };
 
 } // namespace
@@ -121,13 +147,23 @@ private slots:
     void configCommandsAfterARestart();
 
 private:
-    // The main window on the server given, or on the suite's server, emptied.
+    // The main window on the server given, or on the run's own (emptied by the fixture).
     bool openOnServer(const QString& uri = QString());
     bool openWindow();
+
+    // Started by the first test that needs it, emptied for each, gone with the program.
+    bool ownServer(QString* why);
 
     std::unique_ptr<OwnServer> own;
     std::unique_ptr<frmConfig> w;
 };
+
+bool TestManyAuthors::ownServer(QString* why)
+{
+    if (!own)
+        own = std::make_unique<OwnServer>();
+    return own->fresh(why);
+}
 
 void TestManyAuthors::init()
 {
@@ -138,7 +174,6 @@ void TestManyAuthors::cleanup()
 {
     w.reset();
     tearDown();
-    own.reset();
 }
 
 bool TestManyAuthors::openWindow()
@@ -152,12 +187,10 @@ bool TestManyAuthors::openWindow()
 
 bool TestManyAuthors::openOnServer(const QString& uri)
 {
-    QString error;
-    if (uri.isEmpty() && !testserver::reset(&error)) {
-        qWarning("%s", qPrintable(error));
-        return false;
-    }
-    m->Server = uri.isEmpty() ? testserver::uri() : uri;
+    if (uri.isEmpty())
+        kivotest::placeStores(*m, kivotest::Backend::Server);
+    else
+        m->Server = uri;
     return openStores() && openWindow();
 }
 
@@ -184,7 +217,7 @@ void TestManyAuthors::listFollowsOtherAuthorsOnAServer()
     QVERIFY(openOnServer());
     QString error;
     for (const char* n : {"Keep", "Zulu"})
-        QVERIFY2(config::newConfig(*m->DatDB, QLatin1String(n), &error), qPrintable(error));
+        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QLatin1String(n), &error), error);
     w->reloadList();
     QListView* list = configlist::of(w.get());
     list->setCurrentIndex(configlist::indexOf(w.get(), QStringLiteral("Keep")));
@@ -205,7 +238,7 @@ void TestManyAuthors::deletedUnderTheOpenEditor()
         QSKIP("a test of the server run");
     QVERIFY(openOnServer());
     QString error;
-    QVERIFY2(config::newConfig(*m->DatDB, QStringLiteral("Doomed"), &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Doomed"), &error), error);
     QVERIFY(
         exec(*m->DatDB, QStringLiteral("insert into classdef (package_name, class_num, class_name) "
                                        "values ('Doomed', 1, 'Scout')")));
@@ -218,7 +251,7 @@ void TestManyAuthors::deletedUnderTheOpenEditor()
     d->onWindow([&](QWidget* win) {
         auto* editor = qobject_cast<frmClasses*>(win);
         QVERIFY(editor);
-        QVERIFY2(config::deleteConfig(*other, QStringLiteral("Doomed"), &error), qPrintable(error));
+        KIVO_VERIFY_OK(config::deleteConfig(*other, QStringLiteral("Doomed"), &error), error);
         // The notice comes while the editor is open: the list waits for it to close, and
         // the configuration the editor works on stays its own.
         QTest::qWait(600);
@@ -243,16 +276,14 @@ void TestManyAuthors::refreshReadsTheFilesAgain()
     QVERIFY(openStores());
     QVERIFY(openWindow());
     QString error;
-    QVERIFY2(config::newConfig(*m->DatDB, QStringLiteral("Mine"), &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Mine"), &error), error);
     w->RefreshList();
     configlist::of(w.get())->setCurrentIndex(configlist::indexOf(w.get(), "Mine"));
 
-    QProcess cli;
-    cli.start(qEnvironmentVariable("KIVO_CLI"),
-              {QStringLiteral("--data-dir"), dir->path(), QStringLiteral("import"),
-               fixturePath(QStringLiteral("team_alpha.class")), QStringLiteral("From Cli")});
-    QVERIFY(cli.waitForFinished(30000));
-    QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+    const kivotest::RunResult cli = kivotest::runKivoCli(
+        {QStringLiteral("--data-dir"), dir->path(), QStringLiteral("import"),
+         fixturePath(QStringLiteral("team_alpha.class")), QStringLiteral("From Cli")});
+    QVERIFY2(cli.code == 0, qPrintable(cli.describe()));
     // A file sends no notice: the list shows the new one once the user asks.
     QCOMPARE(configlist::names(w.get()), QStringList{"Mine"});
 
@@ -264,7 +295,7 @@ void TestManyAuthors::refreshReadsTheFilesAgain()
     QCOMPARE(configlist::of(w.get())->currentIndex().data().toString(), QStringLiteral("Mine"));
 
     // The selection goes with a configuration that is gone.
-    QVERIFY2(config::deleteConfig(*m->DatDB, QStringLiteral("Mine"), &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::deleteConfig(*m->DatDB, QStringLiteral("Mine"), &error), error);
     w->findChild<QAction*>(QStringLiteral("mnuRefresh"))->trigger();
     QCOMPARE(configlist::names(w.get()), QStringList{"From Cli"});
     QVERIFY(m->CurrentConfig.isEmpty());
@@ -275,16 +306,15 @@ void TestManyAuthors::typedClassValuesOutliveARestart()
 {
     if (testserver::active())
         QSKIP("runs a server of its own, once, in the run on files");
-    own = std::make_unique<OwnServer>();
     QString why;
-    if (!own->start(&why)) {
+    if (!ownServer(&why)) {
         if (own->skipped())
             QSKIP(qPrintable(why));
         QFAIL(qPrintable(why));
     }
     QVERIFY(openOnServer(own->uri()));
     QString error;
-    QVERIFY2(config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), error);
     QVERIFY(
         exec(*m->DatDB, QStringLiteral("insert into classdef (package_name, class_num, class_name) "
                                        "values ('Alpha', 1, 'Scout'), ('Alpha', 2, 'Medic')")));
@@ -307,7 +337,7 @@ void TestManyAuthors::typedClassValuesOutliveARestart()
     QCOMPARE(data->recordset()->field(QStringLiteral("class_num")).toInt(), 1);
     QVERIFY(!d->messages.first().contains(QLatin1Char('\n')));
 
-    QVERIFY(own->start(&why));
+    KIVO_VERIFY_OK(own->start(&why), why);
     QVERIFY(data->moveNext());
     QCOMPARE(name->text(), QStringLiteral("Medic"));
     QCOMPARE(storedValue(own->uri(),
@@ -322,7 +352,7 @@ void TestManyAuthors::typedClassValuesOutliveARestart()
     d->expectMessageContaining({"The window stays open"});
     QVERIFY(!editor.close());
     QCOMPARE(name->text(), QStringLiteral("Field Medic"));
-    QVERIFY(own->start(&why));
+    KIVO_VERIFY_OK(own->start(&why), why);
     QVERIFY(editor.close());
     QCOMPARE(storedValue(own->uri(),
                          QStringLiteral("select class_name from classdef where class_num = ?"), {2})
@@ -346,16 +376,15 @@ void TestManyAuthors::configCommandsAfterARestart()
     QFETCH(QStringList, after);
     if (testserver::active())
         QSKIP("runs a server of its own, once, in the run on files");
-    own = std::make_unique<OwnServer>();
     QString why;
-    if (!own->start(&why)) {
+    if (!ownServer(&why)) {
         if (own->skipped())
             QSKIP(qPrintable(why));
         QFAIL(qPrintable(why));
     }
     QVERIFY(openOnServer(own->uri()));
     QString error;
-    QVERIFY2(config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), error);
     w->reloadList();
     configlist::of(w.get())->setCurrentIndex(configlist::indexOf(w.get(), "Alpha"));
 
@@ -385,7 +414,7 @@ void TestManyAuthors::configCommandsAfterARestart()
     QVERIFY2(d->allUsed(), qPrintable(d->unused().join('\n')));
     QVERIFY(!d->messages.first().contains(QLatin1Char('\n')));
     QCOMPARE(d->windowsShown, 0);
-    QVERIFY(own->start(&why));
+    KIVO_VERIFY_OK(own->start(&why), why);
     QCOMPARE(storedNames(own->uri()), QStringList{"Alpha"});
 
     answer();

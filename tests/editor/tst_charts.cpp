@@ -1,8 +1,10 @@
+#include "Check.h"
+#include "ProgramRun.h"
 #include "ScriptedDialogs.h"
+#include "StoreFixture.h"
 #include "StoreSql.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
-#include "TestServer.h"
 
 #include "gui/app/Module1.h"
 #include "gui/editor/BalanceCharts.h"
@@ -21,7 +23,6 @@
 #include <QFileInfo>
 #include <QGraphicsTextItem>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScatterSeries>
@@ -52,12 +53,6 @@ QStringList setLabelsOf(QChart* chart)
             for (QBarSet* set : bars->barSets())
                 out << set->label();
     return out;
-}
-
-QString cliProgram()
-{
-    const QString fromCtest = qEnvironmentVariable("KIVO_CLI");
-    return fromCtest.isEmpty() ? QStringLiteral(KIVO_CLI_BUILT) : fromCtest;
 }
 
 // The bars of the chart: per bar set (its label), the values in category order.
@@ -160,10 +155,10 @@ void TestCharts::init()
 {
     dir = std::make_unique<TempDataDir>();
     m = std::make_unique<Module1>(dir->path());
-    m->Server = testserver::uri();
+    kivotest::placeStores(*m);
     m->ui = &d;
     QString error;
-    QVERIFY2(m->openStores(&error), qPrintable(error));
+    KIVO_VERIFY_OK(m->openStores(&error), error);
     table = std::make_unique<ClassTable>();
     d.clear();
 }
@@ -243,7 +238,7 @@ void TestCharts::seriesHoldStoredValues()
     QVERIFY(exec(*m->DatDB, "update classdef set max_armor = null, maxcells = 0 "
                             "where class_num = 2"));
     QString error;
-    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
 
     BalanceCharts charts(d);
     charts.setKind(kind);
@@ -271,7 +266,7 @@ void TestCharts::weaponMarksFollowSlots()
     QVERIFY(exec(*m->DatDB, "update classdef set w2 = 77, w3 = 5, w4 = 5 where class_num = 1"));
     QVERIFY(exec(*m->DatDB, "update classdef set g1 = 1, g2 = 1, g3 = 1"));
     QString error;
-    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
 
     BalanceCharts charts(d);
     charts.setKind(charts::Kind::Weapons);
@@ -310,7 +305,7 @@ void TestCharts::followsFilterSortAndEdits()
 {
     QVERIFY(addClasses("Team", 6));
     QString error;
-    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(table.get());
     proxy.setSortRole(Qt::EditRole);
@@ -360,7 +355,7 @@ void TestCharts::pagesPastFortyClasses()
 {
     QVERIFY(addClasses("Many", 90));
     QString error;
-    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Many", &error), qPrintable(error));
+    KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Many", &error), error);
     BalanceCharts charts(d);
     charts.resize(1366, 700);
     charts.setModel(table.get());
@@ -408,7 +403,7 @@ void TestCharts::clickEmitsClass()
     QFETCH(int, index);
     QVERIFY(addClasses("Team", 45));
     QString error;
-    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(table.get());
     proxy.setSortRole(Qt::EditRole);
@@ -461,7 +456,7 @@ void TestCharts::toolTipNamesTheWholeClass()
                  "where class_num = 2",
                  {longName}));
     QString error;
-    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
     BalanceCharts charts(d);
     charts.resize(1000, 600);
     charts.setModel(table.get());
@@ -560,7 +555,7 @@ void TestCharts::savedSvgNamesEveryClass()
     QVERIFY(exec(*m->DatDB, "update classdef set class_name = ? where class_num = 7",
                  {"Fast & <Loud>"}));
     QString error;
-    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
     BalanceCharts charts(d);
     charts.setKind(kind);
     charts.setModel(table.get());
@@ -642,7 +637,7 @@ void TestCharts::saveRefusals()
     QFETCH(QString, messageStart);
     QVERIFY(addClasses("Team", 2));
     QString error;
-    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
     BalanceCharts charts(d);
     charts.setModel(table.get());
     const QString path = dir->filePath(name);
@@ -684,24 +679,22 @@ void TestCharts::cliDrawsTheWindowsPicture()
     QVERIFY(exec(*m->DatDB, "update classdef set class_name = 'Scout' where class_num = 3"));
     QVERIFY(exec(*m->DatDB, "update classdef set class_name = 'Scout' where class_num = 4"));
     QString error;
-    QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
+    KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
     charts::Kind k;
     QVERIFY(charts::kindFromName(kind, &k));
     BalanceCharts charts(d);
     charts.setKind(k);
     charts.setModel(table.get());
     const QString fromWindow = dir->filePath("window-" + file);
-    QVERIFY2(charts.saveChart(fromWindow, &error), qPrintable(error));
+    KIVO_VERIFY_OK(charts.saveChart(fromWindow, &error), error);
 
     const QString fromCli = dir->filePath("cli-" + file);
-    QProcess p;
-    p.start(cliProgram(), {"--data-dir", dir->path(), "chart", "Team", fromCli, "--kind", kind});
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitCode(), 0);
-    QCOMPARE(p.readAllStandardError(), QByteArray());
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
-             QStringLiteral("Drew the %1 chart of 12 classes of 'Team' into %2.\n")
-                 .arg(kind, QDir::toNativeSeparators(fromCli)));
+    const kivotest::RunResult r =
+        kivotest::runKivoCli({"--data-dir", dir->path(), "chart", "Team", fromCli, "--kind", kind});
+    QVERIFY2(r.code == 0, qPrintable(r.describe()));
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, QStringLiteral("Drew the %1 chart of 12 classes of 'Team' into %2.\n")
+                        .arg(kind, QDir::toNativeSeparators(fromCli)));
     const QByteArray window = dir->readFile("window-" + file);
     QVERIFY(window.size() > 1000);
     QCOMPARE(dir->readFile("cli-" + file), window);
@@ -761,13 +754,11 @@ void TestCharts::cliWithoutItsChartProgram()
     QVERIFY(addClasses("Team", 2));
     const QString alone = dir->filePath("alone");
     QVERIFY(QDir().mkpath(alone));
-    QVERIFY(QFile::copy(cliProgram(), alone + "/kivo-cli"));
-    QProcess p;
-    p.start(alone + "/kivo-cli",
-            {"--data-dir", dir->path(), "chart", "Team", dir->filePath("c.svg")});
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+    QVERIFY(QFile::copy(kivotest::cliProgram(), alone + "/kivo-cli"));
+    const kivotest::RunResult r = kivotest::runProgram(
+        alone + "/kivo-cli", {"--data-dir", dir->path(), "chart", "Team", dir->filePath("c.svg")});
+    QVERIFY2(r.code == 1, qPrintable(r.describe()));
+    QCOMPARE(r.err,
              QStringLiteral("kivo-cli: The chart cannot be drawn: the program kivo-chart, which "
                             "draws it, is neither in %1 nor in its libexec folder.\n")
                  .arg(QDir::toNativeSeparators(alone)));

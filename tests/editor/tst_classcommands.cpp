@@ -1,6 +1,6 @@
-#include "TempDataDir.h"
+#include "Check.h"
+#include "StoreFixture.h"
 #include "TestMain.h"
-#include "TestServer.h"
 #include "model/app/Stores.h"
 #include "model/config/ConfigCommands.h"
 #include "model/editor/ClassCommands.h"
@@ -24,31 +24,27 @@ private slots:
 
 private:
     bool insert(const QString& config, const QList<int>& numbers);
-    std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<model::Stores> m;
+    std::unique_ptr<StoreFixture> f;
 };
 
 void TestClassCommands::init()
 {
-    dir = std::make_unique<TempDataDir>();
-    m = std::make_unique<model::Stores>(dir->path());
-    m->Server = testserver::uri();
+    f = std::make_unique<StoreFixture>();
     QString error;
-    QVERIFY2(m->openStores(&error), qPrintable(error));
+    KIVO_VERIFY_OK(f->open(&error), error);
 }
 
 void TestClassCommands::cleanup()
 {
-    m.reset();
-    dir.reset();
+    f.reset();
 }
 
 bool TestClassCommands::insert(const QString& config, const QList<int>& numbers)
 {
     QString error;
-    if (!config::newConfig(*m->DatDB, config, &error))
+    if (!config::newConfig(f->dat(), config, &error))
         return false;
-    QSqlQuery q(m->DatDB->db());
+    QSqlQuery q(f->dat().db());
     for (int n : numbers) {
         q.prepare(QStringLiteral("insert into classdef (package_name, class_num) values (?, ?)"));
         q.addBindValue(config);
@@ -99,7 +95,7 @@ void TestClassCommands::nextClassNumber()
     QVERIFY(insert(QStringLiteral("Other"), {100, 200}));
     int n = 0;
     QString error;
-    QVERIFY2(classes::nextClassNumber(*m->DatDB, config, &n, &error), qPrintable(error));
+    KIVO_VERIFY_OK(classes::nextClassNumber(f->dat(), config, &n, &error), error);
     QCOMPARE(n, next);
 }
 
@@ -116,10 +112,10 @@ void TestClassCommands::addClassTakesTableDefaults()
     QFETCH(int, number);
     QFETCH(QString, name);
     QVERIFY(insert(QStringLiteral("Alpha"), {1}));
-    Recordset rs(*m->DatDB, classes::classSource(), {QStringLiteral("Alpha")});
+    Recordset rs(f->dat(), classes::classSource(), {QStringLiteral("Alpha")});
     QString error;
-    QVERIFY2(rs.open(&error), qPrintable(error));
-    QVERIFY2(classes::addClass(rs, QStringLiteral("Alpha"), number, &error), qPrintable(error));
+    KIVO_VERIFY_OK(rs.open(&error), error);
+    KIVO_VERIFY_OK(classes::addClass(rs, QStringLiteral("Alpha"), number, &error), error);
     QCOMPARE(rs.recordCount(), 2);
     QCOMPARE(rs.position(), 1);
     QCOMPARE(rs.field(QStringLiteral("class_num")).toInt(), number);
@@ -133,10 +129,10 @@ void TestClassCommands::addClassTakesTableDefaults()
 void TestClassCommands::addClassRefusalLeavesRecordset()
 {
     QVERIFY(insert(QStringLiteral("Alpha"), {1, 2}));
-    Recordset rs(*m->DatDB, classes::classSource(), {QStringLiteral("Alpha")});
+    Recordset rs(f->dat(), classes::classSource(), {QStringLiteral("Alpha")});
     QString error;
-    QVERIFY(rs.open(&error));
-    QVERIFY(rs.moveLast(&error));
+    KIVO_VERIFY_OK(rs.open(&error), error);
+    KIVO_VERIFY_OK(rs.moveLast(&error), error);
     // A number in use, one past the 16-bit range, a configuration that does not exist.
     QVERIFY(!classes::addClass(rs, QStringLiteral("Alpha"), 2, &error));
     QVERIFY2(error.contains(QStringLiteral("Alpha")), qPrintable(error));
@@ -146,7 +142,7 @@ void TestClassCommands::addClassRefusalLeavesRecordset()
     QCOMPARE(rs.recordCount(), 2);
     QVERIFY(!rs.isNew());
     QCOMPARE(rs.field(QStringLiteral("class_num")).toInt(), 2);
-    QSqlQuery q(m->DatDB->db());
+    QSqlQuery q(f->dat().db());
     QVERIFY(q.exec(QStringLiteral("select count(*) from classdef")) && q.next());
     QCOMPARE(q.value(0).toInt(), 2);
 }

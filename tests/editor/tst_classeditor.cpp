@@ -1,3 +1,4 @@
+#include "Check.h"
 #include "ConfigList.h"
 #include "EditorFixture.h"
 #include "StoreDump.h"
@@ -750,7 +751,7 @@ void TestClassEditor::manyClassesBrowseAndGrow()
     QString error;
     {
         WriteTransaction tx(*f.m->DatDB);
-        QVERIFY(tx.begin(&error));
+        KIVO_VERIFY_OK(tx.begin(&error), error);
         QSqlQuery q(f.m->DatDB->db());
         q.prepare(QStringLiteral("insert into classdef (package_name, class_num, class_name) "
                                  "values ('Big', ?, 'x')"));
@@ -758,7 +759,7 @@ void TestClassEditor::manyClassesBrowseAndGrow()
             q.addBindValue(n);
             QVERIFY(q.exec());
         }
-        QVERIFY(tx.commit(&error));
+        KIVO_VERIFY_OK(tx.commit(&error), error);
     }
     // Speed on a configuration this size is measured in bench/; here only where each move lands.
     QVERIFY(f.openEditor(QStringLiteral("Big")));

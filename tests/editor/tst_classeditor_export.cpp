@@ -1,3 +1,4 @@
+#include "Check.h"
 #include "EditorFixture.h"
 #include "TestMain.h"
 #include "TestServer.h"
@@ -93,11 +94,11 @@ void TestClassEditorExport::menuExportMatchesDirectExport()
     const QString direct = f.dir.filePath(QStringLiteral("direct.class"));
     int classes = 0;
     QString error;
-    QVERIFY2(classfile::exportConfiguration(
-                 *f.m->DatDB, *f.m->RefDB,
-                 {QStringLiteral("Squad"), QStringLiteral("4711"), protect, direct}, nullptr,
-                 &classes, &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(classfile::exportConfiguration(
+                       *f.m->DatDB, *f.m->RefDB,
+                       {QStringLiteral("Squad"), QStringLiteral("4711"), protect, direct}, nullptr,
+                       &classes, &error),
+                   error);
     QCOMPARE(classes, 3);
     const QByteArray bytes = readAll(viaMenu);
     QVERIFY(!bytes.isEmpty());

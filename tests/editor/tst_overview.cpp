@@ -1,3 +1,4 @@
+#include "Check.h"
 #include "ConfigList.h"
 #include "EditorFixture.h"
 #include "TestMain.h"
@@ -1237,10 +1238,10 @@ void TestOverview::tabText()
     QFETCH(QList<QStringList>, rows);
     QList<QStringList> read;
     QString error;
-    QVERIFY2(overview::parseTabText(text, &read, &error), qPrintable(error));
+    KIVO_VERIFY_OK(overview::parseTabText(text, &read, &error), error);
     QCOMPARE(read, rows);
     // What Copy writes reads back the same.
-    QVERIFY(overview::parseTabText(overview::tabText(rows), &read, &error));
+    KIVO_VERIFY_OK(overview::parseTabText(overview::tabText(rows), &read, &error), error);
     QCOMPARE(read, rows);
 }
 
@@ -1476,11 +1477,11 @@ void TestOverview::problemsMatchTheCheckInGroups()
                                  "class_num = 3")));
     QList<overview::Problem> expected, found;
     QString error;
-    QVERIFY2(lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, config, &expected, &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, config, &expected, &error),
+                   error);
     QVERIFY(expected.size() > 8);
-    QVERIFY2(overview::problems(*f.m->DatDB, *f.m->RefDB, config, &found, &error, groupSize),
-             qPrintable(error));
+    KIVO_VERIFY_OK(overview::problems(*f.m->DatDB, *f.m->RefDB, config, &found, &error, groupSize),
+                   error);
     QCOMPARE(found, expected);
     QStringList slotProblems;
     for (const overview::Problem& p : found)
@@ -1490,10 +1491,12 @@ void TestOverview::problemsMatchTheCheckInGroups()
 
     // A configuration without classes, and one that is not there.
     QVERIFY(f.addConfig(QStringLiteral("Empty"), {}));
-    QVERIFY(lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Empty"), &expected,
-                                     &error));
-    QVERIFY(overview::problems(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Empty"), &found, &error,
-                               groupSize));
+    KIVO_VERIFY_OK(lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Empty"),
+                                            &expected, &error),
+                   error);
+    KIVO_VERIFY_OK(overview::problems(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Empty"), &found,
+                                      &error, groupSize),
+                   error);
     QCOMPARE(found, expected);
     QString lintError;
     QVERIFY(!lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Gone"), &expected,

@@ -1,3 +1,4 @@
+#include "Check.h"
 #include "ConfigList.h"
 #include "TestMain.h"
 
@@ -666,7 +667,7 @@ void tst_refeditors::classEditorFollows()
     QFETCH(QString, boxMenu);
     QFETCH(QString, box);
     QString error;
-    QVERIFY(config::newConfig(*m->DatDB, "Alpha", &error));
+    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, "Alpha", &error), error);
     QSqlQuery q(m->DatDB->db());
     QVERIFY(q.exec("insert into classdef (package_name, class_num, class_name) "
                    "values ('Alpha', 1, 'Grunt')"));

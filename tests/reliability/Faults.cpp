@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -195,31 +194,6 @@ bool SmallDisk::leaveFree(qint64 free)
     return ok;
 }
 
-Run cli(const QStringList& arguments, const QProcessEnvironment& extra)
-{
-    Run r;
-    const QString program = qEnvironmentVariable("KIVO_CLI");
-    if (program.isEmpty()) {
-        r.err = QStringLiteral("KIVO_CLI is not set");
-        return r;
-    }
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(extra);
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("kivo-cli did not finish");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
-
 namespace {
 
 // The rows of one table, ordered by the first column, each as quoted fields.
@@ -231,9 +205,11 @@ QString dumpRows(QSqlDatabase& db, const QString& table)
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     if (!q.exec(QStringLiteral("select * from \"%1\" order by 1").arg(quoted)))
         return out + QStringLiteral("<cannot read: %1>\n").arg(q.lastError().text());
+    // Qt builds the record anew at each call, a field for every column: once, not per value.
+    const int columns = q.record().count();
     while (q.next()) {
         QStringList fields;
-        for (int i = 0; i < q.record().count(); ++i)
+        for (int i = 0; i < columns; ++i)
             fields << (q.isNull(i) ? QStringLiteral("NULL")
                                    : QLatin1Char('\'') + q.value(i).toString() + QLatin1Char('\''));
         out += fields.join(QLatin1Char('|')) + QLatin1Char('\n');

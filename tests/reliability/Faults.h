@@ -3,12 +3,12 @@
 #include "store/Schema.h"
 
 #include <QByteArray>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 // Environment faults for tests: files and folders that cannot be written, a small disk that
-// fills, the programs run as separate processes, and snapshots to prove nothing changed.
+// fills, and snapshots to prove nothing changed. (The programs themselves run through
+// ProgramRun.h.)
 //
 // A test running as root ignores permission bits, so "cannot be written" takes the first way
 // that holds for the process: permission bits when not root, else a read-only bind mount in
@@ -65,16 +65,6 @@ private:
     bool m_mounted = false;
     QString m_why;
 };
-
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-// Runs kivo-cli (KIVO_CLI) with the arguments; extra adds to the environment.
-Run cli(const QStringList& arguments, const QProcessEnvironment& extra = {});
 
 // Every row of every table of a store file, as text: equal dumps are equal stores.
 QString dumpStore(const QString& path);

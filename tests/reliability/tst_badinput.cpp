@@ -1,6 +1,7 @@
 // Everything a user can type wrongly in the windows: numbers, names, identifiers and bit
 // numbers. Each gets its message (naming the field or the name and why), the typed value
 // stays on screen, and nothing is stored.
+#include "Check.h"
 #include "Faults.h"
 #include "GuiFixture.h"
 #include "TestMain.h"
@@ -53,9 +54,9 @@ void TestBadInput::init()
     const QString file = dir->filePath(QStringLiteral("other.class"));
     QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Other"), 3)));
     int n = 0;
-    QVERIFY2(
+    KIVO_VERIFY_OK(
         classfile::importClassFile(*m->DatDB, file, QStringLiteral("Other"), nullptr, &n, &error),
-        qPrintable(error));
+        error);
     QCOMPARE(m->SetModID(QStringLiteral("before"), &error), model::Stores::SetResult::Saved);
     w = std::make_unique<frmConfig>(*m);
     QVERIFY(w->Form_Load());

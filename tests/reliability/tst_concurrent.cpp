@@ -2,8 +2,11 @@
 // while kivo-cli imports and copies on the same store in processes of their own. Every edit
 // either lands or is reported, every command either lands whole or fails with a message, and
 // the store stays consistent.
+#include "Check.h"
 #include "Faults.h"
 #include "GuiFixture.h"
+#include "ProgramRun.h"
+#include "StoreFixture.h"
 #include "TestMain.h"
 #include "TestServer.h"
 #include "WindowDriver.h"
@@ -16,7 +19,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -42,34 +44,24 @@ public:
         : m_kind(std::move(kind)), m_args(std::move(args))
     {
     }
-    ~Repeater()
-    {
-        if (m_p) {
-            m_p->kill();
-            m_p->waitForFinished();
-        }
-    }
-
     // Starts the next run when the last one has ended; collects what it gave.
     void poll(const QString& dataDir, bool startAnother)
     {
-        if (m_p && m_p->state() != QProcess::NotRunning)
+        if (m_p && m_p->isRunning())
             return;
         if (m_p) {
-            m_results.push_back({m_name,
-                                 m_p->exitStatus() == QProcess::NormalExit ? m_p->exitCode() : -1,
-                                 QString::fromLocal8Bit(m_p->readAllStandardError())});
+            const kivotest::RunResult r = m_p->finish();
+            m_results.push_back({m_name, r.code, r.ended() ? r.err : r.describe()});
             m_p.reset();
         }
         if (!startAnother)
             return;
         m_name = QStringLiteral("%1 %2").arg(m_kind).arg(++m_runs);
-        m_p = std::make_unique<QProcess>();
-        m_p->start(qEnvironmentVariable("KIVO_CLI"),
-                   QStringList{QStringLiteral("--data-dir"), dataDir} + m_args(m_runs));
-        m_p->waitForStarted();
+        m_p = std::make_unique<kivotest::Running>(
+            kivotest::cliProgram(),
+            QStringList{QStringLiteral("--data-dir"), dataDir} + m_args(m_runs));
     }
-    bool running() const { return m_p && m_p->state() != QProcess::NotRunning; }
+    bool running() const { return m_p && m_p->isRunning(); }
 
     struct Result
     {
@@ -82,7 +74,7 @@ public:
 private:
     QString m_kind;
     std::function<QStringList(int)> m_args;
-    std::unique_ptr<QProcess> m_p;
+    std::unique_ptr<kivotest::Running> m_p;
     QString m_name;
     int m_runs = 0;
     std::vector<Result> m_results;
@@ -146,7 +138,6 @@ private slots:
 
 void TestConcurrent::editorWhileImportAndCopyRun()
 {
-    QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
     GuiFixture f;
     TempDataDir& dir = *f.dir;
     ScriptedDialogs& d = *f.d;
@@ -164,10 +155,10 @@ void TestConcurrent::editorWhileImportAndCopyRun()
     QString error;
     int n = 0;
     for (const char* name : {"Edit", "Source"})
-        QVERIFY2(classfile::importClassFile(
-                     *m.DatDB, files.filePath(QString::fromLatin1(name).toLower() + ".class"),
-                     QString::fromLatin1(name), nullptr, &n, &error),
-                 qPrintable(error));
+        KIVO_VERIFY_OK(classfile::importClassFile(
+                           *m.DatDB, files.filePath(QString::fromLatin1(name).toLower() + ".class"),
+                           QString::fromLatin1(name), nullptr, &n, &error),
+                       error);
 
     frmConfig w(m);
     QVERIFY(w.Form_Load());
@@ -306,9 +297,9 @@ void TestConcurrent::editorWhileImportAndCopyRun()
         }
     };
     int imported = 0;
-    QVERIFY2(classfile::importClassFile(*m.DatDB, g_importFile, QStringLiteral("reference"),
-                                        nullptr, &imported, &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(classfile::importClassFile(*m.DatDB, g_importFile, QStringLiteral("reference"),
+                                              nullptr, &imported, &error),
+                   error);
     check(imports, kImported, QStringLiteral("reference"));
     check(copies, kSource, QStringLiteral("Source"));
 
@@ -328,7 +319,7 @@ struct Editor
 {
     Editor(const QString& dataDir, const QString& config) : m(dataDir)
     {
-        m.Server = testserver::uri();
+        kivotest::placeStores(m);
         m.ui = &d;
         m.CurrentConfig = config;
         d.allowMessages();
@@ -350,7 +341,6 @@ void TestConcurrent::twoEditorsAmongEightWriters()
     // Nothing is lost: every command lands whole or fails with its message and leaves
     // nothing, every edit lands or is reported and kept on screen, and at the end the store
     // holds exactly what the commands that succeeded left.
-    QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
     TempDataDir dir, files;
     constexpr int kWriters = 8, kEdited = 20, kImported = 1000;
     const QString importFile = files.filePath(QStringLiteral("import.class"));
@@ -363,18 +353,19 @@ void TestConcurrent::twoEditorsAmongEightWriters()
         editors.push_back(std::make_unique<Editor>(dir.path(), QString::fromLatin1(config)));
         Module1& m = editors.back()->m;
         QString error;
-        QVERIFY2(m.openStores(&error), qPrintable(error));
+        KIVO_VERIFY_OK(m.openStores(&error), error);
         int n = 0;
-        QVERIFY2(classfile::importClassFile(*m.DatDB, files.filePath(QStringLiteral("edit.class")),
-                                            m.CurrentConfig, nullptr, &n, &error),
-                 qPrintable(error));
+        KIVO_VERIFY_OK(classfile::importClassFile(*m.DatDB,
+                                                  files.filePath(QStringLiteral("edit.class")),
+                                                  m.CurrentConfig, nullptr, &n, &error),
+                       error);
     }
     QString error;
     int n = 0;
     Connection& store = *editors.front()->m.DatDB;
-    QVERIFY2(classfile::importClassFile(store, importFile, QStringLiteral("reference"), nullptr, &n,
-                                        &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(classfile::importClassFile(store, importFile, QStringLiteral("reference"),
+                                              nullptr, &n, &error),
+                   error);
     for (auto& e : editors) {
         e->w = std::make_unique<frmClasses>(e->m);
         QVERIFY(e->w->Form_Load());
@@ -580,17 +571,18 @@ void TestConcurrent::editOfAClassThatAnotherProgramDeleted()
     QVERIFY(f.openStores());
     QString error;
     int n = 0;
-    QVERIFY2(
+    KIVO_VERIFY_OK(
         classfile::importClassFile(*m.DatDB, file, QStringLiteral("Edit"), nullptr, &n, &error),
-        qPrintable(error));
+        error);
     frmConfig w(m);
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(drive::select(&w, QStringLiteral("Edit")));
     d.onWindow([&](QWidget* editor) {
         QVERIFY(drive::type(editor, "fldClassName", QStringLiteral("Renamed")));
-        const faults::Run del = faults::cli({QStringLiteral("--data-dir"), dir.path(),
-                                             QStringLiteral("delete"), QStringLiteral("Edit")});
+        const kivotest::RunResult del =
+            kivotest::runKivoCli({QStringLiteral("--data-dir"), dir.path(),
+                                  QStringLiteral("delete"), QStringLiteral("Edit")});
         QVERIFY2(del.code == 0, qPrintable(del.err));
         const qsizetype shown = d.messages.size();
         d.expectMessageContaining({"another program"});
@@ -614,7 +606,6 @@ void TestConcurrent::editorAfterDeleteAndImport()
     // While the editor shows a class of Edit, kivo-cli deletes Edit and imports Other: in a
     // store that reuses keys Other's classes take the keys Edit's had. The typed edit and
     // Delete Class must not reach Other.
-    QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
     TempDataDir dir, files;
     ScriptedDialogs d;
     const QString editFile = files.filePath(QStringLiteral("edit.class"));
@@ -622,14 +613,14 @@ void TestConcurrent::editorAfterDeleteAndImport()
     QVERIFY(faults::writeBytes(editFile, faults::classFile(QStringLiteral("Edit"), 3)));
     QVERIFY(faults::writeBytes(otherFile, faults::classFile(QStringLiteral("Other"), 3)));
     Module1 m(dir.path());
-    m.Server = testserver::uri();
+    kivotest::placeStores(m);
     m.ui = &d;
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
+    KIVO_VERIFY_OK(m.openStores(&error), error);
     int n = 0;
-    QVERIFY2(
+    KIVO_VERIFY_OK(
         classfile::importClassFile(*m.DatDB, editFile, QStringLiteral("Edit"), nullptr, &n, &error),
-        qPrintable(error));
+        error);
     const auto dump = [&m] { return faults::dumpStore(m.datPath(), schema::Store::Config); };
     frmConfig w(m);
     QVERIFY(w.Form_Load());
@@ -647,8 +638,8 @@ void TestConcurrent::editorAfterDeleteAndImport()
         for (const QStringList& args :
              {QStringList{QStringLiteral("delete"), QStringLiteral("Edit")},
               QStringList{QStringLiteral("import"), otherFile, QStringLiteral("Other")}}) {
-            const faults::Run run =
-                faults::cli(QStringList{QStringLiteral("--data-dir"), dir.path()} + args);
+            const kivotest::RunResult run =
+                kivotest::runKivoCli(QStringList{QStringLiteral("--data-dir"), dir.path()} + args);
             QVERIFY2(run.code == 0, qPrintable(run.err));
         }
         // This store never gives a key twice; one that does (a store of the first version,
@@ -721,16 +712,17 @@ void TestConcurrent::twoEditorsOnTheSameClass()
     QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Edit"), 2)));
     ScriptedDialogs da, db;
     Module1 ma(dir.path()), mb(dir.path());
-    ma.Server = mb.Server = testserver::uri();
+    kivotest::placeStores(ma);
+    kivotest::placeStores(mb);
     ma.ui = &da;
     mb.ui = &db;
     QString error;
-    QVERIFY2(ma.openStores(&error), qPrintable(error));
-    QVERIFY2(mb.openStores(&error), qPrintable(error));
+    KIVO_VERIFY_OK(ma.openStores(&error), error);
+    KIVO_VERIFY_OK(mb.openStores(&error), error);
     int n = 0;
-    QVERIFY2(
+    KIVO_VERIFY_OK(
         classfile::importClassFile(*ma.DatDB, file, QStringLiteral("Edit"), nullptr, &n, &error),
-        qPrintable(error));
+        error);
     ma.CurrentConfig = mb.CurrentConfig = QStringLiteral("Edit");
     frmClasses a(ma), b(mb);
     QVERIFY(a.Form_Load() && b.Form_Load());
@@ -774,34 +766,31 @@ void TestConcurrent::firstStartsSideBySide()
     // Several programs start at once on an empty data directory (a build running kivo-cli
     // in parallel): every one starts, and each store is created once and whole, as one
     // program alone creates it.
-    QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
     const auto dumps = [](const QString& dataDir) {
         Module1 m(dataDir);
-        m.Server = testserver::uri();
+        kivotest::placeStores(m);
         return faults::dumpStore(m.datPath(), schema::Store::Config) +
                faults::dumpStore(m.refPath(), schema::Store::Reference);
     };
     QString alone;
     {
         TempDataDir dir;
-        const faults::Run run =
-            faults::cli({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("list")});
-        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const kivotest::RunResult run = kivotest::runKivoCli(
+            {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("list")});
+        QVERIFY2(run.code == 0, qPrintable(run.describe()));
         alone = dumps(dir.path());
         QVERIFY(alone.contains(QLatin1String("[weapon]\n'")));
     }
     for (int round = 0; round < 10; ++round) {
         TempDataDir dir;
-        std::vector<std::unique_ptr<QProcess>> runs;
-        for (int i = 0; i < 8; ++i) {
-            runs.push_back(std::make_unique<QProcess>());
-            runs.back()->start(qEnvironmentVariable("KIVO_CLI"),
-                               {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("list")});
-        }
+        std::vector<std::unique_ptr<kivotest::Running>> runs;
+        for (int i = 0; i < 8; ++i)
+            runs.push_back(std::make_unique<kivotest::Running>(
+                kivotest::cliProgram(),
+                QStringList{QStringLiteral("--data-dir"), dir.path(), QStringLiteral("list")}));
         for (auto& p : runs) {
-            QVERIFY(p->waitForFinished(30000));
-            QVERIFY2(p->exitCode() == 0,
-                     qPrintable(QString::fromLocal8Bit(p->readAllStandardError())));
+            const kivotest::RunResult r = p->finish();
+            QVERIFY2(r.code == 0, qPrintable(r.describe()));
         }
         // Nothing of the creation is left behind (journal files may stay with a store that
         // several programs closed at once); with the stores on the server, nothing at all.
@@ -815,9 +804,9 @@ void TestConcurrent::firstStartsSideBySide()
                 : QStringList{QStringLiteral("kivo_dat.mdb"), QStringLiteral("kivo_ref.mdb")};
         QCOMPARE(files, stores);
         Module1 m(dir.path());
-        m.Server = testserver::uri();
+        kivotest::placeStores(m);
         QString error;
-        QVERIFY2(m.openStores(&error), qPrintable(error));
+        KIVO_VERIFY_OK(m.openStores(&error), error);
         if (!store::server::isServer(m.DatDB->path()))
             QCOMPARE(value(*m.DatDB, QStringLiteral("pragma integrity_check")).toString(),
                      QStringLiteral("ok"));

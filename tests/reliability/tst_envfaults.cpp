@@ -3,8 +3,10 @@
 // read-only store, a store locked by another process, a full disk, an unwritable kivo.ini and
 // a class file path in a folder that does not exist. Each must say what failed and change
 // nothing.
+#include "Check.h"
 #include "Faults.h"
 #include "GuiFixture.h"
+#include "ProgramRun.h"
 #include "TestMain.h"
 #include "WindowDriver.h"
 #include "gui/config/frmConfig.h"
@@ -40,35 +42,38 @@ struct Snapshot
     bool operator==(const Snapshot&) const = default;
 };
 
-QProcessEnvironment shortTimeout()
+kivotest::RunOptions shortTimeout()
 {
-    QProcessEnvironment e;
-    e.insert(QStringLiteral("KIVO_BUSY_TIMEOUT_MS"), QStringLiteral("250"));
-    return e;
+    kivotest::RunOptions o;
+    o.env << QStringLiteral("KIVO_BUSY_TIMEOUT_MS=250");
+    return o;
 }
 
 // Another program's write transaction on a store, held until the object goes.
 class Locker
 {
 public:
-    explicit Locker(const QString& store)
+    explicit Locker(const QString& store) : m_p(QStringLiteral("sqlite3"), {store}, held())
     {
-        m_p.start(QStringLiteral("sqlite3"), {store});
-        if (!m_p.waitForStarted(5000)) {
+        if (!m_p.isRunning()) {
             m_why = QStringLiteral("sqlite3 cannot be started (scripts/install-deps installs it)");
             return;
         }
-        m_p.write("BEGIN IMMEDIATE;\n"
-                  "INSERT INTO package (package_name) VALUES ('held by another program');\n"
-                  "SELECT 'holding';\n");
-        QElapsedTimer t;
-        t.start();
-        while (!m_p.readAllStandardOutput().contains("holding") && t.elapsed() < 10000)
-            m_p.waitForReadyRead(100);
-        m_holding = t.elapsed() < 10000;
+        QProcess& p = m_p.process();
+        p.write("BEGIN IMMEDIATE;\n"
+                "INSERT INTO package (package_name) VALUES ('held by another program');\n"
+                "SELECT 'holding';\n");
+        // Until it says so, or ends: the lock is the event, however long a loaded machine
+        // takes to get there.
+        QByteArray said;
+        while (!said.contains("holding") && m_p.isRunning() && !m_p.deadline().hasExpired()) {
+            p.waitForReadyRead(1000);
+            said += p.readAllStandardOutput();
+        }
+        m_holding = said.contains("holding");
         if (!m_holding)
             m_why = QStringLiteral("sqlite3 did not take the lock: ") +
-                    QString::fromLocal8Bit(m_p.readAllStandardError());
+                    QString::fromLocal8Bit(p.readAllStandardError());
     }
     ~Locker() { release(); }
     bool ok() const { return m_holding; }
@@ -76,17 +81,21 @@ public:
     // Ends the other program; its transaction is rolled back.
     void release()
     {
-        if (m_p.state() == QProcess::NotRunning)
+        if (!m_p.isRunning())
             return;
-        m_p.closeWriteChannel();
-        if (!m_p.waitForFinished(5000)) {
-            m_p.kill();
-            m_p.waitForFinished();
-        }
+        m_p.process().closeWriteChannel();
+        m_p.finish();
     }
 
 private:
-    QProcess m_p;
+    static kivotest::RunOptions held()
+    {
+        kivotest::RunOptions o;
+        o.inputOpen = true;
+        return o;
+    }
+
+    kivotest::Running m_p;
     bool m_holding = false;
     QString m_why;
 };
@@ -119,7 +128,7 @@ private:
     // Runs a window command and checks that it gave exactly one message holding every part.
     void expectMessage(const std::function<void()>& command, const QStringList& parts);
     void expectCliFailure(const QStringList& args, const QStringList& parts,
-                          const QProcessEnvironment& env = {});
+                          const kivotest::RunOptions& options = {});
 
     std::unique_ptr<TempDataDir> outside; // class files that the faults do not touch
     std::unique_ptr<frmConfig> w;
@@ -129,7 +138,6 @@ private:
 void TestEnvFaults::initTestCase()
 {
     qInfo("running as %s", faults::isRoot() ? "root" : "an unprivileged user");
-    QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
 }
 
 void TestEnvFaults::init()
@@ -145,9 +153,10 @@ void TestEnvFaults::init()
     QVERIFY(openStores());
     QString error;
     int n = 0;
-    QVERIFY2(classfile::importClassFile(*m->DatDB, outside->filePath(QStringLiteral("other.class")),
-                                        QStringLiteral("Other"), nullptr, &n, &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(classfile::importClassFile(*m->DatDB,
+                                              outside->filePath(QStringLiteral("other.class")),
+                                              QStringLiteral("Other"), nullptr, &n, &error),
+                   error);
     QCOMPARE(m->SetModID(QStringLiteral("before"), &error), Module1::SetResult::Saved);
     closeWindow();
 }
@@ -186,10 +195,10 @@ void TestEnvFaults::expectMessage(const std::function<void()>& command, const QS
 }
 
 void TestEnvFaults::expectCliFailure(const QStringList& args, const QStringList& parts,
-                                     const QProcessEnvironment& env)
+                                     const kivotest::RunOptions& options)
 {
-    const faults::Run r =
-        faults::cli(QStringList{QStringLiteral("--data-dir"), path()} + args, env);
+    const kivotest::RunResult r =
+        kivotest::runKivoCli(QStringList{QStringLiteral("--data-dir"), path()} + args, options);
     QVERIFY2(r.code == 1, qPrintable(QStringLiteral("kivo-cli %1 gave %2: %3%4")
                                          .arg(args.join(QLatin1Char(' ')))
                                          .arg(r.code)
@@ -291,8 +300,8 @@ void TestEnvFaults::storeFileIsReadOnly()
                          parts);
         expectCliFailure({QStringLiteral("delete"), QStringLiteral("Other")}, parts);
         expectCliFailure({QStringLiteral("import"), bigFile, QStringLiteral("Big")}, parts);
-        const faults::Run list =
-            faults::cli({QStringLiteral("--data-dir"), path(), QStringLiteral("list")});
+        const kivotest::RunResult list =
+            kivotest::runKivoCli({QStringLiteral("--data-dir"), path(), QStringLiteral("list")});
         QCOMPARE(list.code, 0);
         QCOMPARE(list.out, QStringLiteral("Other\n"));
     }
@@ -323,8 +332,8 @@ void TestEnvFaults::storeLockedByAnotherProgram()
     d->answerFile(bigFile);
     expectMessage([&] { drive::click(w.get(), "btImport"); }, {QStringLiteral("Big"), locked});
     // Reading is not held up by another program's write.
-    const faults::Run list =
-        faults::cli({QStringLiteral("--data-dir"), path(), QStringLiteral("list")}, shortTimeout());
+    const kivotest::RunResult list = kivotest::runKivoCli(
+        {QStringLiteral("--data-dir"), path(), QStringLiteral("list")}, shortTimeout());
     QCOMPARE(list.code, 0);
     QCOMPARE(list.out, QStringLiteral("Other\n"));
 
@@ -361,10 +370,12 @@ void TestEnvFaults::lockedStoreKeepsTheTypedEditUntilItLands()
     });
     drive::click(w.get(), "btEdit");
     closeWindow();
-    QCOMPARE(faults::cli({QStringLiteral("--data-dir"), path(), QStringLiteral("list")}).code, 0);
+    QCOMPARE(
+        kivotest::runKivoCli({QStringLiteral("--data-dir"), path(), QStringLiteral("list")}).code,
+        0);
     Module1 check(path());
     QString error;
-    QVERIFY2(check.openStores(&error), qPrintable(error));
+    KIVO_VERIFY_OK(check.openStores(&error), error);
     QSqlQuery q(check.DatDB->db());
     QVERIFY(q.exec(QStringLiteral("select class_name, max_armor from classdef where "
                                   "package_name = 'Other' order by class_num")));
@@ -417,10 +428,9 @@ void TestEnvFaults::fullDisk()
     drive::click(w.get(), "btEdit");
     QCOMPARE(drive::listed(w.get()), QStringList{QStringLiteral("Other")});
 
-    QProcessEnvironment env;
     const auto failsOnDisk = [&](const QStringList& args, const QStringList& parts) {
-        const faults::Run r =
-            faults::cli(QStringList{QStringLiteral("--data-dir"), diskDir} + args, env);
+        const kivotest::RunResult r =
+            kivotest::runKivoCli(QStringList{QStringLiteral("--data-dir"), diskDir} + args);
         QVERIFY2(r.code == 1, qPrintable(args.join(' ') + QLatin1String(": ") + r.err));
         for (const QString& p : parts)
             QVERIFY2(r.err.contains(p, Qt::CaseInsensitive), qPrintable(r.err));
@@ -436,9 +446,9 @@ void TestEnvFaults::fullDisk()
     closeWindow();
     QVERIFY(Snapshot::of(diskDir) == before);
     QCOMPARE(faults::readBytes(earlier), faults::classFile(QStringLiteral("Earlier"), 2));
-    const faults::Run again =
-        faults::cli({QStringLiteral("--data-dir"), diskDir, QStringLiteral("import"), bigFile,
-                     QStringLiteral("Big")});
+    const kivotest::RunResult again =
+        kivotest::runKivoCli({QStringLiteral("--data-dir"), diskDir, QStringLiteral("import"),
+                              bigFile, QStringLiteral("Big")});
     QVERIFY2(again.code == 0, qPrintable(again.err));
     QCOMPARE(again.out, QStringLiteral("Imported 20000 classes into 'Big'.\n"));
 }
@@ -454,18 +464,19 @@ void TestEnvFaults::fullDiskAtTheLastBytesOfAnExport()
         QSKIP(qPrintable(QStringLiteral("full disk not tested: ") + disk.why()));
     Module1 mod(path());
     QString error;
-    QVERIFY2(mod.openStores(&error), qPrintable(error));
+    KIVO_VERIFY_OK(mod.openStores(&error), error);
     const QString file = outside->filePath(QStringLiteral("mid.class"));
     QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Big"), 2000)));
     int n = 0;
-    QVERIFY2(
+    KIVO_VERIFY_OK(
         classfile::importClassFile(*mod.DatDB, file, QStringLiteral("Big"), nullptr, &n, &error),
-        qPrintable(error));
+        error);
     const QString complete = outside->filePath(QStringLiteral("complete.class"));
-    QVERIFY2(classfile::exportConfiguration(
-                 *mod.DatDB, *mod.RefDB,
-                 {QStringLiteral("Big"), QStringLiteral("0"), true, complete}, nullptr, &n, &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(
+        classfile::exportConfiguration(*mod.DatDB, *mod.RefDB,
+                                       {QStringLiteral("Big"), QStringLiteral("0"), true, complete},
+                                       nullptr, &n, &error),
+        error);
     const QByteArray whole = faults::readBytes(complete);
     const QByteArray earlierBytes = faults::classFile(QStringLiteral("Earlier"), 2);
     const QString target = QDir(diskDir).filePath(QStringLiteral("out.class"));

@@ -4,7 +4,9 @@
 // ID...) and the copy an upgrade keeps of a store. Whatever name leads to a store, a journal
 // file or kivo.ini, nothing is written over it; what may not be replaced is refused with a
 // message; every file of the data directory stays byte for byte as it was.
+#include "Check.h"
 #include "GuiFixture.h"
+#include "ProgramRun.h"
 #include "TestMain.h"
 
 #include "../store/RawStore.h"
@@ -18,7 +20,6 @@
 
 #include <QAction>
 #include <QDirIterator>
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -264,12 +265,6 @@ QString differences(const QMap<QString, QByteArray>& now, const QMap<QString, QB
     return out.join("; ");
 }
 
-QString cliProgram()
-{
-    const QString fromCtest = qEnvironmentVariable("KIVO_CLI");
-    return fromCtest.isEmpty() ? QStringLiteral(KIVO_CLI_BUILT) : fromCtest;
-}
-
 struct Outcome
 {
     bool done = false;
@@ -280,24 +275,17 @@ struct Outcome
 Outcome runCli(const QStringList& args, const QString& dataDir, const QString& cwd)
 {
     Outcome o;
-    QProcess run;
-    run.setWorkingDirectory(cwd);
-    run.start(cliProgram(), QStringList{"--data-dir", dataDir} + args);
-    if (!run.waitForStarted()) {
-        o.failure = run.errorString();
+    kivotest::RunOptions options;
+    options.workingDirectory = cwd;
+    const kivotest::RunResult run =
+        kivotest::runKivoCli(QStringList{"--data-dir", dataDir} + args, options);
+    if (!run.ended()) {
+        // A run that does not end waits on a pipe.
+        o.failure = run.describe();
         return o;
     }
-    run.closeWriteChannel();
-    if (!run.waitForFinished(60000)) {
-        run.kill();
-        run.waitForFinished();
-        o.failure = "kivo-cli did not finish: it waits on a pipe";
-        return o;
-    }
-    o.message = QString::fromUtf8(run.readAllStandardError());
-    o.done = run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
-    if (run.exitStatus() != QProcess::NormalExit)
-        o.failure = "kivo-cli crashed";
+    o.message = run.err;
+    o.done = run.code == 0;
     return o;
 }
 
@@ -368,7 +356,7 @@ void TestFileWriter::everyWriterOverEveryTarget()
                                             nullptr, &classes, &error),
                  qPrintable(error));
         QVERIFY(f.dir->writeFile("kivo.ini", "\"Mod\"\r\n"));
-        QVERIFY(f.m->ReadModID(&error));
+        KIVO_VERIFY_OK(f.m->ReadModID(&error), error);
         f.m->CurrentConfig = "Alpha";
     }
     f.d->allowMessages();

@@ -1,3 +1,4 @@
+#include "Check.h"
 #include "GuiFixture.h"
 #include "StoreDump.h"
 #include "TestMain.h"
@@ -244,7 +245,7 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
 void TestDataControl::flagBinding()
 {
     QString error;
-    QVERIFY(config::newConfig(*m->DatDB, QStringLiteral("A"), &error));
+    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("A"), &error), error);
     QSqlQuery q(m->DatDB->db());
     QVERIFY(q.exec(QStringLiteral(
         "insert into classdef (package_name, class_num, i1, i2) values ('A', 1, 1, null)")));

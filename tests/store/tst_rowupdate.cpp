@@ -1,9 +1,9 @@
 // Changing one row as it was shown, while another program works on the same store.
+#include "Check.h"
 #include "StoreDump.h"
+#include "StoreFixture.h"
 #include "StoreSql.h"
-#include "TempDataDir.h"
 #include "TestMain.h"
-#include "TestServer.h"
 #include "model/app/Stores.h"
 #include "model/config/ConfigCommands.h"
 #include "store/RowUpdate.h"
@@ -49,29 +49,25 @@ private slots:
     void classOfAnotherConfigurationUnderTheKey();
 
 private:
-    std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<model::Stores> m;
+    std::unique_ptr<StoreFixture> f;
     qint64 key = 0; // the grenade row the tests change
     store::ShownRow shown;
 };
 
 void TestRowUpdate::init()
 {
-    dir = std::make_unique<TempDataDir>();
-    m = std::make_unique<model::Stores>(dir->path());
-    m->Server = testserver::uri();
+    f = std::make_unique<StoreFixture>();
     QString error;
-    QVERIFY2(m->openStores(&error), qPrintable(error));
-    QVERIFY(exec(*m->RefDB, QStringLiteral("insert into grenade (g_id, g_name, g_damage, g_speed) "
-                                           "values (70, 'Frag', 125, null)")));
-    key = valueOf(*m->RefDB, QStringLiteral("select id from grenade where g_id = 70")).toLongLong();
+    KIVO_VERIFY_OK(f->open(&error), error);
+    QVERIFY(exec(f->ref(), QStringLiteral("insert into grenade (g_id, g_name, g_damage, g_speed) "
+                                          "values (70, 'Frag', 125, null)")));
+    key = valueOf(f->ref(), QStringLiteral("select id from grenade where g_id = 70")).toLongLong();
     shown = {key, {{QStringLiteral("g_id"), qint64(70)}}};
 }
 
 void TestRowUpdate::cleanup()
 {
-    m.reset();
-    dir.reset();
+    f.reset();
 }
 
 void TestRowUpdate::identityIsTheUniqueKey()
@@ -149,24 +145,24 @@ void TestRowUpdate::updateWhileAnotherProgramWorks()
     QFETCH(QString, row);
     // The other program has a connection of its own.
     QString error;
-    auto other = Connection::open(m->refPath(), schema::Store::Reference, &error);
+    auto other = Connection::open(f->m->refPath(), schema::Store::Reference, &error);
     QVERIFY2(other, qPrintable(error));
     for (const QString& sql : meanwhile.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         QVERIFY(exec(*other, storedump::insertWithKey(other->db(),
                                                       QString(sql).replace(QLatin1String("KEY"),
                                                                            QString::number(key)))));
 
-    const store::RowResult r = store::updateRow(*m->RefDB, schema::grenade(), shown, changes);
+    const store::RowResult r = store::updateRow(f->ref(), schema::grenade(), shown, changes);
     QCOMPARE(r.outcome, outcome);
     QStringList got;
     for (const store::ColumnConflict& c : r.conflicts)
         got << c.column + QLatin1Char('=') + c.stored.toString();
     QCOMPARE(got, conflicts);
     QCOMPARE(r.error.isEmpty(), outcome != store::RowResult::Failed);
-    QCOMPARE(rowText(*m->RefDB, QStringLiteral("grenade"), key), row);
+    QCOMPARE(rowText(f->ref(), QStringLiteral("grenade"), key), row);
     // Nothing but that row ever changes.
     QCOMPARE(
-        valueOf(*m->RefDB, QStringLiteral("select count(*) from grenade where g_id < 70")).toInt(),
+        valueOf(f->ref(), QStringLiteral("select count(*) from grenade where g_id < 70")).toInt(),
         4);
 }
 
@@ -193,14 +189,14 @@ void TestRowUpdate::deleteWhileAnotherProgramWorks()
     QFETCH(store::RowResult::Outcome, outcome);
     QFETCH(QString, row);
     for (const QString& sql : meanwhile.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        QVERIFY(exec(*m->RefDB, storedump::insertWithKey(
-                                    m->RefDB->db(), QString(sql).replace(QLatin1String("KEY"),
-                                                                         QString::number(key)))));
-    const store::RowResult r = store::deleteRow(*m->RefDB, schema::grenade(), shown);
+        QVERIFY(exec(f->ref(), storedump::insertWithKey(
+                                   f->ref().db(), QString(sql).replace(QLatin1String("KEY"),
+                                                                       QString::number(key)))));
+    const store::RowResult r = store::deleteRow(f->ref(), schema::grenade(), shown);
     QCOMPARE(r.outcome, outcome);
-    QCOMPARE(rowText(*m->RefDB, QStringLiteral("grenade"), key), row);
+    QCOMPARE(rowText(f->ref(), QStringLiteral("grenade"), key), row);
     QCOMPARE(
-        valueOf(*m->RefDB, QStringLiteral("select count(*) from grenade where g_id < 70")).toInt(),
+        valueOf(f->ref(), QStringLiteral("select count(*) from grenade where g_id < 70")).toInt(),
         4);
 }
 
@@ -208,9 +204,9 @@ void TestRowUpdate::classOfAnotherConfigurationUnderTheKey()
 {
     // A class shown, then its configuration deleted and another one added, whose first class
     // takes the freed key in a store that reuses keys.
-    Connection& dat = *m->DatDB;
+    Connection& dat = f->dat();
     QString error;
-    QVERIFY2(config::newConfig(dat, QStringLiteral("Edit"), &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::newConfig(dat, QStringLiteral("Edit"), &error), error);
     QVERIFY(exec(dat, QStringLiteral("insert into classdef (package_name, class_num, class_name) "
                                      "values ('Edit', 1, 'Sniper')")));
     const qint64 classKey = valueOf(dat, QStringLiteral("select id from classdef")).toLongLong();
@@ -218,7 +214,7 @@ void TestRowUpdate::classOfAnotherConfigurationUnderTheKey()
                                {{QStringLiteral("package_name"), QStringLiteral("Edit")},
                                 {QStringLiteral("class_num"), qint64(1)}}};
     QVERIFY(exec(dat, QStringLiteral("delete from package where package_name = 'Edit'")));
-    QVERIFY2(config::newConfig(dat, QStringLiteral("Other"), &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::newConfig(dat, QStringLiteral("Other"), &error), error);
     QVERIFY(exec(dat,
                  storedump::insertWithKey(
                      dat.db(), QStringLiteral("insert into classdef (id, package_name, class_num, "

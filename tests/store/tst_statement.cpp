@@ -159,6 +159,8 @@ void TestStatement::init()
         QVERIFY(exec(QStringLiteral("create schema %1").arg(m_schema)));
         QVERIFY(exec(QStringLiteral("set search_path to %1").arg(m_schema)));
         QVERIFY(exec(QStringLiteral("set client_min_messages to error")));
+        // See the file's pragma below.
+        QVERIFY(exec(QStringLiteral("set synchronous_commit to off")));
         for (const char* sql : kServerTables)
             QVERIFY(exec(QString::fromLatin1(sql)));
     } else {
@@ -167,6 +169,10 @@ void TestStatement::init()
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(m_dir->filePath(QStringLiteral("statement.db")));
         QVERIFY2(m_db.open(), qPrintable(m_db.lastError().text()));
+        // These tests read back what they wrote and crash nothing: a commit need not wait for
+        // the disk. (Thousands of single-row commits, each waiting for its fsync beside the
+        // rest of the suite, took minutes.)
+        QVERIFY(exec(QStringLiteral("pragma synchronous = off")));
         for (const char* sql : kSqliteTables)
             QVERIFY(exec(QString::fromLatin1(sql)));
     }

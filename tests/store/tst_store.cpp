@@ -1,7 +1,9 @@
+#include "Check.h"
 #include "Fixtures.h"
+#include "ProgramRun.h"
 #include "RawStore.h"
 #include "StoreDump.h"
-#include "TempDataDir.h"
+#include "StoreFixture.h"
 #include "TestMain.h"
 #include "TestServer.h"
 #include "model/app/Stores.h"
@@ -13,8 +15,8 @@
 #include "store/ValueText.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -112,6 +114,7 @@ private slots:
     void writeTransactionLandsOnlyByItsCommit_data();
     void writeTransactionLandsOnlyByItsCommit();
     void writeTransactionTakesTheLockAtOnce();
+    void writerWaitsTheBusyTimeoutBeforeGivingUp();
     void recordsetMovesOverAKeyset();
     void recordsetAddsChangesAndDeletesByKey();
     void recordsetTakesBoundValues();
@@ -121,50 +124,47 @@ private slots:
 
 void TestStore::missingStoresAreCreatedWithDefaults()
 {
-    TempDataDir dir;
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    StoreFixture f;
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
+    KIVO_VERIFY_OK(f.open(&error), error);
     if (testserver::active()) {
         // The stores are schemas of the server's database; the data directory stays empty.
         QCOMPARE(serverSchemas(), QStringList({"kivo_dat", "kivo_ref"}));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
     } else {
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("kivo_dat.mdb"))));
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("kivo_ref.mdb"))));
+        QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("kivo_dat.mdb"))));
+        QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("kivo_ref.mdb"))));
     }
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("kivo.ini"))));
-    QCOMPARE(count(*m.DatDB, QStringLiteral("select count(*) from package")), 0);
+    QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("kivo.ini"))));
+    QCOMPARE(count(f.dat(), QStringLiteral("select count(*) from package")), 0);
     // The stock weapons from the Blaster on, enabled, and identifiers 1, 2, 4, 8 ...
-    QSqlQuery q(m.RefDB->db());
+    QSqlQuery q(f.ref().db());
     QVERIFY(q.exec(QStringLiteral("select w_id, w_name, zn_enabled from weapon order by w_id")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 1);
     QCOMPARE(q.value(1).toString(), QStringLiteral("Blaster"));
     QCOMPARE(q.value(2).toInt(), 1);
-    QVERIFY(count(*m.RefDB, QStringLiteral("select count(*) from grenade")) > 0);
+    QVERIFY(count(f.ref(), QStringLiteral("select count(*) from grenade")) > 0);
     for (const QString& t : {QStringLiteral("item"), QStringLiteral("special")}) {
         const QString p = t.left(1);
-        QVERIFY(count(*m.RefDB, QStringLiteral("select count(*) from %1").arg(t)) >= 4);
+        QVERIFY(count(f.ref(), QStringLiteral("select count(*) from %1").arg(t)) >= 4);
         // Every identifier is the power of two of its position.
         QCOMPARE(
-            count(*m.RefDB, QStringLiteral("select count(*) from %1 a where %2_id <> "
-                                           "(select 1 << cast(count(*) as integer) from %1 b where "
-                                           "b.%2_id < a.%2_id)")
-                                .arg(t, p)),
+            count(f.ref(), QStringLiteral("select count(*) from %1 a where %2_id <> "
+                                          "(select 1 << cast(count(*) as integer) from %1 b where "
+                                          "b.%2_id < a.%2_id)")
+                               .arg(t, p)),
             0);
         QCOMPARE(
-            count(*m.RefDB, QStringLiteral("select count(*) from %1 where zn_enabled <> 1").arg(t)),
+            count(f.ref(), QStringLiteral("select count(*) from %1 where zn_enabled <> 1").arg(t)),
             0);
     }
     // A second start opens what the first created and adds nothing.
-    model::Stores again(dir.path());
-    again.Server = testserver::uri();
-    QVERIFY(again.openStores(&error));
-    QCOMPARE(count(*again.RefDB, QStringLiteral("select count(*) from weapon")),
-             count(*m.RefDB, QStringLiteral("select count(*) from weapon")));
+    const auto again = f.another();
+    KIVO_VERIFY_OK(again->openStores(&error), error);
+    QCOMPARE(count(*again->RefDB, QStringLiteral("select count(*) from weapon")),
+             count(f.ref(), QStringLiteral("select count(*) from weapon")));
 }
 
 void TestStore::connectionsUseWalAndForeignKeys()
@@ -172,12 +172,10 @@ void TestStore::connectionsUseWalAndForeignKeys()
     if (testserver::active())
         QSKIP("journal mode and pragmas are a file's; the server's keys are checked in "
               "classesGoWithTheirConfiguration");
-    TempDataDir dir;
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    StoreFixture f;
     QString error;
-    QVERIFY(m.openStores(&error));
-    QSqlQuery q(m.DatDB->db());
+    KIVO_VERIFY_OK(f.open(&error), error);
+    QSqlQuery q(f.dat().db());
     QVERIFY(q.exec(QStringLiteral("pragma journal_mode")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
     QVERIFY(q.exec(QStringLiteral("pragma foreign_keys")) && q.next());
@@ -277,12 +275,11 @@ void TestStore::fileThatIsNotAStoreIsNeverChanged()
         const QStringList before = serverSchemaText(name);
         QVERIFY(!before.isEmpty() || serverMade.startsWith(QLatin1String("--")));
 
-        model::Stores m(dir.path());
-        m.Server = testserver::uri();
+        const auto m = kivotest::storesAt(dir.path());
         QString error;
-        QVERIFY(!m.openStores(&error));
+        QVERIFY(!m->openStores(&error));
         QCOMPARE(error, QStringLiteral("The store %1 cannot be opened: %2")
-                            .arg(store::server::shownStore(m.Server, which), serverReason));
+                            .arg(store::server::shownStore(m->Server, which), serverReason));
         // Every table and row as it was, and the other store was not made either: a start
         // that fails makes nothing.
         QCOMPARE(serverSchemaText(name), before);
@@ -290,7 +287,7 @@ void TestStore::fileThatIsNotAStoreIsNeverChanged()
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
         // Opened on its own, by a data control or another command, it is refused just the same.
-        QVERIFY(!Connection::open(m.Server, which, &error));
+        QVERIFY(!Connection::open(m->Server, which, &error));
         QVERIFY2(error.endsWith(serverReason), qPrintable(error));
         QCOMPARE(serverSchemaText(name), before);
         QCOMPARE(serverSchemas(), QStringList{name});
@@ -346,13 +343,10 @@ void TestStore::lookingCreatesNothing()
     // A mistyped data directory stays absent, and an empty one stays empty.
     QFETCH(QStringList, args);
     QFETCH(QString, out);
-    QVERIFY2(!qEnvironmentVariableIsEmpty("KIVO_CLI"), "KIVO_CLI must name the kivo-cli to test");
     TempDataDir dir;
     for (const QString& data : {dir.filePath(QStringLiteral("mistyped/sub")), dir.path()}) {
-        QProcess p;
-        p.start(qEnvironmentVariable("KIVO_CLI"), QStringList{"--data-dir", data} + args);
-        QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 0);
+        const kivotest::RunResult r = kivotest::runKivoCli(QStringList{"--data-dir", data} + args);
+        QVERIFY2(r.code == 0, qPrintable(r.describe()));
         QString expected =
             out.contains(QLatin1String("%1")) ? out.arg(QDir::toNativeSeparators(data)) : out;
         // On a server, where names its stores as well.
@@ -362,7 +356,7 @@ void TestStore::lookingCreatesNothing()
                                "variable)\n")
                     .arg(store::server::shownStore(testserver::uri(), schema::Store::Config),
                          store::server::shownStore(testserver::uri(), schema::Store::Reference));
-        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), expected);
+        QCOMPARE(r.out, expected);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
         if (testserver::active())
@@ -395,38 +389,34 @@ void TestStore::kindsAreEnforcedOnWrite()
     if (testserver::active() && QByteArray(QTest::currentDataTag()) == "16-bit fraction")
         QSKIP("the server rounds a fraction written into a whole-number column before any "
               "check sees it");
-    TempDataDir dir;
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    StoreFixture f;
     QString error;
-    QVERIFY(m.openStores(&error));
-    QVERIFY(addPackage(*m.DatDB, QStringLiteral("A")));
-    QCOMPARE(exec(*m.DatDB, sql, &error), accepted);
+    KIVO_VERIFY_OK(f.open(&error), error);
+    QVERIFY(addPackage(f.dat(), QStringLiteral("A")));
+    QCOMPARE(exec(f.dat(), sql, &error), accepted);
 }
 
 void TestStore::namesAreUniqueWithoutRegardToCase()
 {
     // The store itself refuses a second name of the same key, whoever writes the row.
-    TempDataDir dir;
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    StoreFixture f;
     QString error;
-    QVERIFY(m.openStores(&error));
-    QVERIFY(addPackage(*m.DatDB, QStringLiteral("Team Alpha")));
-    QVERIFY(!addPackage(*m.DatDB, QStringLiteral("team ALPHA"), &error));
-    QVERIFY(addPackage(*m.DatDB, QString::fromUtf8("\u00c9mile")));
-    QVERIFY(!addPackage(*m.DatDB, QString::fromUtf8("\u00e9MILE"), &error));
+    KIVO_VERIFY_OK(f.open(&error), error);
+    QVERIFY(addPackage(f.dat(), QStringLiteral("Team Alpha")));
+    QVERIFY(!addPackage(f.dat(), QStringLiteral("team ALPHA"), &error));
+    QVERIFY(addPackage(f.dat(), QString::fromUtf8("\u00c9mile")));
+    QVERIFY(!addPackage(f.dat(), QString::fromUtf8("\u00e9MILE"), &error));
     // The key refuses it on both backends: a file's NOCASE folds A-Z alone, and the server
     // compares names as they are.
     QVERIFY2(error.contains(QLatin1String("package_key")), qPrintable(error));
     // Two names, as their keys tell, though a server's own case-blind comparison takes them
     // for one.
-    QVERIFY2(addPackage(*m.DatDB, QString::fromUtf8("Team\u2122"), &error), qPrintable(error));
-    QVERIFY2(addPackage(*m.DatDB, QStringLiteral("Teamtm"), &error), qPrintable(error));
-    QVERIFY(addPackage(*m.DatDB, QStringLiteral("alpha")));
+    KIVO_VERIFY_OK(addPackage(f.dat(), QString::fromUtf8("Team\u2122"), &error), error);
+    KIVO_VERIFY_OK(addPackage(f.dat(), QStringLiteral("Teamtm"), &error), error);
+    QVERIFY(addPackage(f.dat(), QStringLiteral("alpha")));
     // A row without its key is refused rather than stored unfindable.
-    QVERIFY(!exec(*m.DatDB, QStringLiteral("insert into package (package_name) values ('x')")));
-    QSqlQuery q(m.DatDB->db());
+    QVERIFY(!exec(f.dat(), QStringLiteral("insert into package (package_name) values ('x')")));
+    QSqlQuery q(f.dat().db());
     QVERIFY(q.exec(QStringLiteral("select package_name from package order by package_key")));
     QStringList names;
     while (q.next())
@@ -456,9 +446,9 @@ void TestStore::backendAnswersAsItsStoreBehaves()
     QFETCH(bool, same);
     TempDataDir dir;
     model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    kivotest::placeStores(m);
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
+    KIVO_VERIFY_OK(m.openStores(&error), error);
     const store::Backend& backend = m.DatDB->backend();
     QVERIFY(addPackage(*m.DatDB, stored));
 
@@ -492,22 +482,20 @@ void TestStore::backendAnswersAsItsStoreBehaves()
 
 void TestStore::classesGoWithTheirConfiguration()
 {
-    TempDataDir dir;
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    StoreFixture f;
     QString error;
-    QVERIFY(m.openStores(&error));
+    KIVO_VERIFY_OK(f.open(&error), error);
     // A class of no configuration is refused when the transaction ends.
     QVERIFY(
-        !exec(*m.DatDB,
+        !exec(f.dat(),
               QStringLiteral("insert into classdef (package_name, class_num) values ('none', 1)")));
-    QVERIFY(addPackage(*m.DatDB, QStringLiteral("A")));
-    QVERIFY(exec(*m.DatDB,
+    QVERIFY(addPackage(f.dat(), QStringLiteral("A")));
+    QVERIFY(exec(f.dat(),
                  QStringLiteral("insert into classdef (package_name, class_num) values ('A', 1)")));
-    QVERIFY(!exec(*m.DatDB, QStringLiteral(
-                                "insert into classdef (package_name, class_num) values ('A', 1)")));
-    QVERIFY(exec(*m.DatDB, QStringLiteral("delete from package where package_name = 'A'")));
-    QCOMPARE(count(*m.DatDB, QStringLiteral("select count(*) from classdef")), 0);
+    QVERIFY(!exec(
+        f.dat(), QStringLiteral("insert into classdef (package_name, class_num) values ('A', 1)")));
+    QVERIFY(exec(f.dat(), QStringLiteral("delete from package where package_name = 'A'")));
+    QCOMPARE(count(f.dat(), QStringLiteral("select count(*) from classdef")), 0);
 }
 
 void TestStore::writeTransactionLandsOnlyByItsCommit_data()
@@ -525,12 +513,10 @@ void TestStore::writeTransactionLandsOnlyByItsCommit()
 {
     QFETCH(QString, end);
     QFETCH(bool, landed);
-    TempDataDir dir;
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    StoreFixture f;
     QString error;
-    QVERIFY(m.openStores(&error));
-    Connection& dat = *m.DatDB;
+    KIVO_VERIFY_OK(f.open(&error), error);
+    Connection& dat = f.dat();
     QString why;
     const auto scope = [&]() -> bool {
         WriteTransaction tx(dat);
@@ -571,25 +557,23 @@ void TestStore::writeTransactionLandsOnlyByItsCommit()
     QCOMPARE(count(dat, QStringLiteral("select count(*) from classdef")), landed ? 1 : 0);
     // Nothing is left open: the next transaction begins and lands.
     WriteTransaction next(dat);
-    QVERIFY2(next.begin(&why), qPrintable(why));
+    KIVO_VERIFY_OK(next.begin(&why), why);
     QVERIFY(addPackage(dat, QStringLiteral("B")));
-    QVERIFY2(next.commit(&why), qPrintable(why));
+    KIVO_VERIFY_OK(next.commit(&why), why);
 }
 
 void TestStore::writeTransactionTakesTheLockAtOnce()
 {
-    TempDataDir dir;
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    StoreFixture f;
     QString error;
-    QVERIFY(m.openStores(&error));
+    KIVO_VERIFY_OK(f.open(&error), error);
     qputenv("KIVO_BUSY_TIMEOUT_MS", "50");
-    auto other = Connection::open(m.datPath(), schema::Store::Config, &error);
+    auto other = Connection::open(f.m->datPath(), schema::Store::Config, &error);
     qunsetenv("KIVO_BUSY_TIMEOUT_MS");
     QVERIFY2(other, qPrintable(error));
     {
-        WriteTransaction first(*m.DatDB);
-        QVERIFY(first.begin(&error));
+        WriteTransaction first(f.dat());
+        KIVO_VERIFY_OK(first.begin(&error), error);
         // Before a single row is written, another program can no longer begin one.
         WriteTransaction second(*other);
         QVERIFY(!second.begin(&error));
@@ -597,54 +581,74 @@ void TestStore::writeTransactionTakesTheLockAtOnce()
         QVERIFY(!second.commit(&error));
     }
     WriteTransaction again(*other);
-    QVERIFY2(again.begin(&error), qPrintable(error));
+    KIVO_VERIFY_OK(again.begin(&error), error);
+}
+
+void TestStore::writerWaitsTheBusyTimeoutBeforeGivingUp()
+{
+    // The time itself is the subject here, so it is checked from below, which a loaded
+    // machine can only lengthen; that it gave up rather than waiting for the other is the
+    // lock still held when it returned.
+    constexpr int timeoutMs = 1000;
+    StoreFixture f;
+    QString error;
+    KIVO_VERIFY_OK(f.open(&error), error);
+    qputenv("KIVO_BUSY_TIMEOUT_MS", QByteArray::number(timeoutMs));
+    auto other = Connection::open(f.m->datPath(), schema::Store::Config, &error);
+    qunsetenv("KIVO_BUSY_TIMEOUT_MS");
+    QVERIFY2(other, qPrintable(error));
+    WriteTransaction first(f.dat());
+    KIVO_VERIFY_OK(first.begin(&error), error);
+    WriteTransaction second(*other);
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!second.begin(&error));
+    const qint64 ms = waited.elapsed();
+    QVERIFY2(error.contains(QLatin1String("locked")), qPrintable(error));
+    QVERIFY2(ms >= timeoutMs, qPrintable(QStringLiteral("gave up after %1 ms").arg(ms)));
 }
 
 void TestStore::recordsetMovesOverAKeyset()
 {
-    TempDataDir dir;
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    StoreFixture f;
     QString error;
-    QVERIFY(m.openStores(&error));
-    Recordset rs(*m.RefDB, QStringLiteral("select * from weapon order by w_id desc"));
-    QVERIFY2(rs.open(&error), qPrintable(error));
+    KIVO_VERIFY_OK(f.open(&error), error);
+    Recordset rs(f.ref(), QStringLiteral("select * from weapon order by w_id desc"));
+    KIVO_VERIFY_OK(rs.open(&error), error);
     const int n = rs.recordCount();
     QVERIFY(n >= 10);
     QCOMPARE(rs.field(QStringLiteral("w_id")).toInt(), n);
-    QVERIFY(rs.moveNext(&error));
+    KIVO_VERIFY_OK(rs.moveNext(&error), error);
     QCOMPARE(rs.field(QStringLiteral("W_NAME")).isNull(), false);
-    QVERIFY(rs.moveLast(&error));
+    KIVO_VERIFY_OK(rs.moveLast(&error), error);
     QCOMPARE(rs.field(QStringLiteral("w_name")).toString(), QStringLiteral("Blaster"));
-    QVERIFY(rs.moveNext(&error));
+    KIVO_VERIFY_OK(rs.moveNext(&error), error);
     QVERIFY(rs.atEnd());
     QVERIFY(rs.field(QStringLiteral("w_name")).isNull());
 
-    Recordset empty(*m.DatDB, QStringLiteral("select * from package"));
-    QVERIFY(empty.open(&error));
+    Recordset empty(f.dat(), QStringLiteral("select * from package"));
+    KIVO_VERIFY_OK(empty.open(&error), error);
     QVERIFY(empty.atEnd());
     QCOMPARE(empty.recordCount(), 0);
 
     // Table names are matched without regard to case.
-    Recordset items(*m.RefDB, QStringLiteral("select * from Item order by i_id"));
-    QVERIFY(items.open(&error));
+    Recordset items(f.ref(), QStringLiteral("select * from Item order by i_id"));
+    KIVO_VERIFY_OK(items.open(&error), error);
     QCOMPARE(items.field(QStringLiteral("i_id")).toInt(), 1);
 }
 
 void TestStore::recordsetAddsChangesAndDeletesByKey()
 {
-    TempDataDir dir;
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    StoreFixture f;
     QString error;
-    QVERIFY(m.openStores(&error));
-    Recordset rs(*m.RefDB, QStringLiteral("select * from grenade order by g_id"));
-    QVERIFY(rs.open(&error));
+    KIVO_VERIFY_OK(f.open(&error), error);
+    Recordset rs(f.ref(), QStringLiteral("select * from grenade order by g_id"));
+    KIVO_VERIFY_OK(rs.open(&error), error);
     const int before = rs.recordCount();
     rs.addNew();
     rs.setField(QStringLiteral("g_id"), 50);
     rs.setField(QStringLiteral("g_name"), QStringLiteral("Plasma"));
-    QVERIFY2(rs.update(&error), qPrintable(error));
+    KIVO_VERIFY_OK(rs.update(&error), error);
     // The new row joins the end and is current, with the table's defaults filled in.
     QCOMPARE(rs.recordCount(), before + 1);
     QCOMPARE(rs.position(), before);
@@ -652,10 +656,10 @@ void TestStore::recordsetAddsChangesAndDeletesByKey()
     QCOMPARE(rs.field(QStringLiteral("zn_enabled")).toInt(), 1);
 
     rs.setField(QStringLiteral("g_name"), QStringLiteral("Plasma Ball"));
-    QVERIFY(rs.update(&error));
-    QCOMPARE(count(*m.RefDB,
-                   QStringLiteral("select count(*) from grenade where g_name = 'Plasma Ball'")),
-             1);
+    KIVO_VERIFY_OK(rs.update(&error), error);
+    QCOMPARE(
+        count(f.ref(), QStringLiteral("select count(*) from grenade where g_name = 'Plasma Ball'")),
+        1);
 
     // A refused change leaves the stored row as it was.
     rs.setField(QStringLiteral("g_id"), 1);
@@ -664,44 +668,42 @@ void TestStore::recordsetAddsChangesAndDeletesByKey()
     rs.cancelUpdate();
     QCOMPARE(rs.field(QStringLiteral("g_id")).toInt(), 50);
 
-    QVERIFY(rs.deleteCurrent(&error));
+    KIVO_VERIFY_OK(rs.deleteCurrent(&error), error);
     QVERIFY(!rs.hasCurrent());
     QCOMPARE(rs.recordCount(), before);
-    QCOMPARE(count(*m.RefDB, QStringLiteral("select count(*) from grenade where g_id = 50")), 0);
+    QCOMPARE(count(f.ref(), QStringLiteral("select count(*) from grenade where g_id = 50")), 0);
 }
 
 void TestStore::recordsetTakesBoundValues()
 {
-    TempDataDir dir;
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    StoreFixture f;
     QString error;
-    QVERIFY(m.openStores(&error));
+    KIVO_VERIFY_OK(f.open(&error), error);
     const QStringList names = {QStringLiteral("O'Brien's"), QStringLiteral("x' OR '1'='1"),
                                QStringLiteral(" blanks "),
                                QString::fromUtf8("Zo\u00eb \u00dcnter")};
     for (const QString& n : names)
-        QVERIFY(exec(*m.DatDB,
+        QVERIFY(exec(f.dat(),
                      QStringLiteral("insert into package (package_name, package_key) "
                                     "values (%1, %2)")
                          .arg(QLatin1Char('\'') + QString(n).replace("'", "''") + "'",
                               QLatin1Char('\'') + store::nameKey(n).replace("'", "''") + "'")));
     for (const QString& n : names) {
-        Recordset rs(*m.DatDB, QStringLiteral("select * from package where package_name = ?"), {n});
-        QVERIFY(rs.open(&error));
+        Recordset rs(f.dat(), QStringLiteral("select * from package where package_name = ?"), {n});
+        KIVO_VERIFY_OK(rs.open(&error), error);
         QCOMPARE(rs.recordCount(), 1);
         QCOMPARE(rs.field(QStringLiteral("package_name")).toString(), n);
     }
     // Whole numbers are bound as numbers (an expression has no column affinity to turn text
     // into a number), and no value matches nothing.
-    Recordset byId(*m.DatDB, QStringLiteral("select * from package where id + 0 > ? order by id"),
+    Recordset byId(f.dat(), QStringLiteral("select * from package where id + 0 > ? order by id"),
                    {qint64(2)});
-    QVERIFY(byId.open(&error));
+    KIVO_VERIFY_OK(byId.open(&error), error);
     QCOMPARE(byId.recordCount(), 2);
     QCOMPARE(byId.field(QStringLiteral("package_name")).toString(), names[2]);
-    Recordset none(*m.DatDB, QStringLiteral("select * from package where package_name = ?"),
+    Recordset none(f.dat(), QStringLiteral("select * from package where package_name = ?"),
                    {QVariant()});
-    QVERIFY(none.open(&error));
+    KIVO_VERIFY_OK(none.open(&error), error);
     QCOMPARE(none.recordCount(), 0);
 }
 

@@ -1,6 +1,8 @@
+#include "Check.h"
 #include "Fixtures.h"
 #include "RawStore.h"
 #include "StoreDump.h"
+#include "StoreFixture.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "TestServer.h"
@@ -190,12 +192,10 @@ void TestVersions::stepsFollowEachOther()
     QCOMPARE(store::currentVersion(), expected - 1);
 
     // A new store is of the newest version from the start.
-    TempDataDir dir;
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    StoreFixture f;
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
-    for (Connection* c : {m.DatDB.get(), m.RefDB.get()}) {
+    KIVO_VERIFY_OK(f.open(&error), error);
+    for (Connection* c : {f.m->DatDB.get(), f.m->RefDB.get()}) {
         QSqlQuery q(c->db());
         // A server store records its version in a table of its own.
         QVERIFY(q.exec(store::server::isServer(c->path())
@@ -230,12 +230,11 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow()
     }
 
     {
-        model::Stores m(dir.path());
-        m.Server = testserver::uri();
+        const auto m = kivotest::storesAt(dir.path());
         QString error;
-        QVERIFY2(m.openStores(&error), qPrintable(error));
+        KIVO_VERIFY_OK(m->openStores(&error), error);
         QStringList names;
-        QVERIFY(config::configNames(*m.DatDB, &names, &error));
+        KIVO_VERIFY_OK(config::configNames(*m->DatDB, &names, &error), error);
         QCOMPARE(names, QStringList({kEmile, kEmileLower, QStringLiteral("Empty"),
                                      QStringLiteral("O'Brien's "), QStringLiteral("Team Alpha")}));
     }
@@ -245,7 +244,7 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow()
     {
         model::Stores m(fresh.path());
         QString error;
-        QVERIFY(m.openStores(&error));
+        KIVO_VERIFY_OK(m.openStores(&error), error);
     }
     for (schema::Store which : {schema::Store::Config, schema::Store::Reference}) {
         const QString path = dir.filePath(storeFile(which));
@@ -272,7 +271,7 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow()
     QVERIFY(QFile::remove(kept));
     model::Stores again(dir.path());
     QString error;
-    QVERIFY2(again.openStores(&error), qPrintable(error));
+    KIVO_VERIFY_OK(again.openStores(&error), error);
     QVERIFY(!QFile::exists(kept));
 }
 
@@ -285,16 +284,15 @@ void TestVersions::namesThatFoldAlikeAreBothKept()
     // that key comes in.
     TempDataDir dir;
     QVERIFY(buildStores(dir.path(), 1));
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    const auto m = kivotest::storesAt(dir.path());
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
-    Connection& dat = *m.DatDB;
+    KIVO_VERIFY_OK(m->openStores(&error), error);
+    Connection& dat = *m->DatDB;
     std::optional<QString> stored;
     for (const auto& [asked, found] :
          {std::pair{kEmile, kEmile}, std::pair{kEmileLower, kEmileLower},
           std::pair{QString::fromUtf8("\u00c9MILE"), kEmile}}) {
-        QVERIFY(config::storedName(dat, asked, &stored, &error));
+        KIVO_VERIFY_OK(config::storedName(dat, asked, &stored, &error), error);
         QCOMPARE(stored.value_or(QStringLiteral("<none>")), found);
     }
     // No new name of that key comes in: the rule of names refuses this one first (a class
@@ -310,9 +308,9 @@ void TestVersions::namesThatFoldAlikeAreBothKept()
         QVERIFY(!insert.exec());
     }
 
-    QVERIFY2(config::deleteConfig(dat, kEmileLower, &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::deleteConfig(dat, kEmileLower, &error), error);
     QStringList names;
-    QVERIFY(config::configNames(dat, &names, &error));
+    KIVO_VERIFY_OK(config::configNames(dat, &names, &error), error);
     QVERIFY(names.contains(kEmile) && !names.contains(kEmileLower));
     QSqlQuery q(dat.db());
     QVERIFY(q.exec(QStringLiteral("select package_name, count(*) from classdef group by 1")));
@@ -353,16 +351,15 @@ void TestVersions::idsAreNeverGivenAgain()
     TempDataDir dir;
     if (version)
         QVERIFY(buildStores(dir.path(), version));
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    const auto m = kivotest::storesAt(dir.path());
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
+    KIVO_VERIFY_OK(m->openStores(&error), error);
     if (!version)
-        QVERIFY(config::newConfig(*m.DatDB, QStringLiteral("Team Alpha"), &error));
+        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Team Alpha"), &error), error);
     Connection& c = schema::findTable(table) == &schema::package() ||
                             schema::findTable(table) == &schema::classdef()
-                        ? *m.DatDB
-                        : *m.RefDB;
+                        ? *m->DatDB
+                        : *m->RefDB;
     QSqlQuery q(c.db());
     // The server's driver knows no last id of a row: the insert returns it.
     const auto added = [&](int n) -> qint64 {
@@ -384,16 +381,15 @@ void TestVersions::classIdsOfADeletedConfigurationStayUnused()
 {
     // An editor still showing a class of a configuration that another program deleted
     // must not reach, by its id, a class of a configuration imported after.
-    TempDataDir dir;
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    StoreFixture f;
     QString error;
-    QVERIFY(m.openStores(&error));
-    Connection& dat = *m.DatDB;
+    KIVO_VERIFY_OK(f.open(&error), error);
+    Connection& dat = f.dat();
     const QString file = fixturePath(QStringLiteral("team_alpha.class"));
     int classes = 0;
-    QVERIFY2(classfile::importClassFile(dat, file, QStringLiteral("X"), nullptr, &classes, &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(
+        classfile::importClassFile(dat, file, QStringLiteral("X"), nullptr, &classes, &error),
+        error);
     QVERIFY(classes > 0);
     const auto ids = [&](const QString& name) {
         QList<qint64> out;
@@ -406,8 +402,10 @@ void TestVersions::classIdsOfADeletedConfigurationStayUnused()
         return out;
     };
     const QList<qint64> before = ids(QStringLiteral("X"));
-    QVERIFY(config::deleteConfig(dat, QStringLiteral("X"), &error));
-    QVERIFY(classfile::importClassFile(dat, file, QStringLiteral("Y"), nullptr, &classes, &error));
+    KIVO_VERIFY_OK(config::deleteConfig(dat, QStringLiteral("X"), &error), error);
+    KIVO_VERIFY_OK(
+        classfile::importClassFile(dat, file, QStringLiteral("Y"), nullptr, &classes, &error),
+        error);
     const QList<qint64> after = ids(QStringLiteral("Y"));
     QCOMPARE(after.size(), before.size());
     QVERIFY(after.first() > before.last());
@@ -433,20 +431,19 @@ void TestVersions::listReadsEveryVersion()
     QVERIFY(buildStores(dir.path(), version));
     QByteArray lines;
     QString error;
-    QVERIFY2(config::configNameLines(dir.path(), &lines, &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::configNameLines(dir.path(), &lines, &error), error);
     int stored = 0;
-    QVERIFY2(store::inspect(dir.filePath(storeFile(schema::Store::Config)), schema::Store::Config,
-                            &stored, &error),
-             qPrintable(error));
+    KIVO_VERIFY_OK(store::inspect(dir.filePath(storeFile(schema::Store::Config)),
+                                  schema::Store::Config, &stored, &error),
+                   error);
     QCOMPARE(stored, store::currentVersion());
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    const auto m = kivotest::storesAt(dir.path());
     QStringList names;
-    QVERIFY(m.openStores(&error) && config::configNames(*m.DatDB, &names, &error));
+    KIVO_VERIFY_OK(m->openStores(&error) && config::configNames(*m->DatDB, &names, &error), error);
     QVERIFY(names.size() > 1);
     QCOMPARE(QString::fromUtf8(lines), names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    m.DatDB.reset();
-    m.RefDB.reset();
+    m->DatDB.reset();
+    m->RefDB.reset();
     {
         // One scan of a covering index: no lookup in the table per name, no sort.
         RawStore db(dir.filePath(storeFile(schema::Store::Config)));
@@ -463,9 +460,9 @@ void TestVersions::listReadsEveryVersion()
     const QString ref = dir.filePath(storeFile(schema::Store::Reference));
     QVERIFY(QFile::remove(ref));
     QByteArray again;
-    QVERIFY2(config::configNameLines(dir.path(), &again, &error), qPrintable(error));
+    KIVO_VERIFY_OK(config::configNameLines(dir.path(), &again, &error), error);
     QCOMPARE(again, lines);
-    QVERIFY2(store::inspect(ref, schema::Store::Reference, &stored, &error), qPrintable(error));
+    KIVO_VERIFY_OK(store::inspect(ref, schema::Store::Reference, &stored, &error), error);
 }
 
 void TestVersions::storeOfAnotherVersionIsRefusedUnchanged_data()
@@ -491,11 +488,10 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
     const auto which = schema::Store(kind);
     TempDataDir dir;
     {
-        model::Stores m(dir.path());
-        m.Server = testserver::uri();
+        const auto m = kivotest::storesAt(dir.path());
         QString error;
-        QVERIFY(m.openStores(&error));
-        QVERIFY(config::newConfig(*m.DatDB, QStringLiteral("Team Alpha"), &error));
+        KIVO_VERIFY_OK(m->openStores(&error), error);
+        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Team Alpha"), &error), error);
     }
     const int stored =
         (testserver::active() ? store::serverVersion() : store::currentVersion()) + offset;
@@ -532,16 +528,15 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
         };
         const QStringList before = everything();
         QVERIFY(before.contains(QStringLiteral("package|1|'Team Alpha'|'team alpha'")));
-        model::Stores m(dir.path());
-        m.Server = testserver::uri();
+        const auto m = kivotest::storesAt(dir.path());
         QString error;
-        QVERIFY(!m.openStores(&error));
-        QCOMPARE(error, refusal(store::server::shownStore(m.Server, which)));
-        QVERIFY(!m.DatDB && !m.RefDB);
+        QVERIFY(!m->openStores(&error));
+        QCOMPARE(error, refusal(store::server::shownStore(m->Server, which)));
+        QVERIFY(!m->DatDB && !m->RefDB);
         QCOMPARE(everything(), before);
         // Opened on its own, by a data control or another command, it is refused the same.
         QString alone;
-        QVERIFY(!Connection::open(m.Server, which, &alone));
+        QVERIFY(!Connection::open(m->Server, which, &alone));
         QCOMPARE(alone, error);
         QCOMPARE(everything(), before);
         return;
@@ -554,12 +549,11 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
     const QStringList files = listing(dir.path());
     const QByteArray bytes = fileBytes(path);
 
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    const auto m = kivotest::storesAt(dir.path());
     QString error;
-    QVERIFY(!m.openStores(&error));
+    QVERIFY(!m->openStores(&error));
     QCOMPARE(error, refusal(QDir::toNativeSeparators(path)));
-    QVERIFY(!m.DatDB && !m.RefDB);
+    QVERIFY(!m->DatDB && !m->RefDB);
     QCOMPARE(listing(dir.path()), files);
     QCOMPARE(fileBytes(path), bytes);
 
@@ -654,7 +648,7 @@ void TestVersions::userColumnsAndTriggersSurviveTheUpgrade()
     {
         model::Stores m(fresh.path());
         QString error;
-        QVERIFY2(m.openStores(&error), qPrintable(error));
+        KIVO_VERIFY_OK(m.openStores(&error), error);
     }
 
     // Upgraded, and opened again once current: the program's columns are a new store's, the
@@ -664,7 +658,7 @@ void TestVersions::userColumnsAndTriggersSurviveTheUpgrade()
         {
             model::Stores m(dir.path());
             QString error;
-            QVERIFY2(m.openStores(&error), qPrintable(error));
+            KIVO_VERIFY_OK(m.openStores(&error), error);
         }
         for (schema::Store which : {schema::Store::Config, schema::Store::Reference}) {
             RawStore db(dir.filePath(storeFile(which)));
@@ -689,8 +683,8 @@ void TestVersions::userColumnsAndTriggersSurviveTheUpgrade()
     // The triggers still fire.
     model::Stores m(dir.path());
     QString error;
-    QVERIFY2(m.openStores(&error), qPrintable(error));
-    QVERIFY2(config::newConfig(*m.DatDB, QStringLiteral("Zulu"), &error), qPrintable(error));
+    KIVO_VERIFY_OK(m.openStores(&error), error);
+    KIVO_VERIFY_OK(config::newConfig(*m.DatDB, QStringLiteral("Zulu"), &error), error);
     QSqlQuery q(m.DatDB->db());
     QVERIFY(q.exec(QStringLiteral("update classdef set class_name = 'Renamed' where id = 1")));
     QVERIFY(q.exec(QStringLiteral("select what from log order by rowid")));
@@ -815,9 +809,9 @@ void TestVersions::serverSchemaOfTwoVersionsIsRefused()
     TempDataDir dir;
     {
         model::Stores m(dir.path());
-        m.Server = testserver::uri();
+        kivotest::placeStores(m);
         QString error;
-        QVERIFY2(m.openStores(&error), qPrintable(error));
+        KIVO_VERIFY_OK(m.openStores(&error), error);
     }
     QStringList before;
     {
@@ -827,7 +821,7 @@ void TestVersions::serverSchemaOfTwoVersionsIsRefused()
         before = storedump::store(raw.db(), schema::Store::Reference);
     }
     model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    kivotest::placeStores(m);
     QString error;
     QVERIFY(!m.openStores(&error));
     QCOMPARE(error,
@@ -857,10 +851,9 @@ void TestVersions::upgradeThatCannotTakeTheLockChangesNothing()
     RawStore other(dat);
     QVERIFY(other.exec(QStringLiteral("begin immediate")));
     qputenv("KIVO_BUSY_TIMEOUT_MS", "50");
-    model::Stores m(dir.path());
-    m.Server = testserver::uri();
+    const auto m = kivotest::storesAt(dir.path());
     QString error;
-    const bool opened = m.openStores(&error);
+    const bool opened = m->openStores(&error);
     qunsetenv("KIVO_BUSY_TIMEOUT_MS");
     QVERIFY(!opened);
     QVERIFY2(error.startsWith(QStringLiteral("The store %1 cannot be upgraded from version 1 to "

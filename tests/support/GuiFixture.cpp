@@ -1,5 +1,5 @@
 #include "GuiFixture.h"
-#include "TestServer.h"
+#include "StoreFixture.h"
 
 #include <QtGlobal>
 
@@ -44,6 +44,6 @@ void GuiFixture::restart(const QString& dataDir)
 {
     m.reset();
     m = std::make_unique<Module1>(dataDir.isEmpty() ? dir->path() : dataDir);
-    m->Server = testserver::uri();
+    kivotest::placeStores(*m);
     m->ui = d.get();
 }

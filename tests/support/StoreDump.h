@@ -112,9 +112,11 @@ inline QStringList rows(const QSqlDatabase& db, const QString& sql, const QVaria
     }
     const bool server = onServer(db);
     QStringList out;
+    // Qt builds the record anew at each call, a field for every column: once, not per value.
+    const int columns = q.record().count();
     while (q.next()) {
         QStringList row;
-        for (int k = 0; k < q.record().count(); ++k)
+        for (int k = 0; k < columns; ++k)
             row << quoted(q.value(k), server);
         out << row.join(QLatin1Char('|'));
     }

@@ -142,7 +142,7 @@ EOF
     # already; try a few random ones.
     for try in 1 2 3 4 5 6 7 8; do
         port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
-        if as_server "$bindir/pg_ctl" start -D "$data" -w -t 60 -o "-p $port" \
+        if as_server "$bindir/pg_ctl" start -D "$data" -w -t 240 -o "-p $port" \
             -l "$rundir/server.log" >/dev/null 2>&1; then
             break
         fi

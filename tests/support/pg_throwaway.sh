@@ -36,7 +36,8 @@ start)
         as_owner "$bin/initdb" -D "$dir/data" -U kivo_test --auth=trust >"$dir/initdb.log"
         fresh=1
     fi
-    ctl -o "-k $dir -c listen_addresses='' -p $port -c fsync=off" -l "$dir/log" -w start \
+    # pg_ctl gives up after 60 s by default, which a recovery on a loaded machine may need.
+    ctl -o "-k $dir -c listen_addresses='' -p $port -c fsync=off" -l "$dir/log" -w -t 300 start \
         >/dev/null
     if [ -n "${fresh:-}" ]; then
         as_owner "$bin/createdb" -h "$dir" -p "$port" -U kivo_test kivo
@@ -44,7 +45,7 @@ start)
     echo "postgresql:///kivo?host=$dir&port=$port&user=kivo_test"
     ;;
 stop)
-    ctl -m immediate -w stop >/dev/null
+    ctl -m immediate -w -t 300 stop >/dev/null
     ;;
 destroy)
     ctl -m immediate -w stop >/dev/null 2>&1 || true

@@ -1,6 +1,8 @@
 // The harness of the runs on the PostgreSQL test server: the connection named by KIVO_SERVER,
 // emptying the stores there, the fixtures on the server, and one database per program.
+#include "Check.h"
 #include "GuiFixture.h"
+#include "ProgramRun.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "TestServer.h"
@@ -105,7 +107,7 @@ private slots:
     void init()
     {
         QString error;
-        QVERIFY2(testserver::reset(&error), qPrintable(error));
+        KIVO_VERIFY_OK(testserver::reset(&error), error);
         RawServer raw;
         QVERIFY(raw.exec(QStringLiteral("drop schema if exists keep cascade")));
     }
@@ -214,10 +216,10 @@ private slots:
         QVERIFY(fillServer(raw));
         QCOMPARE(schemas(raw), QStringList({"keep", "kivo_dat", "kivo_ref"}));
         QString error;
-        QVERIFY2(testserver::reset(&error), qPrintable(error));
+        KIVO_VERIFY_OK(testserver::reset(&error), error);
         QCOMPARE(schemas(raw), QStringList({"keep"}));
         QCOMPARE(raw.scalar(QStringLiteral("select count(*) from keep.t")).toInt(), 0);
-        QVERIFY2(testserver::reset(&error), qPrintable(error));
+        KIVO_VERIFY_OK(testserver::reset(&error), error);
         QCOMPARE(schemas(raw), QStringList({"keep"}));
     }
 
@@ -351,33 +353,31 @@ private slots:
         QVERIFY2(!wrapper.isEmpty() && !dir.isEmpty(),
                  "KIVO_ON_SERVER and KIVO_PG_DIR are set by ctest");
         const QStringList codes{QStringLiteral("0"), QStringLiteral("5")};
-        std::vector<std::unique_ptr<QProcess>> runs;
-        for (const QString& code : codes) {
-            auto p = std::make_unique<QProcess>();
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(wrapper,
-                     {dir, QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                      QStringLiteral("echo \"$KIVO_TEST_DATABASE\"; echo \"$KIVO_SERVER\"; "
-                                     "read line; exit $1"),
-                      QStringLiteral("sh"), code});
-            QVERIFY(p->waitForStarted());
-            runs.push_back(std::move(p));
-        }
-        const auto stop = qScopeGuard([&] {
-            for (auto& p : runs) {
-                p->kill();
-                p->waitForFinished();
-            }
-        });
+        kivotest::RunOptions options;
+        options.inputOpen = true; // each waits for a line, so both run at once
+        std::vector<std::unique_ptr<kivotest::Running>> runs;
+        for (const QString& code : codes)
+            runs.push_back(std::make_unique<kivotest::Running>(
+                wrapper,
+                QStringList{dir, QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                            QStringLiteral("echo \"$KIVO_TEST_DATABASE\"; echo \"$KIVO_SERVER\"; "
+                                           "read line; exit $1"),
+                            QStringLiteral("sh"), code},
+                options));
 
         RawServer raw;
         QStringList names;
-        for (auto& p : runs) {
+        for (auto& run : runs) {
+            QProcess& p = run->process();
             QByteArray out;
-            while (out.count('\n') < 2 && p->waitForReadyRead(20000))
-                out += p->readAll();
+            while (out.count('\n') < 2 && !run->deadline().hasExpired() &&
+                   (p.bytesAvailable() > 0 ||
+                    p.waitForReadyRead(int(run->deadline().remainingTime()))))
+                out += p.readAllStandardOutput();
             const QList<QByteArray> lines = out.split('\n');
-            QVERIFY2(lines.size() >= 2, out.constData());
+            QVERIFY2(lines.size() >= 2,
+                     qPrintable(QString::fromUtf8(out) + QStringLiteral(" (") +
+                                QString::fromUtf8(p.readAllStandardError()) + QStringLiteral(")")));
             const QString name = QString::fromUtf8(lines[0]);
             const QString uri = QString::fromUtf8(lines[1]);
             QVERIFY(!name.isEmpty());
@@ -395,11 +395,11 @@ private slots:
         QVERIFY(names[0] != qEnvironmentVariable("KIVO_TEST_DATABASE"));
 
         for (int i = 0; i < 2; ++i) {
-            runs[i]->write("\n");
-            runs[i]->closeWriteChannel();
-            QVERIFY(runs[i]->waitForFinished(30000));
-            QCOMPARE(runs[i]->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(runs[i]->exitCode(), codes[i].toInt());
+            runs[i]->process().write("\n");
+            runs[i]->process().closeWriteChannel();
+            // The database goes only once the wrapper has ended: no time of its own to wait.
+            const kivotest::RunResult r = runs[i]->finish();
+            QVERIFY2(r.code == codes[i].toInt(), qPrintable(r.describe()));
             QCOMPARE(databasesNamed(raw, names[i]), 0);
         }
         for (const QString& name : names)
