@@ -207,7 +207,7 @@ bool addReferenceRows(Connection& ref, int seed)
 config::SyncStores sides(Stores& files, Stores& server)
 {
     return {files.dat(), files.ref(), server.dat(), server.ref(),
-            store::server::identity(serverUri())};
+            store::server::identity(testserver::uri())};
 }
 
 // A progress that runs a step when the copy reports the given share of its work done.
@@ -268,7 +268,7 @@ Run program(const QString& dataDir, const QStringList& args)
     const QByteArray peakPath = tmp.filePath("peak").toLocal8Bit();
     QList<QByteArray> words{
         KIVO_PEAK_MEMORY,      peakPath,   cliProgram().toLocal8Bit(), "--data-dir",
-        dataDir.toLocal8Bit(), "--server", serverUri().toLocal8Bit()};
+        dataDir.toLocal8Bit(), "--server", testserver::uri().toLocal8Bit()};
     for (const QString& a : args)
         words << a.toUtf8();
     std::vector<char*> argv;
@@ -859,7 +859,7 @@ void TestTransfer::teamOfTwo()
         Stores files = openStores(bob.path(), kivotest::Backend::Files);
         QVERIFY(script(files.dat(), here));
     }
-    Stores server = openStores(bob.path(), serverUri());
+    Stores server = openStores(bob.path(), kivotest::Backend::Server);
     QVERIFY(script(server.dat(), there));
     const QStringList before = everything(server, true);
 
@@ -888,7 +888,7 @@ void TestTransfer::pullTakesTheServersChanges()
 {
     TempDataDir alice, bob;
     QVERIFY(pushedAndPulled(alice, bob));
-    Stores server = openStores(bob.path(), serverUri());
+    Stores server = openStores(bob.path(), kivotest::Backend::Server);
     QVERIFY(script(server.dat(), "update classdef set max_armor = 77 where class_num = 2; "
                                  "insert into classdef (package_name, class_num, class_name) "
                                  "values ('Alpha', 4, 'Sniper')"));
@@ -937,7 +937,7 @@ void TestTransfer::replaceSaysWhatItOverwrote()
     const QString fields = "max_health = %1, max_armor = %1, max_speed = %1, maxbullets = %1, "
                            "maxshells = %1, maxrockets = %1, maxgrenades = %1, maxcells = %1, "
                            "maxslugs = %1";
-    Stores server = openStores(bob.path(), serverUri());
+    Stores server = openStores(bob.path(), kivotest::Backend::Server);
     QVERIFY(exec(server.dat(), "update classdef set " + fields.arg(1)));
     {
         Stores files = openStores(bob.path(), kivotest::Backend::Files);
@@ -974,7 +974,7 @@ void TestTransfer::diffAgainstTheServer()
         Stores files = openStores(bob.path(), kivotest::Backend::Files);
         QVERIFY(exec(files.dat(), "update classdef set max_health = 150 where class_num = 2"));
     }
-    Stores server = openStores(bob.path(), serverUri());
+    Stores server = openStores(bob.path(), kivotest::Backend::Server);
     QVERIFY(script(server.dat(), "update classdef set max_armor = 77 where class_num = 2; "
                                  "update classdef set max_health = 120 where class_num = 3; "
                                  "insert into classdef (package_name, class_num, class_name) "
@@ -1049,7 +1049,7 @@ void TestTransfer::hundredThousandClasses()
     QVERIFY2(pushed.peakKiB < kBoundKiB, qPrintable(QString::number(pushed.peakKiB)));
     QVERIFY2(pulled.peakKiB < kBoundKiB, qPrintable(QString::number(pulled.peakKiB)));
     QVERIFY2(changed.peakKiB < kBoundKiB, qPrintable(QString::number(changed.peakKiB)));
-    Stores server = openStores(bob.path(), serverUri());
+    Stores server = openStores(bob.path(), kivotest::Backend::Server);
     QCOMPARE(answer(server.dat(), "select count(*) from classdef where max_armor = 101"), "100000");
 }
 

@@ -729,13 +729,12 @@ void TestCharts::cliDrawsOnePage()
     QFETCH(QStringList, drawn);
     QVERIFY(addClasses("Team", 44));
     const QString path = dir->filePath("page.svg");
-    QProcess p;
-    p.start(cliProgram(),
-            {"--data-dir", dir->path(), "chart", "Team", path, "--page", QString::number(page)});
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitCode(), code);
+    const kivotest::RunResult r = kivotest::runProgram(
+        kivotest::cliProgram(),
+        {"--data-dir", dir->path(), "chart", "Team", path, "--page", QString::number(page)});
+    QVERIFY2(r.code == code, qPrintable(r.describe()));
     said.replace("@FILE", QDir::toNativeSeparators(path));
-    QCOMPARE(QString::fromUtf8(code ? p.readAllStandardError() : p.readAllStandardOutput()), said);
+    QCOMPARE(code ? r.err : r.out, said);
     QCOMPARE(QFileInfo::exists(path), code == 0);
     if (code)
         return;
