@@ -13,11 +13,11 @@
 #include "model/classfile/Show.h"
 #include "model/config/ConfigCommands.h"
 #include "model/config/Transfer.h"
-#include "store/ServerIdentity.h"
 #include "model/editor/SetFields.h"
 #include "model/journal/History.h"
 #include "model/journal/Revert.h"
 #include "store/Journal.h"
+#include "store/ServerIdentity.h"
 #include "store/ServerStore.h"
 
 #include <QCommandLineParser>

@@ -541,11 +541,13 @@ bool prune(const Connection& connection, QString* error)
     if (s.mayPrune < 0) {
         // A file's user may; on a server only a role that may delete journal rows.
         qint64 may = 1;
+        // The table by its schema: a server connection keeps no search path.
         if (!connection.backend().keepingIds().isEmpty() &&
             !run(connection,
-                 QStringLiteral("SELECT CASE WHEN has_table_privilege('journal', 'DELETE') THEN 1 "
+                 QStringLiteral("SELECT CASE WHEN has_table_privilege(?, 'DELETE') THEN 1 "
                                 "ELSE 0 END"),
-                 {}, error, &may))
+                 {server::schemaName(connection.store()) + QStringLiteral(".journal")}, error,
+                 &may))
             return false;
         s.mayPrune = int(may);
     }

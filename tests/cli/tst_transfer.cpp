@@ -267,7 +267,7 @@ Run program(const QString& dataDir, const QStringList& args)
     const QByteArray errPath = tmp.filePath("err").toLocal8Bit();
     const QByteArray peakPath = tmp.filePath("peak").toLocal8Bit();
     QList<QByteArray> words{
-        KIVO_PEAK_MEMORY,      peakPath,   cliProgram().toLocal8Bit(), "--data-dir",
+        KIVO_PEAK_MEMORY,      peakPath,   cliProgram().toLocal8Bit(),     "--data-dir",
         dataDir.toLocal8Bit(), "--server", testserver::uri().toLocal8Bit()};
     for (const QString& a : args)
         words << a.toUtf8();
@@ -1032,7 +1032,8 @@ void TestTransfer::hundredThousandClasses()
     const qint64 pullMs = timer.restart();
     QVERIFY2(pulled.code == 0, qPrintable(pulled.err));
     {
-        Stores a = openStores(alice.path(), kivotest::Backend::Files), b = openStores(bob.path(), {});
+        Stores a = openStores(alice.path(), kivotest::Backend::Files),
+               b = openStores(bob.path(), {});
         QCOMPARE(rows(b.dat(), schema::Store::Config, false),
                  rows(a.dat(), schema::Store::Config, false));
         QVERIFY(exec(b.dat(), "update classdef set max_armor = max_armor + 1"));

@@ -729,9 +729,9 @@ void TestCharts::cliDrawsOnePage()
     QFETCH(QStringList, drawn);
     QVERIFY(addClasses("Team", 44));
     const QString path = dir->filePath("page.svg");
-    const kivotest::RunResult r = kivotest::runProgram(
-        kivotest::cliProgram(),
-        {"--data-dir", dir->path(), "chart", "Team", path, "--page", QString::number(page)});
+    const kivotest::RunResult r =
+        kivotest::runProgram(kivotest::cliProgram(), {"--data-dir", dir->path(), "chart", "Team",
+                                                      path, "--page", QString::number(page)});
     QVERIFY2(r.code == code, qPrintable(r.describe()));
     said.replace("@FILE", QDir::toNativeSeparators(path));
     QCOMPARE(code ? r.err : r.out, said);

@@ -503,7 +503,7 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
                                   "left unchanged.")
                 .arg(shown)
                 .arg(stored)
-                .arg(store::currentVersion());
+                .arg(store::serverVersion());
         return QStringLiteral("The store %1 cannot be opened: it was made by a newer KIVO: it is "
                               "a store of version %2, and this program knows the versions up to "
                               "%3. It was left unchanged.")

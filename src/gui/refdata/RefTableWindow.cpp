@@ -3,8 +3,8 @@
 #include "gui/app/DataControl.h"
 #include "gui/app/MenuKeys.h"
 #include "gui/app/Module1.h"
-#include "gui/app/WindowPlace.h"
 #include "gui/app/UndoHistory.h"
+#include "gui/app/WindowPlace.h"
 #include "model/refdata/Usage.h"
 
 #include <QBoxLayout>

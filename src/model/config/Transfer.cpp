@@ -1228,7 +1228,8 @@ bool Sync::writeTables()
         QString why;
         qint64 before = 0, after = 0;
         if (!store::journal::maxId(m_targetRef, t.name, &before, &why))
-            return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_targetRef.shown(), why));
+            return fail(
+                QStringLiteral("%1 cannot take the copy: %2.").arg(m_targetRef.shown(), why));
         for (const Row* r : plan.add) {
             for (int k = 0; k < columns; ++k)
                 insert.bindValue(k, (*r)[k]);
@@ -1240,7 +1241,8 @@ bool Sync::writeTables()
         }
         if (!store::journal::maxId(m_targetRef, t.name, &after, &why) ||
             !store::journal::recordNewRows(m_targetRef, t, before + 1, after, &why))
-            return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_targetRef.shown(), why));
+            return fail(
+                QStringLiteral("%1 cannot take the copy: %2.").arg(m_targetRef.shown(), why));
         for (const Row* r : plan.overwrite) {
             qint64 rowKey = 0;
             QList<QPair<QString, QVariant>> values;
