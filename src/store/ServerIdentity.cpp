@@ -1,6 +1,7 @@
 #include "store/ServerIdentity.h"
 
 #include "store/Libpq.h"
+#include "store/ServerUri.h"
 
 #include <QStringList>
 
@@ -11,7 +12,12 @@ QString identity(const QString& uri)
     QString ignored;
     if (!libpq::load(&ignored))
         return {};
-    PQconninfoOption* parsed = pq().PQconninfoParse(uri.toUtf8().constData(), nullptr);
+    // The program's own pool_mode is no concern of libpq, nor of which server it is.
+    QString rest;
+    PoolMode mode = PoolMode::Session;
+    if (!splitPoolMode(uri, &rest, &mode, &ignored))
+        return {};
+    PQconninfoOption* parsed = pq().PQconninfoParse(rest.toUtf8().constData(), nullptr);
     if (!parsed)
         return {};
     QString host, port, database;

@@ -391,8 +391,12 @@ QString shownServer(const QString& uri)
     QString error;
     if (!checkUri(uri, &error))
         return error;
+    QString rest;
+    PoolMode mode = PoolMode::Session;
+    if (!splitPoolMode(uri, &rest, &mode, &error))
+        return error;
     char* why = nullptr;
-    PQconninfoOption* parsed = pq().PQconninfoParse(uri.toUtf8().constData(), &why);
+    PQconninfoOption* parsed = pq().PQconninfoParse(rest.toUtf8().constData(), &why);
     pq().PQfreemem(why);
     if (!parsed)
         return QStringLiteral("the server URI cannot be read");

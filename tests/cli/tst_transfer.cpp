@@ -1033,7 +1033,7 @@ void TestTransfer::hundredThousandClasses()
     QVERIFY2(pulled.code == 0, qPrintable(pulled.err));
     {
         Stores a = openStores(alice.path(), kivotest::Backend::Files),
-               b = openStores(bob.path(), {});
+               b = openStores(bob.path(), kivotest::Backend::Files);
         QCOMPARE(rows(b.dat(), schema::Store::Config, false),
                  rows(a.dat(), schema::Store::Config, false));
         QVERIFY(exec(b.dat(), "update classdef set max_armor = max_armor + 1"));

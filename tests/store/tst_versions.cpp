@@ -740,17 +740,17 @@ void TestVersions::versionThatDoesNotMatchItsTablesIsRefused_data()
            "package_old;\ndrop table package_old"
         << "it records version 2, but the table \"package\" lacks the name column and key that "
            "versions 1 and 2 made";
-    QTest::newRow("version 4, with the sync bases of version 5")
-        << config << 5 << 4 << QString()
-        << "it records version 4, but it holds what version 5 adds (the base of each "
+    QTest::newRow("version 5, with the sync bases of version 6")
+        << config << 6 << 5 << QString()
+        << "it records version 5, but it holds what version 6 adds (the base of each "
            "configuration pulled from a server)";
-    QTest::newRow("version 5, without its base classes")
-        << config << 5 << 5 << "drop table sync_base_class"
-        << "it records version 5, but the table \"sync_base_class\" is missing, which version 5 "
+    QTest::newRow("version 6, without its base classes")
+        << config << 6 << 6 << "drop table sync_base_class"
+        << "it records version 6, but the table \"sync_base_class\" is missing, which version 6 "
            "has";
-    QTest::newRow("version 4, a base table's name taken")
-        << config << 4 << 4 << "create view sync_base as select 1"
-        << "it records version 4, but the name \"sync_base\", which version 5 gives a table, is "
+    QTest::newRow("version 5, a base table's name taken")
+        << config << 5 << 5 << "create view sync_base as select 1"
+        << "it records version 5, but the name \"sync_base\", which version 6 gives a table, is "
            "taken";
     QTest::newRow("version 3, the index's name taken")
         << config << 3 << 3 << "create table package_list (x)"
