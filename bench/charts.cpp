@@ -47,7 +47,7 @@
 namespace {
 
 // The window asks nothing of the user here.
-class NoDialogs : public Dialogs
+class NoDialogs : public gui::Dialogs
 {
 public:
     void message(const QString&, const QString&) override {}
@@ -57,24 +57,25 @@ public:
     QString saveFileName(const QString&) override { return {}; }
     void showModal(QWidget*) override {}
     void setBusy(bool) override {}
-    std::unique_ptr<Progress> startProgress(const QString&) override { return nullptr; }
+    std::unique_ptr<base::Progress> startProgress(const QString&) override { return nullptr; }
 };
 
 // Classes whose values differ from class to class; the slots hold the stock weapons and
 // grenades.
-QList<classrecord::Values> makeClasses(int count)
+QList<store::classrecord::Values> makeClasses(int count)
 {
-    QList<classrecord::Values> out;
-    const QList<classrecord::Field>& fields = classrecord::fields();
+    QList<store::classrecord::Values> out;
+    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
     for (int k = 1; k <= count; ++k) {
-        classrecord::Values v;
+        store::classrecord::Values v;
         for (int c = 0; c < fields.size(); ++c) {
-            const classrecord::Field& f = fields[c];
-            if (f.kind == schema::Kind::Text)
+            const store::classrecord::Field& f = fields[c];
+            if (f.kind == store::schema::Kind::Text)
                 v[c].setText(QStringLiteral("Text %1").arg(k));
-            else if (classrecord::isChosenSlot(f))
-                v[c].setNumber(classrecord::isGrenadeSlot(f) ? 1 + (k + c) % 4 : 2 + (k * c) % 9);
-            else if (classrecord::isLimit(f))
+            else if (store::classrecord::isChosenSlot(f))
+                v[c].setNumber(store::classrecord::isGrenadeSlot(f) ? 1 + (k + c) % 4
+                                                                    : 2 + (k * c) % 9);
+            else if (store::classrecord::isLimit(f))
                 v[c].setNumber(50 + (k * 37 + c * 11) % 300);
             else
                 v[c].setNumber(0);
@@ -95,13 +96,13 @@ QHash<qint64, QString> names(const QStringList& list, int firstId)
 }
 
 // The same chart as the program draws, built with Qt alone from arrays ready at hand.
-QChart* bareChart(const charts::ChartData& d, charts::Kind kind, int first, int count,
+QChart* bareChart(const gui::charts::ChartData& d, gui::charts::Kind kind, int first, int count,
                   const QStringList& labels)
 {
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setTitle(charts::chartTitle(kind));
-    if (kind == charts::Kind::Weapons) {
+    chart->setTitle(gui::charts::chartTitle(kind));
+    if (kind == gui::charts::Kind::Weapons) {
         auto* weapons = new QScatterSeries;
         auto* grenades = new QScatterSeries;
         for (int a = 0; a < d.arms.size(); ++a)
@@ -130,7 +131,7 @@ QChart* bareChart(const charts::ChartData& d, charts::Kind kind, int first, int 
         return chart;
     }
     auto* series = new QBarSeries;
-    for (const charts::Measure& m : d.measures(kind)) {
+    for (const gui::charts::Measure& m : d.measures(kind)) {
         auto* set = new QBarSet(m.caption);
         set->append(m.values.mid(first, count));
         series->append(set);
@@ -236,44 +237,45 @@ int main(int argc, char** argv)
               1);
     const QHash<qint64, QString> grenades =
         names({"Hand Grenade", "Flash Grenade", "Smoke Grenade", "Cluster Grenade"}, 1);
-    ClassTable table;
+    gui::ClassTable table;
     table.setClasses(makeClasses(classes), weapons, grenades);
     const QString many = QStringLiteral("%L1 classes").arg(classes);
 
     std::printf("| measurement | contender | median | ratio | goal | result |\n");
     std::printf("| --- | --- | --- | --- | --- | --- |\n");
-    for (charts::Kind kind : {charts::Kind::Limits, charts::Kind::Ammo, charts::Kind::Weapons}) {
-        const charts::ChartData ready = charts::readModel(table);
-        const QSize size = charts::pictureSize(ready, kind);
-        const QStringList labels = charts::axisLabels(ready.classNames, 24);
+    for (gui::charts::Kind kind :
+         {gui::charts::Kind::Limits, gui::charts::Kind::Ammo, gui::charts::Kind::Weapons}) {
+        const gui::charts::ChartData ready = gui::charts::readModel(table);
+        const QSize size = gui::charts::pictureSize(ready, kind);
+        const QStringList labels = gui::charts::axisLabels(ready.classNames, 24);
         sideBySide(
-            QStringLiteral("Chart of %1, %2").arg(many, charts::kindName(kind)),
+            QStringLiteral("Chart of %1, %2").arg(many, gui::charts::kindName(kind)),
             "bare QChartView, same series", "kivo chart (table read, built, drawn)", runs, true,
             [&] { draw(bareChart(ready, kind, 0, classes, labels), size); },
             [&] {
-                const charts::ChartData d = charts::readModel(table);
-                draw(charts::buildChart(d, kind, {0, d.classCount(), 24}), size);
+                const gui::charts::ChartData d = gui::charts::readModel(table);
+                draw(gui::charts::buildChart(d, kind, {0, d.classCount(), 24}), size);
             });
     }
 
     // The window: its first page of the same table.
     NoDialogs ui;
     {
-        const charts::ChartData ready = charts::readModel(table);
-        const int page = std::min(classes, BalanceCharts::kPageSize);
-        const QStringList labels = charts::axisLabels(ready.classNames.mid(0, page), 16);
+        const gui::charts::ChartData ready = gui::charts::readModel(table);
+        const int page = std::min(classes, gui::BalanceCharts::kPageSize);
+        const QStringList labels = gui::charts::axisLabels(ready.classNames.mid(0, page), 16);
         const QSize size(1366, 640);
         sideBySide(
             QStringLiteral("Window on %1, first page").arg(many),
-            QStringLiteral("bare QChartView, %1 classes").arg(page), "kivo BalanceCharts", runs,
-            false,
+            QStringLiteral("bare QChartView, %1 classes").arg(page), "kivo gui::BalanceCharts",
+            runs, false,
             [&] {
-                QChartView view(bareChart(ready, charts::Kind::Limits, 0, page, labels));
+                QChartView view(bareChart(ready, gui::charts::Kind::Limits, 0, page, labels));
                 view.resize(size);
                 showAndPaint(&view, &view);
             },
             [&] {
-                BalanceCharts charts(ui);
+                gui::BalanceCharts charts(ui);
                 charts.resize(size.width(), size.height() + 40);
                 charts.setModel(&table);
                 showAndPaint(&charts, charts.view());
@@ -281,19 +283,19 @@ int main(int argc, char** argv)
     }
 
     // One edit, then the redraw, on 200 classes.
-    ClassTable small;
+    gui::ClassTable small;
     small.setClasses(makeClasses(200), weapons, grenades);
-    BalanceCharts charts(ui);
+    gui::BalanceCharts charts(ui);
     charts.resize(1366, 680);
     charts.setModel(&small);
     charts.show();
     QCoreApplication::processEvents();
-    const int health = classrecord::indexOf(u"max_health");
+    const int health = store::classrecord::indexOf(u"max_health");
     std::vector<double> times;
     for (int e = 0; e <= edits; ++e) {
         QElapsedTimer t;
         t.start();
-        small.setData(small.index(e % BalanceCharts::kPageSize, health), 60 + e % 200);
+        small.setData(small.index(e % gui::BalanceCharts::kPageSize, health), 60 + e % 200);
         QCoreApplication::processEvents();
         charts.view()->viewport()->repaint();
         if (e > 0) // the first edit is a warm-up
@@ -301,6 +303,6 @@ int main(int argc, char** argv)
     }
     const double m = median(times);
     row("Redraw after one edit, 200 classes",
-        QStringLiteral("kivo BalanceCharts, %1 edits").arg(edits), m, 0, "< 50 ms", m < 50);
+        QStringLiteral("kivo gui::BalanceCharts, %1 edits").arg(edits), m, 0, "< 50 ms", m < 50);
     return misses == 0 ? 0 : 1;
 }

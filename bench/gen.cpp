@@ -58,7 +58,7 @@ public:
     void line(const std::string& text)
     {
         const QByteArray out =
-            ScrambleLine(QByteArray(text.data(), qsizetype(text.size())), m_scrambled);
+            model::ScrambleLine(QByteArray(text.data(), qsizetype(text.size())), m_scrambled);
         std::fwrite(out.constData(), 1, size_t(out.size()), m_file);
         std::fputs("\r\n", m_file);
     }

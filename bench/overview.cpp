@@ -58,7 +58,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 // Answers nothing; a message means the window could not do its job: it is printed and the
 // run fails.
-class SilentDialogs : public Dialogs
+class SilentDialogs : public gui::Dialogs
 {
 public:
     void message(const QString& text, const QString&) override
@@ -72,9 +72,9 @@ public:
     QString saveFileName(const QString&) override { return {}; }
     void showModal(QWidget*) override {}
     void setBusy(bool) override {}
-    std::unique_ptr<Progress> startProgress(const QString&) override
+    std::unique_ptr<base::Progress> startProgress(const QString&) override
     {
-        return std::make_unique<NoProgress>();
+        return std::make_unique<base::NoProgress>();
     }
     bool failed = false;
 };
@@ -163,11 +163,11 @@ bool parse(const QStringList& a, Args* out)
 int floor(const Args& a, bool loaded)
 {
     QStringList columns;
-    for (const overview::Column& c : overview::columns()) {
+    for (const model::overview::Column& c : model::overview::columns()) {
         if (c.field >= 0)
             columns.append(c.name);
         for (int f : c.flags)
-            columns.append(classrecord::fields()[f].name);
+            columns.append(store::classrecord::fields()[f].name);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(a.dataDir + QStringLiteral("/kivo_dat.mdb"));
@@ -199,12 +199,12 @@ int floor(const Args& a, bool loaded)
 struct Overview
 {
     SilentDialogs dialogs;
-    std::unique_ptr<Module1> m;
-    std::unique_ptr<frmOverview> w;
+    std::unique_ptr<gui::Module1> m;
+    std::unique_ptr<gui::frmOverview> w;
 
     bool open(const Args& a)
     {
-        m = std::make_unique<Module1>(a.dataDir);
+        m = std::make_unique<gui::Module1>(a.dataDir);
         m->ui = &dialogs;
         QString error;
         if (!m->openStores(&error)) {
@@ -213,7 +213,7 @@ struct Overview
         }
         trace("stores open");
         m->CurrentConfig = a.config;
-        w = std::make_unique<frmOverview>(*m);
+        w = std::make_unique<gui::frmOverview>(*m);
         trace("window built");
         const bool ok = w->Form_Load();
         trace("window loaded");
@@ -259,7 +259,7 @@ int ops(const Args& a)
         return 1;
     const double readMs = double(t.nsecsElapsed()) / 1e6;
     auto* table = o.w->findChild<QTableView*>(QStringLiteral("tblClasses"));
-    const int health = overview::indexOf(u"max_health");
+    const int health = model::overview::indexOf(u"max_health");
     std::vector<double> sorts, scrolls;
     for (int k = 0; k < a.count; ++k) {
         t.start();

@@ -93,7 +93,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 // Answers nothing; a message means the window could not do its job, so it is printed and
 // the run fails.
-class SilentDialogs : public Dialogs
+class SilentDialogs : public gui::Dialogs
 {
 public:
     void message(const QString& text, const QString&) override
@@ -107,9 +107,9 @@ public:
     QString saveFileName(const QString&) override { return {}; }
     void showModal(QWidget*) override {}
     void setBusy(bool) override {}
-    std::unique_ptr<Progress> startProgress(const QString&) override
+    std::unique_ptr<base::Progress> startProgress(const QString&) override
     {
-        return std::make_unique<NoProgress>();
+        return std::make_unique<base::NoProgress>();
     }
     bool failed = false;
 };
@@ -195,11 +195,11 @@ bool parse(const QStringList& a, Args* out)
 struct Bench
 {
     SilentDialogs dialogs;
-    std::unique_ptr<Module1> m;
+    std::unique_ptr<gui::Module1> m;
 
     bool open(const QString& dataDir)
     {
-        m = std::make_unique<Module1>(dataDir);
+        m = std::make_unique<gui::Module1>(dataDir);
         m->ui = &dialogs;
         QString error;
         if (!m->openStores(&error)) {
@@ -429,7 +429,7 @@ bool showBareConfig()
 
 bool showConfig(Bench& s)
 {
-    frmConfig w(*s.m);
+    gui::frmConfig w(*s.m);
     trace("frmConfig built");
     s.m->MainForm = &w;
     const bool ok = w.Form_Load() && (trace("frmConfig loaded"), showAndPaint(&w));
@@ -440,7 +440,7 @@ bool showConfig(Bench& s)
 bool showClasses(Bench& s, const QString& config)
 {
     s.m->CurrentConfig = config;
-    frmClasses w(*s.m);
+    gui::frmClasses w(*s.m);
     trace("frmClasses built");
     return w.Form_Load() && (trace("frmClasses loaded"), showAndPaint(&w)) && !s.dialogs.failed;
 }
@@ -462,10 +462,10 @@ void printTimes(const char* what, int count, std::vector<double> ms, const char*
 int moves(Bench& s, const Args& a)
 {
     s.m->CurrentConfig = a.config;
-    frmClasses w(*s.m);
+    gui::frmClasses w(*s.m);
     if (!w.Form_Load() || !showAndPaint(&w))
         return 1;
-    auto* data = w.findChild<DataControl*>(QStringLiteral("dbClassDef"));
+    auto* data = w.findChild<gui::DataControl*>(QStringLiteral("dbClassDef"));
     if (!data || !data->recordset())
         return 1;
     const int count = a.count > 0 ? a.count : 1000;
@@ -569,9 +569,10 @@ int warm(Bench& s, const Args& a)
         classes.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const double b = median(bare);
-    std::printf("warm shows %d  bare %.2f ms  frmConfig %.2f ms (%.1fx)  frmClasses %.2f ms "
-                "(%.1fx)\n",
-                count, b, median(config), median(config) / b, median(classes), median(classes) / b);
+    std::printf(
+        "warm shows %d  bare %.2f ms  gui::frmConfig %.2f ms (%.1fx)  gui::frmClasses %.2f ms "
+        "(%.1fx)\n",
+        count, b, median(config), median(config) / b, median(classes), median(classes) / b);
     return 0;
 }
 

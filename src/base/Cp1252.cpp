@@ -1,5 +1,7 @@
 #include "base/Cp1252.h"
 
+namespace base {
+
 namespace {
 
 // 0x80..0x9F; the undefined positions keep their own number.
@@ -63,3 +65,5 @@ bool canEncode(const QString& text, QChar* bad)
 }
 
 } // namespace cp1252
+
+} // namespace base

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace base {
+
 // Names, the settings file and the class files are single-byte text in Windows-1252.
 namespace cp1252 {
 
@@ -18,3 +20,5 @@ bool encode(const QString& text, QByteArray* out, QChar* bad = nullptr);
 bool canEncode(const QString& text, QChar* bad = nullptr);
 
 } // namespace cp1252
+
+} // namespace base

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace base {
+
 namespace datadir {
 
 namespace {
@@ -110,3 +112,5 @@ QString filePath(const QString& dir, const QString& name)
 }
 
 } // namespace datadir
+
+} // namespace base

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace base {
+
 // Where the stores and kivo.ini live: --data-dir, then KIVO_DATA_DIR, then the program's
 // own directory when it already holds stores or is marked as a portable folder (a file
 // kivo.portable beside the program, as in a build tree), else the per-user data directory.
@@ -35,3 +37,5 @@ bool create(const QString& dir, QString* error);
 QString filePath(const QString& dir, const QString& name);
 
 } // namespace datadir
+
+} // namespace base

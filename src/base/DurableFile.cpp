@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace base {
+
 namespace durable {
 
 namespace {
@@ -148,3 +150,5 @@ bool writeAll(QIODevice& out, const QByteArray& bytes, QString* why)
 }
 
 } // namespace durable
+
+} // namespace base

@@ -5,6 +5,8 @@
 class QByteArray;
 class QIODevice;
 
+namespace base {
+
 // What a path names, and whether two names are one file: the checks of the file writer
 // (base/FileWriter.h) and of the settings file's reader.
 namespace durable {
@@ -47,3 +49,5 @@ bool sameFile(int fd, const QString& path);
 bool writeAll(QIODevice& out, const QByteArray& bytes, QString* why);
 
 } // namespace durable
+
+} // namespace base

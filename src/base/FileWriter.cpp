@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace base {
+
 namespace {
 
 // How many names a copy tries before it gives up: a folder holding a thousand copies of one
@@ -445,3 +447,5 @@ void FileWriter::cancel()
     m_buffer.close();
     m_buffer.setData(QByteArray());
 }
+
+} // namespace base

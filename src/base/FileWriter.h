@@ -9,6 +9,8 @@
 class QFile;
 class QIODevice;
 
+namespace base {
+
 // A file the program must never write over, and what a message calls it ("the configuration
 // store").
 struct ProtectedFile
@@ -118,3 +120,5 @@ private:
     std::unique_ptr<QFile> m_direct; // a pipe or a device, opened by path
     QBuffer m_buffer;                // the whole content, for a pipe or a device
 };
+
+} // namespace base

@@ -3,6 +3,8 @@
 
 #include <QDir>
 
+namespace base {
+
 namespace msgtext {
 
 namespace {
@@ -98,3 +100,5 @@ QString shownPath(const QString& path)
 }
 
 } // namespace msgtext
+
+} // namespace base

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace base {
+
 // Outside text (a name, a line of a file, a path) as a message shows it. A message goes to
 // a terminal or a message box, so a name must not move the cursor, clear the screen or turn
 // the text around, and a huge name must not become a huge message.
@@ -26,3 +28,5 @@ QString shown(const QByteArray& cp1252Bytes);
 QString shownPath(const QString& path);
 
 } // namespace msgtext
+
+} // namespace base

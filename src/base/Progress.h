@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+namespace base {
+
 // Progress of a long command, and the user's cancel. The window shows a progress dialog;
 // the command line shows nothing.
 class Progress
@@ -17,3 +19,5 @@ class NoProgress : public Progress
 public:
     bool advance(qint64, qint64) override { return true; }
 };
+
+} // namespace base

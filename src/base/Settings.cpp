@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace base {
+
 namespace settings {
 
 bool parseModId(const QByteArray& whole, QString* modId)
@@ -108,3 +110,5 @@ QString refusal(const QString& modId, QByteArray* bytes)
 }
 
 } // namespace settings
+
+} // namespace base

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace base {
+
 // The settings file kivo.ini: one line, the Mod ID between double quotes, CR LF.
 namespace settings {
 
@@ -38,3 +40,5 @@ bool parseModId(const QByteArray& bytes, QString* modId);
 QByteArray modIdFileBytes(const QByteArray& modIdBytes);
 
 } // namespace settings
+
+} // namespace base

@@ -2,6 +2,8 @@
 
 #include "base/MessageText.h"
 
+namespace base {
+
 namespace sevenbit {
 
 qsizetype firstBeyond(const QString& text)
@@ -30,3 +32,5 @@ QString refusal(const QString& text)
 }
 
 } // namespace sevenbit
+
+} // namespace base

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace base {
+
 // The text a class file carries: seven-bit (ASCII) characters. The scrambled form cannot
 // shift a byte above 127, and the reader (as the mod) takes 128 off every such byte of a
 // plain file, so "Château" would come back as "Chbteau". The export refuses anything
@@ -21,3 +23,5 @@ QString characterAt(const QString& text, qsizetype i);
 QString refusal(const QString& text);
 
 } // namespace sevenbit
+
+} // namespace base

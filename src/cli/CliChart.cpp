@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
-namespace clichart {
+namespace cli {
+
+namespace chart {
 
 namespace {
 
@@ -27,14 +29,14 @@ bool checkRequest(const QString& kind, const QString& path, QString* why)
     if (!kind.isEmpty() && !kinds.contains(kind)) {
         *why = QStringLiteral("there is no chart of kind '%1': the kinds are limits, ammo and "
                               "weapons.")
-                   .arg(msgtext::shown(kind));
+                   .arg(base::msgtext::shown(kind));
         return false;
     }
     if (!path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
         !path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
         *why = QStringLiteral("the chart's file %1 must end in .svg or .png, which say the "
                               "picture's format.")
-                   .arg(msgtext::shown(QDir::toNativeSeparators(path)));
+                   .arg(base::msgtext::shown(QDir::toNativeSeparators(path)));
         return false;
     }
     return true;
@@ -76,8 +78,8 @@ bool chart(model::Stores& m, const Request& request, Output& out, int* code, QSt
                            : QStringLiteral("%1 classes").arg(classes);
         out.print(QStringLiteral("Drew the %1 chart of %2 of '%3' into %4.\n")
                       .arg(request.kind.isEmpty() ? QStringLiteral("limits") : request.kind, which,
-                           msgtext::shown(request.configName),
-                           msgtext::shown(QDir::toNativeSeparators(request.path))));
+                           base::msgtext::shown(request.configName),
+                           base::msgtext::shown(QDir::toNativeSeparators(request.path))));
         return true;
     }
 
@@ -85,7 +87,7 @@ bool chart(model::Stores& m, const Request& request, Output& out, int* code, QSt
     if (program.isEmpty()) {
         *error = QStringLiteral("The chart cannot be drawn: the program %1, which draws it, is "
                                 "neither in %2 nor in its libexec folder.")
-                     .arg(kCompanion, msgtext::shown(QDir::toNativeSeparators(
+                     .arg(kCompanion, base::msgtext::shown(QDir::toNativeSeparators(
                                           QCoreApplication::applicationDirPath())));
         return false;
     }
@@ -108,7 +110,7 @@ bool chart(model::Stores& m, const Request& request, Output& out, int* code, QSt
     p.start(program, args);
     if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) {
         *error = QStringLiteral("The chart cannot be drawn: %1 %2.")
-                     .arg(msgtext::shown(QDir::toNativeSeparators(program)),
+                     .arg(base::msgtext::shown(QDir::toNativeSeparators(program)),
                           p.error() == QProcess::FailedToStart
                               ? QStringLiteral("cannot be started: ") + p.errorString()
                               : QStringLiteral("ended abnormally"));
@@ -118,4 +120,6 @@ bool chart(model::Stores& m, const Request& request, Output& out, int* code, QSt
     return true;
 }
 
-} // namespace clichart
+} // namespace chart
+
+} // namespace cli

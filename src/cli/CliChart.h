@@ -4,10 +4,15 @@
 
 #include <QString>
 
+namespace store {
 class Connection;
+}
 namespace model {
 class Stores;
 }
+
+namespace cli {
+
 class Output;
 
 // kivo-cli chart: the balance charts of a configuration drawn into a picture without a
@@ -15,14 +20,14 @@ class Output;
 // inside a QApplication and brings Qt Widgets, Qt SVG and OpenGL along, which would double
 // the start of every other command; so kivo-cli hands the chart to its companion program,
 // kivo-chart, which is kivo-cli with the renderer.
-namespace clichart {
+namespace chart {
 
-// How the companion program draws (charts::drawConfiguration): registered by its main, so
+// How the companion program draws (gui::charts::drawConfiguration): registered by its main, so
 // kivo-cli itself never links the renderer.
-using Draw = bool (*)(Connection& dat, Connection& ref, const QString& configName,
+using Draw = bool (*)(store::Connection& dat, store::Connection& ref, const QString& configName,
                       const QString& kind, int page, const QString& path,
-                      const ProtectedFiles& protect, int* classes, int* firstClass, int* pages,
-                      QString* error);
+                      const base::ProtectedFiles& protect, int* classes, int* firstClass,
+                      int* pages, QString* error);
 void setDraw(Draw draw);
 
 struct Request
@@ -47,4 +52,6 @@ bool chart(model::Stores& m, const Request& request, Output& out, int* code, QSt
 // the installed program's libexec folder.
 QString companionProgram();
 
-} // namespace clichart
+} // namespace chart
+
+} // namespace cli

@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 
+namespace cli {
+
 namespace {
 
 const QString kStandardInput = QStringLiteral("(standard input)");
@@ -60,7 +62,7 @@ struct Env
     bool plain = false;
     QString kind; // chart's --kind
     int page = 0; // chart's --page; 0 for every class
-    datadir::Choice dir;
+    base::datadir::Choice dir;
     QString server; // --server or KIVO_SERVER: the stores are on this server
     QString serverSource;
     model::Stores* m = nullptr;
@@ -134,18 +136,18 @@ QString classCount(int n)
 }
 
 // A FILE argument to read: "-" is standard input.
-std::unique_ptr<classfile::ClassFileInput> input(Env& e, const QString& file)
+std::unique_ptr<model::classfile::ClassFileInput> input(Env& e, const QString& file)
 {
     if (file == kStdio)
-        return std::make_unique<classfile::ClassFileInput>(&e.in, kStandardInput);
-    return std::make_unique<classfile::ClassFileInput>(file);
+        return std::make_unique<model::classfile::ClassFileInput>(&e.in, kStandardInput);
+    return std::make_unique<model::classfile::ClassFileInput>(file);
 }
 
 bool cmdList(Env& e, QString* error)
 {
     QByteArray lines;
-    if (e.server.isEmpty() ? !config::configNameLines(e.dir.path, &lines, error, &e.notes)
-                           : !config::configNameLines(*e.m->DatDB, &lines, error))
+    if (e.server.isEmpty() ? !model::config::configNameLines(e.dir.path, &lines, error, &e.notes)
+                           : !model::config::configNameLines(*e.m->DatDB, &lines, error))
         return false;
     e.out.print(lines);
     return true;
@@ -156,7 +158,7 @@ bool cmdExport(Env& e, QString* error)
     if (!e.m->ReadModID(error))
         return false;
     const bool toOutput = e.args[1] == kStdio;
-    classfile::ExportRequest request;
+    model::classfile::ExportRequest request;
     request.configName = e.args[0];
     request.path = toOutput ? kStandardOutput : e.args[1];
     request.device = toOutput ? &e.out.device() : nullptr;
@@ -167,14 +169,14 @@ bool cmdExport(Env& e, QString* error)
     if (toOutput && !e.out.flush())
         return false;
     int classes = 0;
-    if (!classfile::exportConfiguration(*e.m->DatDB, *e.m->RefDB, request, nullptr, &classes,
-                                        error))
+    if (!model::classfile::exportConfiguration(*e.m->DatDB, *e.m->RefDB, request, nullptr, &classes,
+                                               error))
         return false;
     // On standard output the file is all there is to read.
     if (!toOutput)
         e.report(QStringLiteral("Exported %1 from '%2' to %3.\n")
-                     .arg(classCount(classes), msgtext::shown(request.configName),
-                          msgtext::shown(QDir::toNativeSeparators(request.path))));
+                     .arg(classCount(classes), base::msgtext::shown(request.configName),
+                          base::msgtext::shown(QDir::toNativeSeparators(request.path))));
     return true;
 }
 
@@ -182,10 +184,10 @@ bool cmdImport(Env& e, QString* error)
 {
     int classes = 0;
     const auto in = input(e, e.args[0]);
-    if (!classfile::importClassFile(*e.m->DatDB, *in, e.args[1], nullptr, &classes, error))
+    if (!model::classfile::importClassFile(*e.m->DatDB, *in, e.args[1], nullptr, &classes, error))
         return false;
     e.report(QStringLiteral("Imported %1 into '%2'.\n")
-                 .arg(classCount(classes), msgtext::shown(e.args[1])));
+                 .arg(classCount(classes), base::msgtext::shown(e.args[1])));
     return true;
 }
 
@@ -196,11 +198,11 @@ bool cmdShow(Env& e, QString* error)
     // reads on; to a terminal the lines to read, where a control character of the file would
     // be a command to the terminal.
     const bool terminal = e.out.isTerminal();
-    return classfile::showClassFile(
+    return model::classfile::showClassFile(
         *in,
         [&](const QByteArray& line, QByteArrayView lineEnd) {
             if (terminal) {
-                e.out.print(msgtext::escaped(cp1252::decode(line)) + QLatin1Char('\n'));
+                e.out.print(base::msgtext::escaped(base::cp1252::decode(line)) + QLatin1Char('\n'));
             } else {
                 e.out.print(line);
                 e.out.print(lineEnd.toByteArray());
@@ -214,7 +216,7 @@ bool cmdCheck(Env& e, QString* error)
 {
     int classes = 0;
     const auto in = input(e, e.args[0]);
-    if (!classfile::checkClassFile(*in, &classes, error))
+    if (!model::classfile::checkClassFile(*in, &classes, error))
         return false;
     e.out.print(classCount(classes) + QLatin1Char('\n'));
     return true;
@@ -236,40 +238,40 @@ bool cmdModId(Env& e, QString* error)
     }
     if (!m.SaveModID(e.args[0], error))
         return false;
-    e.report(QStringLiteral("Mod ID set to %1.\n").arg(msgtext::shown(m.ModID)));
+    e.report(QStringLiteral("Mod ID set to %1.\n").arg(base::msgtext::shown(m.ModID)));
     return true;
 }
 
 bool cmdCopy(Env& e, QString* error)
 {
-    if (!config::copyConfig(*e.m->DatDB, e.args[0], e.args[1], nullptr, error))
+    if (!model::config::copyConfig(*e.m->DatDB, e.args[0], e.args[1], nullptr, error))
         return false;
     e.report(QStringLiteral("Copied '%1' to '%2'.\n")
-                 .arg(msgtext::shown(e.args[0]), msgtext::shown(e.args[1])));
+                 .arg(base::msgtext::shown(e.args[0]), base::msgtext::shown(e.args[1])));
     return true;
 }
 
 bool cmdRename(Env& e, QString* error)
 {
-    if (!config::renameConfig(*e.m->DatDB, e.args[0], e.args[1], error))
+    if (!model::config::renameConfig(*e.m->DatDB, e.args[0], e.args[1], error))
         return false;
     e.report(QStringLiteral("Renamed '%1' to '%2'.\n")
-                 .arg(msgtext::shown(e.args[0]), msgtext::shown(e.args[1])));
+                 .arg(base::msgtext::shown(e.args[0]), base::msgtext::shown(e.args[1])));
     return true;
 }
 
 bool cmdDelete(Env& e, QString* error)
 {
-    if (!config::deleteConfig(*e.m->DatDB, e.args[0], error))
+    if (!model::config::deleteConfig(*e.m->DatDB, e.args[0], error))
         return false;
-    e.report(QStringLiteral("Deleted '%1'.\n").arg(msgtext::shown(e.args[0])));
+    e.report(QStringLiteral("Deleted '%1'.\n").arg(base::msgtext::shown(e.args[0])));
     return true;
 }
 
 bool cmdLint(Env& e, QString* error)
 {
     bool found = false;
-    if (!clireports::lint(*e.m, e.args[0], e.out, &found, error))
+    if (!cli::reports::lint(*e.m, e.args[0], e.out, &found, error))
         return false;
     e.code = found ? 1 : 0;
     return true;
@@ -285,9 +287,9 @@ bool diffWithServer(Env& e, QString* error)
     if (!opened)
         return false;
     QStringList lines;
-    if (!config::diffWithServer({*files.DatDB, *files.RefDB, *onServer.DatDB, *onServer.RefDB,
-                                 store::server::identity(e.server)},
-                                e.args[0], &lines, error))
+    if (!model::config::diffWithServer({*files.DatDB, *files.RefDB, *onServer.DatDB,
+                                        *onServer.RefDB, store::server::identity(e.server)},
+                                       e.args[0], &lines, error))
         return false;
     for (const QString& line : lines)
         e.out.print(line + QLatin1Char('\n'));
@@ -304,7 +306,7 @@ bool cmdDiff(Env& e, QString* error)
     m.Server = e.server;
     bool found = false;
     const bool ok =
-        clireports::diff(m, e.args[0], e.args[1], {&e.in, kStandardInput}, e.out, &found, error);
+        cli::reports::diff(m, e.args[0], e.args[1], {&e.in, kStandardInput}, e.out, &found, error);
     e.notes += m.UpgradeNotes;
     if (!ok)
         return false;
@@ -314,8 +316,8 @@ bool cmdDiff(Env& e, QString* error)
 
 bool cmdChart(Env& e, QString* error)
 {
-    return clichart::chart(*e.m, {e.dir.path, e.server, e.args[0], e.args[1], e.kind, e.page},
-                           e.out, &e.code, error);
+    return cli::chart::chart(*e.m, {e.dir.path, e.server, e.args[0], e.args[1], e.kind, e.page},
+                             e.out, &e.code, error);
 }
 
 bool cmdWhere(Env& e, QString*)
@@ -324,13 +326,13 @@ bool cmdWhere(Env& e, QString*)
         QStringLiteral("%1 (from %2)\n").arg(QDir::toNativeSeparators(e.dir.path), e.dir.source));
     if (!e.server.isEmpty())
         e.out.print(QStringLiteral("stores: %1 and %2 (from %3)\n")
-                        .arg(store::server::shownStore(e.server, schema::Store::Config),
-                             store::server::shownStore(e.server, schema::Store::Reference),
+                        .arg(store::server::shownStore(e.server, store::schema::Store::Config),
+                             store::server::shownStore(e.server, store::schema::Store::Reference),
                              e.serverSource));
     return true;
 }
 
-QString transferCounts(const config::TransferResult& r)
+QString transferCounts(const model::config::TransferResult& r)
 {
     QString text =
         QStringLiteral("%1 (%2) and %3")
@@ -348,7 +350,7 @@ QString counted(int n, const QString& one, const QString& many)
 }
 
 // What else the copy did, in parentheses at the end of its line; empty when nothing.
-QString transferNotes(const config::TransferResult& r)
+QString transferNotes(const model::config::TransferResult& r)
 {
     QStringList notes;
     if (r.mergedClasses > 0)
@@ -383,10 +385,10 @@ QString transferNotes(const config::TransferResult& r)
 }
 
 // What --replace overwrote of the target's own changes, a line each, before the summary.
-void printOverwritten(Env& e, const config::TransferResult& r)
+void printOverwritten(Env& e, const model::config::TransferResult& r)
 {
     for (const QString& line : r.overwritten)
-        e.out.print(QStringLiteral("Overwritten: %1\n").arg(msgtext::escaped(line)));
+        e.out.print(QStringLiteral("Overwritten: %1\n").arg(base::msgtext::escaped(line)));
     const qint64 more = r.overwrittenFields - r.overwritten.size();
     if (more > 0)
         e.out.print(QStringLiteral("and %1 more overwritten (kivo-cli diff NAME lists every "
@@ -394,14 +396,14 @@ void printOverwritten(Env& e, const config::TransferResult& r)
                         .arg(more));
 }
 
-bool transferFailed(const config::TransferResult& r, QString* error)
+bool transferFailed(const model::config::TransferResult& r, QString* error)
 {
     if (r.refusedPresent)
         *error += QStringLiteral(" Give --replace to replace what is there.");
     return false;
 }
 
-config::SyncStores syncStores(Env& e)
+model::config::SyncStores syncStores(Env& e)
 {
     return {*e.m->DatDB, *e.m->RefDB, *e.remote->DatDB, *e.remote->RefDB,
             store::server::identity(e.server)};
@@ -411,14 +413,14 @@ bool cmdPush(Env& e, QString* error)
 {
     const store::journal::Command dat(*e.remote->DatDB, QStringLiteral("Push"));
     const store::journal::Command ref(*e.remote->RefDB, QStringLiteral("Push"));
-    config::TransferResult r;
-    if (!config::push(syncStores(e), e.replace, nullptr, &r, error))
+    model::config::TransferResult r;
+    if (!model::config::push(syncStores(e), e.replace, nullptr, &r, error))
         return transferFailed(r, error);
     printOverwritten(e, r);
     e.report(QStringLiteral("Pushed %1 to %2 and %3 on %4%5.\n")
-                 .arg(transferCounts(r), store::server::schemaName(schema::Store::Config),
-                      store::server::schemaName(schema::Store::Reference), msgtext::shown(e.server),
-                      transferNotes(r)));
+                 .arg(transferCounts(r), store::server::schemaName(store::schema::Store::Config),
+                      store::server::schemaName(store::schema::Store::Reference),
+                      base::msgtext::shown(e.server), transferNotes(r)));
     return true;
 }
 
@@ -426,41 +428,45 @@ bool cmdPull(Env& e, QString* error)
 {
     const store::journal::Command dat(*e.m->DatDB, QStringLiteral("Pull"));
     const store::journal::Command ref(*e.m->RefDB, QStringLiteral("Pull"));
-    config::TransferResult r;
-    if (!config::pull(syncStores(e), e.replace, nullptr, &r, error))
+    model::config::TransferResult r;
+    if (!model::config::pull(syncStores(e), e.replace, nullptr, &r, error))
         return transferFailed(r, error);
     printOverwritten(e, r);
     e.report(QStringLiteral("Pulled %1 from %2 and %3 on %4 into %5%6.\n")
-                 .arg(transferCounts(r), store::server::schemaName(schema::Store::Config),
-                      store::server::schemaName(schema::Store::Reference), msgtext::shown(e.server),
-                      msgtext::shown(QDir::toNativeSeparators(e.dir.path)), transferNotes(r)));
+                 .arg(transferCounts(r), store::server::schemaName(store::schema::Store::Config),
+                      store::server::schemaName(store::schema::Store::Reference),
+                      base::msgtext::shown(e.server),
+                      base::msgtext::shown(QDir::toNativeSeparators(e.dir.path)),
+                      transferNotes(r)));
     return true;
 }
 
 // A text as diff prints it: control characters escaped, whole.
 QString field(const QString& text)
 {
-    return msgtext::escaped(text);
+    return base::msgtext::escaped(text);
 }
 
 bool cmdHistory(Env& e, QString* error)
 {
-    QList<journal::Change> changes;
-    if (!journal::readHistory(*e.m->DatDB, e.args.value(0), e.classNum, e.since, &changes, error))
+    QList<model::journal::Change> changes;
+    if (!model::journal::readHistory(*e.m->DatDB, e.args.value(0), e.classNum, e.since, &changes,
+                                     error))
         return false;
     // The reference store's changes concern no configuration.
     if (e.args.isEmpty() && !e.classNum) {
-        QList<journal::Change> reference;
-        if (!journal::readHistory(*e.m->RefDB, {}, {}, e.since, &reference, error))
+        QList<model::journal::Change> reference;
+        if (!model::journal::readHistory(*e.m->RefDB, {}, {}, e.since, &reference, error))
             return false;
-        for (journal::Change& c : reference)
+        for (model::journal::Change& c : reference)
             c.configuration = QStringLiteral("(reference)");
         changes += reference;
-        std::stable_sort(
-            changes.begin(), changes.end(),
-            [](const journal::Change& a, const journal::Change& b) { return a.at < b.at; });
+        std::stable_sort(changes.begin(), changes.end(),
+                         [](const model::journal::Change& a, const model::journal::Change& b) {
+                             return a.at < b.at;
+                         });
     }
-    for (const journal::Change& c : changes) {
+    for (const model::journal::Change& c : changes) {
         QStringList line{QString::number(c.id),
                          c.at,
                          field(c.who),
@@ -479,15 +485,15 @@ bool cmdRevert(Env& e, QString* error)
     const qint64 change = e.args[0].toLongLong(&ok);
     if (!ok || change <= 0) {
         *error = QStringLiteral("'%1' is no change: give its number, as history prints it.")
-                     .arg(msgtext::shown(e.args[0]));
+                     .arg(base::msgtext::shown(e.args[0]));
         return false;
     }
     // A change is one of the configurations' unless the reference store's journal has it
     // alone; history prints the reference store's changes as "(reference)".
-    Connection* store = e.m->DatDB.get();
+    store::Connection* store = e.m->DatDB.get();
     if (e.reference)
         store = e.m->RefDB.get();
-    const journal::RevertResult r = journal::revertChange(*store, change);
+    const model::journal::RevertResult r = model::journal::revertChange(*store, change);
     if (!r.ok) {
         *error = r.error;
         return false;
@@ -501,25 +507,25 @@ bool cmdSet(Env& e, QString* error)
     bool ok = false;
     const int number = e.args[1].toInt(&ok);
     if (!ok) {
-        *error = QStringLiteral("'%1' is no class number.").arg(msgtext::shown(e.args[1]));
+        *error = QStringLiteral("'%1' is no class number.").arg(base::msgtext::shown(e.args[1]));
         return false;
     }
     QList<QPair<QString, QString>> fields;
     for (const QString& a : e.args.mid(2)) {
         const qsizetype eq = a.indexOf(QLatin1Char('='));
         if (eq <= 0) {
-            *error = QStringLiteral("'%1' is no COLUMN=VALUE.").arg(msgtext::shown(a));
+            *error = QStringLiteral("'%1' is no COLUMN=VALUE.").arg(base::msgtext::shown(a));
             return false;
         }
         fields.append({a.left(eq), a.mid(eq + 1)});
     }
-    if (!classes::setFields(*e.m->DatDB, e.args[0], number, fields, error))
+    if (!model::classes::setFields(*e.m->DatDB, e.args[0], number, fields, error))
         return false;
     e.report(QStringLiteral("Set %1 of the class %2 of '%3'.\n")
                  .arg(fields.size() == 1 ? QStringLiteral("1 field")
                                          : QStringLiteral("%1 fields").arg(fields.size()))
                  .arg(number)
-                 .arg(msgtext::shown(e.args[0])));
+                 .arg(base::msgtext::shown(e.args[0])));
     return true;
 }
 
@@ -782,7 +788,7 @@ const QString kDetails = QStringLiteral(
 // in it: line breaks and other control characters are escaped.
 void failed(Output& err, const QString& message)
 {
-    err.print(QLatin1String("kivo-cli: ") + msgtext::escaped(message) + QLatin1Char('\n'));
+    err.print(QLatin1String("kivo-cli: ") + base::msgtext::escaped(message) + QLatin1Char('\n'));
 }
 
 // Notes of what was done on the way (an upgrade and the copy it kept), one line each on
@@ -795,7 +801,7 @@ void printNotes(Output& err, const QStringList& notes)
 
 int wrongUsage(Output& err, const QString& reason)
 {
-    err.print(QLatin1String("kivo-cli: ") + msgtext::escaped(reason) + QLatin1String("\n\n") +
+    err.print(QLatin1String("kivo-cli: ") + base::msgtext::escaped(reason) + QLatin1String("\n\n") +
               usageText());
     return 2;
 }
@@ -849,16 +855,18 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         if (c.name == name)
             command = &c;
     if (!command)
-        return wrongUsage(err, QStringLiteral("unknown command '%1'.").arg(msgtext::shown(name)));
+        return wrongUsage(err,
+                          QStringLiteral("unknown command '%1'.").arg(base::msgtext::shown(name)));
     *failure = command->failure;
     if (args.size() < command->required.size())
         return wrongUsage(err, QStringLiteral("%1 is missing %2 (kivo-cli %3).")
                                    .arg(name, command->required[args.size()], command->synopsis()));
     if (!command->more && args.size() > command->required.size() + command->optional.size())
-        return wrongUsage(
-            err, QStringLiteral("unexpected argument '%1' (kivo-cli %2).")
-                     .arg(msgtext::shown(args[command->required.size() + command->optional.size()]),
-                          command->synopsis()));
+        return wrongUsage(err,
+                          QStringLiteral("unexpected argument '%1' (kivo-cli %2).")
+                              .arg(base::msgtext::shown(
+                                       args[command->required.size() + command->optional.size()]),
+                                   command->synopsis()));
     if (parser.isSet(plain) && !command->options.contains(QStringLiteral("--plain")))
         return wrongUsage(err, QStringLiteral("--plain applies to export only."));
     if (parser.isSet(kind) && !command->options.contains(kKindOption))
@@ -872,7 +880,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
         if (!number || pageNumber < 1)
             return wrongUsage(err, QStringLiteral("--page needs a page number, 1 or more, not "
                                                   "'%1'.")
-                                       .arg(msgtext::shown(parser.value(page))));
+                                       .arg(base::msgtext::shown(parser.value(page))));
     }
     if (parser.isSet(replace) && !command->options.contains(kReplaceOption))
         return wrongUsage(err, QStringLiteral("--replace applies to push and pull only."));
@@ -890,7 +898,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
     }
     QString sinceFilter;
     if (parser.isSet(since)) {
-        sinceFilter = journal::journalTime(parser.value(since));
+        sinceFilter = model::journal::journalTime(parser.value(since));
         if (sinceFilter.isEmpty())
             return wrongUsage(err, QStringLiteral("--since needs a time in ISO 8601, as "
                                                   "2026-05-01 or 2026-05-01T12:00:00Z."));
@@ -898,7 +906,7 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
 
     // Before any store is opened: a picture that cannot be drawn is a wrong command line.
     if (QString why; command->options.contains(kKindOption) &&
-                     !clichart::checkRequest(parser.value(kind), args[1], &why))
+                     !cli::chart::checkRequest(parser.value(kind), args[1], &why))
         return wrongUsage(err, why);
     if (command->name == QLatin1String("diff") && args.size() == 1 && !parser.isSet(server) &&
         qEnvironmentVariable("KIVO_SERVER").isEmpty())
@@ -942,11 +950,11 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
     std::unique_ptr<model::Stores> m, onServer;
     QString error;
     if (command->needs != Needs::Nothing) {
-        env.dir = datadir::choose(parser.value(dataDir));
+        env.dir = base::datadir::choose(parser.value(dataDir));
         // Only a command that writes needs a folder it can write: where and reading the Mod
         // ID (a data-directory command without an argument) look, and change nothing on disk.
         const bool writes = command->needs != Needs::DataDir || !args.isEmpty();
-        if (writes && !datadir::prepare(env.dir, &error)) {
+        if (writes && !base::datadir::prepare(env.dir, &error)) {
             failed(err, error);
             return command->failure;
         }
@@ -1024,3 +1032,5 @@ int runCli(const QStringList& arguments, QIODevice& in, QIODevice& out, QIODevic
         code = failure;
     return code;
 }
+
+} // namespace cli

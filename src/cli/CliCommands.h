@@ -4,6 +4,8 @@
 
 class QIODevice;
 
+namespace cli {
+
 // kivo-cli's commands, apart from the process: tests run them in-process. arguments are
 // the whole command line as QCoreApplication::arguments() gives it, the program first; in,
 // out and err stand for standard input, output and error. Every write to out and err is
@@ -13,3 +15,5 @@ int runCli(const QStringList& arguments, QIODevice& in, QIODevice& out, QIODevic
 
 // The --help text: every command and where the data directory comes from.
 QString cliHelpText();
+
+} // namespace cli

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
-namespace clireports {
+namespace cli {
+
+namespace reports {
 
 namespace {
 
@@ -20,24 +22,24 @@ void printRow(Output& out, const QStringList& columns)
 {
     QStringList shown;
     for (const QString& c : columns)
-        shown << msgtext::escaped(c);
+        shown << base::msgtext::escaped(c);
     out.print(shown.join(QLatin1Char('\t')) + QLatin1Char('\n'));
 }
 
 bool classesOf(model::Stores& m, const QString& argument, const Input& stdinput,
-               QList<classrecord::Values>* classes, QString* error)
+               QList<store::classrecord::Values>* classes, QString* error)
 {
     if (argument == QLatin1String("-")) {
-        classfile::ClassFileInput in(stdinput.device, stdinput.name);
-        return classfile::classesOfFile(in, classes, error);
+        model::classfile::ClassFileInput in(stdinput.device, stdinput.name);
+        return model::classfile::classesOfFile(in, classes, error);
     }
     if (isClassFile(argument)) {
-        classfile::ClassFileInput in(argument);
-        return classfile::classesOfFile(in, classes, error);
+        model::classfile::ClassFileInput in(argument);
+        return model::classfile::classesOfFile(in, classes, error);
     }
     if (!m.DatDB && !m.openStores(error))
         return false;
-    return classfile::classesOfConfiguration(*m.DatDB, *m.RefDB, argument, classes, error);
+    return model::classfile::classesOfConfiguration(*m.DatDB, *m.RefDB, argument, classes, error);
 }
 
 } // namespace
@@ -51,10 +53,10 @@ bool isClassFile(const QString& argument)
 
 bool lint(model::Stores& m, const QString& name, Output& out, bool* found, QString* error)
 {
-    QList<lint::Problem> problems;
-    if (!lint::checkConfiguration(*m.DatDB, *m.RefDB, name, &problems, error))
+    QList<model::lint::Problem> problems;
+    if (!model::lint::checkConfiguration(*m.DatDB, *m.RefDB, name, &problems, error))
         return false;
-    for (const lint::Problem& p : problems)
+    for (const model::lint::Problem& p : problems)
         printRow(out, {p.classNum > 0 ? QString::number(p.classNum) : QString(), p.className,
                        p.field, p.text});
     *found = !problems.isEmpty();
@@ -68,21 +70,22 @@ bool diff(model::Stores& m, const QString& a, const QString& b, const Input& std
         *error = QStringLiteral("Standard input (-) can be one side of diff only.");
         return false;
     }
-    QList<classrecord::Values> before, after;
+    QList<store::classrecord::Values> before, after;
     if (!classesOf(m, a, stdinput, &before, error) || !classesOf(m, b, stdinput, &after, error))
         return false;
-    const QList<classfile::ClassDifference> differences = classfile::compareClasses(before, after);
-    for (const classfile::ClassDifference& d : differences) {
+    const QList<model::classfile::ClassDifference> differences =
+        model::classfile::compareClasses(before, after);
+    for (const model::classfile::ClassDifference& d : differences) {
         const QString position = QString::number(d.position);
         switch (d.kind) {
-        case classfile::ClassDifference::Kind::Changed:
-            for (const classfile::FieldDifference& f : d.fields)
+        case model::classfile::ClassDifference::Kind::Changed:
+            for (const model::classfile::FieldDifference& f : d.fields)
                 printRow(out, {position, d.className, f.field, f.before, f.after});
             break;
-        case classfile::ClassDifference::Kind::OnlyBefore:
+        case model::classfile::ClassDifference::Kind::OnlyBefore:
             printRow(out, {position, d.className, QStringLiteral("only in A")});
             break;
-        case classfile::ClassDifference::Kind::OnlyAfter:
+        case model::classfile::ClassDifference::Kind::OnlyAfter:
             printRow(out, {position, d.className, QStringLiteral("only in B")});
             break;
         }
@@ -91,4 +94,6 @@ bool diff(model::Stores& m, const QString& a, const QString& b, const Input& std
     return true;
 }
 
-} // namespace clireports
+} // namespace reports
+
+} // namespace cli

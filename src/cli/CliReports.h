@@ -5,13 +5,16 @@
 namespace model {
 class Stores;
 }
-class Output;
 class QIODevice;
+
+namespace cli {
+
+class Output;
 
 // The commands that tell by their exit code what they found: lint (problems) and diff
 // (differences). Each returns false, with *error, on trouble; otherwise *found says whether
 // there was something to print.
-namespace clireports {
+namespace reports {
 
 // The problems of configuration NAME, one a line: class number, class name, field, problem,
 // separated by tabs.
@@ -34,4 +37,6 @@ bool diff(model::Stores& m, const QString& a, const QString& b, const Input& std
 // ".class"; otherwise it names a configuration ("-" is standard input before either).
 bool isClassFile(const QString& argument);
 
-} // namespace clireports
+} // namespace reports
+
+} // namespace cli

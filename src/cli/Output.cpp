@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+namespace cli {
+
 namespace {
 
 constexpr qsizetype kHeldBytes = 64 * 1024;
@@ -33,7 +35,7 @@ bool Output::flush()
     if (!ok())
         return false;
     if (!m_held.isEmpty()) {
-        if (!durable::writeAll(m_device, m_held, &m_error)) {
+        if (!base::durable::writeAll(m_device, m_held, &m_error)) {
             m_held.clear();
             return false;
         }
@@ -51,3 +53,5 @@ bool Output::isTerminal() const
     const auto* file = qobject_cast<const QFileDevice*>(&m_device);
     return file && file->handle() >= 0 && ::isatty(file->handle()) == 1;
 }
+
+} // namespace cli

@@ -5,6 +5,8 @@
 
 class QIODevice;
 
+namespace cli {
+
 // Standard output or standard error of kivo-cli. Text leaves as UTF-8, held until 64 KiB
 // gather or the end; every write is checked, so a full disk or a closed pipe is reported
 // instead of taken for success. The first failure is kept and later text is dropped.
@@ -28,3 +30,5 @@ private:
     QByteArray m_held;
     QString m_error;
 };
+
+} // namespace cli

@@ -33,10 +33,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kivo"));
     QCoreApplication::setOrganizationName(QStringLiteral("KIVO"));
-    clichart::setDraw(&charts::drawConfiguration);
+    cli::chart::setDraw(&gui::charts::drawConfiguration);
     QFile in, out, err;
     in.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered);
     out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return runCli(QCoreApplication::arguments(), in, out, err);
+    return cli::runCli(QCoreApplication::arguments(), in, out, err);
 }

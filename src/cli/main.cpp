@@ -41,5 +41,5 @@ int main(int argc, char** argv)
     in.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered);
     out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return runCli(QCoreApplication::arguments(), in, out, err);
+    return cli::runCli(QCoreApplication::arguments(), in, out, err);
 }

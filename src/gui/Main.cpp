@@ -10,6 +10,14 @@
 
 #include <csignal>
 
+// Q_INIT_RESOURCE declares a function of the global namespace, so it is called from there.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace gui {
+
 namespace {
 
 const QCommandLineOption kDataDir(QStringLiteral("data-dir"),
@@ -81,7 +89,7 @@ int Main(int argc, char** argv)
         return 0;
     }
 
-    Q_INIT_RESOURCE(resources);
+    initResources();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     describe(parser);
@@ -89,9 +97,9 @@ int Main(int argc, char** argv)
     parser.process(app);
 
     QtDialogs dialogs;
-    const datadir::Choice where = datadir::choose(parser.value(kDataDir));
+    const base::datadir::Choice where = base::datadir::choose(parser.value(kDataDir));
     QString error;
-    if (!datadir::prepare(where, &error)) {
+    if (!base::datadir::prepare(where, &error)) {
         dialogs.message(error);
         return 1;
     }
@@ -107,3 +115,5 @@ int Main(int argc, char** argv)
     main.show();
     return app.exec();
 }
+
+} // namespace gui

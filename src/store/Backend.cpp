@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace store {
+
 namespace {
 
 class FailedStatement final : public store::Statement
@@ -52,8 +54,6 @@ private:
 };
 
 } // namespace
-
-namespace store {
 
 Backend::Backend(const QString& connectionName, const QString& location, schema::Store store)
     : m_name(connectionName), m_location(location), m_store(store)

@@ -2,6 +2,8 @@
 
 #include "store/ClassRecord.h"
 
+namespace store {
+
 // Groups of class columns by what they mean to the mod, read from the class record's
 // description: the checks and the charts pick their columns here.
 namespace classrecord {
@@ -36,3 +38,5 @@ inline bool isGrenadeSlot(const Field& f)
 }
 
 } // namespace classrecord
+
+} // namespace store

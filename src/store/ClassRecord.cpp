@@ -2,6 +2,8 @@
 
 #include "base/SevenBit.h"
 
+namespace store {
+
 namespace classrecord {
 namespace {
 
@@ -216,7 +218,9 @@ QString refusedText(QStringView column, const QString& text)
     const Field& f = fields()[c];
     if (f.kind != schema::Kind::Text || f.file.line == Line::None || !f.file.written)
         return {};
-    return sevenbit::refusal(text);
+    return base::sevenbit::refusal(text);
 }
 
 } // namespace classrecord
+
+} // namespace store

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace store {
+
 // The class record, described once: every column of classdef with its kind, its default,
 // the caption of its field, its place in the class file and its place in the class editor.
 // The schema's classdef table, the class file writer and reader, the export's select, the
@@ -203,3 +205,5 @@ private:
 };
 
 } // namespace classrecord
+
+} // namespace store

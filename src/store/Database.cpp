@@ -23,6 +23,8 @@
 
 #include <sqlite3.h>
 
+namespace store {
+
 namespace {
 
 QAtomicInt g_counter;
@@ -60,12 +62,12 @@ QString explained(const QString& why, const QString& path)
         return why;
     return QStringLiteral("%1 (the folder %2 cannot be written, and a store keeps its journal "
                           "files beside it)")
-        .arg(why, msgtext::shown(QDir::toNativeSeparators(dir)));
+        .arg(why, base::msgtext::shown(QDir::toNativeSeparators(dir)));
 }
 
 QString shownPath(const QString& path)
 {
-    return msgtext::shown(QDir::toNativeSeparators(path));
+    return base::msgtext::shown(QDir::toNativeSeparators(path));
 }
 
 // The version a store records: the stores of the first version carry 0.
@@ -87,9 +89,9 @@ bool storedVersion(QSqlDatabase& db, int* version, QString* error)
 // interrupted copy never stands under the name of a whole one. *kept receives the name taken.
 bool keepCopy(const QString& path, int version, QString* kept, QString* error)
 {
-    FileWriter copy(
-        store::backupPath(path, version), FileWriter::Purpose::Copy,
-        {QStringLiteral("a copy of the store"), QStringLiteral("a copy"), &msgtext::shownPath});
+    base::FileWriter copy(store::backupPath(path, version), base::FileWriter::Purpose::Copy,
+                          {QStringLiteral("a copy of the store"), QStringLiteral("a copy"),
+                           &base::msgtext::shownPath});
     copy.protect(store::storeFiles(path, QStringLiteral("the store")));
     QString why;
     bool ok = copy.open(&why);
@@ -122,12 +124,12 @@ bool keepCopy(const QString& path, int version, QString* kept, QString* error)
     }
     if (ok) {
         switch (copy.commit(&why)) {
-        case FileWriter::Result::Done:
+        case base::FileWriter::Result::Done:
             *kept = copy.path();
             return true;
-        case FileWriter::Result::Kept:
+        case base::FileWriter::Result::Kept:
             break;
-        case FileWriter::Result::Unsynced:
+        case base::FileWriter::Result::Unsynced:
             *error =
                 QStringLiteral("the copy %1 was written, but %2").arg(shownPath(copy.path()), why);
             return false;
@@ -305,8 +307,6 @@ Shape readShape(const QString& uri, schema::Store which)
 
 } // namespace
 
-namespace store {
-
 int busyTimeoutMs()
 {
     bool ok = false;
@@ -336,9 +336,9 @@ QString backupPath(const QString& path, int version)
     return path + QStringLiteral(".v%1.bak").arg(version);
 }
 
-ProtectedFiles storeFiles(const QString& path, const QString& what)
+base::ProtectedFiles storeFiles(const QString& path, const QString& what)
 {
-    ProtectedFiles files{{path, what}};
+    base::ProtectedFiles files{{path, what}};
     for (const char* journal : {"-wal", "-shm", "-journal"})
         files.append(
             {path + QLatin1String(journal), QStringLiteral("a journal file of %1").arg(what)});
@@ -470,8 +470,6 @@ bool inspect(const QString& path, schema::Store which, int* version, QString* er
                         .arg(currentVersion()));
     return true;
 }
-
-} // namespace store
 
 Connection::~Connection()
 {
@@ -607,3 +605,5 @@ ReadSnapshot::~ReadSnapshot()
     if (m_open)
         m_connection.m_backend->endRead();
 }
+
+} // namespace store

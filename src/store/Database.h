@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <memory>
 
+namespace store {
+
 // One connection to a store: a file, or a schema on a PostgreSQL server (store::server).
 // Every connection gets its own name, so each data control, the shared handles and the
 // command line each have their own, as the store's shared access expects. The Qt handle is
@@ -109,8 +111,6 @@ private:
     bool m_open = false;
 };
 
-namespace store {
-
 // How long a connection waits for another program's lock before it reports it.
 int busyTimeoutMs();
 
@@ -152,7 +152,7 @@ QString backupPath(const QString& path, int version);
 
 // A store's file and its journal files (-wal, -shm, -journal), which no file the program
 // writes may replace; what: how a message names the store.
-ProtectedFiles storeFiles(const QString& path, const QString& what);
+base::ProtectedFiles storeFiles(const QString& path, const QString& what);
 
 // Text of the last error of a query or a connection, for messages.
 QString describe(const class QSqlError& e);

@@ -143,7 +143,7 @@ QString FileBackend::user() const
 
 QString FileBackend::shown() const
 {
-    return msgtext::shown(QDir::toNativeSeparators(m_location));
+    return base::msgtext::shown(QDir::toNativeSeparators(m_location));
 }
 
 } // namespace store

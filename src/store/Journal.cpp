@@ -12,7 +12,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-namespace store::journal {
+namespace store {
+
+namespace journal {
 
 namespace {
 
@@ -619,4 +621,6 @@ void afterCommit(const Connection& connection, bool landed)
     s.inWrite = false;
 }
 
-} // namespace store::journal
+} // namespace journal
+
+} // namespace store

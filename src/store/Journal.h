@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace store {
+
 class Connection;
 
 // The change journal of a store: every change a command of KIVO makes is recorded here, in
@@ -18,7 +20,7 @@ class Connection;
 // rows by the range of their ids (the rows themselves hold the values), the deleted classes
 // of a configuration copied whole into a table of their own. The journal is kept within a
 // bound (bound()); pruning it never touches the data.
-namespace store::journal {
+namespace journal {
 
 // The tables of the journal, made with the store and by the upgrade to the version that
 // brought them.
@@ -131,4 +133,6 @@ bool beforeCommit(const Connection& connection, QString* error);
 void afterCommit(const Connection& connection, bool landed);
 void began(const Connection& connection);
 
-} // namespace store::journal
+} // namespace journal
+
+} // namespace store

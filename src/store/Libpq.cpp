@@ -3,7 +3,9 @@
 #include <QLibrary>
 #include <QMutex>
 
-namespace store::libpq {
+namespace store {
+
+namespace libpq {
 namespace {
 
 Api g_api;
@@ -86,4 +88,6 @@ const Api& api()
     return g_api;
 }
 
-} // namespace store::libpq
+} // namespace libpq
+
+} // namespace store

@@ -4,11 +4,13 @@
 
 #include <libpq-fe.h>
 
+namespace store {
+
 // PostgreSQL's client library, loaded when a server is first used. Linked into the programs it
 // would be loaded at every start, with the libraries it needs in turn (TLS, Kerberos, LDAP),
 // and a command on the files pays for that; Qt's PostgreSQL driver is a plugin loaded on
 // demand for the same reason.
-namespace store::libpq {
+namespace libpq {
 
 struct Api
 {
@@ -62,12 +64,12 @@ bool load(QString* error);
 // after it.
 const Api& api();
 
-} // namespace store::libpq
+} // namespace libpq
 
-namespace store {
 // pq().PQexec(...): a call of the loaded library.
 inline const libpq::Api& pq()
 {
     return libpq::api();
 }
+
 } // namespace store

@@ -12,11 +12,12 @@
 
 class QSqlDatabase;
 
+namespace store {
+
 // The versions of the stores. A store records its version in PRAGMA user_version; the
 // stores of the first version carry 0 there and count as version 1. Each step brings a
 // store of the version before it to its own version. Adding a version is adding a step at
 // the end of the list; a new store is created at the newest version directly.
-namespace store {
 
 // What a read-only look finds in a store file, names in lower case: the statement that made
 // each table, the columns of the store's tables, and the names that tables, indexes and views

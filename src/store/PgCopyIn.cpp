@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 
+namespace store {
+
 using store::pq;
 
 namespace {
@@ -14,8 +16,6 @@ namespace {
 constexpr std::size_t kCopyChunk = 256 * 1024;
 
 } // namespace
-
-namespace store {
 
 PgCopyIn::PgCopyIn(const QSqlDatabase& db, const QString& table, const QStringList& columns)
     : m_db(db)

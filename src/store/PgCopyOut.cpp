@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace store {
+
 using store::pq;
 
 namespace {
@@ -59,8 +61,6 @@ char unescaped(const char* p, qsizetype left, qsizetype* used)
 }
 
 } // namespace
-
-namespace store {
 
 PgCopyStatement::PgCopyStatement(const QSqlDatabase& db, pg_conn* conn, const QString& sql)
     : PgStatement(db, conn, sql)

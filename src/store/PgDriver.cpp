@@ -18,9 +18,10 @@ Q_DECLARE_METATYPE(PGconn*)
 Q_DECLARE_OPAQUE_POINTER(PGresult*)
 Q_DECLARE_METATYPE(PGresult*)
 
+namespace store {
+
 using store::pq;
 
-namespace store {
 namespace {
 
 QMetaType metaTypeOf(Oid oid, QSql::NumericalPrecisionPolicy precision)

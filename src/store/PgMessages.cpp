@@ -4,9 +4,11 @@
 #include <QSqlDriver>
 #include <QVariant>
 
+namespace store {
+
 using store::pq;
 
-namespace store::pg {
+namespace pg {
 
 PGconn* handle(const QSqlDatabase& db, QString* error)
 {
@@ -101,4 +103,6 @@ QString messageOf(const PGresult* result, PGconn* conn)
     return m;
 }
 
-} // namespace store::pg
+} // namespace pg
+
+} // namespace store

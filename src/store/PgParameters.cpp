@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-namespace store::pg {
+namespace store {
+
+namespace pg {
 
 QByteArray rewriteParameters(const QString& sql, const PutParameter& put, int* count,
                              const Qualifier& qualifier)
@@ -125,9 +127,9 @@ QByteArray numberedParameters(const QString& sql, int* count, const Qualifier& q
         count, qualifier);
 }
 
-} // namespace store::pg
+} // namespace pg
 
-namespace store::pg {
+namespace pg {
 
 Qualifier qualifierOf(schema::Store store)
 {
@@ -151,4 +153,6 @@ const Qualifier& qualifierOf(const QSqlDatabase& db)
     return driver ? driver->qualifier() : none;
 }
 
-} // namespace store::pg
+} // namespace pg
+
+} // namespace store

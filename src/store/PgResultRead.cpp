@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+namespace store {
+
 using store::pq;
 
 namespace {
@@ -11,8 +13,6 @@ namespace {
 constexpr int kBatchRows = 2000;
 
 } // namespace
-
-namespace store {
 
 PgResultStatement::PgResultStatement(const QSqlDatabase& db, pg_conn* conn, const QString& sql,
                                      bool streamed)

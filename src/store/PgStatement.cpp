@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace store {
+
 using store::pq;
 
 namespace {
@@ -31,8 +33,6 @@ qint64 wholeNumber(const char* text, qsizetype size)
 }
 
 } // namespace
-
-namespace store {
 
 PgStatement::PgStatement(const QSqlDatabase& db, pg_conn* conn, const QString& sql)
     : m_db(db), m_conn(conn), m_text(sql)

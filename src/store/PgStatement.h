@@ -13,10 +13,11 @@
 struct pg_conn;
 struct pg_result;
 
+namespace store {
+
 // Statements run with libpq on the server connection under Qt's PostgreSQL driver. They run
 // on the driver's own connection, so they take part in its transaction. Parameters go as
 // text and values come as text, in the server's own forms.
-namespace store {
 
 // What every read of the server shares: the parameters, the connection (whose handle
 // changes when Qt's driver connects again), and the columns' values read from the server's

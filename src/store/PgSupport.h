@@ -11,9 +11,11 @@
 
 #include <functional>
 
+namespace store {
+
 // What the server's statements, reads and copies share: the connection under Qt's driver,
 // the parameters' marks, the server's types and its messages.
-namespace store::pg {
+namespace pg {
 
 // The type identifiers of the server's built-in types (pg_type.oid), fixed since long ago.
 enum : Oid
@@ -75,4 +77,6 @@ QString messageOf(const PGresult* result, PGconn* conn);
 // A field of a result as text, without the spaces around it.
 QString trimmedUtf8(const char* text);
 
-} // namespace store::pg
+} // namespace pg
+
+} // namespace store

@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace store {
+
 namespace {
 
 // "select * from TABLE rest": the table and the rest (where and order by clauses).
@@ -380,3 +382,5 @@ bool Recordset::deleteCurrent(QString* error)
                         : r.error);
     return false;
 }
+
+} // namespace store

@@ -13,8 +13,8 @@
 #include <memory>
 
 namespace store {
+
 class Statement;
-}
 
 // The result of one query kept as a keyset: the keys of the result rows in order, the
 // current row read on each move. Queries have the form "select * from TABLE [where ...]
@@ -110,3 +110,5 @@ private:
     QList<int> m_changed; // positions set since the last read, in order
     std::unique_ptr<store::Statement> m_rowQuery;
 };
+
+} // namespace store

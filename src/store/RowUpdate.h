@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace store {
+
 class Connection;
 
 // Changing and deleting one row as a user saw it. Another program may have changed the row
@@ -17,7 +19,6 @@ class Connection;
 // that name it, as shown), writes only the columns the user changed, and only while each of
 // them still holds the value that was shown; otherwise nothing is written and the caller
 // learns why. Every window that edits rows goes through here.
-namespace store {
 
 // One column of a row: the value the user saw and the value to store in its place.
 struct ColumnChange

@@ -3,6 +3,8 @@
 #include "store/ClassRecord.h"
 #include "store/Journal.h"
 
+namespace store {
+
 namespace schema {
 namespace {
 
@@ -345,3 +347,5 @@ QStringList classColumns()
 }
 
 } // namespace schema
+
+} // namespace store

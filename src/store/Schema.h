@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace store {
+
 // The one description of both stores: tables, columns, kinds, keys and default rows.
 // Creating a store, converting values for the windows and enforcing kinds on write all
 // read it from here.
@@ -46,8 +48,8 @@ enum class Store
     Reference
 };
 
-inline const QString& kConfigStoreFile = datadir::kConfigStoreFile;
-inline const QString& kReferenceStoreFile = datadir::kReferenceStoreFile;
+inline const QString& kConfigStoreFile = base::datadir::kConfigStoreFile;
+inline const QString& kReferenceStoreFile = base::datadir::kReferenceStoreFile;
 
 const Table& package();
 const Table& classdef();
@@ -80,3 +82,5 @@ QStringList defaultRowStatements(Store store);
 QStringList classColumns();
 
 } // namespace schema
+
+} // namespace store

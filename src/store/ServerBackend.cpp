@@ -11,9 +11,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
-using store::pq;
-
 namespace store {
+
+using store::pq;
 
 ServerBackend::ServerBackend(const QString& connectionName, const QString& uri, schema::Store store)
     : Backend(connectionName, uri, store)

@@ -5,7 +5,9 @@
 
 #include <QStringList>
 
-namespace store::server {
+namespace store {
+
+namespace server {
 
 QString identity(const QString& uri)
 {
@@ -39,4 +41,6 @@ QString identity(const QString& uri)
              port.isEmpty() ? QStringLiteral("5432") : port, database);
 }
 
-} // namespace store::server
+} // namespace server
+
+} // namespace store

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace store::server {
+namespace store {
+
+namespace server {
 
 // The server a URI names, as the files keep it beside what they pulled from it: its hosts,
 // ports and database, without the user or the connection's options, so that the same
@@ -10,4 +12,6 @@ namespace store::server {
 // the URI (store::server::checkUri tells why).
 QString identity(const QString& uri);
 
-} // namespace store::server
+} // namespace server
+
+} // namespace store

@@ -11,7 +11,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace store::server {
+namespace store {
+
+namespace server {
 namespace {
 
 Q_LOGGING_CATEGORY(lcNotice, "kivo.server.notice")
@@ -64,4 +66,6 @@ void HeldStandardError::close()
         }
 }
 
-} // namespace store::server
+} // namespace server
+
+} // namespace store

@@ -2,12 +2,14 @@
 
 struct pg_conn;
 
+namespace store {
+
 // What a PostgreSQL server says beside its answers: notices and warnings (a note on a name it
 // shortened, a user's trigger that raises one, a database whose collation changed). They are
 // no part of a command's answer, and libpq would print them on standard error beside the one
 // line a command prints when it fails: they become Qt's notes (category kivo.server.notice),
 // which kivo-cli shows under KIVO_DEBUG.
-namespace store::server {
+namespace server {
 
 // From now on, what the server says on this connection becomes a note.
 void noteNotices(pg_conn* connection);
@@ -31,4 +33,6 @@ private:
     int m_file = -1;
 };
 
-} // namespace store::server
+} // namespace server
+
+} // namespace store

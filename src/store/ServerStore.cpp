@@ -19,7 +19,9 @@
 
 #include <poll.h>
 
-namespace store::server {
+namespace store {
+
+namespace server {
 namespace {
 
 // The advisory locks of the stores: 'KIVO' and a number per lock. Locks of this kind belong
@@ -291,9 +293,10 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
     if (!isServer(uri)) {
         // Another scheme's URI may hold a password as well: only its scheme is shown.
         const qsizetype scheme = uri.indexOf(QLatin1String("://"));
-        *error = QStringLiteral("the server \"%1\" is not a PostgreSQL connection URI (it must "
-                                "begin with postgresql://)")
-                     .arg(msgtext::shown(scheme < 0 ? uri : uri.left(scheme + 3) + QChar(0x2026)));
+        *error =
+            QStringLiteral("the server \"%1\" is not a PostgreSQL connection URI (it must "
+                           "begin with postgresql://)")
+                .arg(base::msgtext::shown(scheme < 0 ? uri : uri.left(scheme + 3) + QChar(0x2026)));
         return false;
     }
     if (mayHoldSplitPassword(uri)) {
@@ -315,7 +318,7 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
         const QString reason =
             why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory");
         *error = QStringLiteral("the server URI cannot be read: %1")
-                     .arg(msgtext::shown(readingError(reason, uri)));
+                     .arg(base::msgtext::shown(readingError(reason, uri)));
         pq().PQfreemem(why);
         return false;
     }
@@ -383,7 +386,7 @@ QString schemaName(schema::Store store)
 
 QString shownStore(const QString& uri, schema::Store store)
 {
-    return QStringLiteral("%1 on %2").arg(schemaName(store), msgtext::shown(uri));
+    return QStringLiteral("%1 on %2").arg(schemaName(store), base::msgtext::shown(uri));
 }
 
 QString shownServer(const QString& uri)
@@ -405,7 +408,7 @@ QString shownServer(const QString& uri)
         if (!o->val || !*o->val)
             continue;
         const QLatin1String keyword(o->keyword);
-        const QString value = msgtext::shown(QString::fromUtf8(o->val));
+        const QString value = base::msgtext::shown(QString::fromUtf8(o->val));
         if (keyword == QLatin1String("host") ||
             (keyword == QLatin1String("hostaddr") && host.isEmpty()))
             host = value;
@@ -596,7 +599,7 @@ bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString*
     } else if (ok && version < serverVersion() && !owns) {
         ok = false;
         why = QStringLiteral("only its owner, the role %1, may upgrade it")
-                  .arg(msgtext::shown(owner));
+                  .arg(base::msgtext::shown(owner));
     }
     if (ok && version == serverVersion())
         *done = QStringLiteral("at version %1 already").arg(version);
@@ -690,7 +693,7 @@ QString lostConnection(const QString& uri)
 {
     return QStringLiteral("the connection to the server%1 was lost (it may have been stopped or "
                           "restarted)")
-        .arg(uri.isEmpty() ? QString() : QLatin1Char(' ') + msgtext::shown(uri));
+        .arg(uri.isEmpty() ? QString() : QLatin1Char(' ') + base::msgtext::shown(uri));
 }
 
 bool isLostConnection(const QString& text)
@@ -802,4 +805,6 @@ bool throughPooler(const QString& uri)
     return splitPoolMode(uri, &rest, &mode, &ignored) && mode == PoolMode::Transaction;
 }
 
-} // namespace store::server
+} // namespace server
+
+} // namespace store

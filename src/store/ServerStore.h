@@ -6,11 +6,13 @@
 
 class QSqlDatabase;
 
+namespace store {
+
 // The stores on a PostgreSQL server: both live in one database, each in a schema of its own
 // (kivo_dat, kivo_ref), made on the first connection when missing. A server is named by a
 // libpq connection URI; the password comes from libpq's own means (PGPASSWORD, ~/.pgpass),
 // never from the URI, so it is never in a message, a setting or a process list.
-namespace store::server {
+namespace server {
 
 // True for a location that names a server (postgresql:// or postgres://), false for a file.
 bool isServer(const QString& location);
@@ -96,4 +98,6 @@ QString beginWriteStatements(schema::Store store);
 // there, and the server's notices of changes, which need a session, are not listened for.
 bool throughPooler(const QString& uri);
 
-} // namespace store::server
+} // namespace server
+
+} // namespace store

@@ -3,7 +3,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-namespace store::server {
+namespace store {
+
+namespace server {
 namespace {
 
 // A URI split where libpq looks for the user: the part before the first '/', and the rest.
@@ -93,4 +95,6 @@ bool splitPoolMode(const QString& uri, QString* rest, PoolMode* mode, QString* e
     return true;
 }
 
-} // namespace store::server
+} // namespace server
+
+} // namespace store

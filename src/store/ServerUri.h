@@ -2,10 +2,12 @@
 
 #include <QString>
 
+namespace store {
+
 // A server's URI as the user gave it may hold a password where libpq does not see one, and
 // libpq's reason for a URI it cannot read quotes the part it stumbled on: neither may reach a
 // message. Both are told here, before anything connects.
-namespace store::server {
+namespace server {
 
 // True when the URI may hold a password that libpq would read as something else: libpq ends
 // the host part at the first '/', so "postgresql://alice:pa/ss@db/kivo" reads as host
@@ -32,4 +34,6 @@ enum class PoolMode
 };
 bool splitPoolMode(const QString& uri, QString* rest, PoolMode* mode, QString* error);
 
-} // namespace store::server
+} // namespace server
+
+} // namespace store

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace store {
+
 namespace {
 
 QString messageOf(sqlite3* db)
@@ -16,8 +18,6 @@ QString messageOf(sqlite3* db)
 }
 
 } // namespace
-
-namespace store {
 
 sqlite3* sqliteHandle(const QSqlDatabase& db, QString* error)
 {

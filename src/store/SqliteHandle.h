@@ -13,11 +13,12 @@ class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace store {
+
 // Statements run on the SQLite handle under a connection, for the jobs that move a whole
 // configuration row by row: there Qt's binding and fetching layer (a QVariant and a UTF-16
 // copy for every value) costs more than the store's own work. They run on the same handle,
 // so they take part in the connection's transaction and keep its settings.
-namespace store {
 
 // The SQLite handle of an open connection; null, with *error saying why, when the
 // connection is not open on Qt's SQLite driver.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace store {
+
 namespace valuetext {
 
 using schema::Kind;
@@ -95,3 +97,5 @@ bool sameValue(Kind kind, const QVariant& a, const QVariant& b)
 }
 
 } // namespace valuetext
+
+} // namespace store

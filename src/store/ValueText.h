@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace store {
+
 // The one conversion between a column's value and the text a field shows, per column kind.
 // The bound fields of every window and the class file writer use it, so a file holds
 // exactly what the class editor shows.
@@ -22,3 +24,5 @@ bool fromText(schema::Kind kind, const QString& text, QVariant* value, QString* 
 bool sameValue(schema::Kind kind, const QVariant& a, const QVariant& b);
 
 } // namespace valuetext
+
+} // namespace store

@@ -42,12 +42,12 @@ void TestDataDir::prepareCreatesNothing()
     TempDataDir dir;
     QVERIFY(dir.writeFile(QStringLiteral("file"), "x"));
     const QString path = relative.isEmpty() ? dir.path() : dir.filePath(relative);
-    const datadir::Choice choice = datadir::choose(path);
+    const base::datadir::Choice choice = base::datadir::choose(path);
     QCOMPARE(choice.path, QDir::cleanPath(path));
     QCOMPARE(choice.source, QStringLiteral("--data-dir"));
 
     QString why;
-    const bool ok = datadir::prepare(choice, &why);
+    const bool ok = base::datadir::prepare(choice, &why);
     QCOMPARE(ok, error.isEmpty());
     if (!ok) {
         const QString expected = error.replace(QLatin1Char('@'), dir.path());
@@ -63,11 +63,11 @@ void TestDataDir::createMakesTheFolder()
     TempDataDir dir;
     const QString nested = dir.filePath(QStringLiteral("a/b"));
     QString why;
-    KIVO_VERIFY_OK(datadir::create(nested, &why), why);
+    KIVO_VERIFY_OK(base::datadir::create(nested, &why), why);
     QVERIFY(QFileInfo(nested).isDir());
-    KIVO_VERIFY_OK(datadir::create(nested, &why), why); // already there
+    KIVO_VERIFY_OK(base::datadir::create(nested, &why), why); // already there
     QVERIFY(dir.writeFile(QStringLiteral("file"), "x"));
-    QVERIFY(!datadir::create(dir.filePath(QStringLiteral("file/c")), &why));
+    QVERIFY(!base::datadir::create(dir.filePath(QStringLiteral("file/c")), &why));
     QVERIFY2(why.contains(dir.filePath(QStringLiteral("file/c"))), qPrintable(why));
 }
 

@@ -107,7 +107,7 @@ enum class Kind
 
 Seen show(Kind kind, const QString& text)
 {
-    QtDialogs d;
+    gui::QtDialogs d;
     return whileOpen([&] {
         switch (kind) {
         case Kind::Message:
@@ -197,7 +197,7 @@ void TestDialogs::longValueKeepsTheButtonsOnScreen()
 void TestDialogs::inputBoxAnswers()
 {
     // The answer comes back as typed; Cancel gives empty text.
-    QtDialogs d;
+    gui::QtDialogs d;
     QString answer;
     QTimer::singleShot(0, [] {
         auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());

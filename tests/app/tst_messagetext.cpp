@@ -54,20 +54,21 @@ void TestMessageText::shown()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(msgtext::shown(text), expected);
+    QCOMPARE(base::msgtext::shown(text), expected);
     // Escaping alone escapes the same and never cuts.
     if (!expected.endsWith(QChar(0x2026)))
-        QCOMPARE(msgtext::escaped(text), expected);
+        QCOMPARE(base::msgtext::escaped(text), expected);
     else
-        QCOMPARE(msgtext::escaped(text).left(expected.size() - 1), expected.chopped(1));
+        QCOMPARE(base::msgtext::escaped(text).left(expected.size() - 1), expected.chopped(1));
 }
 
 void TestMessageText::bytesAreCutBeforeTheyAreDecoded()
 {
     // Class file bytes are Windows-1252: 0x80 is the euro sign, 0x81 has no letter.
-    QCOMPARE(msgtext::shown(QByteArray("x\x80\x81\x1b")), QString::fromUtf8("x\u20ac\\x81\\x1b"));
+    QCOMPARE(base::msgtext::shown(QByteArray("x\x80\x81\x1b")),
+             QString::fromUtf8("x\u20ac\\x81\\x1b"));
     const QByteArray line(1024 * 1024, 'l');
-    QCOMPARE(msgtext::shown(line), QString(256, 'l') + QChar(0x2026));
+    QCOMPARE(base::msgtext::shown(line), QString(256, 'l') + QChar(0x2026));
 }
 
 KIVO_TEST_MAIN_CORE(TestMessageText)

@@ -29,7 +29,7 @@ void TestModIdLine::firstLineOnly()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
     QString id = QStringLiteral("stale");
-    QVERIFY(settings::parseModId(bytes, &id));
+    QVERIFY(base::settings::parseModId(bytes, &id));
     QCOMPARE(id, expected);
     QVERIFY(!id.contains(QLatin1Char('\n')) && !id.contains(QLatin1Char('\r')));
 }

@@ -15,7 +15,7 @@ private slots:
 
 void TestProgress::shortRunShowsNothing()
 {
-    ProgressDialog p(QStringLiteral("Importing"), nullptr, 60000);
+    gui::ProgressDialog p(QStringLiteral("Importing"), nullptr, 60000);
     for (int i = 0; i < 100; ++i)
         QVERIFY(p.advance(i, 100));
     QVERIFY(!p.dialog());
@@ -23,7 +23,7 @@ void TestProgress::shortRunShowsNothing()
 
 void TestProgress::longRunShowsTheDialogAndTakesCancel()
 {
-    ProgressDialog p(QStringLiteral("Importing 'Team Alpha'..."), nullptr, 0);
+    gui::ProgressDialog p(QStringLiteral("Importing 'Team Alpha'..."), nullptr, 0);
     QVERIFY(p.advance(10, 100));
     QVERIFY(p.dialog());
     QVERIFY(p.dialog()->isVisible());

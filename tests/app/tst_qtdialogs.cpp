@@ -19,7 +19,7 @@ const QString kMarkup = QStringLiteral("<b>Bold</b> <img src=\"/etc/hostname\"> 
 // False when no dialog appeared.
 bool runDialog(int kind, const QString& text, const std::function<void(QDialog*)>& look)
 {
-    QtDialogs dialogs;
+    gui::QtDialogs dialogs;
     bool seen = false;
     // The dialog runs its own loop: look at it from inside, then close it.
     QTimer poll;
@@ -105,7 +105,8 @@ void TestQtDialogs::textsShowAsTheyStand()
 
 void TestQtDialogs::progressLabelShowsAsItStands()
 {
-    ProgressDialog p(QStringLiteral("Importing '") + kMarkup + QStringLiteral("'..."), nullptr, 0);
+    gui::ProgressDialog p(QStringLiteral("Importing '") + kMarkup + QStringLiteral("'..."), nullptr,
+                          0);
     QVERIFY(p.advance(10, 100));
     QVERIFY(p.dialog());
     const QStringList wrong = labelsReadAsMarkup(p.dialog());

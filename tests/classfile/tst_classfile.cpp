@@ -12,7 +12,7 @@
 
 namespace {
 
-using classrecord::Values;
+using store::classrecord::Values;
 using Edit = std::function<void(Values&)>;
 
 // The ammunition columns in file order.
@@ -24,7 +24,7 @@ const QStringList kAmmo = {"maxbullets",  "maxshells", "maxrockets",
 void set(Values& r, const QList<QPair<QString, QVariant>>& values)
 {
     for (const auto& [column, v] : values) {
-        classrecord::Value& value = r.named(column);
+        store::classrecord::Value& value = r.named(column);
         if (!v.isValid())
             value.setNull();
         else if (v.typeId() == QMetaType::QString)
@@ -110,7 +110,7 @@ QByteArray writeFile(const QList<Values>& records, bool protect)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    ClassFileWriter writer(&buffer, protect);
+    model::ClassFileWriter writer(&buffer, protect);
     QString error;
     if (!writer.writeHeader("0", "Team Alpha", &error))
         qWarning() << error;
@@ -120,18 +120,18 @@ QByteArray writeFile(const QList<Values>& records, bool protect)
     return buffer.data();
 }
 
-QString className(const ClassRecord& r)
+QString className(const model::ClassRecord& r)
 {
     return r.values.named(u"class_name").text();
 }
 
 // A record as readable "field=value" entries, so a failed comparison shows the field.
-QStringList describe(const ClassRecord& rec)
+QStringList describe(const model::ClassRecord& rec)
 {
     const Values& r = rec.values;
     const auto text = [&](const QString& column) { return r.named(column).text(); };
     const auto number = [&](const QString& column) {
-        const classrecord::Value& v = r.named(column);
+        const store::classrecord::Value& v = r.named(column);
         return v.isNull() ? QStringLiteral("null") : QString::number(v.number());
     };
     const auto bits = [&](const char* prefix, int count) {
@@ -157,7 +157,7 @@ QStringList describe(const ClassRecord& rec)
 
 struct ReadResult
 {
-    QList<ClassRecord> records;
+    QList<model::ClassRecord> records;
     bool failed = false;
     QString error;
 };
@@ -165,12 +165,12 @@ struct ReadResult
 ReadResult readAll(QIODevice* device)
 {
     ReadResult result;
-    ClassFileReader reader(device);
-    ClassFileReader::Step step;
-    ClassRecord record;
-    while ((step = reader.next(&record, &result.error)) == ClassFileReader::Step::Record)
+    model::ClassFileReader reader(device);
+    model::ClassFileReader::Step step;
+    model::ClassRecord record;
+    while ((step = reader.next(&record, &result.error)) == model::ClassFileReader::Step::Record)
         result.records << record;
-    result.failed = step == ClassFileReader::Step::Error;
+    result.failed = step == model::ClassFileReader::Step::Error;
     // Once finished, the reader keeps its answer.
     QString again;
     if (reader.next(&record, &again) != step || again != result.error)
@@ -186,10 +186,10 @@ ReadResult readBytes(const QByteArray& bytes)
     return readAll(&buffer);
 }
 
-QStringList namesAndLines(const QList<ClassRecord>& records)
+QStringList namesAndLines(const QList<model::ClassRecord>& records)
 {
     QStringList out;
-    for (const ClassRecord& r : records)
+    for (const model::ClassRecord& r : records)
         out << QStringLiteral("%1@%2").arg(className(r)).arg(r.line);
     return out;
 }
@@ -317,7 +317,7 @@ void TestClassFile::scrambledFormHasTheSameLines()
         QVERIFY2(scrambled[i].endsWith('\r'), qPrintable(QString::number(i + 1)));
         const QByteArray s = scrambled[i].chopped(1);
         const QByteArray p = plain[i].chopped(1);
-        QCOMPARE(UnscrambleLine(s), p);
+        QCOMPARE(model::UnscrambleLine(s), p);
         if (!p.isEmpty()) {
             QVERIFY(s != p);
             QVERIFY(!s.contains(' '));
@@ -373,7 +373,7 @@ void TestClassFile::buildMask()
     for (int p : ticked)
         flags[p - 1] = true;
     qint32 result = 12345;
-    QCOMPARE(::buildMask(flags, count, ids, &result), ok);
+    QCOMPARE(model::buildMask(flags, count, ids, &result), ok);
     if (ok)
         QCOMPARE(result, mask);
 }
@@ -409,8 +409,8 @@ void TestClassFile::limitsLine()
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QString error;
-    KIVO_VERIFY_OK(ClassFileWriter(&buffer, false).writeRecord(r, itemIds, specialIds, &error),
-                   error);
+    KIVO_VERIFY_OK(
+        model::ClassFileWriter(&buffer, false).writeRecord(r, itemIds, specialIds, &error), error);
     QCOMPARE(buffer.data().split('\n').value(5), expected + '\r');
 }
 
@@ -449,7 +449,7 @@ void TestClassFile::headerRefusals_data()
                                                         "\xC1\xEC\xF0\xE8\xE1\r\n")
                                           << QString();
     QTest::newRow("configuration line past the line limit")
-        << "0" << QString(kMaxLineBytes + 1, 'x') << false << QByteArray()
+        << "0" << QString(model::kMaxLineBytes + 1, 'x') << false << QByteArray()
         << "The configuration line would be longer than 1048576 bytes, more than a class file "
            "carries.";
     QTest::newRow("line break") << "0"
@@ -468,7 +468,7 @@ void TestClassFile::headerRefusals()
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QString message;
-    QCOMPARE(ClassFileWriter(&buffer, protect).writeHeader(modId, configName, &message),
+    QCOMPARE(model::ClassFileWriter(&buffer, protect).writeHeader(modId, configName, &message),
              error.isEmpty());
     QCOMPARE(message, error);
     QCOMPARE(buffer.data(), expected);
@@ -562,8 +562,8 @@ void TestClassFile::recordRefusals_data()
            "class file cannot carry.";
     QTest::newRow("model line past the line limit")
         << Edit([](Values& r) {
-               set(r, {{"model_name", QString(kMaxLineBytes / 2, 'm')},
-                       {"skin_name1", QString(kMaxLineBytes / 2, 's')}});
+               set(r, {{"model_name", QString(model::kMaxLineBytes / 2, 'm')},
+                       {"skin_name1", QString(model::kMaxLineBytes / 2, 's')}});
            })
         << true
         << "Class \"Heavy Gunner\": its model line would be longer than 1048576 bytes, more "
@@ -620,7 +620,7 @@ void TestClassFile::recordRefusals()
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    ClassFileWriter writer(&buffer, protect);
+    model::ClassFileWriter writer(&buffer, protect);
     QString message;
     QVERIFY(writer.writeHeader("0", "Team Alpha", &message));
     const QByteArray header = buffer.data();
@@ -639,8 +639,8 @@ void TestClassFile::recordRefusals()
 void TestClassFile::oneLineLimitForWriterAndReader_data()
 {
     QTest::addColumn<qsizetype>("length"); // of the model line, without its line end
-    QTest::newRow("exactly the limit") << kMaxLineBytes;
-    QTest::newRow("one byte past the limit") << kMaxLineBytes + 1;
+    QTest::newRow("exactly the limit") << model::kMaxLineBytes;
+    QTest::newRow("one byte past the limit") << model::kMaxLineBytes + 1;
 }
 
 // The writer refuses exactly the lines that the reader refuses, at the real limit: a file
@@ -648,7 +648,7 @@ void TestClassFile::oneLineLimitForWriterAndReader_data()
 void TestClassFile::oneLineLimitForWriterAndReader()
 {
     QFETCH(qsizetype, length);
-    const bool fits = length <= kMaxLineBytes;
+    const bool fits = length <= model::kMaxLineBytes;
     // The model name fills the line up to " gunner_r gunner_b 2", 20 bytes.
     const QByteArray model(length - 20, 'm');
     QByteArrayList lines = kHeader + QByteArrayList{""} + recordLines("Heavy Gunner");
@@ -659,7 +659,7 @@ void TestClassFile::oneLineLimitForWriterAndReader()
     set(r, {{"model_name", QString::fromLatin1(model)}});
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    ClassFileWriter writer(&buffer, false);
+    model::ClassFileWriter writer(&buffer, false);
     QString message;
     QVERIFY(writer.writeHeader("0", "Team Alpha", &message));
     QCOMPARE(writer.writeRecord(r, powersOfTwo(8), powersOfTwo(21), &message), fits);
@@ -681,7 +681,7 @@ void TestClassFile::oneLineLimitForWriterAndReader()
 void TestClassFile::writeFailureReportsTheDevice()
 {
     FailingDevice device({}, QIODevice::WriteOnly);
-    ClassFileWriter writer(&device, true);
+    model::ClassFileWriter writer(&device, true);
     QString error;
     QVERIFY(!writer.writeHeader("0", "Team Alpha", &error));
     QCOMPARE(error, QString("No space left on device"));
@@ -905,8 +905,8 @@ void TestClassFile::recordStarts_data()
     QTest::newRow("another version")
         << withEnds({"V9 9", "Team"}) << QStringList() << otherVersion.arg("V9 9", "9");
     QTest::newRow("another version, scrambled, without a Mod ID")
-        << withEnds({ScrambleLine("V2", true), ScrambleLine("Team", true)}) << QStringList()
-        << otherVersion.arg("V2", "2");
+        << withEnds({model::ScrambleLine("V2", true), model::ScrambleLine("Team", true)})
+        << QStringList() << otherVersion.arg("V2", "2");
     QTest::newRow("a version with a point")
         << withEnds({"V3.1 0", "Team"}) << QStringList() << otherVersion.arg("V3.1 0", "3.1");
     QTest::newRow("no blank after V3")
@@ -947,7 +947,7 @@ void TestClassFile::recordStarts_data()
     QTest::newRow("line of blanks is a bad start")
         << withEnds(kHeader + QByteArrayList{"  ", ""}) << QStringList() << "Bad Class Record:   ";
     QTest::newRow("bad start shown unscrambled")
-        << withEnds(kHeader + QByteArrayList{ScrambleLine("Not a class", true), ""})
+        << withEnds(kHeader + QByteArrayList{model::ScrambleLine("Not a class", true), ""})
         << QStringList() << "Bad Class Record: Not a class";
     QTest::newRow("last line never examined: bad line")
         << withEnds(kHeader + QByteArrayList{""} + a + QByteArrayList{"", "x"})
@@ -998,7 +998,7 @@ void TestClassFile::recordStarts_data()
         << withEnds(kHeader + a + QByteArrayList{""} + classLine("[B] ", b)) << QStringList{"A@3"}
         << noBracket.arg(10).arg("[B] ");
     QTest::newRow("blank after the bracket, scrambled")
-        << withEnds(kHeader + QByteArrayList{ScrambleLine("[B] ", true)} + b.mid(1))
+        << withEnds(kHeader + QByteArrayList{model::ScrambleLine("[B] ", true)} + b.mid(1))
         << QStringList() << noBracket.arg(3).arg("[B] ");
     // A control character in a record's line, a tab above all, is refused with its line.
     const QString control = "Line %1: the %2 \"%3\" holds the control character %4, which a "
@@ -1020,7 +1020,7 @@ void TestClassFile::recordStarts_data()
         << control.arg(9).arg("ammunition line", "200 50 50 50 200 50\\t", "\\t", words);
     QTest::newRow("tab in a scrambled line")
         << withEnds(kHeader + QByteArrayList{""} +
-                    QByteArrayList{a[0], ScrambleLine("m\ts", true)} + a.mid(2))
+                    QByteArrayList{a[0], model::ScrambleLine("m\ts", true)} + a.mid(2))
         << QStringList() << control.arg(5).arg("model line", "m\\ts", "\\t", words);
     QTest::newRow("DEL in the limits line")
         << withLine(4, "100 300 150  5  2\x7f") << QStringList()
@@ -1118,14 +1118,15 @@ void TestClassFile::lineLimit()
         whole.setData(file);
         whole.open(QIODevice::ReadOnly);
         TrickleDevice trickle(file);
-        ClassFileReader reader(trickled ? static_cast<QIODevice*>(&trickle) : &whole, 40);
-        ClassRecord rec;
+        model::ClassFileReader reader(trickled ? static_cast<QIODevice*>(&trickle) : &whole, 40);
+        model::ClassRecord rec;
         QString message;
-        ClassFileReader::Step step;
-        while ((step = reader.next(&rec, &message)) == ClassFileReader::Step::Record) {
+        model::ClassFileReader::Step step;
+        while ((step = reader.next(&rec, &message)) == model::ClassFileReader::Step::Record) {
         }
         QCOMPARE(message, error);
-        QCOMPARE(step, error.isEmpty() ? ClassFileReader::Step::End : ClassFileReader::Step::Error);
+        QCOMPARE(step, error.isEmpty() ? model::ClassFileReader::Step::End
+                                       : model::ClassFileReader::Step::Error);
     }
 }
 
@@ -1178,9 +1179,10 @@ void TestClassFile::values_data()
     QTest::newRow("words beyond those needed ignored")
         << with(4, "1 2 3 4 5 6 7 x y z") << QStringList{"ammo1=1", "ammo6=6"};
     QTest::newRow("scrambled value lines")
-        << QByteArrayList{ScrambleLine("m s1 s2 -3", true), ScrambleLine("1 9", true),
-                          ScrambleLine("4 5 6", true), ScrambleLine("1 2 3  0  3", true),
-                          ScrambleLine("1 2 3 4 5 6", true)}
+        << QByteArrayList{model::ScrambleLine("m s1 s2 -3", true), model::ScrambleLine("1 9", true),
+                          model::ScrambleLine("4 5 6", true),
+                          model::ScrambleLine("1 2 3  0  3", true),
+                          model::ScrambleLine("1 2 3 4 5 6", true)}
         << QStringList{"model=m", "skin2=s2", "decoy=-3", "w2=9", "g3=6", "items=110000000"};
 }
 
@@ -1271,15 +1273,15 @@ void TestClassFile::readsOnDemand()
     QBuffer buffer;
     buffer.setData(withEnds(lines));
     buffer.open(QIODevice::ReadOnly);
-    ClassFileReader reader(&buffer);
-    ClassRecord record;
+    model::ClassFileReader reader(&buffer);
+    model::ClassRecord record;
     QString error;
-    QCOMPARE(reader.next(&record, &error), ClassFileReader::Step::Record);
+    QCOMPARE(reader.next(&record, &error), model::ClassFileReader::Step::Record);
     QCOMPARE(className(record), QString("C0"));
     QCOMPARE(reader.lineNumber(), 9);
     QVERIFY2(buffer.pos() < buffer.size() / 4, qPrintable(QString::number(buffer.pos())));
     int count = 1;
-    while (reader.next(&record, &error) == ClassFileReader::Step::Record)
+    while (reader.next(&record, &error) == model::ClassFileReader::Step::Record)
         ++count;
     QCOMPARE(count, 20000);
     QCOMPARE(className(record), QString("C19999"));
@@ -1305,16 +1307,16 @@ void TestClassFile::survivesArbitraryInput()
         }
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        ClassFileReader reader(&buffer);
-        ClassRecord record;
+        model::ClassFileReader reader(&buffer);
+        model::ClassRecord record;
         QString error;
         int previousLine = 0;
-        ClassFileReader::Step step;
-        while ((step = reader.next(&record, &error)) == ClassFileReader::Step::Record) {
+        model::ClassFileReader::Step step;
+        while ((step = reader.next(&record, &error)) == model::ClassFileReader::Step::Record) {
             QVERIFY(record.line > previousLine);
             previousLine = record.line;
         }
-        QVERIFY(step == ClassFileReader::Step::End || !error.isEmpty());
+        QVERIFY(step == model::ClassFileReader::Step::End || !error.isEmpty());
     }
 }
 

@@ -76,7 +76,7 @@ QByteArray fileOf(const QByteArrayList& lines, bool protect)
 {
     QByteArray out;
     for (const QByteArray& l : lines)
-        out += ScrambleLine(l, protect) + "\r\n";
+        out += model::ScrambleLine(l, protect) + "\r\n";
     return out;
 }
 
@@ -87,7 +87,7 @@ QByteArrayList record(const QByteArray& classLine)
             "1 2 3", "100 300 150  5  2", "200 50 50 50 200 50"};
 }
 
-class CancelAt : public Progress
+class CancelAt : public base::Progress
 {
 public:
     explicit CancelAt(int call) : m_call(call) {}
@@ -116,7 +116,7 @@ public:
     bool addConfig(const QString& name)
     {
         QString error;
-        return config::newConfig(dat(), name, &error);
+        return model::config::newConfig(dat(), name, &error);
     }
 
     // A name as an earlier version stored it, which took any Windows-1252 text.
@@ -171,7 +171,7 @@ public:
             qWarning() << q.lastError().text();
         while (q.next()) {
             Values v;
-            for (const QString& c : schema::classColumns())
+            for (const QString& c : store::schema::classColumns())
                 v[c] = q.value(c);
             out << v;
         }
@@ -200,15 +200,16 @@ public:
     }
 
     bool exportTo(const QString& config, const QString& path, bool protect,
-                  QString* error = nullptr, Progress* progress = nullptr, int* classes = nullptr)
+                  QString* error = nullptr, base::Progress* progress = nullptr,
+                  int* classes = nullptr)
     {
         QString why;
-        classfile::ExportRequest r{config, m->ModID, protect, path};
+        model::classfile::ExportRequest r{config, m->ModID, protect, path};
         // As the editor and kivo-cli name it: on a server no store's folder holds kivo.ini.
         if (!m->Server.isEmpty())
             r.settingsFile = m->iniPath();
-        const bool ok = classfile::exportConfiguration(dat(), ref(), r, progress, classes,
-                                                       error ? error : &why);
+        const bool ok = model::classfile::exportConfiguration(dat(), ref(), r, progress, classes,
+                                                              error ? error : &why);
         if (!ok && !error)
             qWarning() << why;
         return ok;
@@ -218,8 +219,8 @@ public:
     {
         QString why;
         int n = 0;
-        if (!classfile::importClassFile(dat(), path, config, nullptr, classes ? classes : &n,
-                                        &why)) {
+        if (!model::classfile::importClassFile(dat(), path, config, nullptr, classes ? classes : &n,
+                                               &why)) {
             qWarning() << why;
             return false;
         }
@@ -449,7 +450,7 @@ void TestExchange::roundTrip()
     const QList<Values> after = s.classes("B");
     QCOMPARE(names(after, "class_name"), QStringList({"Third", "", "Tenth"}));
     for (int k = 0; k < expected.size(); ++k)
-        for (const QString& c : schema::classColumns())
+        for (const QString& c : store::schema::classColumns())
             QVERIFY2(after[k][c] == expected[k][c],
                      qPrintable(QStringLiteral("class %1, %2: %3, expected %4")
                                     .arg(k + 1)
@@ -468,10 +469,10 @@ void TestExchange::everyColumnComesBackToItself()
     QVERIFY(s.setReferenceIds("special", powers)); // a row for every special flag
     QVERIFY(s.addConfig("Source"));
 
-    const QStringList columns = schema::classColumns();
+    const QStringList columns = store::schema::classColumns();
     QStringList flags;
     for (const QString& c : columns)
-        if (schema::classdef().column(c)->kind == schema::Kind::Flag && c != "i9")
+        if (store::schema::classdef().column(c)->kind == store::schema::Kind::Flag && c != "i9")
             flags << c;
     QCOMPARE(flags.size(), 8 + 21);
     QList<Values> expected;
@@ -479,12 +480,12 @@ void TestExchange::everyColumnComesBackToItself()
         Values v;
         for (int k = 0; k < columns.size(); ++k) {
             const QString& name = columns[k];
-            const schema::Kind kind = schema::classdef().column(name)->kind;
+            const store::schema::Kind kind = store::schema::classdef().column(name)->kind;
             if (name == "package_name" || name == "class_num")
                 continue;
-            if (kind == schema::Kind::Text)
+            if (kind == store::schema::Kind::Text)
                 v[name] = QStringLiteral("c%1_%2").arg(c).arg(name);
-            else if (kind == schema::Kind::Flag)
+            else if (kind == store::schema::Kind::Flag)
                 v[name] = ((flags.indexOf(name) + 1) >> (c - 1)) & 1;
             else
                 v[name] = 1000 * c + k;
@@ -496,8 +497,8 @@ void TestExchange::everyColumnComesBackToItself()
         v["w1"] = 1; // the file always says 1
         v["i9"] = 0; // and never carries it
         // A column the file does not carry takes its default (an SQL literal).
-        for (const classrecord::Field& f : classrecord::fields())
-            if (f.file.line == classrecord::Line::None && f.name != "package_name" &&
+        for (const store::classrecord::Field& f : store::classrecord::fields())
+            if (f.file.line == store::classrecord::Line::None && f.name != "package_name" &&
                 f.name != "class_num")
                 v[f.name] = QString(f.defaultValue).remove('\'');
         expected << v;
@@ -525,7 +526,7 @@ void TestExchange::classNumberOrderWhateverTheStorageOrder()
     QVERIFY(s.addConfig("Many"));
     constexpr int kClasses = 200;
     {
-        WriteTransaction tx(s.dat());
+        store::WriteTransaction tx(s.dat());
         QString error;
         KIVO_VERIFY_OK(tx.begin(&error), error);
         for (int n = kClasses; n >= 1; --n)
@@ -626,8 +627,8 @@ void TestExchange::upperHalfFromElsewhere()
     const QStringList before = s.snapshot();
     int classes = -1;
     QString error;
-    QVERIFY(!classfile::importClassFile(s.dat(), s.dir.filePath("control.class"), "Control",
-                                        nullptr, &classes, &error));
+    QVERIFY(!model::classfile::importClassFile(s.dat(), s.dir.filePath("control.class"), "Control",
+                                               nullptr, &classes, &error));
     QCOMPARE(error, QString("Line 11: the byte 0x80 unscrambles to the control character 0x00, "
                             "which a class file does not carry."));
     QCOMPARE(s.snapshot(), before);
@@ -697,7 +698,7 @@ void TestExchange::exportNeverReplacesAStore()
     }
     // The store's own connections keep writing its journal files; a class file is not there.
     if (target.contains('-'))
-        QVERIFY(!s.dir.readFile(target).contains(ScrambleLine("V3 ", true)) &&
+        QVERIFY(!s.dir.readFile(target).contains(model::ScrambleLine("V3 ", true)) &&
                 !s.dir.readFile(target).contains("V3 Mod"));
     else
         QCOMPARE(s.dir.readFile(target), before);
@@ -712,20 +713,22 @@ void TestExchange::importFromADevice()
     QBuffer in;
     in.setData(fileOf(kWorkedExample, true));
     in.open(QIODevice::ReadOnly);
-    classfile::ClassFileInput input(&in, "(standard input)");
+    model::classfile::ClassFileInput input(&in, "(standard input)");
     int classes = 0;
     QString error;
-    KIVO_VERIFY_OK(classfile::importClassFile(s.dat(), input, "Piped", nullptr, &classes, &error),
-                   error);
+    KIVO_VERIFY_OK(
+        model::classfile::importClassFile(s.dat(), input, "Piped", nullptr, &classes, &error),
+        error);
     QCOMPARE(classes, 1);
     QCOMPARE(names(s.classes("Piped"), "class_name"), QStringList{"Heavy Gunner"});
 
     QBuffer cut;
     cut.setData(fileOf(kWorkedExample, false).chopped(2));
     cut.open(QIODevice::ReadOnly);
-    classfile::ClassFileInput cutInput(&cut, "(standard input)");
+    model::classfile::ClassFileInput cutInput(&cut, "(standard input)");
     const QStringList before = s.snapshot();
-    QVERIFY(!classfile::importClassFile(s.dat(), cutInput, "Cut", nullptr, &classes, &error));
+    QVERIFY(
+        !model::classfile::importClassFile(s.dat(), cutInput, "Cut", nullptr, &classes, &error));
     QVERIFY2(error.startsWith("Line 9: the file ends without a line end"), qPrintable(error));
     QCOMPARE(s.snapshot(), before);
 }
@@ -796,7 +799,7 @@ void TestExchange::refusedImport()
 
     int classes = -1;
     QString error;
-    QVERIFY(!classfile::importClassFile(s.dat(), path, name, nullptr, &classes, &error));
+    QVERIFY(!model::classfile::importClassFile(s.dat(), path, name, nullptr, &classes, &error));
     if (exact)
         QCOMPARE(error, message);
     else
@@ -807,7 +810,7 @@ void TestExchange::refusedImport()
     // The check reads as the import does: the same answer for what is wrong in the file.
     if (name == "New") {
         QString checkError;
-        QVERIFY(!classfile::checkClassFile(path, &classes, &checkError));
+        QVERIFY(!model::classfile::checkClassFile(path, &classes, &checkError));
         QCOMPARE(checkError, error);
     }
     // The store is free again: a sound import goes through afterwards.
@@ -831,7 +834,8 @@ void TestExchange::cancelledImport()
         CancelAt progress(cancelAt);
         int classes = -1;
         QString error;
-        QVERIFY(!classfile::importClassFile(s.dat(), path, "Big", &progress, &classes, &error));
+        QVERIFY(
+            !model::classfile::importClassFile(s.dat(), path, "Big", &progress, &classes, &error));
         QVERIFY2(error.contains("cancelled"), qPrintable(error));
         QCOMPARE(s.snapshot(), before);
         QCOMPARE(progress.calls.size(), cancelAt);
@@ -840,10 +844,10 @@ void TestExchange::cancelledImport()
             QVERIFY(done > 0 && done <= total);
         }
     }
-    NoProgress none;
+    base::NoProgress none;
     int classes = 0;
     QString error;
-    KIVO_VERIFY_OK(classfile::importClassFile(s.dat(), path, "Big", &none, &classes, &error),
+    KIVO_VERIFY_OK(model::classfile::importClassFile(s.dat(), path, "Big", &none, &classes, &error),
                    error);
     QCOMPARE(classes, 300);
     QCOMPARE(s.classes("Big").last()["class_num"].toInt(), 300);
@@ -861,13 +865,13 @@ void TestExchange::tooManyClasses()
 
     int classes = 0;
     QString error;
-    KIVO_VERIFY_OK(classfile::checkClassFile(s.dir.filePath("full.class"), &classes, &error),
+    KIVO_VERIFY_OK(model::classfile::checkClassFile(s.dir.filePath("full.class"), &classes, &error),
                    error);
     QCOMPARE(classes, 32767);
 
     const QStringList before = s.snapshot();
-    QVERIFY(!classfile::importClassFile(s.dat(), s.dir.filePath("over.class"), "Huge", nullptr,
-                                        &classes, &error));
+    QVERIFY(!model::classfile::importClassFile(s.dat(), s.dir.filePath("over.class"), "Huge",
+                                               nullptr, &classes, &error));
     QVERIFY2(error.contains("32767"), qPrintable(error));
     QVERIFY2(error.startsWith(QStringLiteral("Line %1: ").arg(2 + 32767 * 7 + 2)),
              qPrintable(error));
@@ -892,8 +896,8 @@ void TestExchange::storeRefusesARow()
                                                true)));
     int classes = -1;
     QString error;
-    QVERIFY(!classfile::importClassFile(s.dat(), s.dir.filePath("in.class"), "New", nullptr,
-                                        &classes, &error));
+    QVERIFY(!model::classfile::importClassFile(s.dat(), s.dir.filePath("in.class"), "New", nullptr,
+                                               &classes, &error));
     QCOMPARE(error, QString("Line 11: the class \"Two\" cannot be stored: no Two here"));
     QCOMPARE(classes, 0);
     QCOMPARE(s.snapshot(), before);
@@ -974,13 +978,13 @@ void TestExchange::exportOfAConfigurationDeletedMeanwhile()
     for (int n = 1; n <= 3; ++n)
         QVERIFY(s.addClass("Doomed", n, {{"class_name", QStringLiteral("C%1").arg(n)}}));
     QString error;
-    auto other = Connection::open(s.dat().path(), schema::Store::Config, &error);
+    auto other = store::Connection::open(s.dat().path(), store::schema::Store::Config, &error);
     QVERIFY2(other, qPrintable(error));
 
     // The first statement of the export that reads classes starts the deletion.
     struct Hook
     {
-        Connection* other;
+        store::Connection* other;
         bool deleted = false;
         QString error;
     } hook{other.get(), false, {}};
@@ -990,7 +994,8 @@ void TestExchange::exportOfAConfigurationDeletedMeanwhile()
         auto* h = static_cast<Hook*>(context);
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
         if (!h->deleted && sql && std::strstr(sql, "classdef"))
-            h->deleted = config::deleteConfig(*h->other, QStringLiteral("Doomed"), &h->error);
+            h->deleted =
+                model::config::deleteConfig(*h->other, QStringLiteral("Doomed"), &h->error);
         return 0;
     };
     sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, trace, &hook);
@@ -1005,7 +1010,7 @@ void TestExchange::exportOfAConfigurationDeletedMeanwhile()
         QCOMPARE(classes, 3);
         QCOMPARE(s.dir.readFile("doomed.class").count('['), 3);
     } else {
-        QCOMPARE(error, config::noSuchConfig("Doomed"));
+        QCOMPARE(error, model::config::noSuchConfig("Doomed"));
         QVERIFY(!QFile::exists(s.dir.filePath("doomed.class")));
     }
 }

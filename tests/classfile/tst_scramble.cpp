@@ -15,10 +15,10 @@ QByteArray allSevenBit()
     return all;
 }
 
-QByteArrayList wordsOf(const LineWords& words)
+QByteArrayList wordsOf(const model::LineWords& words)
 {
     QByteArrayList out;
-    for (int k = 1; k <= LineWords::kCount; ++k)
+    for (int k = 1; k <= model::LineWords::kCount; ++k)
         out << words[k];
     return out;
 }
@@ -26,7 +26,7 @@ QByteArrayList wordsOf(const LineWords& words)
 // Thirty entries: the given words first, the rest empty.
 QByteArrayList padded(QByteArrayList words)
 {
-    while (words.size() < LineWords::kCount)
+    while (words.size() < model::LineWords::kCount)
         words << QByteArray();
     return words;
 }
@@ -85,7 +85,7 @@ void TestScramble::scrambleLine()
     QFETCH(QByteArray, line);
     QFETCH(bool, protect);
     QFETCH(QByteArray, expected);
-    const QByteArray out = ScrambleLine(line, protect);
+    const QByteArray out = model::ScrambleLine(line, protect);
     QCOMPARE(out, expected);
     QCOMPARE(out.size(), line.size());
 }
@@ -95,16 +95,16 @@ void TestScramble::scrambleLine()
 void TestScramble::codesMeetTheConstraints()
 {
     const QByteArray plain = allSevenBit();
-    const QByteArray scrambled = ScrambleLine(plain, true);
+    const QByteArray scrambled = model::ScrambleLine(plain, true);
     for (int c = 0; c < plain.size(); ++c) {
         const auto s = static_cast<unsigned char>(scrambled[c]);
         if (c >= ' ')
-            QVERIFY2(s > kUnscrambleThreshold, qPrintable(QString::number(c)));
+            QVERIFY2(s > model::kUnscrambleThreshold, qPrintable(QString::number(c)));
         else
             QCOMPARE(int(s), c);
     }
-    QCOMPARE(UnscrambleLine(scrambled), plain);
-    QCOMPARE(UnscrambleLine(plain), plain);
+    QCOMPARE(model::UnscrambleLine(scrambled), plain);
+    QCOMPARE(model::UnscrambleLine(plain), plain);
 }
 
 void TestScramble::unscrambleLine_data()
@@ -123,9 +123,9 @@ void TestScramble::unscrambleLine()
 {
     QFETCH(QByteArray, line);
     QFETCH(QByteArray, expected);
-    QCOMPARE(UnscrambleLine(line), expected);
+    QCOMPARE(model::UnscrambleLine(line), expected);
     QByteArray inPlace = line;
-    UnscrambleInPlace(inPlace.data(), inPlace.size());
+    model::UnscrambleInPlace(inPlace.data(), inPlace.size());
     QCOMPARE(inPlace, expected);
 }
 
@@ -147,9 +147,9 @@ void TestScramble::canScramble()
     QFETCH(bool, expected);
     QFETCH(int, badIndex);
     int index = -1;
-    QCOMPARE(::canScramble(line, &index), expected);
+    QCOMPARE(model::canScramble(line, &index), expected);
     QCOMPARE(index, badIndex);
-    QCOMPARE(::canScramble(line), expected);
+    QCOMPARE(model::canScramble(line), expected);
 }
 
 void TestScramble::splitWords_data()
@@ -167,7 +167,7 @@ void TestScramble::splitWords_data()
     QTest::newRow("limits line with masks")
         << QByteArray("100 300 150  5 -2") << padded({"100", "300", "150", "5", "-2"});
     QTest::newRow("scrambled line")
-        << ScrambleLine(" male  gunner_r 2", true) << padded({"", "male", "gunner_r", "2"});
+        << model::ScrambleLine(" male  gunner_r 2", true) << padded({"", "male", "gunner_r", "2"});
     QTest::newRow("exactly 30 words") << numberedWords(30).join(' ') << numberedWords(30);
     QTest::newRow("30 words and trailing blanks")
         << numberedWords(30).join(' ') + "   " << numberedWords(30);
@@ -187,41 +187,41 @@ void TestScramble::splitWords()
 {
     QFETCH(QByteArray, line);
     QFETCH(QByteArrayList, expected);
-    LineWords words;
-    SplitWords(line, words);
+    model::LineWords words;
+    model::SplitWords(line, words);
     QCOMPARE(wordsOf(words), expected);
 
     // The reader's split of the unscrambled line finds the same words, also when it asks
     // for fewer or for more than the line may hold.
-    const QByteArray plain = UnscrambleLine(line);
-    for (int count : {3, LineWords::kCount, LineWords::kCount + 5}) {
-        QByteArrayView views[LineWords::kCount + 5];
+    const QByteArray plain = model::UnscrambleLine(line);
+    for (int count : {3, model::LineWords::kCount, model::LineWords::kCount + 5}) {
+        QByteArrayView views[model::LineWords::kCount + 5];
         std::fill(std::begin(views), std::end(views), QByteArrayView("untouched"));
-        SplitPlainWords(plain, views, count);
+        model::SplitPlainWords(plain, views, count);
         QByteArrayList found;
-        for (int k = 0; k < LineWords::kCount; ++k)
+        for (int k = 0; k < model::LineWords::kCount; ++k)
             found << (k < count ? views[k].toByteArray() : expected[k]);
         QCOMPARE(found, expected);
-        for (int k = LineWords::kCount; k < count; ++k)
+        for (int k = model::LineWords::kCount; k < count; ++k)
             QCOMPARE(views[k], QByteArrayView("untouched")); // never past the 30th word
     }
 }
 
 void TestScramble::splitWordsClearsEarlierWords()
 {
-    LineWords words;
-    SplitWords(numberedWords(30).join(' '), words);
+    model::LineWords words;
+    model::SplitWords(numberedWords(30).join(' '), words);
     QCOMPARE(words[30], QByteArray("w30"));
-    SplitWords("a b", words);
+    model::SplitWords("a b", words);
     QCOMPARE(wordsOf(words), padded({"a", "b"}));
-    SplitWords("", words);
+    model::SplitWords("", words);
     QCOMPARE(wordsOf(words), padded({}));
 }
 
 void TestScramble::wordIndexOutsideTheArrayIsEmpty()
 {
-    LineWords words;
-    SplitWords(numberedWords(30).join(' '), words);
+    model::LineWords words;
+    model::SplitWords(numberedWords(30).join(' '), words);
     QVERIFY(words[0].isEmpty());
     QVERIFY(words[31].isEmpty());
     QVERIFY(words[-1].isEmpty());

@@ -36,7 +36,7 @@ QByteArray classFile(const QByteArrayList& lines, bool scrambled = false)
 {
     QByteArray out;
     for (const QByteArray& l : lines)
-        out += ScrambleLine(l, scrambled) + "\r\n";
+        out += model::ScrambleLine(l, scrambled) + "\r\n";
     return out;
 }
 
@@ -286,13 +286,13 @@ void TestChecks::lint()
         KIVO_VERIFY_OK(m->openStores(&error), error);
         for (const QString& sql : dat) {
             if (sql.startsWith("new ")) {
-                KIVO_VERIFY_OK(config::newConfig(*m->DatDB, sql.mid(4), &error), error);
+                KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, sql.mid(4), &error), error);
             } else if (sql.startsWith("add ")) {
                 const QString name = sql.section(' ', 1, 1);
-                Recordset rs(*m->DatDB, classes::classSource(), {name});
+                store::Recordset rs(*m->DatDB, model::classes::classSource(), {name});
                 KIVO_VERIFY_OK(rs.open(&error), error);
                 for (int k = 1; k <= sql.section(' ', 2).toInt(); ++k)
-                    KIVO_VERIFY_OK(classes::addClass(rs, name, k, &error), error);
+                    KIVO_VERIFY_OK(model::classes::addClass(rs, name, k, &error), error);
             } else
                 QVERIFY(exec(*m->DatDB, sql));
         }

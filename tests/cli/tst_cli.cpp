@@ -43,7 +43,7 @@ struct Result
     QByteArray outBytes;
 };
 
-Result cli(const QStringList& args, const QByteArray& input = {})
+Result kivoCli(const QStringList& args, const QByteArray& input = {})
 {
     Result r;
     QBuffer in, out, err;
@@ -51,7 +51,7 @@ Result cli(const QStringList& args, const QByteArray& input = {})
     in.open(QIODevice::ReadOnly);
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    r.code = runCli(QStringList{"kivo-cli"} + args, in, out, err);
+    r.code = cli::runCli(QStringList{"kivo-cli"} + args, in, out, err);
     r.out = QString::fromUtf8(out.data());
     r.err = QString::fromUtf8(err.data());
     r.outBytes = out.data();
@@ -67,23 +67,24 @@ QStringList withDir(QStringList args, const TempDataDir& dir)
 
 // Where the program keeps a store in this run: its file in the data directory, or the
 // test server.
-QString storeAt(const QString& dataDir, schema::Store store)
+QString storeAt(const QString& dataDir, store::schema::Store store)
 {
     if (testserver::active())
         return testserver::uri();
-    return QDir(dataDir).filePath(store == schema::Store::Config ? schema::kConfigStoreFile
-                                                                 : schema::kReferenceStoreFile);
+    return QDir(dataDir).filePath(store == store::schema::Store::Config
+                                      ? store::schema::kConfigStoreFile
+                                      : store::schema::kReferenceStoreFile);
 }
 
 // Every row of a store, one line each.
-QStringList storeRows(const QString& dataDir, schema::Store store)
+QStringList storeRows(const QString& dataDir, store::schema::Store store)
 {
     QString error;
-    const auto c = Connection::open(storeAt(dataDir, store), store, &error);
+    const auto c = store::Connection::open(storeAt(dataDir, store), store, &error);
     if (!c)
         return {error};
     QStringList out;
-    for (const schema::Table* table : schema::tables(store)) {
+    for (const store::schema::Table* table : store::schema::tables(store)) {
         QSqlQuery q(c->db());
         if (!q.exec(QStringLiteral("select * from %1 order by id").arg(table->name)))
             out << table->name + " cannot be read";
@@ -103,14 +104,14 @@ QStringList storeRows(const QString& dataDir, schema::Store store)
 QStringList snapshot(const TempDataDir& dir)
 {
     return QStringList{QString::fromLatin1(dir.readFile("kivo.ini"))} +
-           storeRows(dir.path(), schema::Store::Config);
+           storeRows(dir.path(), store::schema::Store::Config);
 }
 
 // A data directory holding configuration Alpha, imported from the worked example.
 bool withAlpha(const TempDataDir& dir)
 {
     const Result r =
-        cli({"--data-dir", dir.path(), "import", fixturePath("team_alpha.class"), "Alpha"});
+        kivoCli({"--data-dir", dir.path(), "import", fixturePath("team_alpha.class"), "Alpha"});
     if (r.code != 0)
         qWarning() << r.err;
     return r.code == 0;
@@ -120,7 +121,7 @@ QByteArray scrambledFile(const QByteArrayList& lines)
 {
     QByteArray out;
     for (const QByteArray& l : lines)
-        out += ScrambleLine(l, true) + "\r\n";
+        out += model::ScrambleLine(l, true) + "\r\n";
     return out;
 }
 
@@ -205,8 +206,8 @@ Setup storeSql(const QString& sql)
 {
     return [=](const Paths& p) {
         QString error;
-        const auto c =
-            Connection::open(storeAt(p.dir, schema::Store::Config), schema::Store::Config, &error);
+        const auto c = store::Connection::open(storeAt(p.dir, store::schema::Store::Config),
+                                               store::schema::Store::Config, &error);
         if (!c)
             return error;
         QSqlQuery q(c->db());
@@ -220,7 +221,7 @@ Setup inProcess(const QStringList& args)
         QStringList expanded;
         for (const QString& a : args)
             expanded << p.expand(a);
-        const Result r = cli(expanded);
+        const Result r = kivoCli(expanded);
         return r.code == 0 ? QString() : r.err;
     };
 }
@@ -276,7 +277,8 @@ QMap<QString, QByteArray> state(const QString& dataDir)
 {
     QMap<QString, QByteArray> out = tree(dataDir);
     if (testserver::active())
-        for (const schema::Store store : {schema::Store::Config, schema::Store::Reference})
+        for (const store::schema::Store store :
+             {store::schema::Store::Config, store::schema::Store::Reference})
             out["server:" + store::server::schemaName(store)] =
                 storeRows(dataDir, store).join('\n').toUtf8();
     return out;
@@ -286,8 +288,8 @@ QMap<QString, QByteArray> state(const QString& dataDir)
 // rows are on the server.
 QString changedPath(const QString& path)
 {
-    if (testserver::active() && path == schema::kConfigStoreFile)
-        return "server:" + store::server::schemaName(schema::Store::Config);
+    if (testserver::active() && path == store::schema::kConfigStoreFile)
+        return "server:" + store::server::schemaName(store::schema::Store::Config);
     return path;
 }
 
@@ -390,7 +392,7 @@ private slots:
 
 void TestCli::help()
 {
-    const Result r = cli({"--help"});
+    const Result r = kivoCli({"--help"});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QString());
     for (const char* text :
@@ -479,7 +481,7 @@ void TestCli::wrongCommandLine()
     QFETCH(QString, reason);
 
     TempDataDir dir;
-    const Result r = cli(withDir(args, dir));
+    const Result r = kivoCli(withDir(args, dir));
     QCOMPARE(r.code, 2);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err.section('\n', 0, 0), "kivo-cli: " + reason);
@@ -570,7 +572,7 @@ void TestCli::failures()
 
     TempDataDir dir;
     QVERIFY(withAlpha(dir));
-    QVERIFY(cli({"--data-dir", dir.path(), "modid", "Mod"}).code == 0);
+    QVERIFY(kivoCli({"--data-dir", dir.path(), "modid", "Mod"}).code == 0);
     if (!file.isNull())
         QVERIFY(dir.writeFile("in.class", file));
     const QStringList before = snapshot(dir);
@@ -578,7 +580,7 @@ void TestCli::failures()
 
     if (!args.contains("--data-dir"))
         args = QStringList{"--data-dir", "@DIR"} + args;
-    const Result r = cli(withDir(args, dir));
+    const Result r = kivoCli(withDir(args, dir));
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.startsWith("kivo-cli: " + message.replace("@DIR", dir.path())),
@@ -592,7 +594,7 @@ void TestCli::listImportCheck()
 {
     TempDataDir dir;
     const QString d = dir.path();
-    QCOMPARE(cli({"--data-dir", d, "list"}).out, QString());
+    QCOMPARE(kivoCli({"--data-dir", d, "list"}).out, QString());
 
     QByteArray two = scrambledFile({"V3 0", "Two"});
     for (const char* name : {"[First]", "[Second]"})
@@ -602,17 +604,17 @@ void TestCli::listImportCheck()
     QVERIFY(dir.writeFile("none.class", "V3 0\r\nNone\r\n"));
 
     const QString alpha = fixturePath("team_alpha.class");
-    QCOMPARE(cli({"check", alpha}).out, "1 class\n");
-    QCOMPARE(cli({"check", dir.filePath("two.class")}).out, "2 classes\n");
-    QCOMPARE(cli({"check", dir.filePath("none.class")}).out, "0 classes\n");
+    QCOMPARE(kivoCli({"check", alpha}).out, "1 class\n");
+    QCOMPARE(kivoCli({"check", dir.filePath("two.class")}).out, "2 classes\n");
+    QCOMPARE(kivoCli({"check", dir.filePath("none.class")}).out, "0 classes\n");
 
-    QCOMPARE(cli({"--data-dir", d, "import", alpha, "beta"}).out,
+    QCOMPARE(kivoCli({"--data-dir", d, "import", alpha, "beta"}).out,
              "Imported 1 class into 'beta'.\n");
-    QCOMPARE(cli({"--data-dir", d, "import", dir.filePath("two.class"), "Alpha"}).out,
+    QCOMPARE(kivoCli({"--data-dir", d, "import", dir.filePath("two.class"), "Alpha"}).out,
              "Imported 2 classes into 'Alpha'.\n");
-    QCOMPARE(cli({"--data-dir", d, "import", dir.filePath("none.class"), "Gamma"}).out,
+    QCOMPARE(kivoCli({"--data-dir", d, "import", dir.filePath("none.class"), "Gamma"}).out,
              "Imported 0 classes into 'Gamma'.\n");
-    const Result list = cli({"--data-dir", d, "list"});
+    const Result list = kivoCli({"--data-dir", d, "list"});
     QCOMPARE(list.code, 0);
     QCOMPARE(list.out, "Alpha\nbeta\nGamma\n");
 }
@@ -621,17 +623,17 @@ void TestCli::show()
 {
     TempDataDir dir;
     // Scrambled lines with each kind of line end, and a last line without one.
-    const QByteArray bytes = ScrambleLine("V3 My Mod", true) + "\r\n" + ScrambleLine("Team", true) +
-                             "\n\r\n" + ScrambleLine("[A b]", true) + "\r" +
-                             ScrambleLine("1 2", true);
+    const QByteArray bytes =
+        model::ScrambleLine("V3 My Mod", true) + "\r\n" + model::ScrambleLine("Team", true) +
+        "\n\r\n" + model::ScrambleLine("[A b]", true) + "\r" + model::ScrambleLine("1 2", true);
     QVERIFY(dir.writeFile("s.class", bytes));
     // Not to a terminal: the plain file, byte for byte, its line ends as they stand.
-    const Result r = cli({"show", dir.filePath("s.class")});
+    const Result r = kivoCli({"show", dir.filePath("s.class")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.outBytes, QByteArray("V3 My Mod\r\nTeam\n\r\n[A b]\r1 2"));
 
-    QCOMPARE(cli({"show", fixturePath("team_alpha.class")}).outBytes, fixtureBytes());
+    QCOMPARE(kivoCli({"show", fixturePath("team_alpha.class")}).outBytes, fixtureBytes());
 }
 
 // Standard output a terminal (a pseudo-terminal of the test's own, in raw mode so that it
@@ -643,7 +645,7 @@ void TestCli::showToATerminal()
     const QByteArray plain = "V3 0\r\nTeam\tA\r\n\r\n[A]\r\nmale\tr \x1b[2J\x7f\r\n";
     QByteArray scrambled;
     for (const QByteArray& line : plain.split('\n'))
-        scrambled += ScrambleLine(line, true) + (line.endsWith('\r') ? "\n" : "");
+        scrambled += model::ScrambleLine(line, true) + (line.endsWith('\r') ? "\n" : "");
     QVERIFY(dir.writeFile("t.class", scrambled));
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -769,7 +771,7 @@ void TestCli::readersAgree()
         }
     }
     if (classes >= 0)
-        QVERIFY(cli({"--data-dir", dir.path(), "list"}).out.split('\n').contains("New"));
+        QVERIFY(kivoCli({"--data-dir", dir.path(), "list"}).out.split('\n').contains("New"));
 
     const kivotest::RunResult show = kivotest::runKivoCli({"show", path});
     QVERIFY2(show.code == 0, qPrintable(show.describe()));
@@ -789,11 +791,11 @@ void TestCli::exportMatchesEditor()
 
     TempDataDir dir;
     QVERIFY(withAlpha(dir));
-    QCOMPARE(cli({"--data-dir", dir.path(), "modid", "My Mod"}).code, 0);
+    QCOMPARE(kivoCli({"--data-dir", dir.path(), "modid", "My Mod"}).code, 0);
     QStringList args = {"--data-dir", dir.path(), "export", "alpha", dir.filePath("cli.class")};
     if (plain)
         args << "--plain";
-    const Result r = cli(args);
+    const Result r = kivoCli(args);
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("Exported 1 class from 'alpha' to %1.\n")
                         .arg(QDir::toNativeSeparators(dir.filePath("cli.class"))));
@@ -805,35 +807,36 @@ void TestCli::exportMatchesEditor()
     KIVO_VERIFY_OK(m->openStores(&error), error);
     KIVO_VERIFY_OK(m->ReadModID(&error), error);
     QCOMPARE(m->ModID, "My Mod");
-    const classfile::ExportRequest request{"Alpha", m->ModID, !plain, dir.filePath("editor.class")};
-    KIVO_VERIFY_OK(
-        classfile::exportConfiguration(*m->DatDB, *m->RefDB, request, nullptr, nullptr, &error),
-        error);
+    const model::classfile::ExportRequest request{"Alpha", m->ModID, !plain,
+                                                  dir.filePath("editor.class")};
+    KIVO_VERIFY_OK(model::classfile::exportConfiguration(*m->DatDB, *m->RefDB, request, nullptr,
+                                                         nullptr, &error),
+                   error);
     const QByteArray file = dir.readFile("cli.class");
     QCOMPARE(file, dir.readFile("editor.class"));
-    QCOMPARE(file.left(11), ScrambleLine("V3 My Mod", !plain) + "\r\n");
+    QCOMPARE(file.left(11), model::ScrambleLine("V3 My Mod", !plain) + "\r\n");
 }
 
 void TestCli::modid()
 {
     TempDataDir dir;
     const QString d = dir.path();
-    QCOMPARE(cli({"--data-dir", d, "modid"}).out, "0\n");
-    const Result set = cli({"--data-dir", d, "modid", " Blue, Team "});
+    QCOMPARE(kivoCli({"--data-dir", d, "modid"}).out, "0\n");
+    const Result set = kivoCli({"--data-dir", d, "modid", " Blue, Team "});
     QCOMPARE(set.code, 0);
     QCOMPARE(dir.readFile("kivo.ini"), "\" Blue, Team \"\r\n");
     // Reading trims, as every start of the program does.
-    QCOMPARE(cli({"--data-dir", d, "modid"}).out, "Blue, Team\n");
+    QCOMPARE(kivoCli({"--data-dir", d, "modid"}).out, "Blue, Team\n");
 
     // A settings file that cannot be replaced: the value is not saved, which is a failure.
     TempDataDir locked;
     QVERIFY(QDir(locked.path()).mkdir("kivo.ini"));
-    const Result r = cli({"--data-dir", locked.path(), "modid", "New"});
+    const Result r = kivoCli({"--data-dir", locked.path(), "modid", "New"});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.startsWith("kivo-cli: ") && r.err.count('\n') == 1, qPrintable(r.err));
     QVERIFY(QFileInfo(locked.filePath("kivo.ini")).isDir());
     // Nor is it read: a folder is no settings file.
-    const Result read = cli({"--data-dir", locked.path(), "modid"});
+    const Result read = kivoCli({"--data-dir", locked.path(), "modid"});
     QCOMPARE(read.code, 1);
     QVERIFY2(read.err.startsWith(QStringLiteral("kivo-cli: %1 is a folder, not a settings file")
                                      .arg(locked.filePath("kivo.ini"))),
@@ -845,18 +848,19 @@ void TestCli::copyAndDelete()
     TempDataDir dir;
     const QString d = dir.path();
     QVERIFY(withAlpha(dir));
-    const Result copy = cli({"--data-dir", d, "copy", "Alpha", "Beta"});
+    const Result copy = kivoCli({"--data-dir", d, "copy", "Alpha", "Beta"});
     QCOMPARE(copy.code, 0);
     QCOMPARE(copy.err, QString());
-    QVERIFY(cli({"--data-dir", d, "export", "Beta", dir.filePath("b.class"), "--plain"}).code == 0);
+    QVERIFY(kivoCli({"--data-dir", d, "export", "Beta", dir.filePath("b.class"), "--plain"}).code ==
+            0);
     QByteArray expected = dir.readFile("b.class");
     QFile fixture(fixturePath("team_alpha.class"));
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     QCOMPARE(expected, fixture.readAll().replace("Team Alpha", "Beta"));
 
-    const Result del = cli({"--data-dir", d, "delete", "alpha"});
+    const Result del = kivoCli({"--data-dir", d, "delete", "alpha"});
     QCOMPARE(del.code, 0);
-    QCOMPARE(cli({"--data-dir", d, "list"}).out, "Beta\n");
+    QCOMPARE(kivoCli({"--data-dir", d, "list"}).out, "Beta\n");
     QVERIFY(!snapshot(dir).join('\n').contains("Alpha"));
 }
 
@@ -867,13 +871,13 @@ void TestCli::setHistoryRevert()
     QVERIFY(withAlpha(dir));
     const QStringList imported = snapshot(dir);
     const Result set =
-        cli({"--data-dir", d, "set", "Alpha", "1", "max_speed=320", "class_name=Scout\tB"});
+        kivoCli({"--data-dir", d, "set", "Alpha", "1", "max_speed=320", "class_name=Scout\tB"});
     QCOMPARE(set.code, 0);
     QCOMPARE(set.out, "Set 2 fields of the class 1 of 'Alpha'.\n");
     const QStringList changed = snapshot(dir);
 
     // One change a line, tab-separated; the tab the name holds printed escaped.
-    const Result history = cli({"--data-dir", d, "history", "Alpha", "--class", "1"});
+    const Result history = kivoCli({"--data-dir", d, "history", "Alpha", "--class", "1"});
     QCOMPARE(history.code, 0);
     const QStringList lines = history.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
@@ -886,15 +890,16 @@ void TestCli::setHistoryRevert()
                                          "class 1: class_name Heavy Gunner -> Scout\\tB, "
                                          "max_speed 300 -> 320"}));
     // An import concerns every class it brought; the set, class 1 alone.
-    QCOMPARE(cli({"--data-dir", d, "history", "Alpha", "--class", "2"}).out, lines.first() + '\n');
-    QCOMPARE(cli({"--data-dir", d, "history", "--since", "2999-01-01"}).out, QString());
+    QCOMPARE(kivoCli({"--data-dir", d, "history", "Alpha", "--class", "2"}).out,
+             lines.first() + '\n');
+    QCOMPARE(kivoCli({"--data-dir", d, "history", "--since", "2999-01-01"}).out, QString());
 
     // Another program stores max_speed again: the revert of the set refuses and changes
     // nothing; once the value is back it goes through, and its revert is a redo.
     const QString change = fields[0];
-    QCOMPARE(cli({"--data-dir", d, "set", "Alpha", "1", "max_speed=330"}).code, 0);
+    QCOMPARE(kivoCli({"--data-dir", d, "set", "Alpha", "1", "max_speed=330"}).code, 0);
     const QStringList later = snapshot(dir);
-    const Result refused = cli({"--data-dir", d, "revert", change});
+    const Result refused = kivoCli({"--data-dir", d, "revert", change});
     QCOMPARE(refused.code, 1);
     QCOMPARE(refused.out, QString());
     QVERIFY2(refused.err.startsWith("kivo-cli: The change " + change +
@@ -904,13 +909,13 @@ void TestCli::setHistoryRevert()
                                     "was changed.\n"),
              qPrintable(refused.err));
     QCOMPARE(snapshot(dir), later);
-    QCOMPARE(cli({"--data-dir", d, "set", "Alpha", "1", "max_speed=320"}).code, 0);
-    const Result undo = cli({"--data-dir", d, "revert", change});
+    QCOMPARE(kivoCli({"--data-dir", d, "set", "Alpha", "1", "max_speed=320"}).code, 0);
+    const Result undo = kivoCli({"--data-dir", d, "revert", change});
     QCOMPARE(undo.code, 0);
     QCOMPARE(snapshot(dir), imported);
     const QString undone = undo.out.section(' ', 5, 5).chopped(2);
     QCOMPARE(undo.out, "Reverted change " + change + " as change " + undone + ".\n");
-    QCOMPARE(cli({"--data-dir", d, "revert", undone}).code, 0);
+    QCOMPARE(kivoCli({"--data-dir", d, "revert", undone}).code, 0);
     QCOMPARE(snapshot(dir), changed);
 }
 
@@ -925,17 +930,18 @@ void TestCli::where()
         server.isEmpty() ? QString()
                          : QStringLiteral("stores: kivo_dat on %1 and kivo_ref on %1 (from %2)\n")
                                .arg(server, "the KIVO_SERVER environment variable");
-    QCOMPARE(cli({"--data-dir", dir.path(), "where"}).out, shown + " (from --data-dir)\n" + stores);
+    QCOMPARE(kivoCli({"--data-dir", dir.path(), "where"}).out,
+             shown + " (from --data-dir)\n" + stores);
 
     qputenv("KIVO_DATA_DIR", other.path().toLocal8Bit());
-    const Result env = cli({"where"});
-    const Result option = cli({"--data-dir", dir.path(), "where"});
+    const Result env = kivoCli({"where"});
+    const Result option = kivoCli({"--data-dir", dir.path(), "where"});
     qunsetenv("KIVO_DATA_DIR");
     QCOMPARE(env.out, QDir::toNativeSeparators(other.path()) + " (from KIVO_DATA_DIR)\n" + stores);
     QCOMPARE(option.out, shown + " (from --data-dir)\n" + stores);
 
     if (!server.isEmpty()) {
-        const Result named = cli({"--data-dir", dir.path(), "--server", server, "where"});
+        const Result named = kivoCli({"--data-dir", dir.path(), "--server", server, "where"});
         QCOMPARE(named.out,
                  shown + " (from --data-dir)\n" +
                      QStringLiteral("stores: kivo_dat on %1 and kivo_ref on %1 (from --server)\n")
@@ -947,7 +953,7 @@ void TestCli::where()
                  QStringList());
     }
 
-    QVERIFY(cli({"where"}).out.startsWith(
+    QVERIFY(kivoCli({"where"}).out.startsWith(
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
         " (from program directory"));
 }
@@ -1010,7 +1016,7 @@ void TestCli::transferWithAServerOutOfReach()
     QFETCH(QString, command);
     TempDataDir dir;
     const QString nowhere = "postgresql:///kivo?host=" + dir.filePath("no-server");
-    const Result r = cli({"--data-dir", dir.filePath("data"), "--server", nowhere, command});
+    const Result r = kivoCli({"--data-dir", dir.filePath("data"), "--server", nowhere, command});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.startsWith("kivo-cli: The store kivo_dat on " + nowhere +
@@ -1124,7 +1130,8 @@ void TestCli::process()
     QVERIFY(withAlpha(dir));
     // "Café", as an earlier version stored it (a name now takes seven-bit text alone).
     QCOMPARE(
-        cli({"--data-dir", dir.path(), "import", fixturePath("team_alpha.class"), "Cafe"}).code, 0);
+        kivoCli({"--data-dir", dir.path(), "import", fixturePath("team_alpha.class"), "Cafe"}).code,
+        0);
     {
         model::Stores m(dir.path());
         kivotest::placeStores(m);
@@ -1400,11 +1407,11 @@ void TestCli::edges()
     // With the stores on a server the data directory's store files are stores all the same
     // (push and pull copy between the two): here they are, and they stay as they are.
     if (testserver::active())
-        QCOMPARE(cli({"--data-dir", p.dir, "pull"}).code, 0);
-    QCOMPARE(cli({"--data-dir", p.dir, "modid", "Mod"}).code, 0);
+        QCOMPARE(kivoCli({"--data-dir", p.dir, "pull"}).code, 0);
+    QCOMPARE(kivoCli({"--data-dir", p.dir, "modid", "Mod"}).code, 0);
     QVERIFY(dir.writeFile("out/earlier.class", "an earlier file\r\n"));
-    const QByteArray exported = cli({"--data-dir", p.dir, "export", "Alpha", "-"}).outBytes;
-    QVERIFY(exported.startsWith(ScrambleLine("V3 Mod", true)));
+    const QByteArray exported = kivoCli({"--data-dir", p.dir, "export", "Alpha", "-"}).outBytes;
+    QVERIFY(exported.startsWith(model::ScrambleLine("V3 Mod", true)));
     const QString prepared = setup(p);
     if (prepared.startsWith("skip: "))
         QSKIP(qPrintable(prepared.mid(6)));
@@ -1483,14 +1490,15 @@ bool withBig(const TempDataDir& dir)
         big += scrambledFile({"", "[Class " + QByteArray::number(k) + "]", "male a b 0",
                               "1 2 3 4 5 6 7 8 9 10", "1 2 3", "100 300 100  0  0", "1 2 3 4 5 6"});
     return dir.writeFile("big.class", big) &&
-           cli({"--data-dir", dir.path(), "import", dir.filePath("big.class"), "Big"}).code == 0;
+           kivoCli({"--data-dir", dir.path(), "import", dir.filePath("big.class"), "Big"}).code ==
+               0;
 }
 
 void TestCli::exportIntoANamedPipe()
 {
     TempDataDir dir;
     QVERIFY(withBig(dir));
-    const QByteArray exported = cli({"--data-dir", dir.path(), "export", "Big", "-"}).outBytes;
+    const QByteArray exported = kivoCli({"--data-dir", dir.path(), "export", "Big", "-"}).outBytes;
     QVERIFY(exported.size() > 128 * 1024);
     const QString pipe = dir.filePath("pipe");
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);

@@ -40,20 +40,20 @@ struct CliResult
     QString err;
 };
 
-CliResult cli(const QStringList& args)
+CliResult kivoCli(const QStringList& args)
 {
     CliResult r;
     QBuffer in, out, err;
     in.open(QIODevice::ReadOnly);
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    r.code = runCli(QStringList{"kivo-cli"} + args, in, out, err);
+    r.code = cli::runCli(QStringList{"kivo-cli"} + args, in, out, err);
     r.out = QString::fromUtf8(out.data());
     r.err = QString::fromUtf8(err.data());
     return r;
 }
 
-bool exec(Connection& c, const QString& sql, const QVariantList& values = {})
+bool exec(store::Connection& c, const QString& sql, const QVariantList& values = {})
 {
     QSqlQuery q(c.db());
     bool ok = values.isEmpty() ? q.exec(sql) : q.prepare(sql);
@@ -72,8 +72,8 @@ bool exec(Connection& c, const QString& sql, const QVariantList& values = {})
 struct Stores
 {
     std::unique_ptr<model::Stores> m;
-    Connection& dat() { return *m->DatDB; }
-    Connection& ref() { return *m->RefDB; }
+    store::Connection& dat() { return *m->DatDB; }
+    store::Connection& ref() { return *m->RefDB; }
 };
 
 Stores openStores(const QString& dataDir, kivotest::Backend backend)
@@ -87,23 +87,23 @@ Stores openStores(const QString& dataDir, kivotest::Backend backend)
 
 // A value as text that is the same on both backends: a number column's whole number read
 // from a file and the same number read from the server's floating point column agree.
-QString canonical(const QVariant& v, schema::Kind kind)
+QString canonical(const QVariant& v, store::schema::Kind kind)
 {
     if (v.isNull())
         return QStringLiteral("null");
-    if (kind == schema::Kind::Number)
+    if (kind == store::schema::Kind::Number)
         return QString::number(v.toDouble(), 'g', 17);
-    if (kind == schema::Kind::Text)
+    if (kind == store::schema::Kind::Text)
         return QLatin1Char('"') + v.toString() + QLatin1Char('"');
     return QString::number(v.toLongLong());
 }
 
 // Every row of every table of a store, without the integer key unless withIds (which a copy
 // gives anew), in an order both backends share.
-QStringList rows(Connection& c, schema::Store store, bool withIds)
+QStringList rows(store::Connection& c, store::schema::Store store, bool withIds)
 {
     QStringList out;
-    for (const schema::Table* t : schema::tables(store)) {
+    for (const store::schema::Table* t : store::schema::tables(store)) {
         QStringList cols = t->columnNames();
         QString order = cols.first();
         if (t->name == QLatin1String("classdef"))
@@ -130,24 +130,24 @@ QStringList rows(Connection& c, schema::Store store, bool withIds)
 
 QStringList everything(Stores& s, bool withIds)
 {
-    return rows(s.dat(), schema::Store::Config, withIds) +
-           rows(s.ref(), schema::Store::Reference, withIds);
+    return rows(s.dat(), store::schema::Store::Config, withIds) +
+           rows(s.ref(), store::schema::Store::Reference, withIds);
 }
 
 // A value of the column's kind that no other column and no other class of the fixture
 // holds, as far as its kind lets it (a flag has two).
-QVariant distinctValue(const classrecord::Field& f, int column, int seed)
+QVariant distinctValue(const store::classrecord::Field& f, int column, int seed)
 {
     switch (f.kind) {
-    case schema::Kind::Text:
+    case store::schema::Kind::Text:
         return QStringLiteral("%1 #%2 ünï").arg(f.name).arg(seed);
-    case schema::Kind::Int16:
+    case store::schema::Kind::Int16:
         return -30000 + column * 500 + seed;
-    case schema::Kind::Flag:
+    case store::schema::Kind::Flag:
         return (column + seed) % 2;
-    case schema::Kind::Int32:
+    case store::schema::Kind::Int32:
         return 100000 * column + seed;
-    case schema::Kind::Number:
+    case store::schema::Kind::Number:
         return column + seed / 8.0;
     }
     return {};
@@ -155,21 +155,21 @@ QVariant distinctValue(const classrecord::Field& f, int column, int seed)
 
 // Adds a configuration with classes of distinct values in every column; the class numbers
 // are 1..classes. A column that may be empty is left empty in the last class.
-bool addConfig(Connection& dat, const QString& name, int classes, int seed)
+bool addConfig(store::Connection& dat, const QString& name, int classes, int seed)
 {
     if (!exec(dat, "insert into package (package_name, package_key) values (?, ?)",
               {name, store::nameKey(name)}))
         return false;
-    const QList<classrecord::Field>& fields = classrecord::fields();
+    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
     QStringList marks;
     for (int i = 0; i < fields.size(); ++i)
         marks << "?";
     const QString sql = QStringLiteral("insert into classdef (%1) values (%2)")
-                            .arg(classrecord::names().join(", "), marks.join(", "));
+                            .arg(store::classrecord::names().join(", "), marks.join(", "));
     for (int n = 1; n <= classes; ++n) {
         QVariantList values;
         for (int k = 0; k < fields.size(); ++k) {
-            const classrecord::Field& f = fields[k];
+            const store::classrecord::Field& f = fields[k];
             if (f.name == QLatin1String("package_name"))
                 values << name;
             else if (f.name == QLatin1String("class_num"))
@@ -187,7 +187,7 @@ bool addConfig(Connection& dat, const QString& name, int classes, int seed)
 
 // Reference rows beside the default ones, each column distinct, one of them with an empty
 // name.
-bool addReferenceRows(Connection& ref, int seed)
+bool addReferenceRows(store::Connection& ref, int seed)
 {
     return exec(ref,
                 "insert into weapon (w_id, w_name, w_damage, w_speed, zn_enabled) values "
@@ -204,14 +204,14 @@ bool addReferenceRows(Connection& ref, int seed)
 }
 
 // The files' stores and the server's, as push and pull take them.
-config::SyncStores sides(Stores& files, Stores& server)
+model::config::SyncStores sides(Stores& files, Stores& server)
 {
     return {files.dat(), files.ref(), server.dat(), server.ref(),
             store::server::identity(testserver::uri())};
 }
 
 // A progress that runs a step when the copy reports the given share of its work done.
-class Trigger : public Progress
+class Trigger : public base::Progress
 {
 public:
     Trigger(double at, std::function<bool()> step) : m_at(at), m_step(std::move(step)) {}
@@ -230,7 +230,7 @@ private:
     bool m_fired = false;
 };
 
-qint64 backendPid(Connection& c)
+qint64 backendPid(store::Connection& c)
 {
     QSqlQuery q(c.db());
     return q.exec("select pg_backend_pid()") && q.next() ? q.value(0).toLongLong() : -1;
@@ -240,7 +240,8 @@ qint64 backendPid(Connection& c)
 bool cutConnection(qint64 pid)
 {
     QString error;
-    const auto other = Connection::open(testserver::uri(), schema::Store::Reference, &error);
+    const auto other =
+        store::Connection::open(testserver::uri(), store::schema::Store::Reference, &error);
     return other && exec(*other, "select pg_terminate_backend(?)", {pid});
 }
 
@@ -301,7 +302,7 @@ Run program(const QString& dataDir, const QStringList& args)
 }
 
 // Statements separated by semicolons, on the store given.
-bool script(Connection& c, const QString& sql)
+bool script(store::Connection& c, const QString& sql)
 {
     for (const QString& statement : sql.split(';', Qt::SkipEmptyParts))
         if (!statement.trimmed().isEmpty() && !exec(c, statement.trimmed()))
@@ -310,7 +311,7 @@ bool script(Connection& c, const QString& sql)
 }
 
 // The rows a query gives, their columns joined by '|', the rows by ','.
-QString answer(Connection& c, const QString& sql)
+QString answer(store::Connection& c, const QString& sql)
 {
     QSqlQuery q(c.db());
     if (!q.exec(sql))
@@ -393,7 +394,7 @@ void TestTransfer::roundTripKeepsEveryColumn()
         QVERIFY(addReferenceRows(local.ref(), 1));
     }
     const QString uri = testserver::uri();
-    CliResult r = cli({"--data-dir", from.path(), "--server", uri, "push"});
+    CliResult r = kivoCli({"--data-dir", from.path(), "--server", uri, "push"});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("Pushed 3 configurations (6 classes) and 4 reference rows to "
@@ -410,7 +411,7 @@ void TestTransfer::roundTripKeepsEveryColumn()
         Stores server = openStores(from.path(), kivotest::Backend::Server);
         QCOMPARE(everything(server, false), expected);
     }
-    r = cli({"--data-dir", back.path(), "--server", uri, "pull"});
+    r = kivoCli({"--data-dir", back.path(), "--server", uri, "pull"});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.startsWith("Pulled 3 configurations (6 classes) and 4 reference rows from "
@@ -456,7 +457,7 @@ void TestTransfer::presentNameIsRefused()
     QVERIFY(addConfig(server.dat(), onServer, 1, 90));
     const QStringList before = everything(server, true);
 
-    const CliResult r = cli({"--data-dir", dir.path(), "--server", testserver::uri(), "push"});
+    const CliResult r = kivoCli({"--data-dir", dir.path(), "--server", testserver::uri(), "push"});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QString());
     const QString shown = local == onServer ? QStringLiteral("'%1'").arg(local)
@@ -478,20 +479,22 @@ void TestTransfer::replaceReplacesWhole()
     // The server's Alpha has more classes than the local one: none of them may stay.
     QVERIFY(addConfig(server.dat(), "ALPHA", 5, 70));
     QVERIFY(addConfig(server.dat(), "Gamma", 2, 80));
-    const QStringList gamma = rows(server.dat(), schema::Store::Config, false).filter("Gamma");
+    const QStringList gamma =
+        rows(server.dat(), store::schema::Store::Config, false).filter("Gamma");
     QCOMPARE(gamma.size(), 3);
 
-    config::TransferResult result;
+    model::config::TransferResult result;
     QString error;
-    KIVO_VERIFY_OK(config::push(sides(files, server), true, nullptr, &result, &error), error);
+    KIVO_VERIFY_OK(model::config::push(sides(files, server), true, nullptr, &result, &error),
+                   error);
     QCOMPARE(result.configurations, 2);
     QCOMPARE(result.replacedConfigurations, 1);
     QCOMPARE(result.classes, 3);
 
     // Alpha and Beta as the files hold them, spelled as there; Gamma untouched.
-    QStringList expected = rows(files.dat(), schema::Store::Config, false) + gamma;
+    QStringList expected = rows(files.dat(), store::schema::Store::Config, false) + gamma;
     expected.sort();
-    QStringList onServer = rows(server.dat(), schema::Store::Config, false);
+    QStringList onServer = rows(server.dat(), store::schema::Store::Config, false);
     onServer.sort();
     QCOMPARE(onServer, expected);
 }
@@ -506,9 +509,9 @@ void TestTransfer::differingReferenceRow()
     Stores server = openStores(dir.path(), kivotest::Backend::Server);
     const QStringList before = everything(server, true);
 
-    config::TransferResult result;
+    model::config::TransferResult result;
     QString error;
-    QVERIFY(!config::push(sides(files, server), false, nullptr, &result, &error));
+    QVERIFY(!model::config::push(sides(files, server), false, nullptr, &result, &error));
     QVERIFY(result.refusedPresent);
     QCOMPARE(error, QStringLiteral("The reference rows weapon w_id 2 (w_name is 'Shotgun' there, "
                                    "'Scattergun' here) and item i_id 4 (zn_enabled is 1 there, 0 "
@@ -518,12 +521,13 @@ void TestTransfer::differingReferenceRow()
     // The configuration, which nothing refused, did not land either.
     QCOMPARE(everything(server, true), before);
 
-    KIVO_VERIFY_OK(config::push(sides(files, server), true, nullptr, &result, &error), error);
+    KIVO_VERIFY_OK(model::config::push(sides(files, server), true, nullptr, &result, &error),
+                   error);
     QCOMPARE(result.referenceRows, 2);
     QCOMPARE(result.replacedReferenceRows, 2);
     QCOMPARE(result.unchangedReferenceRows, 26);
-    QCOMPARE(rows(server.ref(), schema::Store::Reference, false),
-             rows(files.ref(), schema::Store::Reference, false));
+    QCOMPARE(rows(server.ref(), store::schema::Store::Reference, false),
+             rows(files.ref(), store::schema::Store::Reference, false));
 }
 
 void TestTransfer::failureLeavesBothTargets_data()
@@ -569,9 +573,9 @@ void TestTransfer::failureLeavesBothTargets()
     Stores server = openStores(dir.path(), kivotest::Backend::Server);
     QVERIFY(addConfig(server.dat(), "Resident", 2, 7));
     // The class refused is one half way through the second configuration.
-    const int armor = classrecord::indexOf(u"max_armor");
-    serverSql.replace("@ARMOR",
-                      distinctValue(classrecord::fields()[armor], armor, 100 + 150).toString());
+    const int armor = store::classrecord::indexOf(u"max_armor");
+    serverSql.replace(
+        "@ARMOR", distinctValue(store::classrecord::fields()[armor], armor, 100 + 150).toString());
     if (!serverSql.isEmpty())
         QVERIFY(exec(server.dat(), serverSql));
     const QStringList before = everything(server, true);
@@ -582,9 +586,9 @@ void TestTransfer::failureLeavesBothTargets()
     // The cut comes once every row is written, before the commits; the cancel half way.
     Trigger trigger(cancel ? 0.5 : 1.0,
                     [&] { return cancel ? false : pid < 0 || cutConnection(pid); });
-    config::TransferResult result;
+    model::config::TransferResult result;
     QString error;
-    QVERIFY(!config::push(sides(files, server), false, &trigger, &result, &error));
+    QVERIFY(!model::config::push(sides(files, server), false, &trigger, &result, &error));
     QVERIFY2(error.contains(message) && error.endsWith("Nothing was copied."), qPrintable(error));
     QCOMPARE(result.configurations, 0);
     QCOMPARE(result.referenceRows, 0);
@@ -612,7 +616,7 @@ void TestTransfer::pullFailureLeavesTheFiles()
                               "select raise(abort, 'weapons are closed'); end"));
     const QStringList before = everything(files, true);
 
-    const CliResult r = cli({"--data-dir", dir.path(), "--server", testserver::uri(), "pull"});
+    const CliResult r = kivoCli({"--data-dir", dir.path(), "--server", testserver::uri(), "pull"});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.startsWith("kivo-cli: The weapon row w_id 104 was refused by ") &&
@@ -661,7 +665,7 @@ void TestTransfer::nulIsRefusedWithNothingWritten()
         QVERIFY(addConfig(files.dat(), "Alpha", 3, 0));
         QVERIFY(addReferenceRows(files.ref(), 5));
         const QString text = QStringLiteral("Rail") + QChar(u'\0') + QStringLiteral("gun");
-        Connection& c = store == "dat" ? files.dat() : files.ref();
+        store::Connection& c = store == "dat" ? files.dat() : files.ref();
         QVERIFY(exec(c, sql, {text}));
         // The file holds the text whole.
         QSqlQuery q(c.db());
@@ -670,7 +674,7 @@ void TestTransfer::nulIsRefusedWithNothingWritten()
     }
     Stores server = openStores(dir.path(), kivotest::Backend::Server);
     const QStringList before = everything(server, true);
-    const CliResult r = cli({"--data-dir", dir.path(), "--server", testserver::uri(), "push"});
+    const CliResult r = kivoCli({"--data-dir", dir.path(), "--server", testserver::uri(), "push"});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err,
@@ -717,7 +721,7 @@ void TestTransfer::commandLine()
     if (!withServer)
         qunsetenv("KIVO_SERVER");
     TempDataDir dir;
-    const CliResult r = cli(QStringList{"--data-dir", dir.path()} + args);
+    const CliResult r = kivoCli(QStringList{"--data-dir", dir.path()} + args);
     qputenv("KIVO_SERVER", saved);
     QCOMPARE(r.code, code);
     QCOMPARE(r.err.section('\n', 0, 0), message);
@@ -738,7 +742,7 @@ void TestTransfer::manyClasses()
     TempDataDir dir, back;
     Stores files = openStores(dir.path(), kivotest::Backend::Files);
     {
-        WriteTransaction tx(files.dat());
+        store::WriteTransaction tx(files.dat());
         QString error;
         KIVO_VERIFY_OK(tx.begin(&error), error);
         for (int c = 0; c < 40; ++c)
@@ -748,18 +752,20 @@ void TestTransfer::manyClasses()
     Stores server = openStores(dir.path(), kivotest::Backend::Server);
     QElapsedTimer timer;
     timer.start();
-    config::TransferResult result;
+    model::config::TransferResult result;
     QString error;
-    KIVO_VERIFY_OK(config::push(sides(files, server), false, nullptr, &result, &error), error);
+    KIVO_VERIFY_OK(model::config::push(sides(files, server), false, nullptr, &result, &error),
+                   error);
     const qint64 pushed = timer.restart();
     QCOMPARE(result.classes, 10000);
 
     Stores pulled = openStores(back.path(), kivotest::Backend::Files);
-    KIVO_VERIFY_OK(config::pull(sides(pulled, server), false, nullptr, &result, &error), error);
+    KIVO_VERIFY_OK(model::config::pull(sides(pulled, server), false, nullptr, &result, &error),
+                   error);
     const qint64 pulledMs = timer.elapsed();
     qInfo("10,000 classes: pushed in %lld ms, pulled in %lld ms", pushed, pulledMs);
-    QCOMPARE(rows(pulled.dat(), schema::Store::Config, false),
-             rows(files.dat(), schema::Store::Config, false));
+    QCOMPARE(rows(pulled.dat(), store::schema::Store::Config, false),
+             rows(files.dat(), store::schema::Store::Config, false));
     // Seconds, not minutes, on a loaded machine too.
     QVERIFY2(pushed < 60000 && pulledMs < 60000, "10,000 classes took a minute or more");
 }
@@ -880,8 +886,8 @@ void TestTransfer::teamOfTwo()
     QVERIFY2(again.out.startsWith("Pushed 0 configurations (0 classes)"), qPrintable(again.out));
     QVERIFY2(program(bob.path(), {"pull"}).code == 0, "the pull after the push failed");
     Stores files = openStores(bob.path(), kivotest::Backend::Files);
-    QCOMPARE(rows(files.dat(), schema::Store::Config, false),
-             rows(server.dat(), schema::Store::Config, false));
+    QCOMPARE(rows(files.dat(), store::schema::Store::Config, false),
+             rows(server.dat(), store::schema::Store::Config, false));
 }
 
 void TestTransfer::pullTakesTheServersChanges()
@@ -951,10 +957,10 @@ void TestTransfer::replaceSaysWhatItOverwrote()
     const Run r = program(bob.path(), {"push", "--replace"});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), config::kListedOverwrites + 2);
+    QCOMPARE(lines.size(), model::config::kListedOverwrites + 2);
     QCOMPARE(lines.first(), "Overwritten: class 1 'class_name #1 ünï' of 'Alpha', Max Health: 1 "
                             "on the server was overwritten with 2");
-    QCOMPARE(lines[config::kListedOverwrites],
+    QCOMPARE(lines[model::config::kListedOverwrites],
              "and 7 more overwritten (kivo-cli diff NAME lists every difference before a push "
              "or pull)");
     QVERIFY2(lines.last().startsWith("Pushed 1 configuration (3 classes) and 0 reference rows"),
@@ -1003,7 +1009,7 @@ void TestTransfer::hundredThousandClasses()
     TempDataDir alice, bob;
     {
         Stores files = openStores(alice.path(), kivotest::Backend::Files);
-        WriteTransaction tx(files.dat());
+        store::WriteTransaction tx(files.dat());
         QString error;
         QVERIFY(tx.begin(&error));
         for (int c = 0; c < 4; ++c) {
@@ -1034,8 +1040,8 @@ void TestTransfer::hundredThousandClasses()
     {
         Stores a = openStores(alice.path(), kivotest::Backend::Files),
                b = openStores(bob.path(), kivotest::Backend::Files);
-        QCOMPARE(rows(b.dat(), schema::Store::Config, false),
-                 rows(a.dat(), schema::Store::Config, false));
+        QCOMPARE(rows(b.dat(), store::schema::Store::Config, false),
+                 rows(a.dat(), store::schema::Store::Config, false));
         QVERIFY(exec(b.dat(), "update classdef set max_armor = max_armor + 1"));
     }
     timer.restart();

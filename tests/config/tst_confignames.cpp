@@ -19,7 +19,7 @@ namespace {
 
 using Run = kivotest::RunResult;
 
-Run cli(const QString& dataDir, const QStringList& args)
+Run kivoCli(const QString& dataDir, const QStringList& args)
 {
     return kivotest::runKivoCli(QStringList{QStringLiteral("--data-dir"), dataDir} + args);
 }
@@ -27,11 +27,11 @@ Run cli(const QString& dataDir, const QStringList& args)
 // The configurations in list order, each with the number of classes that name it exactly
 // (counted here: a file's store would count those of another case of A-Z too), and the
 // classes that name none of them.
-QStringList contents(Connection& dat)
+QStringList contents(store::Connection& dat)
 {
     QStringList names;
     QString error;
-    if (!config::configNames(dat, &names, &error))
+    if (!model::config::configNames(dat, &names, &error))
         return {error};
     QHash<QString, int> classes;
     QSqlQuery q(dat.db());
@@ -48,7 +48,7 @@ QStringList contents(Connection& dat)
 
 // A name as an earlier version stored it, which took any Windows-1252 text: the classes of
 // `from` move to it, as that version's import would have put them.
-bool storeAsEarlierVersion(Connection& dat, const QString& from, const QString& name)
+bool storeAsEarlierVersion(store::Connection& dat, const QString& from, const QString& name)
 {
     return exec(dat,
                 QStringLiteral("insert into package (package_name, package_key) values (?, ?)"),
@@ -108,8 +108,9 @@ bool TestConfigNames::fill(const QString& dataDir, QStringList* listed)
     kivotest::placeStores(m);
     QString error;
     if (!m.openStores(&error) ||
-        !classfile::importClassFile(*m.DatDB, m_classFile, kSource, nullptr, &m_classes, &error) ||
-        !config::newConfig(*m.DatDB, kSpare, &error)) {
+        !model::classfile::importClassFile(*m.DatDB, m_classFile, kSource, nullptr, &m_classes,
+                                           &error) ||
+        !model::config::newConfig(*m.DatDB, kSpare, &error)) {
         qWarning() << error;
         return false;
     }
@@ -161,7 +162,7 @@ void TestConfigNames::namesEnterOnlyWhenAClassFileCanCarryThem()
         const auto m = kivotest::storesAt(dir.path());
         QString error;
         KIVO_VERIFY_OK(m->openStores(&error), error);
-        Connection& dat = *m->DatDB;
+        store::Connection& dat = *m->DatDB;
         int classes = 0;
 
         // The ways in of the core: New, Make Copy, Rename and the import; each taken back.
@@ -172,16 +173,19 @@ void TestConfigNames::namesEnterOnlyWhenAClassFileCanCarryThem()
             int classes;
             std::function<bool(QString*)> undo;
         };
-        const auto remove = [&](QString* e) { return config::deleteConfig(dat, name, e); };
+        const auto remove = [&](QString* e) { return model::config::deleteConfig(dat, name, e); };
         const QList<Way> ways = {
-            {"new", [&](QString* e) { return config::newConfig(dat, name, e); }, 0, remove},
-            {"copy", [&](QString* e) { return config::copyConfig(dat, kSource, name, nullptr, e); },
+            {"new", [&](QString* e) { return model::config::newConfig(dat, name, e); }, 0, remove},
+            {"copy",
+             [&](QString* e) { return model::config::copyConfig(dat, kSource, name, nullptr, e); },
              m_classes, remove},
-            {"rename", [&](QString* e) { return config::renameConfig(dat, kSpare, name, e); }, 0,
-             [&](QString* e) { return config::renameConfig(dat, name, kSpare, e); }},
+            {"rename",
+             [&](QString* e) { return model::config::renameConfig(dat, kSpare, name, e); }, 0,
+             [&](QString* e) { return model::config::renameConfig(dat, name, kSpare, e); }},
             {"import",
              [&](QString* e) {
-                 return classfile::importClassFile(dat, m_classFile, name, nullptr, &classes, e);
+                 return model::classfile::importClassFile(dat, m_classFile, name, nullptr, &classes,
+                                                          e);
              },
              m_classes, remove},
         };
@@ -208,16 +212,16 @@ void TestConfigNames::namesEnterOnlyWhenAClassFileCanCarryThem()
         {{"rename", kSpare, name}, {"rename", name, kSpare}},
     };
     for (const auto& [args, undo] : commands) {
-        const Run r = cli(dir.path(), args);
+        const Run r = kivoCli(dir.path(), args);
         if (refusal.isEmpty()) {
             QVERIFY2(r.code == 0, qPrintable(r.err));
-            QVERIFY(cli(dir.path(), undo).code == 0);
+            QVERIFY(kivoCli(dir.path(), undo).code == 0);
         } else {
             QCOMPARE(r.code, 1);
             QCOMPARE(r.err, QStringLiteral("kivo-cli: ") + refusal + QLatin1Char('\n'));
         }
     }
-    const Run list = cli(dir.path(), {QStringLiteral("list")});
+    const Run list = kivoCli(dir.path(), {QStringLiteral("list")});
     QCOMPARE(list.code, 0);
     QCOMPARE(list.out, kSource + QLatin1Char('\n') + kSpare + QLatin1Char('\n'));
 }
@@ -244,12 +248,12 @@ void TestConfigNames::renameCarriesTheClassesUnderTheNameRules_data()
     QTest::newRow("the name it has")
         << kSource << kSource << "" << QStringList{n.arg(kSource), "Spare (0)"};
     QTest::newRow("onto another configuration")
-        << kSource << kSpare << config::nameInUse(kSpare) << QStringList{};
+        << kSource << kSpare << model::config::nameInUse(kSpare) << QStringList{};
     QTest::newRow("onto another configuration in another case")
-        << kSource << "sPARE" << config::nameInUse("sPARE") << QStringList{};
+        << kSource << "sPARE" << model::config::nameInUse("sPARE") << QStringList{};
     QTest::newRow("no such configuration")
         << "Nobody"
-        << "Somebody" << config::noSuchConfig("Nobody") << QStringList{};
+        << "Somebody" << model::config::noSuchConfig("Nobody") << QStringList{};
     QTest::newRow("a name the class file cannot carry")
         << kSource << QString::fromUtf8("Sourc\u00e9")
         << refusal(character(QString::fromUtf8("\u00e9")), "00E9", 6) << QStringList{};
@@ -274,7 +278,7 @@ void TestConfigNames::renameCarriesTheClassesUnderTheNameRules()
         kivotest::placeStores(m);
         QString error;
         KIVO_VERIFY_OK(m.openStores(&error), error);
-        QCOMPARE(config::renameConfig(*m.DatDB, from, to, &error), refusal.isEmpty());
+        QCOMPARE(model::config::renameConfig(*m.DatDB, from, to, &error), refusal.isEmpty());
         QCOMPARE(error, refusal);
         QCOMPARE(contents(*m.DatDB), refusal.isEmpty() ? after : before);
     }
@@ -282,7 +286,7 @@ void TestConfigNames::renameCarriesTheClassesUnderTheNameRules()
     // Through the real kivo-cli, on a store of its own.
     TempDataDir cliDir;
     QVERIFY(fill(cliDir.path(), &before));
-    const Run r = cli(cliDir.path(), {QStringLiteral("rename"), from, to});
+    const Run r = kivoCli(cliDir.path(), {QStringLiteral("rename"), from, to});
     if (refusal.isEmpty()) {
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(r.out, QStringLiteral("Renamed '%1' to '%2'.\n").arg(from, to));
@@ -317,27 +321,27 @@ void TestConfigNames::namesOfEarlierVersionsStayUntilRenamed()
     const QString out = dir.filePath(QStringLiteral("out.class"));
     const QString beyond = QString::fromUtf8("the Config Name holds the character \"\u00e2\"");
 
-    Run r = cli(dir.path(), {QStringLiteral("list")});
+    Run r = kivoCli(dir.path(), {QStringLiteral("list")});
     QCOMPARE(r.out, old + QStringLiteral("\nSpare\n"));
-    r = cli(dir.path(), {QStringLiteral("export"), old, out});
+    r = kivoCli(dir.path(), {QStringLiteral("export"), old, out});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(beyond, Qt::CaseInsensitive), qPrintable(r.err));
     QVERIFY(!QFile::exists(out));
     // Once for the configuration, not once for each of its classes.
-    r = cli(dir.path(), {QStringLiteral("lint"), old});
+    r = kivoCli(dir.path(), {QStringLiteral("lint"), old});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out.count(QStringLiteral("Config Name")), 1);
     QVERIFY2(r.out.contains(QString::fromUtf8("holds the character \"\u00e2\"")),
              qPrintable(r.out));
     // It is found by its key in any case, as every name is, and renamed with its classes.
-    r = cli(dir.path(), {QStringLiteral("rename"), QString::fromUtf8("CH\u00c2TEAU"),
-                         QStringLiteral("Chateau")});
+    r = kivoCli(dir.path(), {QStringLiteral("rename"), QString::fromUtf8("CH\u00c2TEAU"),
+                             QStringLiteral("Chateau")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    r = cli(dir.path(), {QStringLiteral("export"), QStringLiteral("Chateau"), out});
+    r = kivoCli(dir.path(), {QStringLiteral("export"), QStringLiteral("Chateau"), out});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    r = cli(dir.path(), {QStringLiteral("lint"), QStringLiteral("chateau")});
+    r = kivoCli(dir.path(), {QStringLiteral("lint"), QStringLiteral("chateau")});
     QVERIFY2(r.code < 2 && !r.out.contains(QStringLiteral("Config Name")), qPrintable(r.out));
-    r = cli(dir.path(), {QStringLiteral("list")});
+    r = kivoCli(dir.path(), {QStringLiteral("list")});
     QCOMPARE(r.out, QStringLiteral("Chateau\nSpare\n"));
     model::Stores m(dir.path());
     kivotest::placeStores(m);
@@ -357,10 +361,11 @@ void TestConfigNames::namesAreUniqueAndSortedWithoutRegardToCase()
     StoreFixture f;
     QString error;
     KIVO_VERIFY_OK(f.open(&error), error);
-    Connection& dat = f.dat();
+    store::Connection& dat = f.dat();
     for (const char* n : {"zulu", "alpha", "Eve", "emile", "apple", "Strasse", "Strasse 2",
                           "~tilde", "_under", "0zero", "Teamtm", "a"})
-        QVERIFY2(config::newConfig(dat, QLatin1String(n), &error), qPrintable(n + (": " + error)));
+        QVERIFY2(model::config::newConfig(dat, QLatin1String(n), &error),
+                 qPrintable(n + (": " + error)));
     for (const char* n : {"\u00c9mile", "Zo\u00eb", "\u00c4rger", "\u0152uvre", "Stra\u00dfe",
                           "Team\u2122", "\u00aa"})
         QVERIFY2(exec(dat,
@@ -390,30 +395,30 @@ void TestConfigNames::namesAreUniqueAndSortedWithoutRegardToCase()
         QStringLiteral("~tilde"),
     };
     QStringList names;
-    KIVO_VERIFY_OK(config::configNames(dat, &names, &error), error);
+    KIVO_VERIFY_OK(model::config::configNames(dat, &names, &error), error);
     QCOMPARE(names, order);
 
     // The same names in other case are taken, by every way in.
     for (const QString& other : {QStringLiteral("ZULU"), QStringLiteral("EVE"),
                                  QStringLiteral("sTRASSE"), QStringLiteral("~TILDE")}) {
-        QVERIFY(!config::newConfig(dat, other, &error));
-        QCOMPARE(error, config::nameInUse(other));
-        QVERIFY(!config::copyConfig(dat, QStringLiteral("alpha"), other, nullptr, &error));
-        QCOMPARE(error, config::nameInUse(other));
-        QVERIFY(!config::renameConfig(dat, QStringLiteral("alpha"), other, &error));
-        QCOMPARE(error, config::nameInUse(other));
+        QVERIFY(!model::config::newConfig(dat, other, &error));
+        QCOMPARE(error, model::config::nameInUse(other));
+        QVERIFY(!model::config::copyConfig(dat, QStringLiteral("alpha"), other, nullptr, &error));
+        QCOMPARE(error, model::config::nameInUse(other));
+        QVERIFY(!model::config::renameConfig(dat, QStringLiteral("alpha"), other, &error));
+        QCOMPARE(error, model::config::nameInUse(other));
     }
     f.m->DatDB.reset();
     f.m->RefDB.reset();
 
-    const Run refused = cli(f.dir.path(), {QStringLiteral("import"), m_classFile, "APPLE"});
+    const Run refused = kivoCli(f.dir.path(), {QStringLiteral("import"), m_classFile, "APPLE"});
     QCOMPARE(refused.code, 1);
     QCOMPARE(refused.err,
-             QStringLiteral("kivo-cli: ") + config::nameInUse("APPLE") + QLatin1Char('\n'));
+             QStringLiteral("kivo-cli: ") + model::config::nameInUse("APPLE") + QLatin1Char('\n'));
     // A name in other case finds the configuration it stands for, accented letters too.
-    QCOMPARE(cli(f.dir.path(), {QStringLiteral("delete"), QString::fromUtf8("\u0153UVRE")}).code,
-             0);
-    const Run list = cli(f.dir.path(), {QStringLiteral("list")});
+    QCOMPARE(
+        kivoCli(f.dir.path(), {QStringLiteral("delete"), QString::fromUtf8("\u0153UVRE")}).code, 0);
+    const Run list = kivoCli(f.dir.path(), {QStringLiteral("list")});
     QCOMPARE(list.code, 0);
     QStringList expected = order;
     expected.removeAll(QString::fromUtf8("\u0152uvre"));

@@ -22,14 +22,14 @@ namespace {
 // The class columns a copy carries over: all but the configuration's name.
 QStringList copiedColumns()
 {
-    QStringList cols = schema::classColumns();
+    QStringList cols = store::schema::classColumns();
     cols.removeAll(QStringLiteral("package_name"));
     return cols;
 }
 
 // The classes of a configuration, each as its exact stored values (kinds and nulls
 // included), in class number order.
-QStringList classesOf(Connection& c, const QString& name)
+QStringList classesOf(store::Connection& c, const QString& name)
 {
     return storedump::rows(
         c.db(),
@@ -39,17 +39,17 @@ QStringList classesOf(Connection& c, const QString& name)
 }
 
 // Everything in the configuration store, to see that a refused copy changed nothing.
-QStringList wholeStore(Connection& c)
+QStringList wholeStore(store::Connection& c)
 {
-    return storedump::store(c.db(), schema::Store::Config);
+    return storedump::store(c.db(), store::schema::Store::Config);
 }
 
 // A configuration with three classes: one with a value of its own in every column (none
 // of them a default), one with every column it may leave empty empty, one mixed.
-bool addThreeClasses(Connection& c, const QString& name)
+bool addThreeClasses(store::Connection& c, const QString& name)
 {
     QString error;
-    if (!config::newConfig(c, name, &error))
+    if (!model::config::newConfig(c, name, &error))
         return false;
     const QStringList cols = copiedColumns();
     const QString sql = QStringLiteral("insert into classdef (package_name, %1) values (?%2)")
@@ -57,15 +57,15 @@ bool addThreeClasses(Connection& c, const QString& name)
     for (int cls = 1; cls <= 3; ++cls) {
         QVariantList values{name};
         for (int k = 0; k < cols.size(); ++k) {
-            const schema::Column* col = schema::classdef().column(cols[k]);
+            const store::schema::Column* col = store::schema::classdef().column(cols[k]);
             QVariant v;
             if (col->name == QLatin1String("class_num"))
                 v = cls == 3 ? 12 : cls; // numbers are kept, gaps and all
             else if (cls == 2 || (cls == 3 && k % 3 == 0))
                 v = QVariant(); // no value
-            else if (col->kind == schema::Kind::Text)
+            else if (col->kind == store::schema::Kind::Text)
                 v = QStringLiteral("%1 %2 'q'").arg(col->name).arg(cls);
-            else if (col->kind == schema::Kind::Flag)
+            else if (col->kind == store::schema::Kind::Flag)
                 v = cls == 1 ? 1 : k % 2;
             else
                 v = -1000 * cls - k;
@@ -78,7 +78,7 @@ bool addThreeClasses(Connection& c, const QString& name)
 }
 
 // Cancels at the given call; records every report.
-class RecordingProgress : public Progress
+class RecordingProgress : public base::Progress
 {
 public:
     explicit RecordingProgress(int cancelAt) : m_cancelAt(cancelAt) {}
@@ -115,7 +115,7 @@ private slots:
 
 private:
     // The main window, loaded, with the source selected in its list.
-    std::unique_ptr<frmConfig> mainWindowOn(const QString& source);
+    std::unique_ptr<gui::frmConfig> mainWindowOn(const QString& source);
 };
 
 void tst_copy::init()
@@ -125,7 +125,7 @@ void tst_copy::init()
     QVERIFY(addThreeClasses(*m->DatDB, "Alpha"));
     QVERIFY(addThreeClasses(*m->DatDB, "Team 'A' "));
     QString error;
-    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, "Empty", &error), error);
+    KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, "Empty", &error), error);
 }
 
 void tst_copy::cleanup()
@@ -134,9 +134,9 @@ void tst_copy::cleanup()
     tearDown();
 }
 
-std::unique_ptr<frmConfig> tst_copy::mainWindowOn(const QString& source)
+std::unique_ptr<gui::frmConfig> tst_copy::mainWindowOn(const QString& source)
 {
-    auto w = std::make_unique<frmConfig>(*m);
+    auto w = std::make_unique<gui::frmConfig>(*m);
     if (!w->Form_Load())
         return nullptr;
     const QModelIndex found = configlist::indexOf(w.get(), source);
@@ -162,7 +162,7 @@ void tst_copy::copiesEveryColumn()
 {
     QFETCH(QString, source);
     QFETCH(QString, target);
-    Connection& dat = *m->DatDB;
+    store::Connection& dat = *m->DatDB;
     const QStringList sourceBefore = classesOf(dat, source);
     const QStringList others = classesOf(dat, source == "Alpha" ? "Team 'A' " : "Alpha");
 
@@ -183,7 +183,7 @@ void tst_copy::copiesEveryColumn()
     // The name exactly as typed, in its sorted place in the list; nothing selected.
     QStringList names;
     QString error;
-    KIVO_VERIFY_OK(config::configNames(dat, &names, &error), error);
+    KIVO_VERIFY_OK(model::config::configNames(dat, &names, &error), error);
     QVERIFY(names.contains(target));
     QCOMPARE(configlist::names(w.get()), names);
     QVERIFY(!configlist::hasSelection(w.get()));
@@ -225,10 +225,10 @@ void tst_copy::storeFailureLeavesNothing()
 {
     QFETCH(QString, cause);
     QFETCH(QString, because);
-    Connection& dat = *m->DatDB;
+    store::Connection& dat = *m->DatDB;
     const QStringList before = wholeStore(dat);
-    std::unique_ptr<Connection> other;
-    std::unique_ptr<WriteTransaction> othersLock;
+    std::unique_ptr<store::Connection> other;
+    std::unique_ptr<store::WriteTransaction> othersLock;
     if (cause == "refuse") {
         // The store takes the package row and the first class, then refuses the second.
         if (testserver::active())
@@ -242,10 +242,10 @@ void tst_copy::storeFailureLeavesNothing()
     } else {
         qputenv("KIVO_BUSY_TIMEOUT_MS", "50");
         QString error;
-        other = Connection::open(m->datPath(), schema::Store::Config, &error);
+        other = store::Connection::open(m->datPath(), store::schema::Store::Config, &error);
         qunsetenv("KIVO_BUSY_TIMEOUT_MS");
         QVERIFY2(other, qPrintable(error));
-        othersLock = std::make_unique<WriteTransaction>(*other);
+        othersLock = std::make_unique<store::WriteTransaction>(*other);
         KIVO_VERIFY_OK(othersLock->begin(&error), error);
         // Our own connection waits only briefly for the lock.
         if (testserver::active())
@@ -268,7 +268,7 @@ void tst_copy::storeFailureLeavesNothing()
     else if (cause == "refuse")
         QVERIFY(exec(dat, "drop trigger temp.refuse_second"));
     QString error;
-    KIVO_VERIFY_OK(config::copyConfig(dat, "Alpha", "Gamma", nullptr, &error), error);
+    KIVO_VERIFY_OK(model::config::copyConfig(dat, "Alpha", "Gamma", nullptr, &error), error);
     QCOMPARE(classesOf(dat, "Gamma"), classesOf(dat, "Alpha"));
 }
 
@@ -277,7 +277,7 @@ void tst_copy::missingSource()
     // Another program may delete a configuration while it is selected here.
     const QStringList before = wholeStore(*m->DatDB);
     QString error;
-    QVERIFY(!config::copyConfig(*m->DatDB, "Nobody", "Copy", nullptr, &error));
+    QVERIFY(!model::config::copyConfig(*m->DatDB, "Nobody", "Copy", nullptr, &error));
     QCOMPARE(error, QStringLiteral("There is no configuration named 'Nobody'."));
     QCOMPARE(wholeStore(*m->DatDB), before);
 }
@@ -300,7 +300,7 @@ void tst_copy::progressAndCancel()
     const QStringList before = wholeStore(*m->DatDB);
     RecordingProgress progress(cancelAt);
     QString error;
-    QCOMPARE(config::copyConfig(*m->DatDB, "Alpha", "Delta", &progress, &error), copied);
+    QCOMPARE(model::config::copyConfig(*m->DatDB, "Alpha", "Delta", &progress, &error), copied);
     QCOMPARE(progress.calls, calls);
     if (copied) {
         QCOMPARE(classesOf(*m->DatDB, "Delta"), classesOf(*m->DatDB, "Alpha"));
@@ -313,11 +313,11 @@ void tst_copy::progressAndCancel()
 void tst_copy::manyClasses()
 {
     // A large configuration copies whole (its speed is measured in bench/).
-    Connection& dat = *m->DatDB;
+    store::Connection& dat = *m->DatDB;
     QString error;
-    KIVO_VERIFY_OK(config::newConfig(dat, "Big", &error), error);
+    KIVO_VERIFY_OK(model::config::newConfig(dat, "Big", &error), error);
     {
-        WriteTransaction tx(dat);
+        store::WriteTransaction tx(dat);
         KIVO_VERIFY_OK(tx.begin(&error), error);
         QSqlQuery q(dat.db());
         q.prepare(
@@ -330,7 +330,7 @@ void tst_copy::manyClasses()
         KIVO_VERIFY_OK(tx.commit(&error), error);
     }
 
-    KIVO_VERIFY_OK(config::copyConfig(dat, "Big", "Big copy", nullptr, &error), error);
+    KIVO_VERIFY_OK(model::config::copyConfig(dat, "Big", "Big copy", nullptr, &error), error);
     QCOMPARE(classesOf(dat, "Big copy"), classesOf(dat, "Big"));
 }
 

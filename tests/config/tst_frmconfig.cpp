@@ -30,7 +30,7 @@
 
 namespace {
 
-QStringList names(Connection& c)
+QStringList names(store::Connection& c)
 {
     QSqlQuery q(c.db());
     q.exec(QStringLiteral("select package_name from package order by package_key"));
@@ -40,7 +40,7 @@ QStringList names(Connection& c)
     return out;
 }
 
-int classRows(Connection& c, const QString& name)
+int classRows(store::Connection& c, const QString& name)
 {
     QSqlQuery q(c.db());
     q.prepare(QStringLiteral("select count(*) from classdef where package_name = ?"));
@@ -50,7 +50,7 @@ int classRows(Connection& c, const QString& name)
     return q.value(0).toInt();
 }
 
-QStringList listed(frmConfig& w)
+QStringList listed(gui::frmConfig& w)
 {
     return configlist::names(&w);
 }
@@ -97,13 +97,13 @@ private:
     void click(const char* button);
     void select(int row);
 
-    std::unique_ptr<frmConfig> w;
+    std::unique_ptr<gui::frmConfig> w;
 };
 
 void TestFrmConfig::init()
 {
     setUp();
-    w = std::make_unique<frmConfig>(*m);
+    w = std::make_unique<gui::frmConfig>(*m);
     QVERIFY(w->Form_Load());
     w->show();
 }
@@ -339,7 +339,7 @@ void TestFrmConfig::windowsComeBackWhereTheyWereLeft()
     if (opener.isEmpty()) {
         w->setGeometry(place);
         w->close();
-        w = std::make_unique<frmConfig>(*m);
+        w = std::make_unique<gui::frmConfig>(*m);
         QVERIFY(w->Form_Load());
         w->show();
         QCOMPARE(w->geometry(), place);
@@ -469,7 +469,7 @@ void TestFrmConfig::renameKeepsTheClassesAndTheSelection()
 {
     QString error;
     for (const char* n : {"Alpha", "Beta"})
-        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QLatin1String(n), &error), error);
+        KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, QLatin1String(n), &error), error);
     QSqlQuery q(m->DatDB->db());
     for (int k = 1; k <= 3; ++k) {
         q.prepare(QStringLiteral("insert into classdef (package_name, class_num) values (?, ?)"));
@@ -548,20 +548,21 @@ void TestFrmConfig::commandFindsItsConfigurationGone()
     QFETCH(QString, answer);
     QString error;
     for (const char* n : {"Alpha", "Beta"})
-        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QLatin1String(n), &error), error);
+        KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, QLatin1String(n), &error), error);
     w->RefreshList();
     select(1);
     QCOMPARE(m->CurrentConfig, QStringLiteral("Beta"));
     {
-        const auto other = Connection::open(m->datPath(), schema::Store::Config, &error);
+        const auto other =
+            store::Connection::open(m->datPath(), store::schema::Store::Config, &error);
         QVERIFY2(other, qPrintable(error));
-        KIVO_VERIFY_OK(config::deleteConfig(*other, QStringLiteral("Beta"), &error), error);
+        KIVO_VERIFY_OK(model::config::deleteConfig(*other, QStringLiteral("Beta"), &error), error);
     }
     if (button == QLatin1String("btDelete"))
         d->answerYesNo(true);
     if (!answer.isEmpty())
         d->answerInput(answer);
-    d->expectMessage(config::noSuchConfig(QStringLiteral("Beta")));
+    d->expectMessage(model::config::noSuchConfig(QStringLiteral("Beta")));
     click(button.toLatin1().constData());
     QCOMPARE(d->windowsShown, 0);
     QCOMPARE(listed(*w), QStringList{"Alpha"});
@@ -580,7 +581,7 @@ void TestFrmConfig::setModId()
     QCOMPARE(dir->readFile(QStringLiteral("kivo.ini")), QByteArray("\"  Rocket Mod \"\r\n"));
 
     // After a restart the prompt shows the stored value, trimmed.
-    frmConfig again(*m);
+    gui::frmConfig again(*m);
     QVERIFY(again.Form_Load());
     d->answerInput(QString());
     again.mnuSetModID_Click();
@@ -594,7 +595,7 @@ void TestFrmConfig::setModIdPromptShowsTheIdSafely()
     // shows it escaped and cut, so its buttons stay on the screen.
     QVERIFY(dir->writeFile(QStringLiteral("kivo.ini"),
                            "\"" + QByteArray(20000, 'W') + "\x1b[2J\"\r\n"));
-    frmConfig again(*m);
+    gui::frmConfig again(*m);
     QVERIFY(again.Form_Load());
     QCOMPARE(m->ModID.size(), 20004);
     d->answerInput(QString());
@@ -617,7 +618,7 @@ void TestFrmConfig::importThroughTheWindow()
     click("btImport");
     QCOMPARE(d->prompts, QStringList{"Enter the name of the config you wish to copy to"});
     QCOMPARE(d->promptTitles, QStringList{"Copy Config"});
-    QCOMPARE(d->fileFilters, QStringList{classFileFilter()});
+    QCOMPARE(d->fileFilters, QStringList{gui::classFileFilter()});
     QCOMPARE(listed(*w), QStringList{"  Imported 'One' "});
     QCOMPARE(classRows(*m->DatDB, QStringLiteral("  Imported 'One' ")), 1);
     QVERIFY(m->CurrentConfig.isEmpty());
@@ -705,7 +706,7 @@ void TestFrmConfig::aboutWindow()
 void TestFrmConfig::storeThatCannotBeOpenedEndsTheLoadCleanly()
 {
     TempDataDir other;
-    Module1 broken(other.path());
+    gui::Module1 broken(other.path());
     kivotest::placeStores(broken);
     broken.ui = d.get();
     // In the place of the configuration store: a file, or on a server a schema, that is not
@@ -732,7 +733,7 @@ void TestFrmConfig::storeThatCannotBeOpenedEndsTheLoadCleanly()
         what = [&] { return QStringList{other.readFile(QStringLiteral("kivo_dat.mdb"))}; };
     }
     const QStringList before = what();
-    frmConfig win(broken);
+    gui::frmConfig win(broken);
     d->expectMessageContaining({named, "cannot be opened"});
     QVERIFY(!win.Form_Load());
     QCOMPARE(what(), before);
@@ -744,10 +745,10 @@ void TestFrmConfig::settingsFileThatIsNoFileIsReported()
     TempDataDir other;
     const QString ini = other.filePath(QStringLiteral("kivo.ini"));
     QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
-    Module1 piped(other.path());
+    gui::Module1 piped(other.path());
     kivotest::placeStores(piped);
     piped.ui = d.get();
-    frmConfig win(piped);
+    gui::frmConfig win(piped);
     d->expectMessage(ini + QStringLiteral(" is a named pipe, not a settings file, so the Mod ID "
                                           "is not read from it; remove it or put a regular file "
                                           "there."));
@@ -766,10 +767,10 @@ void TestFrmConfig::liveUpdatesOffThroughAPooler()
     if (!testserver::active())
         QSKIP("a server's URI says whether a pooler stands between");
     // The same stores, said to be reached through a pooler: nothing to listen on.
-    Module1 pooled(dir->path());
+    gui::Module1 pooled(dir->path());
     pooled.Server = testserver::uri() + QStringLiteral("&pool_mode=transaction");
     pooled.ui = d.get();
-    frmConfig win(pooled);
+    gui::frmConfig win(pooled);
     QVERIFY(win.Form_Load());
     const auto* note = win.findChild<QLabel*>(QStringLiteral("lblLiveUpdates"));
     QVERIFY(note);

@@ -164,17 +164,17 @@ private slots:
     void everyWindowWithoutAMouse();
 
 private:
-    std::unique_ptr<frmConfig> w;
+    std::unique_ptr<gui::frmConfig> w;
 };
 
 void TestKeyboard::init()
 {
     setUp();
-    w = std::make_unique<frmConfig>(*m);
+    w = std::make_unique<gui::frmConfig>(*m);
     QVERIFY(w->Form_Load());
     QString error;
-    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), error);
-    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Beta"), &error), error);
+    KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), error);
+    KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, QStringLiteral("Beta"), &error), error);
     w->RefreshList();
     w->show();
     QVERIFY(activate(w.get()));
@@ -359,7 +359,7 @@ void TestKeyboard::f2RenamesTheSelectedEntry()
     QCOMPARE(d->promptDefaults, QStringList{"Alpha"});
     QStringList names;
     QString error;
-    KIVO_VERIFY_OK(config::configNames(*m->DatDB, &names, &error), error);
+    KIVO_VERIFY_OK(model::config::configNames(*m->DatDB, &names, &error), error);
     QCOMPARE(names, (QStringList{"Beta", "Gamma"}));
     QCOMPARE(m->CurrentConfig, QStringLiteral("Gamma"));
     // Without a selection it says so, as the button does.

@@ -45,9 +45,9 @@ void TestLint::cleanup()
 // other column at the table's defaults.
 bool TestLint::addTeam(const QString& name)
 {
-    Connection& dat = f->dat();
+    store::Connection& dat = f->dat();
     QString error;
-    if (!config::newConfig(dat, name, &error)) {
+    if (!model::config::newConfig(dat, name, &error)) {
         qWarning() << error;
         return false;
     }
@@ -65,12 +65,12 @@ bool TestLint::addTeam(const QString& name)
 // One line a problem: class number, class name, field, column, text.
 QStringList TestLint::lintOf(const QString& name)
 {
-    QList<lint::Problem> problems;
+    QList<model::lint::Problem> problems;
     QString error;
-    if (!lint::checkConfiguration(f->dat(), f->ref(), name, &problems, &error))
+    if (!model::lint::checkConfiguration(f->dat(), f->ref(), name, &problems, &error))
         return {"error: " + error};
     QStringList out;
-    for (const lint::Problem& p : problems)
+    for (const model::lint::Problem& p : problems)
         out << QStringLiteral("%1|%2|%3|%4|%5")
                    .arg(p.classNum)
                    .arg(p.className, p.field, p.column, p.text);
@@ -257,25 +257,27 @@ void TestLint::refusedAsTheExportRefuses()
                  QStringLiteral("update classdef set %1 = ? where class_num = 2").arg(column),
                  {value}));
 
-    QList<lint::Problem> problems;
+    QList<model::lint::Problem> problems;
     QString error;
-    KIVO_VERIFY_OK(lint::checkConfiguration(f->dat(), f->ref(), "Team", &problems, &error), error);
+    KIVO_VERIFY_OK(model::lint::checkConfiguration(f->dat(), f->ref(), "Team", &problems, &error),
+                   error);
     QCOMPARE(problems.size(), 1);
     QCOMPARE(problems[0].classNum, 2);
     QCOMPARE(problems[0].field, caption);
     QCOMPARE(problems[0].column, column);
     QVERIFY(!problems[0].text.isEmpty());
 
-    classfile::ExportRequest request{"Team", "0", true, f->dir.filePath("out.class")};
-    QVERIFY(!classfile::exportConfiguration(f->dat(), f->ref(), request, nullptr, nullptr, &error));
+    model::classfile::ExportRequest request{"Team", "0", true, f->dir.filePath("out.class")};
+    QVERIFY(!model::classfile::exportConfiguration(f->dat(), f->ref(), request, nullptr, nullptr,
+                                                   &error));
     QVERIFY2(error.contains(caption + " " + problems[0].text), qPrintable(error));
 }
 
 void TestLint::missingConfiguration()
 {
-    QList<lint::Problem> problems{{}};
+    QList<model::lint::Problem> problems{{}};
     QString error;
-    QVERIFY(!lint::checkConfiguration(f->dat(), f->ref(), "Nobody", &problems, &error));
+    QVERIFY(!model::lint::checkConfiguration(f->dat(), f->ref(), "Nobody", &problems, &error));
     QCOMPARE(error, QStringLiteral("There is no configuration named 'Nobody'."));
     QVERIFY(problems.isEmpty());
 }

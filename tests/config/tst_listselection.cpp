@@ -25,18 +25,18 @@ private slots:
 private:
     void clickRow(int row, Qt::KeyboardModifiers mods = {});
 
-    std::unique_ptr<frmConfig> w;
+    std::unique_ptr<gui::frmConfig> w;
     QListView* list = nullptr;
 };
 
 void TestListSelection::init()
 {
     setUp();
-    w = std::make_unique<frmConfig>(*m);
+    w = std::make_unique<gui::frmConfig>(*m);
     QVERIFY(w->Form_Load());
     QString error;
     for (const char* name : {"Alpha", "Beta", "Gamma"})
-        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QLatin1String(name), &error), error);
+        KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, QLatin1String(name), &error), error);
     w->RefreshList();
     w->resize(460, 400); // room below the three entries
     w->show();

@@ -30,9 +30,9 @@ const QString kLost = QStringLiteral("was lost");
 QStringList storedNames(const QString& location)
 {
     QString error;
-    auto c = Connection::open(location, schema::Store::Config, &error);
+    auto c = store::Connection::open(location, store::schema::Store::Config, &error);
     QStringList names;
-    if (!c || !config::configNames(*c, &names, &error))
+    if (!c || !model::config::configNames(*c, &names, &error))
         qWarning("%s", qPrintable(error));
     return names;
 }
@@ -40,7 +40,7 @@ QStringList storedNames(const QString& location)
 QVariant storedValue(const QString& location, const QString& sql, const QVariantList& params)
 {
     QString error;
-    auto c = Connection::open(location, schema::Store::Config, &error);
+    auto c = store::Connection::open(location, store::schema::Store::Config, &error);
     if (!c) {
         qWarning("%s", qPrintable(error));
         return {};
@@ -54,7 +54,7 @@ QVariant storedValue(const QString& location, const QString& sql, const QVariant
     return q.value(0);
 }
 
-bool exec(Connection& c, const QString& sql)
+bool exec(store::Connection& c, const QString& sql)
 {
     QSqlQuery q(c.db());
     if (q.exec(sql))
@@ -155,7 +155,7 @@ private:
     bool ownServer(QString* why);
 
     std::unique_ptr<OwnServer> own;
-    std::unique_ptr<frmConfig> w;
+    std::unique_ptr<gui::frmConfig> w;
 };
 
 bool TestManyAuthors::ownServer(QString* why)
@@ -178,7 +178,7 @@ void TestManyAuthors::cleanup()
 
 bool TestManyAuthors::openWindow()
 {
-    w = std::make_unique<frmConfig>(*m);
+    w = std::make_unique<gui::frmConfig>(*m);
     if (!w->Form_Load())
         return false;
     w->show();
@@ -217,13 +217,13 @@ void TestManyAuthors::listFollowsOtherAuthorsOnAServer()
     QVERIFY(openOnServer());
     QString error;
     for (const char* n : {"Keep", "Zulu"})
-        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QLatin1String(n), &error), error);
+        KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, QLatin1String(n), &error), error);
     w->reloadList();
     QListView* list = configlist::of(w.get());
     list->setCurrentIndex(configlist::indexOf(w.get(), QStringLiteral("Keep")));
     QCOMPARE(m->CurrentConfig, QStringLiteral("Keep"));
 
-    auto other = Connection::open(m->Server, schema::Store::Config, &error);
+    auto other = store::Connection::open(m->Server, store::schema::Store::Config, &error);
     QVERIFY2(other, qPrintable(error));
     QVERIFY(exec(*other, change));
     // Nobody clicks: the server's notice reaches the window through the event loop.
@@ -238,20 +238,21 @@ void TestManyAuthors::deletedUnderTheOpenEditor()
         QSKIP("a test of the server run");
     QVERIFY(openOnServer());
     QString error;
-    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Doomed"), &error), error);
+    KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, QStringLiteral("Doomed"), &error), error);
     QVERIFY(
         exec(*m->DatDB, QStringLiteral("insert into classdef (package_name, class_num, class_name) "
                                        "values ('Doomed', 1, 'Scout')")));
     w->reloadList();
     configlist::of(w.get())->setCurrentIndex(configlist::indexOf(w.get(), "Doomed"));
 
-    auto other = Connection::open(m->Server, schema::Store::Config, &error);
+    auto other = store::Connection::open(m->Server, store::schema::Store::Config, &error);
     QVERIFY2(other, qPrintable(error));
     d->expectMessageContaining({"Class", "no longer in the store"});
     d->onWindow([&](QWidget* win) {
-        auto* editor = qobject_cast<frmClasses*>(win);
+        auto* editor = qobject_cast<gui::frmClasses*>(win);
         QVERIFY(editor);
-        KIVO_VERIFY_OK(config::deleteConfig(*other, QStringLiteral("Doomed"), &error), error);
+        KIVO_VERIFY_OK(model::config::deleteConfig(*other, QStringLiteral("Doomed"), &error),
+                       error);
         // The notice comes while the editor is open: the list waits for it to close, and
         // the configuration the editor works on stays its own.
         QTest::qWait(600);
@@ -259,7 +260,7 @@ void TestManyAuthors::deletedUnderTheOpenEditor()
         QVERIFY(configlist::names(w.get()).contains(QStringLiteral("Doomed")));
         auto* name = editor->findChild<QLineEdit*>(QStringLiteral("fldClassName"));
         name->setText(QStringLiteral("Sniper"));
-        auto* data = editor->findChild<DataControl*>(QStringLiteral("dbClassDef"));
+        auto* data = editor->findChild<gui::DataControl*>(QStringLiteral("dbClassDef"));
         QVERIFY(!data->storeEdits());
         QCOMPARE(name->text(), QStringLiteral("Sniper"));
     });
@@ -276,7 +277,7 @@ void TestManyAuthors::refreshReadsTheFilesAgain()
     QVERIFY(openStores());
     QVERIFY(openWindow());
     QString error;
-    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Mine"), &error), error);
+    KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, QStringLiteral("Mine"), &error), error);
     w->RefreshList();
     configlist::of(w.get())->setCurrentIndex(configlist::indexOf(w.get(), "Mine"));
 
@@ -295,7 +296,7 @@ void TestManyAuthors::refreshReadsTheFilesAgain()
     QCOMPARE(configlist::of(w.get())->currentIndex().data().toString(), QStringLiteral("Mine"));
 
     // The selection goes with a configuration that is gone.
-    KIVO_VERIFY_OK(config::deleteConfig(*m->DatDB, QStringLiteral("Mine"), &error), error);
+    KIVO_VERIFY_OK(model::config::deleteConfig(*m->DatDB, QStringLiteral("Mine"), &error), error);
     w->findChild<QAction*>(QStringLiteral("mnuRefresh"))->trigger();
     QCOMPARE(configlist::names(w.get()), QStringList{"From Cli"});
     QVERIFY(m->CurrentConfig.isEmpty());
@@ -314,16 +315,16 @@ void TestManyAuthors::typedClassValuesOutliveARestart()
     }
     QVERIFY(openOnServer(own->uri()));
     QString error;
-    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), error);
+    KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), error);
     QVERIFY(
         exec(*m->DatDB, QStringLiteral("insert into classdef (package_name, class_num, class_name) "
                                        "values ('Alpha', 1, 'Scout'), ('Alpha', 2, 'Medic')")));
     m->CurrentConfig = QStringLiteral("Alpha");
-    frmClasses editor(*m);
+    gui::frmClasses editor(*m);
     QVERIFY(editor.Form_Load());
     editor.show();
     auto* name = editor.findChild<QLineEdit*>(QStringLiteral("fldClassName"));
-    auto* data = editor.findChild<DataControl*>(QStringLiteral("dbClassDef"));
+    auto* data = editor.findChild<gui::DataControl*>(QStringLiteral("dbClassDef"));
     QCOMPARE(name->text(), QStringLiteral("Scout"));
     name->setText(QStringLiteral("Sniper"));
 
@@ -384,7 +385,7 @@ void TestManyAuthors::configCommandsAfterARestart()
     }
     QVERIFY(openOnServer(own->uri()));
     QString error;
-    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), error);
+    KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), error);
     w->reloadList();
     configlist::of(w.get())->setCurrentIndex(configlist::indexOf(w.get(), "Alpha"));
 

@@ -23,8 +23,8 @@ struct EditorFixture
     GuiFixture fixture;
     TempDataDir& dir = *fixture.dir;
     ScriptedDialogs& d = *fixture.d;
-    std::unique_ptr<Module1>& m = fixture.m;
-    std::unique_ptr<frmClasses> editor; // goes before the fixture's Module1
+    std::unique_ptr<gui::Module1>& m = fixture.m;
+    std::unique_ptr<gui::frmClasses> editor; // goes before the fixture's Module1
 
     bool open() { return fixture.openStores(); }
 
@@ -52,7 +52,7 @@ struct EditorFixture
     bool addConfig(const QString& name, const QList<int>& numbers)
     {
         QString error;
-        if (!config::newConfig(*m->DatDB, name, &error))
+        if (!model::config::newConfig(*m->DatDB, name, &error))
             return false;
         for (int n : numbers)
             if (!dat(QStringLiteral("insert into classdef (package_name, class_num, class_name) "
@@ -80,7 +80,7 @@ struct EditorFixture
     bool openEditor(const QString& config)
     {
         m->CurrentConfig = config;
-        editor = std::make_unique<frmClasses>(*m);
+        editor = std::make_unique<gui::frmClasses>(*m);
         if (!editor->Form_Load())
             return false;
         editor->show();
@@ -119,7 +119,7 @@ struct EditorFixture
         QSqlQuery q(m->DatDB->db());
         if (!q.exec(QStringLiteral("select %1 from classdef order by id")
                         .arg(storedump::joined(*m->DatDB, QStringLiteral("classdef"),
-                                               schema::classColumns()))))
+                                               store::schema::classColumns()))))
             return {q.lastError().text()};
         QStringList rows;
         while (q.next())

@@ -42,7 +42,7 @@ const QStringList kAmmoColumns = {"maxbullets",  "maxshells", "maxrockets",
 
 int column(const char* name)
 {
-    return classrecord::indexOf(QString::fromLatin1(name));
+    return store::classrecord::indexOf(QString::fromLatin1(name));
 }
 
 QStringList setLabelsOf(QChart* chart)
@@ -146,20 +146,20 @@ private:
     bool addClasses(const QString& config, int count);
     QVariant stored(const QString& config, int classNum, const QString& column);
     std::unique_ptr<TempDataDir> dir;
-    std::unique_ptr<Module1> m;
+    std::unique_ptr<gui::Module1> m;
     ScriptedDialogs d;
-    std::unique_ptr<ClassTable> table;
+    std::unique_ptr<gui::ClassTable> table;
 };
 
 void TestCharts::init()
 {
     dir = std::make_unique<TempDataDir>();
-    m = std::make_unique<Module1>(dir->path());
+    m = std::make_unique<gui::Module1>(dir->path());
     kivotest::placeStores(*m);
     m->ui = &d;
     QString error;
     KIVO_VERIFY_OK(m->openStores(&error), error);
-    table = std::make_unique<ClassTable>();
+    table = std::make_unique<gui::ClassTable>();
     d.clear();
 }
 
@@ -175,7 +175,7 @@ void TestCharts::cleanup()
 bool TestCharts::addClasses(const QString& config, int count)
 {
     QString error;
-    if (!config::newConfig(*m->DatDB, config, &error)) {
+    if (!model::config::newConfig(*m->DatDB, config, &error)) {
         qWarning() << error;
         return false;
     }
@@ -215,19 +215,19 @@ QVariant TestCharts::stored(const QString& config, int classNum, const QString& 
 
 void TestCharts::seriesHoldStoredValues_data()
 {
-    QTest::addColumn<charts::Kind>("kind");
+    QTest::addColumn<gui::charts::Kind>("kind");
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("limits") << charts::Kind::Limits << kLimitColumns
+    QTest::newRow("limits") << gui::charts::Kind::Limits << kLimitColumns
                             << QStringList{"Max Health", "Max Armor", "Max Speed"};
-    QTest::newRow("ammo") << charts::Kind::Ammo << kAmmoColumns
+    QTest::newRow("ammo") << gui::charts::Kind::Ammo << kAmmoColumns
                           << QStringList{"Bullets",  "Shells", "Rockets",
                                          "Grenades", "Cells",  "Slugs"};
 }
 
 void TestCharts::seriesHoldStoredValues()
 {
-    QFETCH(charts::Kind, kind);
+    QFETCH(gui::charts::Kind, kind);
     QFETCH(QStringList, columns);
     QFETCH(QStringList, captions);
     QVERIFY(addClasses("Team", 5));
@@ -240,7 +240,7 @@ void TestCharts::seriesHoldStoredValues()
     QString error;
     KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
 
-    BalanceCharts charts(d);
+    gui::BalanceCharts charts(d);
     charts.setKind(kind);
     charts.setModel(table.get());
     const QMap<QString, QList<qreal>> bars = barsOf(charts.chart());
@@ -268,8 +268,8 @@ void TestCharts::weaponMarksFollowSlots()
     QString error;
     KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
 
-    BalanceCharts charts(d);
-    charts.setKind(charts::Kind::Weapons);
+    gui::BalanceCharts charts(d);
+    charts.setKind(gui::charts::Kind::Weapons);
     charts.setModel(table.get());
 
     // What the slots hold, read from the store by weapon name.
@@ -309,7 +309,7 @@ void TestCharts::followsFilterSortAndEdits()
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(table.get());
     proxy.setSortRole(Qt::EditRole);
-    BalanceCharts charts(d);
+    gui::BalanceCharts charts(d);
     charts.setModel(&proxy);
     const int health = column("max_health");
     QCOMPARE(table->headerData(health, Qt::Horizontal, Qt::UserRole).toString(),
@@ -342,7 +342,7 @@ void TestCharts::followsFilterSortAndEdits()
     QTRY_COMPARE(categoriesOf(charts.chart()), (QStringList{"Class 1", "Renamed 5", "Class 3"}));
 
     // A weapon chosen for a slot moves its mark.
-    charts.setKind(charts::Kind::Weapons);
+    charts.setKind(gui::charts::Kind::Weapons);
     QVERIFY(proxy.setData(proxy.index(0, column("w2")), 88));
     QTRY_VERIFY(marksOf(charts.chart()).contains("Class 1/88 (no enabled weapon)"));
 
@@ -356,7 +356,7 @@ void TestCharts::pagesPastFortyClasses()
     QVERIFY(addClasses("Many", 90));
     QString error;
     KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Many", &error), error);
-    BalanceCharts charts(d);
+    gui::BalanceCharts charts(d);
     charts.resize(1366, 700);
     charts.setModel(table.get());
     charts.show();
@@ -366,7 +366,7 @@ void TestCharts::pagesPastFortyClasses()
     auto* page = charts.findChild<QLabel*>("lblPage");
     QVERIFY(next && previous && page);
     QCOMPARE(charts.pageCount(), 3);
-    QCOMPARE(categoriesOf(charts.chart()).size(), BalanceCharts::kPageSize);
+    QCOMPARE(categoriesOf(charts.chart()).size(), gui::BalanceCharts::kPageSize);
     QCOMPARE(page->text(), QStringLiteral("Classes 1-40 of 90"));
     QVERIFY(!previous->isEnabled());
 
@@ -386,19 +386,19 @@ void TestCharts::pagesPastFortyClasses()
 
 void TestCharts::clickEmitsClass_data()
 {
-    QTest::addColumn<charts::Kind>("kind");
+    QTest::addColumn<gui::charts::Kind>("kind");
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("index"); // the class's place on its page
-    QTest::newRow("a bar") << charts::Kind::Limits << 0 << 2;
-    QTest::newRow("a bar of the second page") << charts::Kind::Ammo << 1 << 3;
-    QTest::newRow("a mark") << charts::Kind::Weapons << 0 << 4;
+    QTest::newRow("a bar") << gui::charts::Kind::Limits << 0 << 2;
+    QTest::newRow("a bar of the second page") << gui::charts::Kind::Ammo << 1 << 3;
+    QTest::newRow("a mark") << gui::charts::Kind::Weapons << 0 << 4;
 }
 
 // The bar or mark under the mouse gives the model's row of its class: here the rows of a
 // sorted proxy, whose row numbers differ from the table's.
 void TestCharts::clickEmitsClass()
 {
-    QFETCH(charts::Kind, kind);
+    QFETCH(gui::charts::Kind, kind);
     QFETCH(int, page);
     QFETCH(int, index);
     QVERIFY(addClasses("Team", 45));
@@ -409,7 +409,7 @@ void TestCharts::clickEmitsClass()
     proxy.setSortRole(Qt::EditRole);
     proxy.sort(column("max_health"), Qt::DescendingOrder);
 
-    BalanceCharts charts(d);
+    gui::BalanceCharts charts(d);
     charts.resize(1366, 700);
     charts.setKind(kind);
     charts.setModel(&proxy);
@@ -417,11 +417,11 @@ void TestCharts::clickEmitsClass()
     charts.show();
     QVERIFY(QTest::qWaitForWindowExposed(&charts));
     QChart* chart = charts.chart();
-    const int row = page * BalanceCharts::kPageSize + index;
+    const int row = page * gui::BalanceCharts::kPageSize + index;
 
     QAbstractSeries* series = chart->series().first();
     QPointF value;
-    if (kind == charts::Kind::Weapons) {
+    if (kind == gui::charts::Kind::Weapons) {
         // A mark the class has: its first weapon slot's.
         const QString weapon = proxy.index(row, column("w2")).data().toString();
         QStringList arms;
@@ -439,7 +439,7 @@ void TestCharts::clickEmitsClass()
     const QPointF inChart = chart->mapToPosition(value, series);
     const QPoint inView = charts.view()->mapFromScene(chart->mapToScene(inChart));
 
-    QSignalSpy clicked(&charts, &BalanceCharts::classClicked);
+    QSignalSpy clicked(&charts, &gui::BalanceCharts::classClicked);
     QTest::mouseClick(charts.view()->viewport(), Qt::LeftButton, {}, inView);
     QCOMPARE(clicked.size(), 1);
     QCOMPARE(clicked.first().first().toInt(), row);
@@ -457,7 +457,7 @@ void TestCharts::toolTipNamesTheWholeClass()
                  {longName}));
     QString error;
     KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
-    BalanceCharts charts(d);
+    gui::BalanceCharts charts(d);
     charts.resize(1000, 600);
     charts.setModel(table.get());
     charts.show();
@@ -478,7 +478,7 @@ void TestCharts::toolTipNamesTheWholeClass()
     QCOMPARE(charts.toolTipAt(QPoint(charts.view()->width() / 2, 2)), QString());
     QCOMPARE(charts.toolTipAt(viewPoint({-0.5, 50}) - QPoint(10, 0)), QString());
 
-    charts.setKind(charts::Kind::Weapons);
+    charts.setKind(gui::charts::Kind::Weapons);
     chart = charts.chart();
     series = chart->series().first();
     QStringList arms;
@@ -494,21 +494,21 @@ void TestCharts::toolTipNamesTheWholeClass()
 
 void TestCharts::shownChartLabelsEveryClassAndRow_data()
 {
-    QTest::addColumn<charts::Kind>("kind");
-    QTest::newRow("limits") << charts::Kind::Limits;
-    QTest::newRow("ammo") << charts::Kind::Ammo;
-    QTest::newRow("weapons") << charts::Kind::Weapons;
+    QTest::addColumn<gui::charts::Kind>("kind");
+    QTest::newRow("limits") << gui::charts::Kind::Limits;
+    QTest::newRow("ammo") << gui::charts::Kind::Ammo;
+    QTest::newRow("weapons") << gui::charts::Kind::Weapons;
 }
 
 // On screen, as in the saved picture, every class of the page has its name under it and
 // every weapon's row its name beside it, the first and the last too.
 void TestCharts::shownChartLabelsEveryClassAndRow()
 {
-    QFETCH(charts::Kind, kind);
+    QFETCH(gui::charts::Kind, kind);
     QVERIFY(addClasses("Team", 50));
     QString error;
     QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
-    BalanceCharts charts(d);
+    gui::BalanceCharts charts(d);
     // Rows closer than a label is high, as on a small screen.
     charts.resize(1160, 400);
     charts.setKind(kind);
@@ -520,9 +520,9 @@ void TestCharts::shownChartLabelsEveryClassAndRow()
     for (QGraphicsItem* item : charts.view()->scene()->items())
         if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
             shown << text->toPlainText();
-    for (int k = 1; k <= BalanceCharts::kPageSize; ++k)
+    for (int k = 1; k <= gui::BalanceCharts::kPageSize; ++k)
         QVERIFY2(shown.contains(QStringLiteral("Class %1").arg(k)), qPrintable(QString::number(k)));
-    if (kind != charts::Kind::Weapons)
+    if (kind != gui::charts::Kind::Weapons)
         return;
     QStringList rows;
     for (QAbstractAxis* axis : charts.chart()->axes(Qt::Vertical))
@@ -535,28 +535,28 @@ void TestCharts::shownChartLabelsEveryClassAndRow()
 
 void TestCharts::savedSvgNamesEveryClass_data()
 {
-    QTest::addColumn<charts::Kind>("kind");
+    QTest::addColumn<gui::charts::Kind>("kind");
     QTest::addColumn<int>("classes");
-    QTest::newRow("limits") << charts::Kind::Limits << 44;
-    QTest::newRow("ammo") << charts::Kind::Ammo << 44;
-    QTest::newRow("weapons") << charts::Kind::Weapons << 44;
+    QTest::newRow("limits") << gui::charts::Kind::Limits << 44;
+    QTest::newRow("ammo") << gui::charts::Kind::Ammo << 44;
+    QTest::newRow("weapons") << gui::charts::Kind::Weapons << 44;
     // A picture of many classes is drawn in strips: no class is left out or drawn twice.
-    QTest::newRow("limits, 430 classes") << charts::Kind::Limits << 430;
-    QTest::newRow("weapons, 430 classes") << charts::Kind::Weapons << 430;
+    QTest::newRow("limits, 430 classes") << gui::charts::Kind::Limits << 430;
+    QTest::newRow("weapons, 430 classes") << gui::charts::Kind::Weapons << 430;
 }
 
 // Every class of the table is in the picture, also those past the shown page, and no group
 // of the SVG file stands empty.
 void TestCharts::savedSvgNamesEveryClass()
 {
-    QFETCH(charts::Kind, kind);
+    QFETCH(gui::charts::Kind, kind);
     QFETCH(int, classes);
     QVERIFY(addClasses("Team", classes));
     QVERIFY(exec(*m->DatDB, "update classdef set class_name = ? where class_num = 7",
                  {"Fast & <Loud>"}));
     QString error;
     KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
-    BalanceCharts charts(d);
+    gui::BalanceCharts charts(d);
     charts.setKind(kind);
     charts.setModel(table.get());
 
@@ -577,7 +577,7 @@ void TestCharts::savedSvgNamesEveryClass()
             k == 7 ? QStringLiteral("Fast & <Loud>") : QStringLiteral("Class %1").arg(k);
         QVERIFY2(texts.count(name) == 1, qPrintable(name));
     }
-    QCOMPARE(texts.count(charts::chartTitle(kind)), 1);
+    QCOMPARE(texts.count(gui::charts::chartTitle(kind)), 1);
     const QRegularExpression emptyGroup(QStringLiteral("<g [^>]*>\\s*</g>"));
     QVERIFY(!emptyGroup.match(QString::fromUtf8(svg)).hasMatch());
 }
@@ -608,9 +608,9 @@ void TestCharts::savedNameTakesTheSuffixOfTheFilter()
     QVERIFY(addClasses("Team", 3));
     QString error;
     QVERIFY2(table->load(*m->DatDB, *m->RefDB, "Team", &error), qPrintable(error));
-    BalanceCharts charts(d);
+    gui::BalanceCharts charts(d);
     charts.setModel(table.get());
-    QSignalSpy saved(&charts, &BalanceCharts::chartSaved);
+    QSignalSpy saved(&charts, &gui::BalanceCharts::chartSaved);
     d.answerSaveFile(dir->filePath(typed), filter);
     QTest::mouseClick(charts.findChild<QPushButton*>("btSaveChart"), Qt::LeftButton);
     QVERIFY(d.allUsed());
@@ -638,7 +638,7 @@ void TestCharts::saveRefusals()
     QVERIFY(addClasses("Team", 2));
     QString error;
     KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
-    BalanceCharts charts(d);
+    gui::BalanceCharts charts(d);
     charts.setModel(table.get());
     const QString path = dir->filePath(name);
     d.answerFile(path);
@@ -680,9 +680,9 @@ void TestCharts::cliDrawsTheWindowsPicture()
     QVERIFY(exec(*m->DatDB, "update classdef set class_name = 'Scout' where class_num = 4"));
     QString error;
     KIVO_VERIFY_OK(table->load(*m->DatDB, *m->RefDB, "Team", &error), error);
-    charts::Kind k;
-    QVERIFY(charts::kindFromName(kind, &k));
-    BalanceCharts charts(d);
+    gui::charts::Kind k;
+    QVERIFY(gui::charts::kindFromName(kind, &k));
+    gui::BalanceCharts charts(d);
     charts.setKind(k);
     charts.setModel(table.get());
     const QString fromWindow = dir->filePath("window-" + file);

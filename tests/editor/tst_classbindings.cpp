@@ -37,17 +37,17 @@ const QString kConfig = QStringLiteral("Bound");
 // first everywhere.
 QVariant valueOf(const QString& column, int c, bool edited)
 {
-    const QStringList columns = schema::classColumns();
+    const QStringList columns = store::schema::classColumns();
     const int k = int(columns.indexOf(column));
-    const schema::Kind kind = schema::classdef().column(column)->kind;
+    const store::schema::Kind kind = store::schema::classdef().column(column)->kind;
     if (column == "package_name")
         return kConfig;
-    if (kind == schema::Kind::Text)
+    if (kind == store::schema::Kind::Text)
         return QStringLiteral("%1%2_%3").arg(edited ? "e" : "c").arg(c).arg(k);
-    if (kind == schema::Kind::Flag) {
+    if (kind == store::schema::Kind::Flag) {
         QStringList flags;
         for (const QString& name : columns)
-            if (schema::classdef().column(name)->kind == schema::Kind::Flag)
+            if (store::schema::classdef().column(name)->kind == store::schema::Kind::Flag)
                 flags << name;
         const int pattern = ((int(flags.indexOf(column)) + 1) >> (c - 1)) & 1;
         return edited ? 1 - pattern : pattern;
@@ -91,7 +91,7 @@ void TestClassBindings::everyColumnShownAndStoredByItsControl()
     QVERIFY(f.setBoxRows("item", 8));
     QVERIFY(f.setBoxRows("special", 21));
     QVERIFY(f.addConfig(kConfig, {}));
-    const QStringList columns = schema::classColumns();
+    const QStringList columns = store::schema::classColumns();
     for (int c = 1; c <= kClasses; ++c) {
         QStringList marks;
         QVariantList params;

@@ -42,7 +42,7 @@ void TestClassCommands::cleanup()
 bool TestClassCommands::insert(const QString& config, const QList<int>& numbers)
 {
     QString error;
-    if (!config::newConfig(f->dat(), config, &error))
+    if (!model::config::newConfig(f->dat(), config, &error))
         return false;
     QSqlQuery q(f->dat().db());
     for (int n : numbers) {
@@ -70,7 +70,7 @@ void TestClassCommands::defaultClassName()
 {
     QFETCH(int, number);
     QFETCH(QString, name);
-    QCOMPARE(classes::defaultClassName(number), name);
+    QCOMPARE(model::classes::defaultClassName(number), name);
 }
 
 void TestClassCommands::nextClassNumber_data()
@@ -95,7 +95,7 @@ void TestClassCommands::nextClassNumber()
     QVERIFY(insert(QStringLiteral("Other"), {100, 200}));
     int n = 0;
     QString error;
-    KIVO_VERIFY_OK(classes::nextClassNumber(f->dat(), config, &n, &error), error);
+    KIVO_VERIFY_OK(model::classes::nextClassNumber(f->dat(), config, &n, &error), error);
     QCOMPARE(n, next);
 }
 
@@ -112,10 +112,10 @@ void TestClassCommands::addClassTakesTableDefaults()
     QFETCH(int, number);
     QFETCH(QString, name);
     QVERIFY(insert(QStringLiteral("Alpha"), {1}));
-    Recordset rs(f->dat(), classes::classSource(), {QStringLiteral("Alpha")});
+    store::Recordset rs(f->dat(), model::classes::classSource(), {QStringLiteral("Alpha")});
     QString error;
     KIVO_VERIFY_OK(rs.open(&error), error);
-    KIVO_VERIFY_OK(classes::addClass(rs, QStringLiteral("Alpha"), number, &error), error);
+    KIVO_VERIFY_OK(model::classes::addClass(rs, QStringLiteral("Alpha"), number, &error), error);
     QCOMPARE(rs.recordCount(), 2);
     QCOMPARE(rs.position(), 1);
     QCOMPARE(rs.field(QStringLiteral("class_num")).toInt(), number);
@@ -129,16 +129,16 @@ void TestClassCommands::addClassTakesTableDefaults()
 void TestClassCommands::addClassRefusalLeavesRecordset()
 {
     QVERIFY(insert(QStringLiteral("Alpha"), {1, 2}));
-    Recordset rs(f->dat(), classes::classSource(), {QStringLiteral("Alpha")});
+    store::Recordset rs(f->dat(), model::classes::classSource(), {QStringLiteral("Alpha")});
     QString error;
     KIVO_VERIFY_OK(rs.open(&error), error);
     KIVO_VERIFY_OK(rs.moveLast(&error), error);
     // A number in use, one past the 16-bit range, a configuration that does not exist.
-    QVERIFY(!classes::addClass(rs, QStringLiteral("Alpha"), 2, &error));
+    QVERIFY(!model::classes::addClass(rs, QStringLiteral("Alpha"), 2, &error));
     QVERIFY2(error.contains(QStringLiteral("Alpha")), qPrintable(error));
-    QVERIFY(!classes::addClass(rs, QStringLiteral("Alpha"), 32768, &error));
+    QVERIFY(!model::classes::addClass(rs, QStringLiteral("Alpha"), 32768, &error));
     QVERIFY2(error.contains(QStringLiteral("32767")), qPrintable(error));
-    QVERIFY(!classes::addClass(rs, QStringLiteral("Gone"), 3, &error));
+    QVERIFY(!model::classes::addClass(rs, QStringLiteral("Gone"), 3, &error));
     QCOMPARE(rs.recordCount(), 2);
     QVERIFY(!rs.isNew());
     QCOMPARE(rs.field(QStringLiteral("class_num")).toInt(), 2);

@@ -64,7 +64,7 @@ void TestClassEditor::opensFromTheMainWindow()
     QVERIFY(f.open());
     QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2}));
     QVERIFY(f.addConfig(QStringLiteral("Beta"), {4}));
-    frmConfig main(*f.m);
+    gui::frmConfig main(*f.m);
     QVERIFY(main.Form_Load());
     QListView* list = configlist::of(&main);
     auto* btEdit = main.findChild<QPushButton*>(QStringLiteral("btEdit"));
@@ -78,7 +78,7 @@ void TestClassEditor::opensFromTheMainWindow()
     QCOMPARE(f.m->CurrentConfig, QStringLiteral("Beta"));
     bool seen = false;
     f.d.onWindow([&](QWidget* w) {
-        auto* editor = qobject_cast<frmClasses*>(w);
+        auto* editor = qobject_cast<gui::frmClasses*>(w);
         QVERIFY(editor);
         seen = true;
         QCOMPARE(editor->windowTitle(), QStringLiteral("ZN KIVO 1 - Class Configuration"));
@@ -153,9 +153,9 @@ void TestClassEditor::boxesFollowReferenceRows()
             QCOMPARE(box->isChecked(), pattern(k + 1).toInt() == 1);
         }
     };
-    for (int k = 0; k < frmClasses::kItemBoxes; ++k)
+    for (int k = 0; k < gui::frmClasses::kItemBoxes; ++k)
         check(f.editor->Check1(k), k, items, QStringLiteral("item"));
-    for (int k = 0; k < frmClasses::kSpecialBoxes; ++k)
+    for (int k = 0; k < gui::frmClasses::kSpecialBoxes; ++k)
         check(f.editor->special(k), k, specials, QStringLiteral("special"));
     QCOMPARE(f.editor->Check1(0)->objectName(), QStringLiteral("Check1_0"));
     QCOMPARE(f.editor->special(20)->objectName(), QStringLiteral("special_20"));
@@ -278,12 +278,12 @@ void TestClassEditor::findPos()
     QVERIFY(f.open());
     QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1}));
     QVERIFY(f.openEditor(QStringLiteral("Alpha")));
-    QList<classes::PickerEntry> entries;
+    QList<model::classes::PickerEntry> entries;
     for (int id : ids)
         entries.append({QStringLiteral("E%1").arg(id), id});
     // The look-up reads the entries of w2 and g1, which serve every slot.
-    slotpicker::fill(f.picker(QStringLiteral("w2")), entries);
-    slotpicker::fill(f.picker(QStringLiteral("g1")), entries);
+    gui::slotpicker::fill(f.picker(QStringLiteral("w2")), entries);
+    gui::slotpicker::fill(f.picker(QStringLiteral("g1")), entries);
     QCOMPARE(int(f.editor->FindWeaponPos(text)), pos);
     QCOMPARE(int(f.editor->FindGrenadePos(text)), pos);
 }
@@ -750,7 +750,7 @@ void TestClassEditor::manyClassesBrowseAndGrow()
     QVERIFY(f.addConfig(QStringLiteral("Big"), {}));
     QString error;
     {
-        WriteTransaction tx(*f.m->DatDB);
+        store::WriteTransaction tx(*f.m->DatDB);
         KIVO_VERIFY_OK(tx.begin(&error), error);
         QSqlQuery q(f.m->DatDB->db());
         q.prepare(QStringLiteral("insert into classdef (package_name, class_num, class_name) "

@@ -81,7 +81,7 @@ void TestClassEditorExport::menuExportMatchesDirectExport()
     QAction* a = f.child<QAction>(action);
     QVERIFY(a);
     a->trigger();
-    QCOMPARE(f.d.fileFilters, QStringList{classFileFilter()});
+    QCOMPARE(f.d.fileFilters, QStringList{gui::classFileFilter()});
     QCOMPARE(f.m->ProtectOutput, protect);
     QCOMPARE(f.d.busyDepth, 0);
     QCOMPARE(f.datValue(QStringLiteral("select model_name from classdef where class_num = 2"))
@@ -94,7 +94,7 @@ void TestClassEditorExport::menuExportMatchesDirectExport()
     const QString direct = f.dir.filePath(QStringLiteral("direct.class"));
     int classes = 0;
     QString error;
-    KIVO_VERIFY_OK(classfile::exportConfiguration(
+    KIVO_VERIFY_OK(model::classfile::exportConfiguration(
                        *f.m->DatDB, *f.m->RefDB,
                        {QStringLiteral("Squad"), QStringLiteral("4711"), protect, direct}, nullptr,
                        &classes, &error),

@@ -52,7 +52,7 @@ QStringList storeNames(const QAbstractItemModel* model)
 // Every column of every class of a configuration but its key, for comparing stores.
 QStringList dump(EditorFixture& f, const QString& config)
 {
-    QStringList cols = schema::classColumns();
+    QStringList cols = store::schema::classColumns();
     cols.removeAll(QStringLiteral("package_name"));
     QSqlQuery q(f.m->DatDB->db());
     q.prepare(QStringLiteral("select %1 from classdef where package_name = ? order by class_num")
@@ -68,12 +68,12 @@ QStringList dump(EditorFixture& f, const QString& config)
 
 struct OverviewFixture : EditorFixture
 {
-    std::unique_ptr<frmOverview> overview;
+    std::unique_ptr<gui::frmOverview> overview;
 
     bool openOverview(const QString& config)
     {
         m->CurrentConfig = config;
-        overview = std::make_unique<frmOverview>(*m);
+        overview = std::make_unique<gui::frmOverview>(*m);
         if (!overview->Form_Load())
             return false;
         overview->show();
@@ -85,7 +85,7 @@ struct OverviewFixture : EditorFixture
         return overview->findChild<QTableView*>(QStringLiteral("tblClasses"));
     }
     QSortFilterProxyModel* proxy() const { return overview->proxy(); }
-    OverviewModel* model() const { return overview->model(); }
+    model::OverviewModel* model() const { return overview->model(); }
     int column(const QString& name) const { return storeNames(model()).indexOf(name); }
     // The shown cell of the class of that number.
     QModelIndex cell(int classNum, const QString& name) const
@@ -351,7 +351,7 @@ void TestOverview::opensFromTheMainWindowAndEditsAClass()
     OverviewFixture f;
     QVERIFY(f.open());
     QVERIFY(squad(f));
-    frmConfig main(*f.m);
+    gui::frmConfig main(*f.m);
     QVERIFY(main.Form_Load());
     auto* btOverview = main.findChild<QPushButton*>(QStringLiteral("btOverview"));
     QVERIFY(btOverview);
@@ -365,7 +365,7 @@ void TestOverview::opensFromTheMainWindowAndEditsAClass()
     configlist::of(&main)->setCurrentIndex(configlist::indexOf(&main, QStringLiteral("Alpha")));
     // "Edit Class" on the Sniper: the overview closes, the class editor opens on class 4.
     f.d.onWindow([&](QWidget* w) {
-        auto* overview = qobject_cast<frmOverview*>(w);
+        auto* overview = qobject_cast<gui::frmOverview*>(w);
         QVERIFY(overview);
         QCOMPARE(overview->windowTitle(), QStringLiteral("ZN KIVO 1 - Class Overview"));
         QCOMPARE(overview->findChild<QLabel*>(QStringLiteral("lblConfig"))->text(),
@@ -382,7 +382,7 @@ void TestOverview::opensFromTheMainWindowAndEditsAClass()
         QVERIFY(!overview->isVisible());
     });
     f.d.onWindow([&](QWidget* w) {
-        auto* editor = qobject_cast<frmClasses*>(w);
+        auto* editor = qobject_cast<gui::frmClasses*>(w);
         QVERIFY(editor);
         QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(),
                  QStringLiteral("4"));
@@ -396,7 +396,7 @@ void TestOverview::opensFromTheMainWindowAndEditsAClass()
 
     // A double click does the same.
     f.d.onWindow([&](QWidget* w) {
-        auto* overview = qobject_cast<frmOverview*>(w);
+        auto* overview = qobject_cast<gui::frmOverview*>(w);
         QVERIFY(overview);
         auto* table = overview->findChild<QTableView*>(QStringLiteral("tblClasses"));
         const QModelIndex medic = overview->proxy()->index(4, 2);
@@ -466,7 +466,7 @@ void TestOverview::balanceTabFollowsTheTable()
     QVERIFY(squad(f));
     QVERIFY(f.openOverview(QStringLiteral("Alpha")));
     auto* tabs = f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"));
-    auto* balance = f.overview->findChild<BalanceCharts*>(QStringLiteral("balance"));
+    auto* balance = f.overview->findChild<gui::BalanceCharts*>(QStringLiteral("balance"));
     QVERIFY(tabs && balance);
     const int name = f.column("class_name");
     tabs->setCurrentWidget(balance);
@@ -726,7 +726,7 @@ void TestOverview::setForSelected()
 
     // A refused value keeps the window open with what was typed; the second try lands.
     f.d.onWindow([&](QWidget* w) {
-        auto* dialog = qobject_cast<frmOverviewSet*>(w);
+        auto* dialog = qobject_cast<gui::frmOverviewSet*>(w);
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label1"))->text().remove('&'),
                  QStringLiteral("Max Speed of the 3 selected classes:"));
@@ -752,7 +752,7 @@ void TestOverview::setForSelected()
     // A slot column takes its value from a picker.
     f.select({1, 4}, QStringLiteral("w7"));
     f.d.onWindow([&](QWidget* w) {
-        auto* dialog = qobject_cast<frmOverviewSet*>(w);
+        auto* dialog = qobject_cast<gui::frmOverviewSet*>(w);
         auto* picker = qobject_cast<QComboBox*>(dialog->valueEditor());
         QVERIFY(picker);
         picker->setCurrentIndex(picker->findText(QStringLiteral("Railgun")));
@@ -765,7 +765,7 @@ void TestOverview::setForSelected()
     // Cancel changes nothing.
     const QStringList before = dump(f, QStringLiteral("Alpha"));
     f.d.onWindow([&](QWidget* w) {
-        qobject_cast<QLineEdit*>(qobject_cast<frmOverviewSet*>(w)->valueEditor())
+        qobject_cast<QLineEdit*>(qobject_cast<gui::frmOverviewSet*>(w)->valueEditor())
             ->setText(QStringLiteral("1"));
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btCancel")), Qt::LeftButton);
     });
@@ -790,7 +790,7 @@ void TestOverview::setForSelectedIsAllOrNothing()
     // Class 7 for two classes: the first would take it, the second cannot.
     f.select({1, 2}, QStringLiteral("class_num"));
     f.d.onWindow([&](QWidget* w) {
-        qobject_cast<QLineEdit*>(qobject_cast<frmOverviewSet*>(w)->valueEditor())
+        qobject_cast<QLineEdit*>(qobject_cast<gui::frmOverviewSet*>(w)->valueEditor())
             ->setText(QStringLiteral("7"));
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btOK")), Qt::LeftButton);
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btCancel")), Qt::LeftButton);
@@ -1037,8 +1037,8 @@ void TestOverview::followsOtherProgramsChanges()
     QVERIFY(squad(f));
     QVERIFY(f.openOverview(QStringLiteral("Alpha")));
     QString error;
-    const std::unique_ptr<Connection> other =
-        Connection::open(f.m->datPath(), schema::Store::Config, &error);
+    const std::unique_ptr<store::Connection> other =
+        store::Connection::open(f.m->datPath(), store::schema::Store::Config, &error);
     QVERIFY2(other, qPrintable(error));
     auto otherWrites = [&](const QString& sql) {
         QSqlQuery q(other->db());
@@ -1115,7 +1115,7 @@ void TestOverview::exportTakesTheSuffixOfTheFilter()
     QCOMPARE(status->currentMessage(),
              QStringLiteral("CSV file written to ") + QDir::toNativeSeparators(path));
     // A chart saved from the Balance tab is named there too.
-    auto* balance = f.overview->findChild<BalanceCharts*>(QStringLiteral("balance"));
+    auto* balance = f.overview->findChild<gui::BalanceCharts*>(QStringLiteral("balance"));
     f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"))->setCurrentWidget(balance);
     f.d.answerSaveFile(f.dir.filePath(QStringLiteral("chart")),
                        QStringLiteral("PNG Picture (*.png)"));
@@ -1206,7 +1206,7 @@ void TestOverview::blueAndChartsFollowThePalette()
             qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), window.name()).arg(ratio)));
     }
     // The charts in the window's colours.
-    auto* balance = f.overview->findChild<BalanceCharts*>(QStringLiteral("balance"));
+    auto* balance = f.overview->findChild<gui::BalanceCharts*>(QStringLiteral("balance"));
     f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"))->setCurrentWidget(balance);
     QChart* chart = balance->chart();
     QVERIFY(chart);
@@ -1238,10 +1238,11 @@ void TestOverview::tabText()
     QFETCH(QList<QStringList>, rows);
     QList<QStringList> read;
     QString error;
-    KIVO_VERIFY_OK(overview::parseTabText(text, &read, &error), error);
+    KIVO_VERIFY_OK(model::overview::parseTabText(text, &read, &error), error);
     QCOMPARE(read, rows);
     // What Copy writes reads back the same.
-    KIVO_VERIFY_OK(overview::parseTabText(overview::tabText(rows), &read, &error), error);
+    KIVO_VERIFY_OK(model::overview::parseTabText(model::overview::tabText(rows), &read, &error),
+                   error);
     QCOMPARE(read, rows);
 }
 
@@ -1281,8 +1282,8 @@ void TestOverview::guardedCell()
 {
     QFETCH(QString, text);
     QFETCH(QString, cell);
-    QCOMPARE(overview::guardedCell(text), cell);
-    QCOMPARE(overview::unguardedCell(cell), text);
+    QCOMPARE(model::overview::guardedCell(text), cell);
+    QCOMPARE(model::overview::unguardedCell(cell), text);
 }
 
 void TestOverview::formulasReachASpreadsheetAsText()
@@ -1475,34 +1476,36 @@ void TestOverview::problemsMatchTheCheckInGroups()
                                  "class_num in (0, 7)")));
     QVERIFY(f.dat(QStringLiteral("update classdef set w4 = 42, w5 = 0, g2 = 0 where "
                                  "class_num = 3")));
-    QList<overview::Problem> expected, found;
+    QList<model::overview::Problem> expected, found;
     QString error;
-    KIVO_VERIFY_OK(lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, config, &expected, &error),
-                   error);
+    KIVO_VERIFY_OK(
+        model::lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, config, &expected, &error),
+        error);
     QVERIFY(expected.size() > 8);
-    KIVO_VERIFY_OK(overview::problems(*f.m->DatDB, *f.m->RefDB, config, &found, &error, groupSize),
-                   error);
+    KIVO_VERIFY_OK(
+        model::overview::problems(*f.m->DatDB, *f.m->RefDB, config, &found, &error, groupSize),
+        error);
     QCOMPARE(found, expected);
     QStringList slotProblems;
-    for (const overview::Problem& p : found)
+    for (const model::overview::Problem& p : found)
         if (p.column.startsWith('w') || p.column.startsWith('g'))
             slotProblems << QStringLiteral("%1 %2").arg(p.classNum).arg(p.column);
     QCOMPARE(slotProblems, QStringList({"0 w3", "3 w4", "7 w3"}));
 
     // A configuration without classes, and one that is not there.
     QVERIFY(f.addConfig(QStringLiteral("Empty"), {}));
-    KIVO_VERIFY_OK(lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Empty"),
-                                            &expected, &error),
+    KIVO_VERIFY_OK(model::lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB,
+                                                   QStringLiteral("Empty"), &expected, &error),
                    error);
-    KIVO_VERIFY_OK(overview::problems(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Empty"), &found,
-                                      &error, groupSize),
+    KIVO_VERIFY_OK(model::overview::problems(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Empty"),
+                                             &found, &error, groupSize),
                    error);
     QCOMPARE(found, expected);
     QString lintError;
-    QVERIFY(!lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Gone"), &expected,
-                                      &lintError));
-    QVERIFY(!overview::problems(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Gone"), &found, &error,
-                                groupSize));
+    QVERIFY(!model::lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Gone"),
+                                             &expected, &lintError));
+    QVERIFY(!model::overview::problems(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Gone"), &found,
+                                       &error, groupSize));
     QCOMPARE(error, lintError);
 }
 

@@ -140,7 +140,7 @@ void TestSlotPickers::newClassShowsWhatItStores()
         {"maxbullets", "maxbullets"},   {"maxslugs", "maxslugs"}};
     for (const auto& [field, column] : fields)
         QCOMPARE(f.text(QLatin1String(field)), q.value(QLatin1String(column)).toString());
-    for (int k = 0; k < frmClasses::kItemBoxes; ++k)
+    for (int k = 0; k < gui::frmClasses::kItemBoxes; ++k)
         QCOMPARE(f.editor->Check1(k)->isChecked(), q.value(QStringLiteral("i%1").arg(k + 1)) == 1);
 }
 

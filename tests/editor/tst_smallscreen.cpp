@@ -96,7 +96,7 @@ void TestSmallScreen::everyControlCanBeReached()
     // Every box of the class editor stands for a row.
     QVERIFY(f.setBoxRows(QStringLiteral("item"), 8));
     QVERIFY(f.setBoxRows(QStringLiteral("special"), 21));
-    frmConfig main(*f.m);
+    gui::frmConfig main(*f.m);
     QVERIFY(main.Form_Load());
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));

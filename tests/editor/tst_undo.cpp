@@ -53,11 +53,11 @@ void typeOver(QLineEdit* field, const QString& text)
 
 // The configurations and their classes, every column in key order: the data an undo puts
 // back, without the journal that records it.
-QStringList configData(const Connection& c)
+QStringList configData(const store::Connection& c)
 {
     QStringList out;
     for (const QString& table : {QStringLiteral("package"), QStringLiteral("classdef")})
-        for (const schema::Table* t : schema::tables(schema::Store::Config))
+        for (const store::schema::Table* t : store::schema::tables(store::schema::Store::Config))
             if (t->name == table)
                 for (const QString& r : storedump::rows(
                          c.db(), QStringLiteral("select id, %1 from %2 order by id")
@@ -272,7 +272,7 @@ void TestUndo::configCommands()
     QVERIFY(f.addConfig(QStringLiteral("Zulu"), {1}));
     const QStringList before = configData(*f.m->DatDB);
 
-    frmConfig main(*f.m);
+    gui::frmConfig main(*f.m);
     QVERIFY(main.Form_Load());
     main.show();
     QVERIFY(activate(&main));
@@ -304,7 +304,7 @@ void TestUndo::deleteUndoneOnlyWhileTheNameIsFree()
     EditorFixture f;
     QVERIFY(f.open());
     QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2}));
-    frmConfig main(*f.m);
+    gui::frmConfig main(*f.m);
     QVERIFY(main.Form_Load());
     main.show();
     QVERIFY(activate(&main));
@@ -328,13 +328,13 @@ void TestUndo::overviewStepByStep()
     QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2, 3}));
     const QStringList start = f.classRows();
     f.m->CurrentConfig = QStringLiteral("Alpha");
-    frmOverview overview(*f.m);
+    gui::frmOverview overview(*f.m);
     QVERIFY(overview.Form_Load());
     overview.show();
     QVERIFY(activate(&overview));
     QVERIFY(f.m->DatDB);
     auto* table = overview.findChild<QTableView*>(QStringLiteral("tblClasses"));
-    OverviewModel* model = overview.model();
+    model::OverviewModel* model = overview.model();
     const auto column = [&](const char* name) {
         for (int c = 0; c < model->columnCount(); ++c)
             if (model->headerData(c, Qt::Horizontal, Qt::UserRole).toString() ==
@@ -379,7 +379,7 @@ void TestUndo::overviewStepByStep()
     // Set for Selected on two classes.
     select({2, 3}, "max_health");
     f.d.onWindow([&](QWidget* w) {
-        auto* dialog = qobject_cast<frmOverviewSet*>(w);
+        auto* dialog = qobject_cast<gui::frmOverviewSet*>(w);
         QVERIFY(dialog);
         qobject_cast<QLineEdit*>(dialog->valueEditor())->setText(QStringLiteral("222"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btOK")), Qt::LeftButton);

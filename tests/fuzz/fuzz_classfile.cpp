@@ -63,32 +63,33 @@ private:
 };
 
 // Reads every record; returns the number read and checks the reader's promises.
-int readAll(QIODevice* device, QString* finalError, qsizetype maxLine = kMaxLineBytes)
+int readAll(QIODevice* device, QString* finalError, qsizetype maxLine = model::kMaxLineBytes)
 {
-    ClassFileReader reader(device, maxLine);
-    ClassRecord rec;
+    model::ClassFileReader reader(device, maxLine);
+    model::ClassRecord rec;
     int records = 0;
     int lastLine = 0;
     // Every record takes six lines, so no input can yield more records than it has bytes.
     for (int guard = 0; guard < 1 << 20; ++guard) {
         QString error;
-        const ClassFileReader::Step step = reader.next(&rec, &error);
+        const model::ClassFileReader::Step step = reader.next(&rec, &error);
         expect(reader.lineNumber() >= lastLine, "line numbers went backwards");
         lastLine = reader.lineNumber();
-        if (step == ClassFileReader::Step::Record) {
+        if (step == model::ClassFileReader::Step::Record) {
             ++records;
             expect(rec.line >= 3 && rec.line <= reader.lineNumber(),
                    "a record's class line lies outside the lines read");
             continue;
         }
-        if (step == ClassFileReader::Step::Error) {
+        if (step == model::ClassFileReader::Step::Error) {
             expect(!error.isEmpty(), "an error without a message");
             QString again;
-            expect(reader.next(&rec, &again) == ClassFileReader::Step::Error && again == error,
+            expect(reader.next(&rec, &again) == model::ClassFileReader::Step::Error &&
+                       again == error,
                    "a later call gave another answer than the error");
             *finalError = error;
         } else {
-            expect(reader.next(&rec, nullptr) == ClassFileReader::Step::End,
+            expect(reader.next(&rec, nullptr) == model::ClassFileReader::Step::End,
                    "a later call after the end gave more");
         }
         return records;
@@ -110,24 +111,24 @@ qsizetype longestLine(const QByteArray& bytes)
 
 void checkWords(const QByteArray& line)
 {
-    const QByteArray plain = UnscrambleLine(line);
+    const QByteArray plain = model::UnscrambleLine(line);
     expect(plain.size() == line.size(), "unscrambling changed the length");
-    expect(UnscrambleLine(plain) == plain, "unscrambling twice changed the line again");
+    expect(model::UnscrambleLine(plain) == plain, "unscrambling twice changed the line again");
     int bad = -1;
-    if (canScramble(plain, &bad))
-        expect(UnscrambleLine(ScrambleLine(plain, true)) == plain,
+    if (model::canScramble(plain, &bad))
+        expect(model::UnscrambleLine(model::ScrambleLine(plain, true)) == plain,
                "scrambling did not undo unscrambling");
     else
         expect(bad >= 0 && bad < plain.size(), "canScramble named no byte");
-    LineWords words;
-    SplitWords(line, words);
+    model::LineWords words;
+    model::SplitWords(line, words);
     qsizetype total = 0;
-    for (int k = 1; k <= LineWords::kCount; ++k) {
+    for (int k = 1; k <= model::LineWords::kCount; ++k) {
         expect(!words[k].contains(' '), "a word holds a blank");
         total += words[k].size();
     }
     expect(total <= plain.size(), "the words hold more than the line");
-    expect(words[0].isEmpty() && words[LineWords::kCount + 1].isEmpty(),
+    expect(words[0].isEmpty() && words[model::LineWords::kCount + 1].isEmpty(),
            "a word outside 1 to 30 is not empty");
 }
 

@@ -43,7 +43,7 @@ void tst_bitmath::bitNumber()
 {
     QFETCH(QString, id);
     QFETCH(std::optional<int>, bit);
-    QCOMPARE(bitmath::bitNumber(id), bit);
+    QCOMPARE(model::bitmath::bitNumber(id), bit);
 }
 
 void tst_bitmath::calculatorAnswer_data()
@@ -75,7 +75,7 @@ void tst_bitmath::calculatorAnswer()
 {
     QFETCH(QString, bit);
     QFETCH(std::optional<qint32>, answer);
-    QCOMPARE(bitmath::calculatorAnswer(bit), answer);
+    QCOMPARE(model::bitmath::calculatorAnswer(bit), answer);
 }
 
 KIVO_TEST_MAIN_CORE(tst_bitmath)

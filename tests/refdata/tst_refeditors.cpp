@@ -27,7 +27,7 @@
 
 namespace {
 
-using Opener = void (*)(Module1&, QWidget*);
+using Opener = void (*)(gui::Module1&, QWidget*);
 
 // One of the four editors: how it opens and what it edits.
 struct Editor
@@ -36,7 +36,7 @@ struct Editor
     QString window, title, data, caption, table, id, name;
 };
 
-const Editor kWeapons{refdata::showWeapons,
+const Editor kWeapons{gui::refdata::showWeapons,
                       "frmWeapons",
                       "Edit Weapons",
                       "dbWeapons",
@@ -44,7 +44,7 @@ const Editor kWeapons{refdata::showWeapons,
                       "weapon",
                       "w_id",
                       "w_name"};
-const Editor kGrenades{refdata::showGrenades,
+const Editor kGrenades{gui::refdata::showGrenades,
                        "frmGrenades",
                        "Edit Grenades",
                        "dbGrenades",
@@ -52,9 +52,15 @@ const Editor kGrenades{refdata::showGrenades,
                        "grenade",
                        "g_id",
                        "g_name"};
-const Editor kItems{
-    refdata::showItems, "frmItems", "Edit Items", "dbItems", "Items", "item", "i_id", "i_name"};
-const Editor kSpecial{refdata::showSpecial,
+const Editor kItems{gui::refdata::showItems,
+                    "frmItems",
+                    "Edit Items",
+                    "dbItems",
+                    "Items",
+                    "item",
+                    "i_id",
+                    "i_name"};
+const Editor kSpecial{gui::refdata::showSpecial,
                       "frmSpecial",
                       "Edit Special",
                       "dbSpecial",
@@ -208,7 +214,7 @@ void tst_refeditors::opensOnLowestRow()
         run(e, [&](QWidget* w) {
             QCOMPARE(w->objectName(), e.window);
             QCOMPARE(w->windowTitle(), e.title);
-            auto* db = w->findChild<DataControl*>(e.data);
+            auto* db = w->findChild<gui::DataControl*>(e.data);
             QVERIFY(db);
             QCOMPARE(db->caption(), e.caption);
             QCOMPARE(field(w, "Text1")->text(), QStringLiteral("4"));
@@ -248,7 +254,7 @@ void tst_refeditors::addedRowTakesItsPlace()
         }
         type(field(w, "Text5"), "1");
         // Moving stores the new row.
-        click(w->findChild<DataControl*>(e.data), "btnFirst");
+        click(w->findChild<gui::DataControl*>(e.data), "btnFirst");
         QCOMPARE(field(w, "Text1")->text(), QStringLiteral("5"));
     });
     const QString seven = weaponLike ? "7|'Seven''s'|12.5|600|1" : "7|'Seven''s'|1";
@@ -259,7 +265,7 @@ void tst_refeditors::addedRowTakesItsPlace()
     // The next opening shows it between 5 and 9.
     QStringList shown;
     run(e, [&](QWidget* w) {
-        auto* db = w->findChild<DataControl*>(e.data);
+        auto* db = w->findChild<gui::DataControl*>(e.data);
         for (int i = 0; i < 3; ++i) {
             shown << field(w, "Text1")->text();
             click(db, "btnNext");
@@ -304,7 +310,7 @@ void tst_refeditors::deleteRecord()
     seed(e, ids);
     const bool adding = !addTyping.isNull();
     run(e, [&](QWidget* w) {
-        auto* db = w->findChild<DataControl*>(e.data);
+        auto* db = w->findChild<gui::DataControl*>(e.data);
         for (int i = 0; i < nexts; ++i)
             click(db, "btnNext");
         if (adding) {
@@ -361,7 +367,7 @@ void tst_refeditors::refusedValueStaysShown()
         type(field(w, "Text1"), typed);
         type(field(w, "Text2"), "Renamed");
         d->expectMessageContaining({idCaption, because});
-        click(w->findChild<DataControl*>(e.data), "btnNext");
+        click(w->findChild<gui::DataControl*>(e.data), "btnNext");
         QCOMPARE(d->messages.size(), 1);
         // The row stays shown as typed, so the user can correct it.
         QCOMPARE(field(w, "Text1")->text(), typed);
@@ -388,7 +394,7 @@ void tst_refeditors::editsStoredOnClose()
     QFETCH(Editor, e);
     seed(e, {5, 9});
     run(e, [&](QWidget* w) {
-        click(w->findChild<DataControl*>(e.data), "btnLast");
+        click(w->findChild<gui::DataControl*>(e.data), "btnLast");
         type(field(w, "Text2"), "Renamed");
         type(field(w, "Text5"), "0");
         // The scripted dialogs close the window by its close box.
@@ -417,7 +423,7 @@ void tst_refeditors::escapeDropsTyping()
     seed(e, {5, 9});
     const QStringList before = rows(e);
     run(e, [&](QWidget* w) {
-        click(w->findChild<DataControl*>(e.data), "btnLast");
+        click(w->findChild<gui::DataControl*>(e.data), "btnLast");
         if (added)
             click(w, "Command1");
         type(field(w, "Text1"), "12");
@@ -458,7 +464,8 @@ void tst_refeditors::deleteRecordTellsUseAndUndoes()
     QFETCH(int, otherValue);
     seed(e, {5, 9});
     QString error;
-    QVERIFY2(config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error), qPrintable(error));
+    QVERIFY2(model::config::newConfig(*m->DatDB, QStringLiteral("Alpha"), &error),
+             qPrintable(error));
     QSqlQuery q(m->DatDB->db());
     for (const auto& [num, column, v] :
          {std::tuple{1, uses, value}, std::tuple{2, other, otherValue}}) {
@@ -473,7 +480,7 @@ void tst_refeditors::deleteRecordTellsUseAndUndoes()
     run(e, [&](QWidget* w) {
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        auto* data = w->findChild<DataControl*>(e.data);
+        auto* data = w->findChild<gui::DataControl*>(e.data);
         click(data, "btnLast");
         QCOMPARE(field(w, "Text1")->text(), QStringLiteral("9"));
         // At once, without a question; the status bar tells what it meant for the classes.
@@ -521,7 +528,7 @@ void tst_refeditors::unwritableRowCanBeDiscarded()
     const QString cause = testserver::active() ? QStringLiteral("read-only transaction")
                                                : QStringLiteral("readonly database");
     run(e, [&](QWidget* w) {
-        auto* data = w->findChild<DataControl*>(e.data);
+        auto* data = w->findChild<gui::DataControl*>(e.data);
         QSqlQuery q(data->connection()->db());
         QVERIFY2(q.exec(readOnly), qPrintable(q.lastError().text()));
         type(field(w, "Text2"), "Renamed");
@@ -588,7 +595,7 @@ void tst_refeditors::bitNumberFollowsRow()
     QFETCH(Editor, e);
     seed(e, {1073741824, 3, 1024, 1});
     run(e, [&](QWidget* w) {
-        auto* db = w->findChild<DataControl*>(e.data);
+        auto* db = w->findChild<gui::DataControl*>(e.data);
         QLineEdit* bit = field(w, "fldCalcBit");
         QStringList shown{bit->text()};
         for (int i = 0; i < 3; ++i) {
@@ -667,16 +674,16 @@ void tst_refeditors::classEditorFollows()
     QFETCH(QString, boxMenu);
     QFETCH(QString, box);
     QString error;
-    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, "Alpha", &error), error);
+    KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, "Alpha", &error), error);
     QSqlQuery q(m->DatDB->db());
     QVERIFY(q.exec("insert into classdef (package_name, class_num, class_name) "
                    "values ('Alpha', 1, 'Grunt')"));
-    frmConfig main(*m);
+    gui::frmConfig main(*m);
     QVERIFY(main.Form_Load());
 
     // The second row disabled with 0, the third with no value at all.
     const auto disableTwoAndClearThree = [&](QWidget* w) {
-        auto* db = w->findChildren<DataControl*>().value(0);
+        auto* db = w->findChildren<gui::DataControl*>().value(0);
         QVERIFY(db);
         click(db, "btnNext");
         type(field(w, "Text5"), "0");
@@ -688,7 +695,7 @@ void tst_refeditors::classEditorFollows()
         d->onWindow([&](QWidget* w) {
             // What the class editor offered before, for comparison.
             QStringList& names = menu == pickerMenu ? allPicks : allBoxes;
-            auto* db = w->findChildren<DataControl*>().value(0);
+            auto* db = w->findChildren<gui::DataControl*>().value(0);
             for (int i = 0; i < db->recordset()->recordCount(); ++i) {
                 names << field(w, "Text2")->text();
                 click(db, "btnNext");
@@ -759,10 +766,10 @@ void tst_refeditors::anotherProgramChangedTheRow()
     seed(e, {5, 9});
     const bool sameField = column == e.name;
     run(e, [&](QWidget* w) {
-        auto* db = w->findChild<DataControl*>(e.data);
+        auto* db = w->findChild<gui::DataControl*>(e.data);
         // Another program, on a connection of its own, changes the shown row.
         QString error;
-        auto other = Connection::open(m->refPath(), schema::Store::Reference, &error);
+        auto other = store::Connection::open(m->refPath(), store::schema::Store::Reference, &error);
         QVERIFY2(other, qPrintable(error));
         QSqlQuery q(other->db());
         QVERIFY(q.prepare(
@@ -811,7 +818,7 @@ void tst_refeditors::rowGoneMeanwhile()
     seed(e, {5, 9});
     QStringList left;
     run(e, [&](QWidget* w) {
-        auto* db = w->findChild<DataControl*>(e.data);
+        auto* db = w->findChild<gui::DataControl*>(e.data);
         click(db, "btnLast");
         QCOMPARE(field(w, "Text1")->text(), QStringLiteral("9"));
         // Another program deletes the shown row and adds one, which a store that reuses keys

@@ -247,7 +247,7 @@ QString dumpStore(const QString& path)
     return out;
 }
 
-QString dumpStore(const QString& location, schema::Store store)
+QString dumpStore(const QString& location, store::schema::Store store)
 {
     if (!store::server::isServer(location))
         return dumpStore(location);

@@ -70,7 +70,7 @@ private:
 QString dumpStore(const QString& path);
 // The same of a store at a location as Module1 gives it: its file, or on the test server
 // (a server URI) the store's schema there.
-QString dumpStore(const QString& location, schema::Store store);
+QString dumpStore(const QString& location, store::schema::Store store);
 
 QByteArray readBytes(const QString& path);
 // Names of the files in a folder, sorted.

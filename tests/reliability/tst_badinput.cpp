@@ -43,7 +43,7 @@ private:
     // Opens the window the way its menu or button does and runs the handler in it.
     void inWindow(const QString& window, const std::function<void(QWidget*)>& handler);
 
-    std::unique_ptr<frmConfig> w;
+    std::unique_ptr<gui::frmConfig> w;
 };
 
 void TestBadInput::init()
@@ -54,11 +54,11 @@ void TestBadInput::init()
     const QString file = dir->filePath(QStringLiteral("other.class"));
     QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Other"), 3)));
     int n = 0;
-    KIVO_VERIFY_OK(
-        classfile::importClassFile(*m->DatDB, file, QStringLiteral("Other"), nullptr, &n, &error),
-        error);
+    KIVO_VERIFY_OK(model::classfile::importClassFile(*m->DatDB, file, QStringLiteral("Other"),
+                                                     nullptr, &n, &error),
+                   error);
     QCOMPARE(m->SetModID(QStringLiteral("before"), &error), model::Stores::SetResult::Saved);
-    w = std::make_unique<frmConfig>(*m);
+    w = std::make_unique<gui::frmConfig>(*m);
     QVERIFY(w->Form_Load());
     w->show();
 }
@@ -71,8 +71,8 @@ void TestBadInput::cleanup()
 
 Stores TestBadInput::stores() const
 {
-    return {faults::dumpStore(m->datPath(), schema::Store::Config),
-            faults::dumpStore(m->refPath(), schema::Store::Reference),
+    return {faults::dumpStore(m->datPath(), store::schema::Store::Config),
+            faults::dumpStore(m->refPath(), store::schema::Store::Reference),
             faults::readBytes(m->iniPath())};
 }
 
@@ -84,13 +84,13 @@ void TestBadInput::inWindow(const QString& window, const std::function<void(QWid
         QVERIFY(drive::select(w.get(), QStringLiteral("Other")));
         drive::click(w.get(), "btEdit");
     } else if (window == QLatin1String("frmWeapons")) {
-        refdata::showWeapons(*m, w.get());
+        gui::refdata::showWeapons(*m, w.get());
     } else if (window == QLatin1String("frmGrenades")) {
-        refdata::showGrenades(*m, w.get());
+        gui::refdata::showGrenades(*m, w.get());
     } else if (window == QLatin1String("frmItems")) {
-        refdata::showItems(*m, w.get());
+        gui::refdata::showItems(*m, w.get());
     } else if (window == QLatin1String("frmSpecial")) {
-        refdata::showSpecial(*m, w.get());
+        gui::refdata::showSpecial(*m, w.get());
     }
     QCOMPARE(d->windowsShown, shown + 1);
 }

@@ -92,7 +92,7 @@ QStringList copyArgs(int run)
     return {QStringLiteral("copy"), QStringLiteral("Source"), QStringLiteral("copy %1").arg(run)};
 }
 
-QVariant value(Connection& c, const QString& sql, const QVariantList& params = {})
+QVariant value(store::Connection& c, const QString& sql, const QVariantList& params = {})
 {
     QSqlQuery q(c.db());
     q.prepare(sql);
@@ -106,7 +106,7 @@ QVariant value(Connection& c, const QString& sql, const QVariantList& params = {
 // The store as a whole after programs wrote to it side by side: no class without its
 // configuration and, in a file, a sound file with every key kept (the server checks its keys
 // on every statement and has no integrity check of its own to ask).
-void checkConsistent(Connection& c)
+void checkConsistent(store::Connection& c)
 {
     if (!store::server::isServer(c.path())) {
         QCOMPARE(value(c, QStringLiteral("pragma integrity_check")).toString(),
@@ -141,7 +141,7 @@ void TestConcurrent::editorWhileImportAndCopyRun()
     GuiFixture f;
     TempDataDir& dir = *f.dir;
     ScriptedDialogs& d = *f.d;
-    Module1& m = *f.m;
+    gui::Module1& m = *f.m;
     TempDataDir files;
     constexpr int kEdited = 20, kSource = 5000, kImported = 5000;
     g_importFile = files.filePath(QStringLiteral("import.class"));
@@ -155,12 +155,12 @@ void TestConcurrent::editorWhileImportAndCopyRun()
     QString error;
     int n = 0;
     for (const char* name : {"Edit", "Source"})
-        KIVO_VERIFY_OK(classfile::importClassFile(
+        KIVO_VERIFY_OK(model::classfile::importClassFile(
                            *m.DatDB, files.filePath(QString::fromLatin1(name).toLower() + ".class"),
                            QString::fromLatin1(name), nullptr, &n, &error),
                        error);
 
-    frmConfig w(m);
+    gui::frmConfig w(m);
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(drive::select(&w, QStringLiteral("Edit")));
@@ -297,8 +297,9 @@ void TestConcurrent::editorWhileImportAndCopyRun()
         }
     };
     int imported = 0;
-    KIVO_VERIFY_OK(classfile::importClassFile(*m.DatDB, g_importFile, QStringLiteral("reference"),
-                                              nullptr, &imported, &error),
+    KIVO_VERIFY_OK(model::classfile::importClassFile(*m.DatDB, g_importFile,
+                                                     QStringLiteral("reference"), nullptr,
+                                                     &imported, &error),
                    error);
     check(imports, kImported, QStringLiteral("reference"));
     check(copies, kSource, QStringLiteral("Source"));
@@ -325,8 +326,8 @@ struct Editor
         d.allowMessages();
     }
     ScriptedDialogs d;
-    Module1 m;
-    std::unique_ptr<frmClasses> w;
+    gui::Module1 m;
+    std::unique_ptr<gui::frmClasses> w;
     std::map<int, Edit> landed; // class number -> the last edit stored
     int moves = 0;
     QStringList refused;
@@ -351,23 +352,23 @@ void TestConcurrent::twoEditorsAmongEightWriters()
     std::vector<std::unique_ptr<Editor>> editors;
     for (const char* config : {"Edit A", "Edit B"}) {
         editors.push_back(std::make_unique<Editor>(dir.path(), QString::fromLatin1(config)));
-        Module1& m = editors.back()->m;
+        gui::Module1& m = editors.back()->m;
         QString error;
         KIVO_VERIFY_OK(m.openStores(&error), error);
         int n = 0;
-        KIVO_VERIFY_OK(classfile::importClassFile(*m.DatDB,
-                                                  files.filePath(QStringLiteral("edit.class")),
-                                                  m.CurrentConfig, nullptr, &n, &error),
+        KIVO_VERIFY_OK(model::classfile::importClassFile(
+                           *m.DatDB, files.filePath(QStringLiteral("edit.class")), m.CurrentConfig,
+                           nullptr, &n, &error),
                        error);
     }
     QString error;
     int n = 0;
-    Connection& store = *editors.front()->m.DatDB;
-    KIVO_VERIFY_OK(classfile::importClassFile(store, importFile, QStringLiteral("reference"),
-                                              nullptr, &n, &error),
+    store::Connection& store = *editors.front()->m.DatDB;
+    KIVO_VERIFY_OK(model::classfile::importClassFile(store, importFile, QStringLiteral("reference"),
+                                                     nullptr, &n, &error),
                    error);
     for (auto& e : editors) {
-        e->w = std::make_unique<frmClasses>(e->m);
+        e->w = std::make_unique<gui::frmClasses>(e->m);
         QVERIFY(e->w->Form_Load());
         e->w->show();
     }
@@ -564,17 +565,17 @@ void TestConcurrent::editOfAClassThatAnotherProgramDeleted()
     GuiFixture f;
     TempDataDir& dir = *f.dir;
     ScriptedDialogs& d = *f.d;
-    Module1& m = *f.m;
+    gui::Module1& m = *f.m;
     TempDataDir files;
     const QString file = files.filePath(QStringLiteral("edit.class"));
     QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Edit"), 3)));
     QVERIFY(f.openStores());
     QString error;
     int n = 0;
-    KIVO_VERIFY_OK(
-        classfile::importClassFile(*m.DatDB, file, QStringLiteral("Edit"), nullptr, &n, &error),
-        error);
-    frmConfig w(m);
+    KIVO_VERIFY_OK(model::classfile::importClassFile(*m.DatDB, file, QStringLiteral("Edit"),
+                                                     nullptr, &n, &error),
+                   error);
+    gui::frmConfig w(m);
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(drive::select(&w, QStringLiteral("Edit")));
@@ -612,17 +613,17 @@ void TestConcurrent::editorAfterDeleteAndImport()
     const QString otherFile = files.filePath(QStringLiteral("other.class"));
     QVERIFY(faults::writeBytes(editFile, faults::classFile(QStringLiteral("Edit"), 3)));
     QVERIFY(faults::writeBytes(otherFile, faults::classFile(QStringLiteral("Other"), 3)));
-    Module1 m(dir.path());
+    gui::Module1 m(dir.path());
     kivotest::placeStores(m);
     m.ui = &d;
     QString error;
     KIVO_VERIFY_OK(m.openStores(&error), error);
     int n = 0;
-    KIVO_VERIFY_OK(
-        classfile::importClassFile(*m.DatDB, editFile, QStringLiteral("Edit"), nullptr, &n, &error),
-        error);
-    const auto dump = [&m] { return faults::dumpStore(m.datPath(), schema::Store::Config); };
-    frmConfig w(m);
+    KIVO_VERIFY_OK(model::classfile::importClassFile(*m.DatDB, editFile, QStringLiteral("Edit"),
+                                                     nullptr, &n, &error),
+                   error);
+    const auto dump = [&m] { return faults::dumpStore(m.datPath(), store::schema::Store::Config); };
+    gui::frmConfig w(m);
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(drive::select(&w, QStringLiteral("Edit")));
@@ -653,7 +654,8 @@ void TestConcurrent::editorAfterDeleteAndImport()
         keys.finish();
         std::unique_ptr<RawServer> raw;
         if (store::server::isServer(m.DatDB->path())) {
-            raw = std::make_unique<RawServer>(store::server::schemaName(schema::Store::Config));
+            raw = std::make_unique<RawServer>(
+                store::server::schemaName(store::schema::Store::Config));
             QVERIFY(raw->exec(QStringLiteral("set lock_timeout = '10s'")));
             QVERIFY(raw->exec(
                 QStringLiteral("alter table classdef alter column id set generated by default")));
@@ -711,7 +713,7 @@ void TestConcurrent::twoEditorsOnTheSameClass()
     const QString file = files.filePath(QStringLiteral("edit.class"));
     QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Edit"), 2)));
     ScriptedDialogs da, db;
-    Module1 ma(dir.path()), mb(dir.path());
+    gui::Module1 ma(dir.path()), mb(dir.path());
     kivotest::placeStores(ma);
     kivotest::placeStores(mb);
     ma.ui = &da;
@@ -720,11 +722,11 @@ void TestConcurrent::twoEditorsOnTheSameClass()
     KIVO_VERIFY_OK(ma.openStores(&error), error);
     KIVO_VERIFY_OK(mb.openStores(&error), error);
     int n = 0;
-    KIVO_VERIFY_OK(
-        classfile::importClassFile(*ma.DatDB, file, QStringLiteral("Edit"), nullptr, &n, &error),
-        error);
+    KIVO_VERIFY_OK(model::classfile::importClassFile(*ma.DatDB, file, QStringLiteral("Edit"),
+                                                     nullptr, &n, &error),
+                   error);
     ma.CurrentConfig = mb.CurrentConfig = QStringLiteral("Edit");
-    frmClasses a(ma), b(mb);
+    gui::frmClasses a(ma), b(mb);
     QVERIFY(a.Form_Load() && b.Form_Load());
     a.show();
     b.show();
@@ -767,10 +769,10 @@ void TestConcurrent::firstStartsSideBySide()
     // in parallel): every one starts, and each store is created once and whole, as one
     // program alone creates it.
     const auto dumps = [](const QString& dataDir) {
-        Module1 m(dataDir);
+        gui::Module1 m(dataDir);
         kivotest::placeStores(m);
-        return faults::dumpStore(m.datPath(), schema::Store::Config) +
-               faults::dumpStore(m.refPath(), schema::Store::Reference);
+        return faults::dumpStore(m.datPath(), store::schema::Store::Config) +
+               faults::dumpStore(m.refPath(), store::schema::Store::Reference);
     };
     QString alone;
     {
@@ -803,7 +805,7 @@ void TestConcurrent::firstStartsSideBySide()
                 ? QStringList()
                 : QStringList{QStringLiteral("kivo_dat.mdb"), QStringLiteral("kivo_ref.mdb")};
         QCOMPARE(files, stores);
-        Module1 m(dir.path());
+        gui::Module1 m(dir.path());
         kivotest::placeStores(m);
         QString error;
         KIVO_VERIFY_OK(m.openStores(&error), error);

@@ -131,7 +131,7 @@ private:
                           const kivotest::RunOptions& options = {});
 
     std::unique_ptr<TempDataDir> outside; // class files that the faults do not touch
-    std::unique_ptr<frmConfig> w;
+    std::unique_ptr<gui::frmConfig> w;
     QString bigFile;
 };
 
@@ -153,11 +153,11 @@ void TestEnvFaults::init()
     QVERIFY(openStores());
     QString error;
     int n = 0;
-    KIVO_VERIFY_OK(classfile::importClassFile(*m->DatDB,
-                                              outside->filePath(QStringLiteral("other.class")),
-                                              QStringLiteral("Other"), nullptr, &n, &error),
+    KIVO_VERIFY_OK(model::classfile::importClassFile(
+                       *m->DatDB, outside->filePath(QStringLiteral("other.class")),
+                       QStringLiteral("Other"), nullptr, &n, &error),
                    error);
-    QCOMPARE(m->SetModID(QStringLiteral("before"), &error), Module1::SetResult::Saved);
+    QCOMPARE(m->SetModID(QStringLiteral("before"), &error), gui::Module1::SetResult::Saved);
     closeWindow();
 }
 
@@ -172,7 +172,7 @@ void TestEnvFaults::cleanup()
 bool TestEnvFaults::openWindow()
 {
     restart();
-    w = std::make_unique<frmConfig>(*m);
+    w = std::make_unique<gui::frmConfig>(*m);
     const bool loaded = w->Form_Load();
     if (loaded)
         w->show();
@@ -373,7 +373,7 @@ void TestEnvFaults::lockedStoreKeepsTheTypedEditUntilItLands()
     QCOMPARE(
         kivotest::runKivoCli({QStringLiteral("--data-dir"), path(), QStringLiteral("list")}).code,
         0);
-    Module1 check(path());
+    gui::Module1 check(path());
     QString error;
     KIVO_VERIFY_OK(check.openStores(&error), error);
     QSqlQuery q(check.DatDB->db());
@@ -400,7 +400,7 @@ void TestEnvFaults::fullDisk()
     QVERIFY(faults::writeBytes(earlier, faults::classFile(QStringLiteral("Earlier"), 2)));
 
     restart(diskDir);
-    w = std::make_unique<frmConfig>(*m);
+    w = std::make_unique<gui::frmConfig>(*m);
     QVERIFY(w->Form_Load());
     w->show();
     const Snapshot before = Snapshot::of(diskDir);
@@ -462,21 +462,21 @@ void TestEnvFaults::fullDiskAtTheLastBytesOfAnExport()
     faults::SmallDisk disk(diskDir, 8 << 20);
     if (!disk.ok())
         QSKIP(qPrintable(QStringLiteral("full disk not tested: ") + disk.why()));
-    Module1 mod(path());
+    gui::Module1 mod(path());
     QString error;
     KIVO_VERIFY_OK(mod.openStores(&error), error);
     const QString file = outside->filePath(QStringLiteral("mid.class"));
     QVERIFY(faults::writeBytes(file, faults::classFile(QStringLiteral("Big"), 2000)));
     int n = 0;
-    KIVO_VERIFY_OK(
-        classfile::importClassFile(*mod.DatDB, file, QStringLiteral("Big"), nullptr, &n, &error),
-        error);
+    KIVO_VERIFY_OK(model::classfile::importClassFile(*mod.DatDB, file, QStringLiteral("Big"),
+                                                     nullptr, &n, &error),
+                   error);
     const QString complete = outside->filePath(QStringLiteral("complete.class"));
-    KIVO_VERIFY_OK(
-        classfile::exportConfiguration(*mod.DatDB, *mod.RefDB,
-                                       {QStringLiteral("Big"), QStringLiteral("0"), true, complete},
-                                       nullptr, &n, &error),
-        error);
+    KIVO_VERIFY_OK(model::classfile::exportConfiguration(
+                       *mod.DatDB, *mod.RefDB,
+                       {QStringLiteral("Big"), QStringLiteral("0"), true, complete}, nullptr, &n,
+                       &error),
+                   error);
     const QByteArray whole = faults::readBytes(complete);
     const QByteArray earlierBytes = faults::classFile(QStringLiteral("Earlier"), 2);
     const QString target = QDir(diskDir).filePath(QStringLiteral("out.class"));
@@ -487,7 +487,7 @@ void TestEnvFaults::fullDiskAtTheLastBytesOfAnExport()
         QVERIFY(faults::writeBytes(target, earlierBytes));
         QVERIFY(disk.leaveFree(free));
         error.clear();
-        const bool ok = classfile::exportConfiguration(
+        const bool ok = model::classfile::exportConfiguration(
             *mod.DatDB, *mod.RefDB, {QStringLiteral("Big"), QStringLiteral("0"), true, target},
             nullptr, &n, &error);
         const QByteArray now = faults::readBytes(target);

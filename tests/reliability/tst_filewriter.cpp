@@ -71,7 +71,7 @@ struct WriterInfo
 
 const QList<WriterInfo>& writers()
 {
-    const QByteArray classFile = ScrambleLine("V3 Mod", true);
+    const QByteArray classFile = model::ScrambleLine("V3 Mod", true);
     const QByteArray plain = "V3 Mod\r\n";
     const QByteArray svg = "<?xml";
     const QByteArray png = "\x89PNG";
@@ -352,8 +352,8 @@ void TestFileWriter::everyWriterOverEveryTarget()
         QVERIFY(f.openStores());
         int classes = 0;
         QString error;
-        QVERIFY2(classfile::importClassFile(*f.m->DatDB, fixturePath("team_alpha.class"), "Alpha",
-                                            nullptr, &classes, &error),
+        QVERIFY2(model::classfile::importClassFile(*f.m->DatDB, fixturePath("team_alpha.class"),
+                                                   "Alpha", nullptr, &classes, &error),
                  qPrintable(error));
         QVERIFY(f.dir->writeFile("kivo.ini", "\"Mod\"\r\n"));
         KIVO_VERIFY_OK(f.m->ReadModID(&error), error);
@@ -362,30 +362,30 @@ void TestFileWriter::everyWriterOverEveryTarget()
     f.d->allowMessages();
 
     // The window, opened before the target is laid: its start reads kivo.ini.
-    std::unique_ptr<frmClasses> editor;
-    std::unique_ptr<frmOverview> overview;
-    std::unique_ptr<frmConfig> main;
+    std::unique_ptr<gui::frmClasses> editor;
+    std::unique_ptr<gui::frmOverview> overview;
+    std::unique_ptr<gui::frmConfig> main;
     switch (w.writer) {
     case Writer::SaveAs:
     case Writer::SaveUnprotected:
-        editor = std::make_unique<frmClasses>(*f.m);
+        editor = std::make_unique<gui::frmClasses>(*f.m);
         QVERIFY(editor->Form_Load());
         editor->show();
         break;
     case Writer::ExportCsv:
     case Writer::SaveChartSvg:
     case Writer::SaveChartPng:
-        overview = std::make_unique<frmOverview>(*f.m);
+        overview = std::make_unique<gui::frmOverview>(*f.m);
         QVERIFY(overview->Form_Load());
         overview->show();
         if (w.writer != Writer::ExportCsv) {
             auto* tabs = overview->findChild<QTabWidget*>("tabOverview");
             QVERIFY(tabs);
-            tabs->setCurrentWidget(overview->findChild<BalanceCharts*>("balance"));
+            tabs->setCurrentWidget(overview->findChild<gui::BalanceCharts*>("balance"));
         }
         break;
     case Writer::SetModId:
-        main = std::make_unique<frmConfig>(*f.m);
+        main = std::make_unique<gui::frmConfig>(*f.m);
         QVERIFY(main->Form_Load());
         main->show();
         break;
@@ -436,7 +436,7 @@ void TestFileWriter::everyWriterOverEveryTarget()
             break;
         case Writer::UpgradeWindow:
             // The main window's start opens the stores, and tells of the upgrade.
-            main = std::make_unique<frmConfig>(*f.m);
+            main = std::make_unique<gui::frmConfig>(*f.m);
             o.done = main->Form_Load();
             o.message = f.d->messages.mid(shown).join('\n');
             return o;
@@ -546,7 +546,7 @@ void TestFileWriter::everyWriterOverEveryTarget()
 
     // Every reader of the stores sees the same bytes from here on: nothing waits in a -wal.
     if (f.m->DatDB)
-        for (Connection* db : {f.m->DatDB.get(), f.m->RefDB.get()})
+        for (store::Connection* db : {f.m->DatDB.get(), f.m->RefDB.get()})
             QVERIFY(QSqlQuery(db->db()).exec("PRAGMA wal_checkpoint(TRUNCATE)"));
     QStringList rowsBefore;
     if (w.purpose == Purpose::Copy) {

@@ -20,13 +20,13 @@ namespace {
 struct Window
 {
     QDialog dlg;
-    DataControl* dc;
+    gui::DataControl* dc;
     QLineEdit* id;
     QLineEdit* name;
     QLineEdit* speed;
     QCheckBox* flag;
 
-    Window(Dialogs& d, const QString& path, schema::Store store, const QString& source)
+    Window(gui::Dialogs& d, const QString& path, store::schema::Store store, const QString& source)
     {
         auto* form = new QFormLayout(&dlg);
         id = new QLineEdit(&dlg);
@@ -42,7 +42,7 @@ struct Window
         add(QStringLiteral("Grenade Name:"), name);
         add(QStringLiteral("Speed:"), speed);
         form->addRow(flag);
-        dc = new DataControl(d, &dlg);
+        dc = new gui::DataControl(d, &dlg);
         dc->setCaption(QStringLiteral("Grenades"));
         form->addRow(dc);
         dc->setDatabaseName(path, store);
@@ -50,7 +50,7 @@ struct Window
     }
 };
 
-QVariant scalar(Connection& c, const QString& sql)
+QVariant scalar(store::Connection& c, const QString& sql)
 {
     QSqlQuery q(c.db());
     if (!q.exec(sql) || !q.next())
@@ -59,7 +59,7 @@ QVariant scalar(Connection& c, const QString& sql)
 }
 
 // The grenades as stored, every value quoted.
-QStringList grenades(Connection& c)
+QStringList grenades(store::Connection& c)
 {
     return storedump::rows(c.db(),
                            QStringLiteral("select g_id, g_name, g_speed from grenade order by id"));
@@ -102,11 +102,11 @@ void TestDataControl::cleanup()
 
 void TestDataControl::showsRowsAndRaisesReposition()
 {
-    Window w(*d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), store::schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
-    QSignalSpy spy(w.dc, &DataControl::Reposition);
+    QSignalSpy spy(w.dc, &gui::DataControl::Reposition);
     QVERIFY(w.dc->Refresh());
     QCOMPARE(spy.count(), 1);
     QCOMPARE(w.id->text(), QStringLiteral("1"));
@@ -125,7 +125,7 @@ void TestDataControl::showsRowsAndRaisesReposition()
 
 void TestDataControl::storesOnMoveOnlyWhatChanged()
 {
-    Window w(*d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), store::schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
@@ -147,7 +147,7 @@ void TestDataControl::storesOnMoveOnlyWhatChanged()
 
 void TestDataControl::valueSetByTheProgramCountsAsEdit()
 {
-    Window w(*d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), store::schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.speed, QStringLiteral("g_speed"));
@@ -161,7 +161,7 @@ void TestDataControl::valueSetByTheProgramCountsAsEdit()
 
 void TestDataControl::storesBeforeAddNewAndTheNewRowOnClose()
 {
-    Window w(*d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), store::schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
@@ -210,7 +210,7 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
     QFETCH(QString, id);
     QFETCH(QString, speed);
     QFETCH(QString, mentions);
-    Window w(*d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), store::schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));
@@ -245,11 +245,11 @@ void TestDataControl::refusedValueKeepsTheTypedRow()
 void TestDataControl::flagBinding()
 {
     QString error;
-    KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("A"), &error), error);
+    KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, QStringLiteral("A"), &error), error);
     QSqlQuery q(m->DatDB->db());
     QVERIFY(q.exec(QStringLiteral(
         "insert into classdef (package_name, class_num, i1, i2) values ('A', 1, 1, null)")));
-    Window w(*d, m->datPath(), schema::Store::Config,
+    Window w(*d, m->datPath(), store::schema::Store::Config,
              QStringLiteral("select * from classdef where package_name = ? order by class_num"));
     w.dc->setRecordSource(
         QStringLiteral("select * from classdef where package_name = ? order by class_num"),
@@ -272,7 +272,8 @@ void TestDataControl::flagBinding()
 
 void TestDataControl::noRowDisablesTheFields()
 {
-    Window w(*d, m->datPath(), schema::Store::Config, QStringLiteral("select * from package"));
+    Window w(*d, m->datPath(), store::schema::Store::Config,
+             QStringLiteral("select * from package"));
     w.dc->bind(w.name, QStringLiteral("package_name"));
     w.dc->bind(w.speed, QStringLiteral("package_key")); // a configuration's row needs its key
     QVERIFY(w.dc->Refresh());
@@ -294,10 +295,10 @@ namespace {
 struct TwoWindows
 {
     Window a, b;
-    TwoWindows(Dialogs& d, const QString& path)
-        : a(d, path, schema::Store::Reference,
+    TwoWindows(gui::Dialogs& d, const QString& path)
+        : a(d, path, store::schema::Store::Reference,
             QStringLiteral("select * from grenade order by g_id")),
-          b(d, path, schema::Store::Reference,
+          b(d, path, store::schema::Store::Reference,
             QStringLiteral("select * from grenade order by g_id"))
     {
         for (Window* w : {&a, &b}) {
@@ -308,7 +309,7 @@ struct TwoWindows
     }
 };
 
-QString grenadeRow(Connection& c, int id)
+QString grenadeRow(store::Connection& c, int id)
 {
     return storedump::rows(
                c.db(), QStringLiteral("select g_name, g_speed from grenade where g_id = ?"), {id})
@@ -445,7 +446,7 @@ void TestDataControl::rowGoneWhileShown()
 
 void TestDataControl::newRowShowsItsDefaults()
 {
-    Window w(*d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), store::schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     auto* enabled = new QLineEdit(&w.dlg);
     w.dc->bind(w.id, QStringLiteral("g_id"));
@@ -481,7 +482,7 @@ void TestDataControl::longTextIsShownAndKeptWhole()
     q.prepare(QStringLiteral("update grenade set g_name = ? where g_id = 1"));
     q.addBindValue(longName);
     QVERIFY(q.exec());
-    Window w(*d, m->refPath(), schema::Store::Reference,
+    Window w(*d, m->refPath(), store::schema::Store::Reference,
              QStringLiteral("select * from grenade order by g_id"));
     w.dc->bind(w.id, QStringLiteral("g_id"));
     w.dc->bind(w.name, QStringLiteral("g_name"));

@@ -22,7 +22,7 @@
 
 namespace {
 
-QVariant scalar(Connection& c, const QString& sql, const QVariantList& params = {})
+QVariant scalar(store::Connection& c, const QString& sql, const QVariantList& params = {})
 {
     QSqlQuery q(c.db());
     q.prepare(sql);
@@ -33,7 +33,7 @@ QVariant scalar(Connection& c, const QString& sql, const QVariantList& params = 
     return q.value(0);
 }
 
-qint64 classId(Connection& dat, const QString& config, int number)
+qint64 classId(store::Connection& dat, const QString& config, int number)
 {
     return scalar(
                dat,
@@ -43,10 +43,10 @@ qint64 classId(Connection& dat, const QString& config, int number)
 }
 
 // Classes 1..n of a configuration in one statement, as a store filled by earlier commands.
-bool fill(Connection& dat, const QString& config, int n)
+bool fill(store::Connection& dat, const QString& config, int n)
 {
     QString why;
-    if (!config::newConfig(dat, config, &why)) {
+    if (!model::config::newConfig(dat, config, &why)) {
         qWarning("%s", qPrintable(why));
         return false;
     }
@@ -59,10 +59,10 @@ bool fill(Connection& dat, const QString& config, int n)
 
 // Every row of the configuration store with every column, for a whole configuration of
 // classes: read plainly, a null apart from an empty text.
-QStringList configRows(Connection& c)
+QStringList configRows(store::Connection& c)
 {
     QStringList out;
-    for (const schema::Table* t : schema::tables(schema::Store::Config)) {
+    for (const store::schema::Table* t : store::schema::tables(store::schema::Store::Config)) {
         const QStringList columns = QStringList{QStringLiteral("id")} + t->columnNames();
         QSqlQuery q(c.db());
         q.setForwardOnly(true);
@@ -81,7 +81,7 @@ QStringList configRows(Connection& c)
     return out;
 }
 
-QStringList journalRows(Connection& c)
+QStringList journalRows(store::Connection& c)
 {
     return storedump::rows(c.db(), QStringLiteral("select change_id, table_name, action, row_id, "
                                                   "old_values, new_values from journal_row "
@@ -137,33 +137,36 @@ void TestJournal::commandRecordsOneChangeAndRevertsWhole_data()
     QTest::addColumn<bool>("reference");
     const auto edit = [](const QString& column, const QVariant& shown, const QVariant& value) {
         return Command([=](model::Stores& s, QString* e) {
-            Connection& dat = *s.DatDB;
+            store::Connection& dat = *s.DatDB;
             const store::ShownRow row{classId(dat, QStringLiteral("Alpha"), 2), {}};
             const store::RowResult r =
-                store::updateRow(dat, schema::classdef(), row, {{column, shown, value}});
+                store::updateRow(dat, store::schema::classdef(), row, {{column, shown, value}});
             *e = r.error;
             return r.outcome == store::RowResult::Stored;
         });
     };
     QTest::newRow("New") << Command([](model::Stores& s, QString* e) {
-        return config::newConfig(*s.DatDB, QStringLiteral("Beta"), e);
+        return model::config::newConfig(*s.DatDB, QStringLiteral("Beta"), e);
     }) << "New" << false;
     QTest::newRow("Delete") << Command([](model::Stores& s, QString* e) {
-        return config::deleteConfig(*s.DatDB, QStringLiteral("Alpha"), e);
+        return model::config::deleteConfig(*s.DatDB, QStringLiteral("Alpha"), e);
     }) << "Delete" << false;
     QTest::newRow("Make Copy") << Command([](model::Stores& s, QString* e) {
-        return config::copyConfig(*s.DatDB, QStringLiteral("Alpha"), QStringLiteral("Gamma"),
-                                  nullptr, e);
+        return model::config::copyConfig(*s.DatDB, QStringLiteral("Alpha"), QStringLiteral("Gamma"),
+                                         nullptr, e);
     }) << "Make Copy" << false;
     QTest::newRow("Rename") << Command([](model::Stores& s, QString* e) {
-        return config::renameConfig(*s.DatDB, QStringLiteral("Alpha"), QStringLiteral("Omega"), e);
+        return model::config::renameConfig(*s.DatDB, QStringLiteral("Alpha"),
+                                           QStringLiteral("Omega"), e);
     }) << "Rename" << false;
     QTest::newRow("Rename, case only") << Command([](model::Stores& s, QString* e) {
-        return config::renameConfig(*s.DatDB, QStringLiteral("Alpha"), QStringLiteral("ALPHA"), e);
+        return model::config::renameConfig(*s.DatDB, QStringLiteral("Alpha"),
+                                           QStringLiteral("ALPHA"), e);
     }) << "Rename" << false;
     QTest::newRow("Import") << Command([](model::Stores& s, QString* e) {
-        return classfile::importClassFile(*s.DatDB, QFINDTESTDATA("../fixtures/team_alpha.class"),
-                                          QStringLiteral("Team"), nullptr, nullptr, e);
+        return model::classfile::importClassFile(*s.DatDB,
+                                                 QFINDTESTDATA("../fixtures/team_alpha.class"),
+                                                 QStringLiteral("Team"), nullptr, nullptr, e);
     }) << "Import" << false;
     QTest::newRow("edit a number")
         << edit(QStringLiteral("max_speed"), 300, 320) << "Edit Class" << false;
@@ -173,26 +176,26 @@ void TestJournal::commandRecordsOneChangeAndRevertsWhole_data()
     QTest::newRow("edit the class number")
         << edit(QStringLiteral("class_num"), 2, 9) << "Edit Class" << false;
     QTest::newRow("overview, several classes") << Command([](model::Stores& s, QString* e) {
-        Connection& dat = *s.DatDB;
-        const int speed = classrecord::indexOf(u"max_speed");
-        QList<overview::ClassUpdate> updates;
+        store::Connection& dat = *s.DatDB;
+        const int speed = store::classrecord::indexOf(u"max_speed");
+        QList<model::overview::ClassUpdate> updates;
         for (int n : {1, 3})
             updates.append({classId(dat, QStringLiteral("Alpha"), n),
                             QStringLiteral("Alpha"),
                             n,
                             QStringLiteral("Class %1").arg(n),
                             {{speed, 300, 250, QString()}}});
-        return overview::storeClasses(dat, updates, e);
+        return model::overview::storeClasses(dat, updates, e);
     }) << "Edit" << false;
     QTest::newRow("delete a class") << Command([](model::Stores& s, QString* e) {
-        Connection& dat = *s.DatDB;
-        const store::RowResult r = store::deleteRow(dat, schema::classdef(),
+        store::Connection& dat = *s.DatDB;
+        const store::RowResult r = store::deleteRow(dat, store::schema::classdef(),
                                                     {classId(dat, QStringLiteral("Alpha"), 3), {}});
         *e = r.error;
         return r.outcome == store::RowResult::Stored;
     }) << "Delete Class" << false;
     QTest::newRow("add a weapon") << Command([](model::Stores& s, QString* e) {
-        Recordset rs(*s.RefDB, QStringLiteral("select * from weapon"));
+        store::Recordset rs(*s.RefDB, QStringLiteral("select * from weapon"));
         if (!rs.open(e))
             return false;
         rs.addNew();
@@ -201,10 +204,10 @@ void TestJournal::commandRecordsOneChangeAndRevertsWhole_data()
         return rs.update(e);
     }) << "Add weapon" << true;
     QTest::newRow("delete a weapon") << Command([](model::Stores& s, QString* e) {
-        Connection& ref = *s.RefDB;
+        store::Connection& ref = *s.RefDB;
         const qint64 id =
             scalar(ref, QStringLiteral("select id from weapon where w_id = 2")).toLongLong();
-        const store::RowResult r = store::deleteRow(ref, schema::weapon(), {id, {}});
+        const store::RowResult r = store::deleteRow(ref, store::schema::weapon(), {id, {}});
         *e = r.error;
         return r.outcome == store::RowResult::Stored;
     }) << "Delete weapon" << true;
@@ -215,8 +218,9 @@ void TestJournal::commandRecordsOneChangeAndRevertsWhole()
     QFETCH(Command, command);
     QFETCH(QString, name);
     QFETCH(bool, reference);
-    Connection& c = reference ? *m->RefDB : *m->DatDB;
-    const schema::Store which = reference ? schema::Store::Reference : schema::Store::Config;
+    store::Connection& c = reference ? *m->RefDB : *m->DatDB;
+    const store::schema::Store which =
+        reference ? store::schema::Store::Reference : store::schema::Store::Config;
     const QStringList before = storedump::store(c.db(), which);
     const qint64 earlier = store::journal::lastChange(c);
 
@@ -242,15 +246,15 @@ void TestJournal::commandRecordsOneChangeAndRevertsWhole()
     QVERIFY(after != before);
 
     // Undo brings every row back as it was, ids and all; redo is the revert of the undo.
-    const journal::RevertResult undo = journal::revertChange(c, change);
+    const model::journal::RevertResult undo = model::journal::revertChange(c, change);
     QVERIFY2(undo.ok, qPrintable(undo.error));
     QVERIFY(undo.change > change);
     QCOMPARE(store::journal::lastChange(c), undo.change);
     QCOMPARE(storedump::store(c.db(), which), before);
-    const journal::RevertResult redo = journal::revertChange(c, undo.change);
+    const model::journal::RevertResult redo = model::journal::revertChange(c, undo.change);
     QVERIFY2(redo.ok, qPrintable(redo.error));
     QCOMPARE(storedump::store(c.db(), which), after);
-    const journal::RevertResult again = journal::revertChange(c, redo.change);
+    const model::journal::RevertResult again = model::journal::revertChange(c, redo.change);
     QVERIFY2(again.ok, qPrintable(again.error));
     QCOMPARE(storedump::store(c.db(), which), before);
 }
@@ -271,10 +275,10 @@ void TestJournal::revertAfterAnotherProgramsChangeIsRefused()
 {
     QFETCH(QString, otherSql);
     QFETCH(QString, named);
-    Connection& dat = *m->DatDB;
-    const store::RowResult r =
-        store::updateRow(dat, schema::classdef(), {classId(dat, QStringLiteral("Alpha"), 2), {}},
-                         {{QStringLiteral("max_speed"), 300, 320}});
+    store::Connection& dat = *m->DatDB;
+    const store::RowResult r = store::updateRow(dat, store::schema::classdef(),
+                                                {classId(dat, QStringLiteral("Alpha"), 2), {}},
+                                                {{QStringLiteral("max_speed"), 300, 320}});
     QCOMPARE(r.outcome, store::RowResult::Stored);
     const qint64 change = store::journal::lastChange(dat);
 
@@ -285,13 +289,13 @@ void TestJournal::revertAfterAnotherProgramsChangeIsRefused()
     QVERIFY2(other.openStores(&error), qPrintable(error));
     QVERIFY(exec(*other.DatDB, otherSql));
 
-    const QStringList rows = storedump::store(dat.db(), schema::Store::Config);
+    const QStringList rows = storedump::store(dat.db(), store::schema::Store::Config);
     const QStringList journal = journalRows(dat);
-    const journal::RevertResult undo = journal::revertChange(dat, change);
+    const model::journal::RevertResult undo = model::journal::revertChange(dat, change);
     QVERIFY(!undo.ok);
     QVERIFY2(undo.error.contains(named), qPrintable(undo.error));
     QVERIFY2(undo.error.contains(QStringLiteral("Nothing was changed")), qPrintable(undo.error));
-    QCOMPARE(storedump::store(dat.db(), schema::Store::Config), rows);
+    QCOMPARE(storedump::store(dat.db(), store::schema::Store::Config), rows);
     QCOMPARE(journalRows(dat), journal);
     QCOMPARE(store::journal::lastChange(dat), change);
 }
@@ -299,13 +303,14 @@ void TestJournal::revertAfterAnotherProgramsChangeIsRefused()
 void TestJournal::deletedConfigurationComesBackUnderItsIds()
 {
     // The largest configuration there can be.
-    Connection& dat = *m->DatDB;
+    store::Connection& dat = *m->DatDB;
     QVERIFY(fill(dat, QStringLiteral("Big"), 32767));
     const QStringList before = configRows(dat);
     QString error;
-    QVERIFY2(config::deleteConfig(dat, QStringLiteral("Big"), &error), qPrintable(error));
+    QVERIFY2(model::config::deleteConfig(dat, QStringLiteral("Big"), &error), qPrintable(error));
     QCOMPARE(scalar(dat, QStringLiteral("select count(*) from classdef")).toLongLong(), 3);
-    const journal::RevertResult undo = journal::revertChange(dat, store::journal::lastChange(dat));
+    const model::journal::RevertResult undo =
+        model::journal::revertChange(dat, store::journal::lastChange(dat));
     QVERIFY2(undo.ok, qPrintable(undo.error));
     QCOMPARE(configRows(dat), before);
     // A new class gets an id no row has had.
@@ -317,17 +322,17 @@ void TestJournal::deletedConfigurationComesBackUnderItsIds()
 
 void TestJournal::deletedConfigurationWhoseNameWasTakenStaysDeleted()
 {
-    Connection& dat = *m->DatDB;
+    store::Connection& dat = *m->DatDB;
     QString error;
-    QVERIFY2(config::deleteConfig(dat, QStringLiteral("Alpha"), &error), qPrintable(error));
+    QVERIFY2(model::config::deleteConfig(dat, QStringLiteral("Alpha"), &error), qPrintable(error));
     const qint64 change = store::journal::lastChange(dat);
-    QVERIFY2(config::newConfig(dat, QStringLiteral("ALPHA"), &error), qPrintable(error));
-    const QStringList rows = storedump::store(dat.db(), schema::Store::Config);
-    const journal::RevertResult undo = journal::revertChange(dat, change);
+    QVERIFY2(model::config::newConfig(dat, QStringLiteral("ALPHA"), &error), qPrintable(error));
+    const QStringList rows = storedump::store(dat.db(), store::schema::Store::Config);
+    const model::journal::RevertResult undo = model::journal::revertChange(dat, change);
     QVERIFY(!undo.ok);
     QVERIFY2(undo.error.contains(QStringLiteral("the name 'Alpha' was taken since")),
              qPrintable(undo.error));
-    QCOMPARE(storedump::store(dat.db(), schema::Store::Config), rows);
+    QCOMPARE(storedump::store(dat.db(), store::schema::Store::Config), rows);
 }
 
 void TestJournal::boundIsReadAndPruningKeepsTheData()
@@ -343,10 +348,10 @@ void TestJournal::boundIsReadAndPruningKeepsTheData()
 
     // Keep two changes: the third command drops the oldest, and only from the journal.
     qputenv("KIVO_JOURNAL_KEEP", "2");
-    Connection& dat = *m->DatDB;
+    store::Connection& dat = *m->DatDB;
     QString error;
     for (const char* name : {"B1", "B2", "B3"})
-        QVERIFY2(config::newConfig(dat, QLatin1String(name), &error), qPrintable(error));
+        QVERIFY2(model::config::newConfig(dat, QLatin1String(name), &error), qPrintable(error));
     qunsetenv("KIVO_JOURNAL_KEEP");
     QCOMPARE(
         storedump::rows(dat.db(), QStringLiteral("select configuration from journal order by id")),

@@ -13,12 +13,12 @@
 namespace {
 
 // A row as text, every column quoted, so a null and an empty text differ.
-QString rowText(Connection& c, const QString& table, qint64 key)
+QString rowText(store::Connection& c, const QString& table, qint64 key)
 {
-    return storedump::row(c.db(), *schema::findTable(table), key);
+    return storedump::row(c.db(), *store::schema::findTable(table), key);
 }
 
-QVariant valueOf(Connection& c, const QString& sql, const QVariantList& params = {})
+QVariant valueOf(store::Connection& c, const QString& sql, const QVariantList& params = {})
 {
     QSqlQuery q(c.db());
     q.prepare(sql);
@@ -72,12 +72,12 @@ void TestRowUpdate::cleanup()
 
 void TestRowUpdate::identityIsTheUniqueKey()
 {
-    QCOMPARE(store::identityColumns(schema::classdef()),
+    QCOMPARE(store::identityColumns(store::schema::classdef()),
              (QStringList{QStringLiteral("package_name"), QStringLiteral("class_num")}));
-    QCOMPARE(store::identityColumns(schema::weapon()), QStringList{QStringLiteral("w_id")});
-    QCOMPARE(store::identityColumns(schema::grenade()), QStringList{QStringLiteral("g_id")});
-    QCOMPARE(store::identityColumns(schema::item()), QStringList{QStringLiteral("i_id")});
-    QCOMPARE(store::identityColumns(schema::special()), QStringList{QStringLiteral("s_id")});
+    QCOMPARE(store::identityColumns(store::schema::weapon()), QStringList{QStringLiteral("w_id")});
+    QCOMPARE(store::identityColumns(store::schema::grenade()), QStringList{QStringLiteral("g_id")});
+    QCOMPARE(store::identityColumns(store::schema::item()), QStringList{QStringLiteral("i_id")});
+    QCOMPARE(store::identityColumns(store::schema::special()), QStringList{QStringLiteral("s_id")});
 }
 
 void TestRowUpdate::updateWhileAnotherProgramWorks_data()
@@ -145,14 +145,14 @@ void TestRowUpdate::updateWhileAnotherProgramWorks()
     QFETCH(QString, row);
     // The other program has a connection of its own.
     QString error;
-    auto other = Connection::open(f->m->refPath(), schema::Store::Reference, &error);
+    auto other = store::Connection::open(f->m->refPath(), store::schema::Store::Reference, &error);
     QVERIFY2(other, qPrintable(error));
     for (const QString& sql : meanwhile.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         QVERIFY(exec(*other, storedump::insertWithKey(other->db(),
                                                       QString(sql).replace(QLatin1String("KEY"),
                                                                            QString::number(key)))));
 
-    const store::RowResult r = store::updateRow(f->ref(), schema::grenade(), shown, changes);
+    const store::RowResult r = store::updateRow(f->ref(), store::schema::grenade(), shown, changes);
     QCOMPARE(r.outcome, outcome);
     QStringList got;
     for (const store::ColumnConflict& c : r.conflicts)
@@ -192,7 +192,7 @@ void TestRowUpdate::deleteWhileAnotherProgramWorks()
         QVERIFY(exec(f->ref(), storedump::insertWithKey(
                                    f->ref().db(), QString(sql).replace(QLatin1String("KEY"),
                                                                        QString::number(key)))));
-    const store::RowResult r = store::deleteRow(f->ref(), schema::grenade(), shown);
+    const store::RowResult r = store::deleteRow(f->ref(), store::schema::grenade(), shown);
     QCOMPARE(r.outcome, outcome);
     QCOMPARE(rowText(f->ref(), QStringLiteral("grenade"), key), row);
     QCOMPARE(
@@ -204,9 +204,9 @@ void TestRowUpdate::classOfAnotherConfigurationUnderTheKey()
 {
     // A class shown, then its configuration deleted and another one added, whose first class
     // takes the freed key in a store that reuses keys.
-    Connection& dat = f->dat();
+    store::Connection& dat = f->dat();
     QString error;
-    KIVO_VERIFY_OK(config::newConfig(dat, QStringLiteral("Edit"), &error), error);
+    KIVO_VERIFY_OK(model::config::newConfig(dat, QStringLiteral("Edit"), &error), error);
     QVERIFY(exec(dat, QStringLiteral("insert into classdef (package_name, class_num, class_name) "
                                      "values ('Edit', 1, 'Sniper')")));
     const qint64 classKey = valueOf(dat, QStringLiteral("select id from classdef")).toLongLong();
@@ -214,7 +214,7 @@ void TestRowUpdate::classOfAnotherConfigurationUnderTheKey()
                                {{QStringLiteral("package_name"), QStringLiteral("Edit")},
                                 {QStringLiteral("class_num"), qint64(1)}}};
     QVERIFY(exec(dat, QStringLiteral("delete from package where package_name = 'Edit'")));
-    KIVO_VERIFY_OK(config::newConfig(dat, QStringLiteral("Other"), &error), error);
+    KIVO_VERIFY_OK(model::config::newConfig(dat, QStringLiteral("Other"), &error), error);
     QVERIFY(exec(dat,
                  storedump::insertWithKey(
                      dat.db(), QStringLiteral("insert into classdef (id, package_name, class_num, "
@@ -225,15 +225,16 @@ void TestRowUpdate::classOfAnotherConfigurationUnderTheKey()
 
     const Changes typed{
         {QStringLiteral("class_name"), QStringLiteral("Sniper"), QStringLiteral("Medic")}};
-    QCOMPARE(store::updateRow(dat, schema::classdef(), edit, typed).outcome,
+    QCOMPARE(store::updateRow(dat, store::schema::classdef(), edit, typed).outcome,
              store::RowResult::Gone);
-    QCOMPARE(store::deleteRow(dat, schema::classdef(), edit).outcome, store::RowResult::Gone);
+    QCOMPARE(store::deleteRow(dat, store::schema::classdef(), edit).outcome,
+             store::RowResult::Gone);
     QCOMPARE(rowText(dat, QStringLiteral("classdef"), classKey), before);
     // The configuration's name is matched as the store compares names, without regard to case.
     const store::ShownRow other{classKey,
                                 {{QStringLiteral("package_name"), QStringLiteral("OTHER")},
                                  {QStringLiteral("class_num"), qint64(1)}}};
-    QCOMPARE(store::updateRow(dat, schema::classdef(), other, typed).outcome,
+    QCOMPARE(store::updateRow(dat, store::schema::classdef(), other, typed).outcome,
              store::RowResult::Stored);
     QCOMPARE(valueOf(dat, QStringLiteral("select class_name from classdef")).toString(),
              QStringLiteral("Medic"));

@@ -150,8 +150,8 @@ void TestServerUri::tablesGoWithTheirSchema()
     QFETCH(QString, sql);
     QFETCH(QString, sent);
     int count = 0;
-    const store::pg::Qualifier q =
-        store::pg::qualifierOf(reference ? schema::Store::Reference : schema::Store::Config);
+    const store::pg::Qualifier q = store::pg::qualifierOf(
+        reference ? store::schema::Store::Reference : store::schema::Store::Config);
     QCOMPARE(QString::fromUtf8(store::pg::numberedParameters(sql, &count, q)), sent);
 }
 
@@ -159,9 +159,10 @@ void TestServerUri::noColumnIsNamedAsATable()
 {
     // The statements name a table's columns bare: one named as a table of its store would be
     // taken for that table.
-    for (schema::Store store : {schema::Store::Config, schema::Store::Reference}) {
+    for (store::schema::Store store :
+         {store::schema::Store::Config, store::schema::Store::Reference}) {
         const store::pg::Qualifier q = store::pg::qualifierOf(store);
-        for (const schema::Table* t : schema::tables(store))
+        for (const store::schema::Table* t : store::schema::tables(store))
             for (const QString& column : t->columnNames())
                 QVERIFY2(!q.tables.contains(column.toLower().toUtf8()),
                          qPrintable(t->name + QLatin1Char('.') + column));

@@ -22,7 +22,7 @@
 
 namespace {
 
-qint64 count(Connection& c, const QString& sql)
+qint64 count(store::Connection& c, const QString& sql)
 {
     QSqlQuery q(c.db());
     if (!q.exec(sql) || !q.next())
@@ -30,7 +30,7 @@ qint64 count(Connection& c, const QString& sql)
     return q.value(0).toLongLong();
 }
 
-bool exec(Connection& c, const QString& sql, QString* error)
+bool exec(store::Connection& c, const QString& sql, QString* error)
 {
     QSqlQuery q(c.db());
     if (q.exec(sql))
@@ -39,14 +39,14 @@ bool exec(Connection& c, const QString& sql, QString* error)
     return false;
 }
 
-bool exec(Connection& c, const QString& sql)
+bool exec(store::Connection& c, const QString& sql)
 {
     QString ignored;
     return exec(c, sql, &ignored);
 }
 
 // A configuration's row as SQL shapes it: the name and its key.
-bool addPackage(Connection& c, const QString& name, QString* error)
+bool addPackage(store::Connection& c, const QString& name, QString* error)
 {
     QSqlQuery q(c.db());
     q.prepare(QStringLiteral("insert into package (package_name, package_key) values (?, ?)"));
@@ -58,7 +58,7 @@ bool addPackage(Connection& c, const QString& name, QString* error)
     return false;
 }
 
-bool addPackage(Connection& c, const QString& name)
+bool addPackage(store::Connection& c, const QString& name)
 {
     QString ignored;
     return addPackage(c, name, &ignored);
@@ -256,8 +256,9 @@ void TestStore::fileThatIsNotAStoreIsNeverChanged()
     QFETCH(QString, reason);
     QFETCH(QString, serverMade);
     QFETCH(QString, serverReason);
-    const schema::Store which =
-        file == schema::kConfigStoreFile ? schema::Store::Config : schema::Store::Reference;
+    const store::schema::Store which = file == store::schema::kConfigStoreFile
+                                           ? store::schema::Store::Config
+                                           : store::schema::Store::Reference;
     TempDataDir dir;
     if (testserver::active()) {
         if (serverMade.isEmpty())
@@ -287,7 +288,7 @@ void TestStore::fileThatIsNotAStoreIsNeverChanged()
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
         // Opened on its own, by a data control or another command, it is refused just the same.
-        QVERIFY(!Connection::open(m->Server, which, &error));
+        QVERIFY(!store::Connection::open(m->Server, which, &error));
         QVERIFY2(error.endsWith(serverReason), qPrintable(error));
         QCOMPARE(serverSchemaText(name), before);
         QCOMPARE(serverSchemas(), QStringList{name});
@@ -325,7 +326,7 @@ void TestStore::fileThatIsNotAStoreIsNeverChanged()
     if (made != QLatin1String("dir"))
         QCOMPARE(fileBytes(path), bytes);
     // Opened on its own, by a data control or another command, it is refused just the same.
-    QVERIFY(!Connection::open(path, which, &error));
+    QVERIFY(!store::Connection::open(path, which, &error));
     QVERIFY2(error.endsWith(reason), qPrintable(error));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), listing);
 }
@@ -354,8 +355,9 @@ void TestStore::lookingCreatesNothing()
             expected +=
                 QStringLiteral("stores: %1 and %2 (from the KIVO_SERVER environment "
                                "variable)\n")
-                    .arg(store::server::shownStore(testserver::uri(), schema::Store::Config),
-                         store::server::shownStore(testserver::uri(), schema::Store::Reference));
+                    .arg(store::server::shownStore(testserver::uri(), store::schema::Store::Config),
+                         store::server::shownStore(testserver::uri(),
+                                                   store::schema::Store::Reference));
         QCOMPARE(r.out, expected);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
@@ -473,7 +475,7 @@ void TestStore::backendAnswersAsItsStoreBehaves()
     // Only a file of this machine is named to be kept from being overwritten.
     QCOMPARE(backend.file(), testserver::active() ? QString() : m.datPath());
     QVERIFY2(backend.shown().contains(testserver::active()
-                                          ? store::server::schemaName(schema::Store::Config)
+                                          ? store::server::schemaName(store::schema::Store::Config)
                                           : QDir::toNativeSeparators(m.datPath())),
              qPrintable(backend.shown()));
     QVERIFY(backend.lostConnection().isEmpty());
@@ -516,10 +518,10 @@ void TestStore::writeTransactionLandsOnlyByItsCommit()
     StoreFixture f;
     QString error;
     KIVO_VERIFY_OK(f.open(&error), error);
-    Connection& dat = f.dat();
+    store::Connection& dat = f.dat();
     QString why;
     const auto scope = [&]() -> bool {
-        WriteTransaction tx(dat);
+        store::WriteTransaction tx(dat);
         if (!tx.begin(&why))
             return false;
         if (!addPackage(dat, QStringLiteral("A"), &why) ||
@@ -556,7 +558,7 @@ void TestStore::writeTransactionLandsOnlyByItsCommit()
     QCOMPARE(count(dat, QStringLiteral("select count(*) from package")), landed ? 1 : 0);
     QCOMPARE(count(dat, QStringLiteral("select count(*) from classdef")), landed ? 1 : 0);
     // Nothing is left open: the next transaction begins and lands.
-    WriteTransaction next(dat);
+    store::WriteTransaction next(dat);
     KIVO_VERIFY_OK(next.begin(&why), why);
     QVERIFY(addPackage(dat, QStringLiteral("B")));
     KIVO_VERIFY_OK(next.commit(&why), why);
@@ -568,19 +570,19 @@ void TestStore::writeTransactionTakesTheLockAtOnce()
     QString error;
     KIVO_VERIFY_OK(f.open(&error), error);
     qputenv("KIVO_BUSY_TIMEOUT_MS", "50");
-    auto other = Connection::open(f.m->datPath(), schema::Store::Config, &error);
+    auto other = store::Connection::open(f.m->datPath(), store::schema::Store::Config, &error);
     qunsetenv("KIVO_BUSY_TIMEOUT_MS");
     QVERIFY2(other, qPrintable(error));
     {
-        WriteTransaction first(f.dat());
+        store::WriteTransaction first(f.dat());
         KIVO_VERIFY_OK(first.begin(&error), error);
         // Before a single row is written, another program can no longer begin one.
-        WriteTransaction second(*other);
+        store::WriteTransaction second(*other);
         QVERIFY(!second.begin(&error));
         QVERIFY2(error.contains(QLatin1String("locked")), qPrintable(error));
         QVERIFY(!second.commit(&error));
     }
-    WriteTransaction again(*other);
+    store::WriteTransaction again(*other);
     KIVO_VERIFY_OK(again.begin(&error), error);
 }
 
@@ -594,12 +596,12 @@ void TestStore::writerWaitsTheBusyTimeoutBeforeGivingUp()
     QString error;
     KIVO_VERIFY_OK(f.open(&error), error);
     qputenv("KIVO_BUSY_TIMEOUT_MS", QByteArray::number(timeoutMs));
-    auto other = Connection::open(f.m->datPath(), schema::Store::Config, &error);
+    auto other = store::Connection::open(f.m->datPath(), store::schema::Store::Config, &error);
     qunsetenv("KIVO_BUSY_TIMEOUT_MS");
     QVERIFY2(other, qPrintable(error));
-    WriteTransaction first(f.dat());
+    store::WriteTransaction first(f.dat());
     KIVO_VERIFY_OK(first.begin(&error), error);
-    WriteTransaction second(*other);
+    store::WriteTransaction second(*other);
     QElapsedTimer waited;
     waited.start();
     QVERIFY(!second.begin(&error));
@@ -613,7 +615,7 @@ void TestStore::recordsetMovesOverAKeyset()
     StoreFixture f;
     QString error;
     KIVO_VERIFY_OK(f.open(&error), error);
-    Recordset rs(f.ref(), QStringLiteral("select * from weapon order by w_id desc"));
+    store::Recordset rs(f.ref(), QStringLiteral("select * from weapon order by w_id desc"));
     KIVO_VERIFY_OK(rs.open(&error), error);
     const int n = rs.recordCount();
     QVERIFY(n >= 10);
@@ -626,13 +628,13 @@ void TestStore::recordsetMovesOverAKeyset()
     QVERIFY(rs.atEnd());
     QVERIFY(rs.field(QStringLiteral("w_name")).isNull());
 
-    Recordset empty(f.dat(), QStringLiteral("select * from package"));
+    store::Recordset empty(f.dat(), QStringLiteral("select * from package"));
     KIVO_VERIFY_OK(empty.open(&error), error);
     QVERIFY(empty.atEnd());
     QCOMPARE(empty.recordCount(), 0);
 
     // Table names are matched without regard to case.
-    Recordset items(f.ref(), QStringLiteral("select * from Item order by i_id"));
+    store::Recordset items(f.ref(), QStringLiteral("select * from Item order by i_id"));
     KIVO_VERIFY_OK(items.open(&error), error);
     QCOMPARE(items.field(QStringLiteral("i_id")).toInt(), 1);
 }
@@ -642,7 +644,7 @@ void TestStore::recordsetAddsChangesAndDeletesByKey()
     StoreFixture f;
     QString error;
     KIVO_VERIFY_OK(f.open(&error), error);
-    Recordset rs(f.ref(), QStringLiteral("select * from grenade order by g_id"));
+    store::Recordset rs(f.ref(), QStringLiteral("select * from grenade order by g_id"));
     KIVO_VERIFY_OK(rs.open(&error), error);
     const int before = rs.recordCount();
     rs.addNew();
@@ -689,20 +691,21 @@ void TestStore::recordsetTakesBoundValues()
                          .arg(QLatin1Char('\'') + QString(n).replace("'", "''") + "'",
                               QLatin1Char('\'') + store::nameKey(n).replace("'", "''") + "'")));
     for (const QString& n : names) {
-        Recordset rs(f.dat(), QStringLiteral("select * from package where package_name = ?"), {n});
+        store::Recordset rs(f.dat(), QStringLiteral("select * from package where package_name = ?"),
+                            {n});
         KIVO_VERIFY_OK(rs.open(&error), error);
         QCOMPARE(rs.recordCount(), 1);
         QCOMPARE(rs.field(QStringLiteral("package_name")).toString(), n);
     }
     // Whole numbers are bound as numbers (an expression has no column affinity to turn text
     // into a number), and no value matches nothing.
-    Recordset byId(f.dat(), QStringLiteral("select * from package where id + 0 > ? order by id"),
-                   {qint64(2)});
+    store::Recordset byId(
+        f.dat(), QStringLiteral("select * from package where id + 0 > ? order by id"), {qint64(2)});
     KIVO_VERIFY_OK(byId.open(&error), error);
     QCOMPARE(byId.recordCount(), 2);
     QCOMPARE(byId.field(QStringLiteral("package_name")).toString(), names[2]);
-    Recordset none(f.dat(), QStringLiteral("select * from package where package_name = ?"),
-                   {QVariant()});
+    store::Recordset none(f.dat(), QStringLiteral("select * from package where package_name = ?"),
+                          {QVariant()});
     KIVO_VERIFY_OK(none.open(&error), error);
     QCOMPARE(none.recordCount(), 0);
 }
@@ -713,7 +716,7 @@ void TestStore::valueText_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("shown");
-    using schema::Kind;
+    using store::schema::Kind;
     QTest::newRow("int16") << int(Kind::Int16) << "-32768" << true << "-32768";
     QTest::newRow("int16 blanks around") << int(Kind::Int16) << " 12 " << true << "12";
     QTest::newRow("int16 empty is no value") << int(Kind::Int16) << "" << true << "";
@@ -736,9 +739,9 @@ void TestStore::valueText()
     QFETCH(QString, shown);
     QVariant v;
     QString reason;
-    QCOMPARE(valuetext::fromText(schema::Kind(kind), typed, &v, &reason), accepted);
+    QCOMPARE(store::valuetext::fromText(store::schema::Kind(kind), typed, &v, &reason), accepted);
     if (accepted)
-        QCOMPARE(valuetext::toText(schema::Kind(kind), v), shown);
+        QCOMPARE(store::valuetext::toText(store::schema::Kind(kind), v), shown);
     else
         QVERIFY(!reason.isEmpty());
 }

@@ -24,17 +24,18 @@ namespace {
 const QString kEmile = QString::fromUtf8("\u00c9mile");      // Émile
 const QString kEmileLower = QString::fromUtf8("\u00e9mile"); // émile
 
-QString storeFile(schema::Store which)
+QString storeFile(store::schema::Store which)
 {
-    return which == schema::Store::Config ? schema::kConfigStoreFile : schema::kReferenceStoreFile;
+    return which == store::schema::Store::Config ? store::schema::kConfigStoreFile
+                                                 : store::schema::kReferenceStoreFile;
 }
 
 // Every row of every table a store of the first version has, each column quoted as stored
 // (kinds and nulls included), in id order: what an upgrade must keep.
-QStringList firstVersionRows(RawStore& db, schema::Store which)
+QStringList firstVersionRows(RawStore& db, store::schema::Store which)
 {
     QStringList out;
-    for (const schema::Table* t : schema::tables(which)) {
+    for (const store::schema::Table* t : store::schema::tables(which)) {
         QStringList cols{QStringLiteral("id")};
         cols << store::columnsAt(*t, 1);
         for (QString& c : cols)
@@ -57,9 +58,9 @@ QStringList shape(RawStore& db)
 // Fills a store of the first version with rows in every table, with gaps in the ids where
 // rows were deleted. The configuration store holds two names that differ only in the
 // case of a letter beyond A-Z, as the first version let in.
-bool fillFirstVersion(RawStore& db, schema::Store which)
+bool fillFirstVersion(RawStore& db, store::schema::Store which)
 {
-    if (which == schema::Store::Config) {
+    if (which == store::schema::Store::Config) {
         const QStringList names = {QStringLiteral("Team Alpha"),
                                    QStringLiteral("Gone"),
                                    QStringLiteral("O'Brien's "),
@@ -110,11 +111,12 @@ bool fillFirstVersion(RawStore& db, schema::Store which)
 
 // A store of an earlier version as its program left it: made with the first version's own
 // statements and rows, then brought forward by the steps up to that version.
-bool buildStore(const QString& path, schema::Store which, int version)
+bool buildStore(const QString& path, store::schema::Store which, int version)
 {
     RawStore db(path);
-    const QString fixture = which == schema::Store::Config ? QStringLiteral("kivo_dat_v1.sql")
-                                                           : QStringLiteral("kivo_ref_v1.sql");
+    const QString fixture = which == store::schema::Store::Config
+                                ? QStringLiteral("kivo_dat_v1.sql")
+                                : QStringLiteral("kivo_ref_v1.sql");
     if (!db.script(QString::fromUtf8(fileBytes(fixturePath(fixture)))) ||
         !db.exec(QStringLiteral("pragma journal_mode = wal")) || !fillFirstVersion(db, which))
         return false;
@@ -138,10 +140,10 @@ bool buildStore(const QString& path, schema::Store which, int version)
 
 bool buildStores(const QString& dir, int version)
 {
-    return buildStore(QDir(dir).filePath(schema::kConfigStoreFile), schema::Store::Config,
-                      version) &&
-           buildStore(QDir(dir).filePath(schema::kReferenceStoreFile), schema::Store::Reference,
-                      version);
+    return buildStore(QDir(dir).filePath(store::schema::kConfigStoreFile),
+                      store::schema::Store::Config, version) &&
+           buildStore(QDir(dir).filePath(store::schema::kReferenceStoreFile),
+                      store::schema::Store::Reference, version);
 }
 
 QStringList listing(const QString& dir)
@@ -185,7 +187,7 @@ void TestVersions::stepsFollowEachOther()
         for (const QString& added : m.addedColumns) {
             const QStringList parts = added.split(QLatin1Char('.'));
             QCOMPARE(parts.size(), 2);
-            const schema::Table* t = schema::findTable(parts[0]);
+            const store::schema::Table* t = store::schema::findTable(parts[0]);
             QVERIFY2(t && t->column(parts[1]), qPrintable(added));
         }
     }
@@ -195,7 +197,7 @@ void TestVersions::stepsFollowEachOther()
     StoreFixture f;
     QString error;
     KIVO_VERIFY_OK(f.open(&error), error);
-    for (Connection* c : {f.m->DatDB.get(), f.m->RefDB.get()}) {
+    for (store::Connection* c : {f.m->DatDB.get(), f.m->RefDB.get()}) {
         QSqlQuery q(c->db());
         // A server store records its version in a table of its own.
         QVERIFY(q.exec(store::server::isServer(c->path())
@@ -222,8 +224,9 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow()
     QFETCH(int, version);
     TempDataDir dir;
     QVERIFY(buildStores(dir.path(), version));
-    QMap<schema::Store, QStringList> before;
-    for (schema::Store which : {schema::Store::Config, schema::Store::Reference}) {
+    QMap<store::schema::Store, QStringList> before;
+    for (store::schema::Store which :
+         {store::schema::Store::Config, store::schema::Store::Reference}) {
         RawStore db(dir.filePath(storeFile(which)));
         before[which] = firstVersionRows(db, which);
         QVERIFY(before[which].size() > 4);
@@ -234,7 +237,7 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow()
         QString error;
         KIVO_VERIFY_OK(m->openStores(&error), error);
         QStringList names;
-        KIVO_VERIFY_OK(config::configNames(*m->DatDB, &names, &error), error);
+        KIVO_VERIFY_OK(model::config::configNames(*m->DatDB, &names, &error), error);
         QCOMPARE(names, QStringList({kEmile, kEmileLower, QStringLiteral("Empty"),
                                      QStringLiteral("O'Brien's "), QStringLiteral("Team Alpha")}));
     }
@@ -246,7 +249,8 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow()
         QString error;
         KIVO_VERIFY_OK(m.openStores(&error), error);
     }
-    for (schema::Store which : {schema::Store::Config, schema::Store::Reference}) {
+    for (store::schema::Store which :
+         {store::schema::Store::Config, store::schema::Store::Reference}) {
         const QString path = dir.filePath(storeFile(which));
         RawStore db(path);
         QCOMPARE(firstVersionRows(db, which), before[which]);
@@ -267,7 +271,7 @@ void TestVersions::olderStoreIsUpgradedWithEveryRow()
     QCOMPARE(listing(dir.path()).filter(QStringLiteral(".new")), QStringList());
 
     // Opened again, the store is current: nothing is upgraded or copied a second time.
-    const QString kept = store::backupPath(dir.filePath(schema::kConfigStoreFile), version);
+    const QString kept = store::backupPath(dir.filePath(store::schema::kConfigStoreFile), version);
     QVERIFY(QFile::remove(kept));
     model::Stores again(dir.path());
     QString error;
@@ -287,17 +291,17 @@ void TestVersions::namesThatFoldAlikeAreBothKept()
     const auto m = kivotest::storesAt(dir.path());
     QString error;
     KIVO_VERIFY_OK(m->openStores(&error), error);
-    Connection& dat = *m->DatDB;
+    store::Connection& dat = *m->DatDB;
     std::optional<QString> stored;
     for (const auto& [asked, found] :
          {std::pair{kEmile, kEmile}, std::pair{kEmileLower, kEmileLower},
           std::pair{QString::fromUtf8("\u00c9MILE"), kEmile}}) {
-        KIVO_VERIFY_OK(config::storedName(dat, asked, &stored, &error), error);
+        KIVO_VERIFY_OK(model::config::storedName(dat, asked, &stored, &error), error);
         QCOMPARE(stored.value_or(QStringLiteral("<none>")), found);
     }
     // No new name of that key comes in: the rule of names refuses this one first (a class
     // file cannot carry it), and the store's key any other writer's.
-    QVERIFY(!config::newConfig(dat, QString::fromUtf8("\u00e9MILE"), &error));
+    QVERIFY(!model::config::newConfig(dat, QString::fromUtf8("\u00e9MILE"), &error));
     QVERIFY2(error.contains(QStringLiteral("U+00E9")), qPrintable(error));
     {
         QSqlQuery insert(dat.db());
@@ -308,9 +312,9 @@ void TestVersions::namesThatFoldAlikeAreBothKept()
         QVERIFY(!insert.exec());
     }
 
-    KIVO_VERIFY_OK(config::deleteConfig(dat, kEmileLower, &error), error);
+    KIVO_VERIFY_OK(model::config::deleteConfig(dat, kEmileLower, &error), error);
     QStringList names;
-    KIVO_VERIFY_OK(config::configNames(dat, &names, &error), error);
+    KIVO_VERIFY_OK(model::config::configNames(dat, &names, &error), error);
     QVERIFY(names.contains(kEmile) && !names.contains(kEmileLower));
     QSqlQuery q(dat.db());
     QVERIFY(q.exec(QStringLiteral("select package_name, count(*) from classdef group by 1")));
@@ -355,11 +359,12 @@ void TestVersions::idsAreNeverGivenAgain()
     QString error;
     KIVO_VERIFY_OK(m->openStores(&error), error);
     if (!version)
-        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Team Alpha"), &error), error);
-    Connection& c = schema::findTable(table) == &schema::package() ||
-                            schema::findTable(table) == &schema::classdef()
-                        ? *m->DatDB
-                        : *m->RefDB;
+        KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, QStringLiteral("Team Alpha"), &error),
+                       error);
+    store::Connection& c = store::schema::findTable(table) == &store::schema::package() ||
+                                   store::schema::findTable(table) == &store::schema::classdef()
+                               ? *m->DatDB
+                               : *m->RefDB;
     QSqlQuery q(c.db());
     // The server's driver knows no last id of a row: the insert returns it.
     const auto added = [&](int n) -> qint64 {
@@ -384,12 +389,12 @@ void TestVersions::classIdsOfADeletedConfigurationStayUnused()
     StoreFixture f;
     QString error;
     KIVO_VERIFY_OK(f.open(&error), error);
-    Connection& dat = f.dat();
+    store::Connection& dat = f.dat();
     const QString file = fixturePath(QStringLiteral("team_alpha.class"));
     int classes = 0;
-    KIVO_VERIFY_OK(
-        classfile::importClassFile(dat, file, QStringLiteral("X"), nullptr, &classes, &error),
-        error);
+    KIVO_VERIFY_OK(model::classfile::importClassFile(dat, file, QStringLiteral("X"), nullptr,
+                                                     &classes, &error),
+                   error);
     QVERIFY(classes > 0);
     const auto ids = [&](const QString& name) {
         QList<qint64> out;
@@ -402,10 +407,10 @@ void TestVersions::classIdsOfADeletedConfigurationStayUnused()
         return out;
     };
     const QList<qint64> before = ids(QStringLiteral("X"));
-    KIVO_VERIFY_OK(config::deleteConfig(dat, QStringLiteral("X"), &error), error);
-    KIVO_VERIFY_OK(
-        classfile::importClassFile(dat, file, QStringLiteral("Y"), nullptr, &classes, &error),
-        error);
+    KIVO_VERIFY_OK(model::config::deleteConfig(dat, QStringLiteral("X"), &error), error);
+    KIVO_VERIFY_OK(model::classfile::importClassFile(dat, file, QStringLiteral("Y"), nullptr,
+                                                     &classes, &error),
+                   error);
     const QList<qint64> after = ids(QStringLiteral("Y"));
     QCOMPARE(after.size(), before.size());
     QVERIFY(after.first() > before.last());
@@ -431,24 +436,25 @@ void TestVersions::listReadsEveryVersion()
     QVERIFY(buildStores(dir.path(), version));
     QByteArray lines;
     QString error;
-    KIVO_VERIFY_OK(config::configNameLines(dir.path(), &lines, &error), error);
+    KIVO_VERIFY_OK(model::config::configNameLines(dir.path(), &lines, &error), error);
     int stored = 0;
-    KIVO_VERIFY_OK(store::inspect(dir.filePath(storeFile(schema::Store::Config)),
-                                  schema::Store::Config, &stored, &error),
+    KIVO_VERIFY_OK(store::inspect(dir.filePath(storeFile(store::schema::Store::Config)),
+                                  store::schema::Store::Config, &stored, &error),
                    error);
     QCOMPARE(stored, store::currentVersion());
     const auto m = kivotest::storesAt(dir.path());
     QStringList names;
-    KIVO_VERIFY_OK(m->openStores(&error) && config::configNames(*m->DatDB, &names, &error), error);
+    KIVO_VERIFY_OK(m->openStores(&error) && model::config::configNames(*m->DatDB, &names, &error),
+                   error);
     QVERIFY(names.size() > 1);
     QCOMPARE(QString::fromUtf8(lines), names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     m->DatDB.reset();
     m->RefDB.reset();
     {
         // One scan of a covering index: no lookup in the table per name, no sort.
-        RawStore db(dir.filePath(storeFile(schema::Store::Config)));
+        RawStore db(dir.filePath(storeFile(store::schema::Store::Config)));
         QSqlQuery q(db.db());
-        QVERIFY(q.exec(QStringLiteral("explain query plan ") + config::listStatement()));
+        QVERIFY(q.exec(QStringLiteral("explain query plan ") + model::config::listStatement()));
         QStringList plan;
         while (q.next())
             plan << q.value(QStringLiteral("detail")).toString();
@@ -457,12 +463,12 @@ void TestVersions::listReadsEveryVersion()
     }
 
     // The reference store, which the list does not read, is made again when it is missing.
-    const QString ref = dir.filePath(storeFile(schema::Store::Reference));
+    const QString ref = dir.filePath(storeFile(store::schema::Store::Reference));
     QVERIFY(QFile::remove(ref));
     QByteArray again;
-    KIVO_VERIFY_OK(config::configNameLines(dir.path(), &again, &error), error);
+    KIVO_VERIFY_OK(model::config::configNameLines(dir.path(), &again, &error), error);
     QCOMPARE(again, lines);
-    KIVO_VERIFY_OK(store::inspect(ref, schema::Store::Reference, &stored, &error), error);
+    KIVO_VERIFY_OK(store::inspect(ref, store::schema::Store::Reference, &stored, &error), error);
 }
 
 void TestVersions::storeOfAnotherVersionIsRefusedUnchanged_data()
@@ -471,12 +477,12 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged_data()
     // refusal says, since an author may not change its tables.
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("offset"); // the store's version against the current one
-    QTest::newRow("configuration store") << int(schema::Store::Config) << 1;
-    QTest::newRow("reference store") << int(schema::Store::Reference) << 1;
+    QTest::newRow("configuration store") << int(store::schema::Store::Config) << 1;
+    QTest::newRow("reference store") << int(store::schema::Store::Reference) << 1;
     QTest::newRow("configuration store of the version before, on a server")
-        << int(schema::Store::Config) << -1;
+        << int(store::schema::Store::Config) << -1;
     QTest::newRow("reference store of the version before, on a server")
-        << int(schema::Store::Reference) << -1;
+        << int(store::schema::Store::Reference) << -1;
 }
 
 void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
@@ -485,13 +491,14 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
     QFETCH(int, offset);
     if (offset < 0 && !testserver::active())
         QSKIP("a file of an older version is upgraded");
-    const auto which = schema::Store(kind);
+    const auto which = store::schema::Store(kind);
     TempDataDir dir;
     {
         const auto m = kivotest::storesAt(dir.path());
         QString error;
         KIVO_VERIFY_OK(m->openStores(&error), error);
-        KIVO_VERIFY_OK(config::newConfig(*m->DatDB, QStringLiteral("Team Alpha"), &error), error);
+        KIVO_VERIFY_OK(model::config::newConfig(*m->DatDB, QStringLiteral("Team Alpha"), &error),
+                       error);
     }
     const int stored =
         (testserver::active() ? store::serverVersion() : store::currentVersion()) + offset;
@@ -519,7 +526,8 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
         // Both stores, every row and the version each records.
         const auto everything = [] {
             QStringList out;
-            for (schema::Store s : {schema::Store::Config, schema::Store::Reference}) {
+            for (store::schema::Store s :
+                 {store::schema::Store::Config, store::schema::Store::Reference}) {
                 RawServer raw(store::server::schemaName(s));
                 out << storedump::store(raw.db(), s)
                     << storedump::rows(raw.db(), QStringLiteral("select * from store_version"));
@@ -536,7 +544,7 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
         QCOMPARE(everything(), before);
         // Opened on its own, by a data control or another command, it is refused the same.
         QString alone;
-        QVERIFY(!Connection::open(m->Server, which, &alone));
+        QVERIFY(!store::Connection::open(m->Server, which, &alone));
         QCOMPARE(alone, error);
         QCOMPARE(everything(), before);
         return;
@@ -558,10 +566,10 @@ void TestVersions::storeOfAnotherVersionIsRefusedUnchanged()
     QCOMPARE(fileBytes(path), bytes);
 
     // The list, which reads the configuration store alone, refuses it as well.
-    if (which == schema::Store::Config) {
+    if (which == store::schema::Store::Config) {
         QByteArray lines;
         QString listed;
-        QVERIFY(!config::configNameLines(dir.path(), &lines, &listed));
+        QVERIFY(!model::config::configNameLines(dir.path(), &lines, &listed));
         QCOMPARE(listed, error);
         QCOMPARE(listing(dir.path()), files);
         QCOMPARE(fileBytes(path), bytes);
@@ -595,13 +603,13 @@ const QStringList kUserAdditions[] = {
 };
 
 // The user's columns with their values, by id, and the user's triggers as written.
-QStringList userPart(RawStore& db, schema::Store which)
+QStringList userPart(RawStore& db, store::schema::Store which)
 {
     QStringList out = db.column(QStringLiteral(
         "select type || ' ' || name || ': ' || sql from sqlite_master where type = 'trigger' or "
         "name in ('classdef_balance', 'log') order by name"));
     const auto rows = [&](const QString& sql) { out << db.column(sql); };
-    if (which == schema::Store::Config) {
+    if (which == store::schema::Store::Config) {
         rows(QStringLiteral("select 'package|' || id || '|' || quote(\"team \"\"colour\"\"\") "
                             "from package order by id"));
         rows(QStringLiteral("select 'classdef|' || id || '|' || quote(balance) || '|' || twice "
@@ -635,8 +643,9 @@ void TestVersions::userColumnsAndTriggersSurviveTheUpgrade()
     QFETCH(int, version);
     TempDataDir dir;
     QVERIFY(buildStores(dir.path(), version));
-    QMap<schema::Store, QStringList> before, rowsBefore;
-    for (schema::Store which : {schema::Store::Config, schema::Store::Reference}) {
+    QMap<store::schema::Store, QStringList> before, rowsBefore;
+    for (store::schema::Store which :
+         {store::schema::Store::Config, store::schema::Store::Reference}) {
         RawStore db(dir.filePath(storeFile(which)));
         for (const QString& sql : kUserAdditions[int(which)])
             QVERIFY(db.exec(sql));
@@ -660,7 +669,8 @@ void TestVersions::userColumnsAndTriggersSurviveTheUpgrade()
             QString error;
             KIVO_VERIFY_OK(m.openStores(&error), error);
         }
-        for (schema::Store which : {schema::Store::Config, schema::Store::Reference}) {
+        for (store::schema::Store which :
+             {store::schema::Store::Config, store::schema::Store::Reference}) {
             RawStore db(dir.filePath(storeFile(which)));
             RawStore made(fresh.filePath(storeFile(which)));
             QCOMPARE(db.scalar(QStringLiteral("pragma user_version")).toInt(),
@@ -674,7 +684,7 @@ void TestVersions::userColumnsAndTriggersSurviveTheUpgrade()
                 {QStringLiteral("package"), {QStringLiteral("team \"colour\"")}},
                 {QStringLiteral("classdef"), {QStringLiteral("balance"), QStringLiteral("twice")}},
                 {QStringLiteral("weapon"), {QStringLiteral("sound")}}};
-            for (const schema::Table* t : schema::tables(which))
+            for (const store::schema::Table* t : store::schema::tables(which))
                 QCOMPARE(columnNames(db, t->name),
                          columnNames(made, t->name) + added.value(t->name));
         }
@@ -684,7 +694,7 @@ void TestVersions::userColumnsAndTriggersSurviveTheUpgrade()
     model::Stores m(dir.path());
     QString error;
     KIVO_VERIFY_OK(m.openStores(&error), error);
-    KIVO_VERIFY_OK(config::newConfig(*m.DatDB, QStringLiteral("Zulu"), &error), error);
+    KIVO_VERIFY_OK(model::config::newConfig(*m.DatDB, QStringLiteral("Zulu"), &error), error);
     QSqlQuery q(m.DatDB->db());
     QVERIFY(q.exec(QStringLiteral("update classdef set class_name = 'Renamed' where id = 1")));
     QVERIFY(q.exec(QStringLiteral("select what from log order by rowid")));
@@ -707,7 +717,8 @@ void TestVersions::versionThatDoesNotMatchItsTablesIsRefused_data()
     QTest::addColumn<int>("recorded");
     QTest::addColumn<QString>("sql"); // run on the store after it was built
     QTest::addColumn<QString>("why");
-    const int config = int(schema::Store::Config), reference = int(schema::Store::Reference);
+    const int config = int(store::schema::Store::Config),
+              reference = int(store::schema::Store::Reference);
     QTest::newRow("version 1, with the keys of version 2")
         << config << 2 << 1 << QString()
         << "it records version 1, but it holds what version 2 adds (row ids that are never "
@@ -767,7 +778,7 @@ void TestVersions::versionThatDoesNotMatchItsTablesIsRefused()
     QFETCH(int, recorded);
     QFETCH(QString, sql);
     QFETCH(QString, why);
-    const auto which = schema::Store(kind);
+    const auto which = store::schema::Store(kind);
     TempDataDir dir;
     QVERIFY(buildStores(dir.path(), built));
     const QString path = dir.filePath(storeFile(which));
@@ -792,10 +803,10 @@ void TestVersions::versionThatDoesNotMatchItsTablesIsRefused()
     QVERIFY(!m.DatDB && !m.RefDB);
     QCOMPARE(listing(dir.path()), files);
     QCOMPARE(fileBytes(path), bytes);
-    if (which == schema::Store::Config) {
+    if (which == store::schema::Store::Config) {
         QByteArray lines;
         QString listed;
-        QVERIFY(!config::configNameLines(dir.path(), &lines, &listed));
+        QVERIFY(!model::config::configNameLines(dir.path(), &lines, &listed));
         QCOMPARE(listed, error);
         QCOMPARE(listing(dir.path()), files);
         QCOMPARE(fileBytes(path), bytes);
@@ -815,10 +826,10 @@ void TestVersions::serverSchemaOfTwoVersionsIsRefused()
     }
     QStringList before;
     {
-        RawServer raw(store::server::schemaName(schema::Store::Reference));
+        RawServer raw(store::server::schemaName(store::schema::Store::Reference));
         QVERIFY(raw.exec(QStringLiteral("insert into store_version (version) values (?)"),
                          {store::serverVersion()}));
-        before = storedump::store(raw.db(), schema::Store::Reference);
+        before = storedump::store(raw.db(), store::schema::Store::Reference);
     }
     model::Stores m(dir.path());
     kivotest::placeStores(m);
@@ -827,9 +838,9 @@ void TestVersions::serverSchemaOfTwoVersionsIsRefused()
     QCOMPARE(error,
              QStringLiteral("The store %1 cannot be opened: it is not a KIVO store (its table "
                             "store_version holds 2 rows, and a store records one version)")
-                 .arg(store::server::shownStore(m.Server, schema::Store::Reference)));
-    RawServer raw(store::server::schemaName(schema::Store::Reference));
-    QCOMPARE(storedump::store(raw.db(), schema::Store::Reference), before);
+                 .arg(store::server::shownStore(m.Server, store::schema::Store::Reference)));
+    RawServer raw(store::server::schemaName(store::schema::Store::Reference));
+    QCOMPARE(storedump::store(raw.db(), store::schema::Store::Reference), before);
     QCOMPARE(raw.scalar(QStringLiteral("select count(*) from store_version")).toInt(), 2);
 }
 
@@ -841,11 +852,11 @@ void TestVersions::upgradeThatCannotTakeTheLockChangesNothing()
     // start fails with the reason, and neither store nor any copy of one changes.
     TempDataDir dir;
     QVERIFY(buildStores(dir.path(), 1));
-    const QString dat = dir.filePath(schema::kConfigStoreFile);
+    const QString dat = dir.filePath(store::schema::kConfigStoreFile);
     QStringList before;
     {
         RawStore db(dat);
-        before = firstVersionRows(db, schema::Store::Config);
+        before = firstVersionRows(db, store::schema::Store::Config);
     }
     const QStringList files = listing(dir.path());
     RawStore other(dat);
@@ -864,9 +875,9 @@ void TestVersions::upgradeThatCannotTakeTheLockChangesNothing()
                  error.endsWith(QLatin1String("It was left as it was.")),
              qPrintable(error));
     QVERIFY(other.exec(QStringLiteral("rollback")));
-    QCOMPARE(firstVersionRows(other, schema::Store::Config), before);
+    QCOMPARE(firstVersionRows(other, store::schema::Store::Config), before);
     QCOMPARE(other.scalar(QStringLiteral("pragma user_version")).toInt(), 0);
-    RawStore ref(dir.filePath(schema::kReferenceStoreFile));
+    RawStore ref(dir.filePath(store::schema::kReferenceStoreFile));
     QCOMPARE(ref.scalar(QStringLiteral("pragma user_version")).toInt(), 0);
     QCOMPARE(listing(dir.path()).filter(QStringLiteral(".bak")), QStringList());
     QVERIFY(files.filter(QStringLiteral(".bak")).isEmpty());

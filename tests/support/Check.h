@@ -13,7 +13,7 @@ inline QString failureText(const QString& error)
 
 // QVERIFY for a call that says why it failed through an error text (an out-parameter): a
 // failure reports the call and that text, not only "returned FALSE".
-//   KIVO_VERIFY_OK(config::newConfig(dat, "Alpha", &error), error);
+//   KIVO_VERIFY_OK(model::config::newConfig(dat, "Alpha", &error), error);
 // The text is read after the call. Like QVERIFY, it returns from the test function.
 #define KIVO_VERIFY_OK(call, error)                                                                \
     do {                                                                                           \

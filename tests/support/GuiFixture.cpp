@@ -43,7 +43,7 @@ bool GuiFixture::openStores()
 void GuiFixture::restart(const QString& dataDir)
 {
     m.reset();
-    m = std::make_unique<Module1>(dataDir.isEmpty() ? dir->path() : dataDir);
+    m = std::make_unique<gui::Module1>(dataDir.isEmpty() ? dir->path() : dataDir);
     kivotest::placeStores(*m);
     m->ui = d.get();
 }

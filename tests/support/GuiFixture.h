@@ -36,5 +36,5 @@ public:
 
     std::unique_ptr<TempDataDir> dir;
     std::unique_ptr<ScriptedDialogs> d;
-    std::unique_ptr<Module1> m;
+    std::unique_ptr<gui::Module1> m;
 };

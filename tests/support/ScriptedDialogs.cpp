@@ -200,7 +200,7 @@ void ScriptedDialogs::setBusy(bool busy)
 }
 
 namespace {
-class ScriptedProgress : public Progress
+class ScriptedProgress : public base::Progress
 {
 public:
     ScriptedProgress(int* reports, int cancelAt) : m_reports(reports), m_cancelAt(cancelAt) {}
@@ -217,7 +217,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<Progress> ScriptedDialogs::startProgress(const QString& label)
+std::unique_ptr<base::Progress> ScriptedDialogs::startProgress(const QString& label)
 {
     progressLabels.append(label);
     const int cancelAt = m_cancelAt;

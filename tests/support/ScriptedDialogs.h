@@ -11,7 +11,7 @@
 // user unannounced: a message the test did not expect (or allow), or an input box, question,
 // file dialog or window it prepared no answer for, fails the test where it appears. What
 // was prepared and never came fails it at the end (verifyAllUsed, which GuiFixture calls).
-class ScriptedDialogs : public Dialogs
+class ScriptedDialogs : public gui::Dialogs
 {
 public:
     ~ScriptedDialogs() override;
@@ -77,7 +77,7 @@ public:
     QString saveFileName(const QString& filter, QString* chosenFilter = nullptr) override;
     void showModal(QWidget* window) override;
     void setBusy(bool busy) override;
-    std::unique_ptr<Progress> startProgress(const QString& label) override;
+    std::unique_ptr<base::Progress> startProgress(const QString& label) override;
 
 private:
     struct ExpectedMessage

@@ -27,14 +27,14 @@ namespace storedump {
 // is, a text in single quotes with each quote inside doubled. On the server the column's
 // kind comes from the schema's description of the table; "id" and every other column it
 // does not describe are numbers.
-inline QString quoted(const Connection& c, const QString& table, const QString& column)
+inline QString quoted(const store::Connection& c, const QString& table, const QString& column)
 {
     if (!store::server::isServer(c.path()))
         return QStringLiteral("quote(%1)").arg(column);
-    const schema::Table* t = schema::findTable(table);
-    const schema::Column* col = t ? t->column(column) : nullptr;
+    const store::schema::Table* t = store::schema::findTable(table);
+    const store::schema::Column* col = t ? t->column(column) : nullptr;
     // (A name compared without regard to case has a collation replace() does not take.)
-    if (col && col->kind == schema::Kind::Text)
+    if (col && col->kind == store::schema::Kind::Text)
         return QStringLiteral(
                    "coalesce('''' || replace(%1 collate \"C\", '''', '''''') || '''', 'NULL')")
             .arg(column);
@@ -42,7 +42,7 @@ inline QString quoted(const Connection& c, const QString& table, const QString& 
 }
 
 // The quoted values of these columns joined by `separator`, as one SQL expression.
-inline QString joined(const Connection& c, const QString& table, const QStringList& columns,
+inline QString joined(const store::Connection& c, const QString& table, const QStringList& columns,
                       const QString& separator = QStringLiteral("|"))
 {
     QStringList parts;
@@ -125,7 +125,7 @@ inline QStringList rows(const QSqlDatabase& db, const QString& sql, const QVaria
 
 // One row of a table by its key, every column of the schema but the key; "<none>" when
 // there is no such row.
-inline QString row(const QSqlDatabase& db, const schema::Table& t, qint64 key)
+inline QString row(const QSqlDatabase& db, const store::schema::Table& t, qint64 key)
 {
     const QStringList found = rows(
         db,
@@ -136,10 +136,10 @@ inline QString row(const QSqlDatabase& db, const schema::Table& t, qint64 key)
 
 // Every row of every table of a store in key order, "table|id|column|...": to see that a
 // refused command changed nothing.
-inline QStringList store(const QSqlDatabase& db, schema::Store which)
+inline QStringList store(const QSqlDatabase& db, store::schema::Store which)
 {
     QStringList out;
-    for (const schema::Table* t : schema::tables(which))
+    for (const store::schema::Table* t : store::schema::tables(which))
         for (const QString& r :
              rows(db, QStringLiteral("select id, %1 from %2 order by id")
                           .arg(t->columnNames().join(QStringLiteral(", ")), t->name)))

@@ -6,7 +6,9 @@
 #include <QString>
 #include <memory>
 
+namespace store {
 class Connection;
+}
 
 namespace kivotest {
 
@@ -47,8 +49,8 @@ public:
     std::unique_ptr<model::Stores> another() const;
 
     QString path() const { return dir.path(); }
-    Connection& dat() const { return *m->DatDB; }
-    Connection& ref() const { return *m->RefDB; }
+    store::Connection& dat() const { return *m->DatDB; }
+    store::Connection& ref() const { return *m->RefDB; }
 
     TempDataDir dir;
     std::unique_ptr<model::Stores> m;

@@ -10,7 +10,7 @@
 
 // Runs one statement on a store with its values bound in order, for shaping a test's rows.
 // False, with the statement and the store's message as a warning, when it fails.
-inline bool exec(Connection& c, const QString& sql, const QVariantList& params = {})
+inline bool exec(store::Connection& c, const QString& sql, const QVariantList& params = {})
 {
     QSqlQuery q(c.db());
     q.prepare(sql);

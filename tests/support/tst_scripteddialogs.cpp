@@ -22,8 +22,8 @@ const QList<QPair<const char*, Step>>& dialogs()
          [](ScriptedDialogs& d) { d.askYesNo(QStringLiteral("Sure?"), QStringLiteral("T")); }},
         {"input box",
          [](ScriptedDialogs& d) { d.inputBox(QStringLiteral("Name?"), QStringLiteral("T")); }},
-        {"open file dialog", [](ScriptedDialogs& d) { d.openFileName(classFileFilter()); }},
-        {"save file dialog", [](ScriptedDialogs& d) { d.saveFileName(classFileFilter()); }},
+        {"open file dialog", [](ScriptedDialogs& d) { d.openFileName(gui::classFileFilter()); }},
+        {"save file dialog", [](ScriptedDialogs& d) { d.saveFileName(gui::classFileFilter()); }},
         {"window",
          [](ScriptedDialogs& d) {
              QWidget w;

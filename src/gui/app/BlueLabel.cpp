@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace gui {
+
 namespace {
 
 double luminance(const QColor& c)
@@ -65,3 +67,5 @@ void BlueLabel::takePalette()
     setPalette(p);
     m_taking = false;
 }
+
+} // namespace gui

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace gui {
+
 // A label in the window's blue: the palette's own (its link colour), made lighter or darker
 // where it would not stand out from the window behind it, so it stays blue and readable on a
 // light palette and a dark one, and follows a change of the palette.
@@ -24,3 +26,5 @@ private:
     void takePalette();
     bool m_taking = false;
 };
+
+} // namespace gui

@@ -3,6 +3,8 @@
 
 #include <QKeyEvent>
 
+namespace gui {
+
 void BoundWindow::reject()
 {
     if (!m_control || m_control->canClose())
@@ -18,3 +20,5 @@ void BoundWindow::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
+
+} // namespace gui

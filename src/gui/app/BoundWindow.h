@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+namespace gui {
+
 class DataControl;
 
 // A window whose fields a data control holds. Escape first takes back what is typed and not
@@ -24,3 +26,5 @@ protected:
 private:
     DataControl* m_control = nullptr;
 };
+
+} // namespace gui

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace gui {
+
 namespace {
 
 QToolButton* navButton(QWidget* parent, const QString& name, Qt::ArrowType arrow,
@@ -80,7 +82,7 @@ QString DataControl::caption() const
     return m_caption->text();
 }
 
-void DataControl::setDatabaseName(const QString& path, schema::Store store)
+void DataControl::setDatabaseName(const QString& path, store::schema::Store store)
 {
     if (path != m_path) {
         m_rs.reset();
@@ -101,14 +103,14 @@ bool DataControl::Refresh()
     QString error;
     m_rs.reset();
     if (!m_conn) {
-        m_conn = Connection::open(m_path, m_store, &error);
+        m_conn = store::Connection::open(m_path, m_store, &error);
         if (!m_conn) {
             m_dialogs.message(error);
             showCurrent();
             return false;
         }
     }
-    m_rs = std::make_unique<Recordset>(*m_conn, m_source, m_params);
+    m_rs = std::make_unique<store::Recordset>(*m_conn, m_source, m_params);
     if (!m_rs->open(&error)) {
         m_rs.reset();
         m_dialogs.message(
@@ -155,14 +157,14 @@ void DataControl::addBinding(QWidget* widget, const QString& column, Binding::Ty
     m_bindings.append(b);
 }
 
-schema::Kind DataControl::kindOf(const QString& column) const
+store::schema::Kind DataControl::kindOf(const QString& column) const
 {
     // Bindings are made before the first Refresh; the column's kind comes from the schema.
-    for (schema::Store s : {schema::Store::Config, schema::Store::Reference})
-        for (const schema::Table* t : schema::tables(s))
-            if (const schema::Column* c = t->column(column))
+    for (store::schema::Store s : {store::schema::Store::Config, store::schema::Store::Reference})
+        for (const store::schema::Table* t : store::schema::tables(s))
+            if (const store::schema::Column* c = t->column(column))
                 return c->kind;
-    return schema::Kind::Text;
+    return store::schema::Kind::Text;
 }
 
 bool DataControl::hasRow() const
@@ -176,7 +178,7 @@ void DataControl::showBinding(Binding& b, const QVariant& v)
     switch (b.type) {
     case Binding::Text: {
         auto* field = static_cast<QLineEdit*>(b.widget.data());
-        b.shownText = valuetext::toText(b.kind, v);
+        b.shownText = store::valuetext::toText(b.kind, v);
         // Setting the text also clears the field's own undo: what it shows now is stored, so
         // Undo there is the window's.
         if (field->text() != b.shownText || field->isUndoAvailable() || field->isRedoAvailable())
@@ -185,7 +187,7 @@ void DataControl::showBinding(Binding& b, const QVariant& v)
         break;
     }
     case Binding::Label:
-        b.shownText = valuetext::toText(b.kind, v);
+        b.shownText = store::valuetext::toText(b.kind, v);
         static_cast<QLabel*>(b.widget.data())->setText(b.shownText);
         break;
     case Binding::Check:
@@ -281,7 +283,7 @@ QString DataControl::refusal(const QString& storeError, bool* byValue) const
                 if (b.type == Binding::Label || b.column.compare(col, Qt::CaseInsensitive) != 0)
                     continue;
                 const QString field = fieldCaption(b);
-                const QString typed = msgtext::shown(widgetText(b));
+                const QString typed = base::msgtext::shown(widgetText(b));
                 if (what == QLatin1String("UNIQUE"))
                     return QStringLiteral("\"%1\" cannot take \"%2\": another row already has "
                                           "this value.")
@@ -304,7 +306,7 @@ QString DataControl::shownText(const Binding& b, const QVariant& v) const
     if (b.type == Binding::Check)
         return !v.isNull() && v.toLongLong() != 0 ? QStringLiteral("ticked")
                                                   : QStringLiteral("not ticked");
-    return valuetext::toText(b.kind, v);
+    return store::valuetext::toText(b.kind, v);
 }
 
 QString DataControl::rowName() const
@@ -317,7 +319,8 @@ QString DataControl::rowName() const
             if (b.column.compare(id.first, Qt::CaseInsensitive) == 0)
                 caption = fieldCaption(b);
         parts << QStringLiteral("%1 \"%2\"")
-                     .arg(caption, msgtext::shown(valuetext::toText(kindOf(id.first), id.second)));
+                     .arg(caption, base::msgtext::shown(
+                                       store::valuetext::toText(kindOf(id.first), id.second)));
     }
     return parts.isEmpty() ? QStringLiteral("The row shown")
                            : QStringLiteral("The row shown (%1)").arg(parts.join(", "));
@@ -336,8 +339,8 @@ QString DataControl::conflictMessage(const store::RowResult& r,
             const QString typed =
                 b.type == Binding::Check ? shownText(b, change.second.value) : widgetText(b);
             lines << QStringLiteral("\"%1\" now holds \"%2\"; you typed \"%3\".")
-                         .arg(fieldCaption(b), msgtext::shown(shownText(b, c.stored)),
-                              msgtext::shown(typed));
+                         .arg(fieldCaption(b), base::msgtext::shown(shownText(b, c.stored)),
+                              base::msgtext::shown(typed));
         }
     lines << QStringLiteral("What you typed stays on screen: move on or close the window again "
                             "to store it over the other program's value, or change it.");
@@ -391,17 +394,17 @@ DataControl::Stored DataControl::storeShown()
             if (text == b.shownText)
                 continue;
             QString reason;
-            if (m_store == schema::Store::Config)
-                reason = classrecord::refusedText(b.column, text);
+            if (m_store == store::schema::Store::Config)
+                reason = store::classrecord::refusedText(b.column, text);
             if (!reason.isEmpty())
                 reason = QStringLiteral("it ") + reason;
-            if (!reason.isEmpty() || !valuetext::fromText(b.kind, text, &value, &reason)) {
+            if (!reason.isEmpty() || !store::valuetext::fromText(b.kind, text, &value, &reason)) {
                 m_dialogs.message(QStringLiteral("\"%1\" cannot take \"%2\": %3.")
-                                      .arg(fieldCaption(b), msgtext::shown(text), reason));
+                                      .arg(fieldCaption(b), base::msgtext::shown(text), reason));
                 b.widget->setFocus();
                 return Stored::Refused;
             }
-            if (valuetext::sameValue(b.kind, value, b.shown))
+            if (store::valuetext::sameValue(b.kind, value, b.shown))
                 continue;
         }
         changes.append({i, {b.column, b.shown, value}});
@@ -456,7 +459,7 @@ DataControl::Stored DataControl::storeShown()
                 continue;
             }
             b.shown = now;
-            b.shownText = valuetext::toText(b.kind, now);
+            b.shownText = store::valuetext::toText(b.kind, now);
             b.shownTick = !now.isNull() && now.toLongLong() != 0;
         }
         m_dialogs.message(conflictMessage(r, changes));
@@ -666,3 +669,5 @@ bool DataControl::refreshAt(qint64 key)
     QString error;
     return afterMove(m_rs->moveTo(target, &error), error);
 }
+
+} // namespace gui

@@ -8,11 +8,14 @@
 #include <QWidget>
 #include <memory>
 
-class Dialogs;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+
+namespace gui {
+
+class Dialogs;
 
 // The visible navigator of a window's rows (first, previous, next, last and a caption).
 // It owns its recordset and its own connection to the store, shows the current row in
@@ -33,15 +36,15 @@ public:
     QString caption() const;
 
     // The store file this control opens through its own connection at Refresh.
-    void setDatabaseName(const QString& path, schema::Store store);
+    void setDatabaseName(const QString& path, store::schema::Store store);
     void setRecordSource(const QString& sql, const QVariantList& params = {});
 
     // Opens the store, runs the record source, shows the first row. A failure is shown
     // to the user and returns false.
     bool Refresh();
 
-    Recordset* recordset() const { return m_rs.get(); }
-    Connection* connection() const { return m_conn.get(); }
+    store::Recordset* recordset() const { return m_rs.get(); }
+    store::Connection* connection() const { return m_conn.get(); }
 
     // Bindings: the widget shows the column of the current row; what the user types or
     // ticks (or the program sets) goes back into the column.
@@ -98,7 +101,7 @@ private:
     {
         QPointer<QWidget> widget;
         QString column;
-        schema::Kind kind = schema::Kind::Text;
+        store::schema::Kind kind = store::schema::Kind::Text;
         enum Type
         {
             Text,
@@ -141,15 +144,15 @@ private:
     Stored refused(const QString& storeError);
     QString conflictMessage(const store::RowResult& r,
                             const QList<QPair<int, store::ColumnChange>>& changes) const;
-    schema::Kind kindOf(const QString& column) const;
+    store::schema::Kind kindOf(const QString& column) const;
 
     Dialogs& m_dialogs;
     QString m_path;
-    schema::Store m_store = schema::Store::Config;
+    store::schema::Store m_store = store::schema::Store::Config;
     QString m_source;
     QVariantList m_params;
-    std::unique_ptr<Connection> m_conn;
-    std::unique_ptr<Recordset> m_rs; // goes before its connection
+    std::unique_ptr<store::Connection> m_conn;
+    std::unique_ptr<store::Recordset> m_rs; // goes before its connection
     QList<Binding> m_bindings;
     QList<QPointer<QWidget>> m_disabledByMe;
     // The user has been told that the row shown is gone: the next move or close leaves it.
@@ -164,3 +167,5 @@ private:
     QToolButton* m_next = nullptr;
     QToolButton* m_last = nullptr;
 };
+
+} // namespace gui

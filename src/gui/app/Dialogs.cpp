@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+namespace gui {
+
 Dialogs::~Dialogs() = default;
 
 QString Dialogs::programTitle()
@@ -37,3 +39,5 @@ QString filterSuffix(const QString& chosenFilter)
     }
     return {};
 }
+
+} // namespace gui

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace gui {
+
 // The only door to the user: message box, input box, file dialog, hourglass and showing
 // a window modally. The windows use it; the program gives them the Qt implementation and
 // the tests a scripted one.
@@ -38,7 +40,7 @@ public:
     virtual void setBusy(bool busy) = 0;
     // Progress of a long command: a progress dialog with Cancel that appears once the
     // command has run for about half a second. It goes away with the returned object.
-    virtual std::unique_ptr<Progress> startProgress(const QString& label) = 0;
+    virtual std::unique_ptr<base::Progress> startProgress(const QString& label) = 0;
 };
 
 // Holds the hourglass for a scope, so an early return or an error restores the pointer.
@@ -73,3 +75,5 @@ inline QString classFileFilter()
 {
     return QStringLiteral("Class Config (*.class);;All Files (*)");
 }
+
+} // namespace gui

@@ -4,6 +4,8 @@
 #include <QMenuBar>
 #include <QShortcut>
 
+namespace gui {
+
 void openMenusWithF10(QMenuBar* bar)
 {
     // The window's own shortcut, so it works from whichever control has the focus.
@@ -15,3 +17,5 @@ void openMenusWithF10(QMenuBar* bar)
             bar->setActiveAction(menus.first());
     });
 }
+
+} // namespace gui

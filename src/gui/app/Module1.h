@@ -4,8 +4,11 @@
 
 #include <QString>
 
-class Dialogs;
 class QWidget;
+
+namespace gui {
+
+class Dialogs;
 
 // The state every window shares, for the whole run: the stores and the Mod ID, and what only
 // the windows keep. Main creates one and hands it by reference to each window it opens; a
@@ -20,3 +23,5 @@ public:
     bool ProtectOutput = false;
     Dialogs* ui = nullptr; // set by Main (the Qt dialogs) or by a test (scripted ones)
 };
+
+} // namespace gui

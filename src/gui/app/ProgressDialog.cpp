@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QProgressDialog>
 
+namespace gui {
+
 ProgressDialog::ProgressDialog(const QString& label, QWidget* parent, int delayMs)
     : m_label(label), m_parent(parent), m_delayMs(delayMs)
 {
@@ -48,3 +50,5 @@ bool ProgressDialog::advance(qint64 done, qint64 total)
     }
     return !m_cancelled;
 }
+
+} // namespace gui

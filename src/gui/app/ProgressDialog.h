@@ -9,10 +9,12 @@
 
 class QWidget;
 
+namespace gui {
+
 // Progress of a long command in the window: nothing for a short run, a progress dialog
 // with Cancel once the command has run longer than the delay. The hourglass stays on
 // meanwhile; the dialog keeps the window responsive enough to press Cancel.
-class ProgressDialog : public Progress
+class ProgressDialog : public base::Progress
 {
 public:
     ProgressDialog(const QString& label, QWidget* parent, int delayMs = 500);
@@ -30,3 +32,5 @@ private:
     QPointer<QProgressDialog> m_dialog;
     bool m_cancelled = false;
 };
+
+} // namespace gui

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
+namespace gui {
+
 namespace {
 
 // Longer runs without a blank (a Mod ID, a name, a path) wrap inside themselves.
@@ -179,7 +181,9 @@ void QtDialogs::setBusy(bool busy)
     }
 }
 
-std::unique_ptr<Progress> QtDialogs::startProgress(const QString& label)
+std::unique_ptr<base::Progress> QtDialogs::startProgress(const QString& label)
 {
     return std::make_unique<ProgressDialog>(label, parent());
 }
+
+} // namespace gui

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace gui {
+
 // The dialogs of the real program, on Qt's standard dialogs.
 class QtDialogs : public Dialogs
 {
@@ -20,10 +22,12 @@ public:
     QString saveFileName(const QString& filter, QString* chosenFilter = nullptr) override;
     void showModal(QWidget* window) override;
     void setBusy(bool busy) override;
-    std::unique_ptr<Progress> startProgress(const QString& label) override;
+    std::unique_ptr<base::Progress> startProgress(const QString& label) override;
 
 private:
     QWidget* parent() const;
     QPointer<QWidget> m_parent;
     int m_busy = 0;
 };
+
+} // namespace gui

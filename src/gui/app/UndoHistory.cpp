@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace gui {
+
 // QUndoStack keeps the order and the names; the store is changed before the stack moves, so
 // a refusal leaves the stack as it was. A command's own undo and redo only show the result.
 class UndoHistory::Command : public QUndoCommand
@@ -98,7 +100,8 @@ void UndoHistory::add(Step step)
     m_stack->push(new Command(std::move(step)));
 }
 
-void UndoHistory::record(Connection& connection, const QString& text, std::function<void()> show)
+void UndoHistory::record(store::Connection& connection, const QString& text,
+                         std::function<void()> show)
 {
     const qint64 change = store::journal::lastChange(connection);
     if (change == 0 || m_recorded.value(&connection) == change)
@@ -112,9 +115,9 @@ void UndoHistory::record(Connection& connection, const QString& text, std::funct
         qint64 undone = 0;
     };
     auto changes = std::make_shared<Changes>(Changes{change, 0});
-    Connection* c = &connection;
+    store::Connection* c = &connection;
     const auto revert = [this, c](qint64 id, qint64* made, QString* error) {
-        const journal::RevertResult r = journal::revertChange(*c, id);
+        const model::journal::RevertResult r = model::journal::revertChange(*c, id);
         if (!r.ok) {
             *error = r.error;
             return false;
@@ -202,3 +205,5 @@ bool UndoHistory::eventFilter(QObject* watched, QEvent* event)
     event->ignore();
     return true;
 }
+
+} // namespace gui

@@ -6,13 +6,18 @@
 
 #include <functional>
 
+namespace store {
 class Connection;
-class Dialogs;
+}
 class QAction;
 class QMenu;
 class QMenuBar;
 class QUndoStack;
 class QWidget;
+
+namespace gui {
+
+class Dialogs;
 
 // The Undo and Redo of one window: the changes the window stored while it is open, taken back
 // and made again in turn, never another program's. Ctrl+Z (and Ctrl+Shift+Z, Ctrl+Y) work
@@ -50,7 +55,7 @@ public:
     // The change a command of the window has just stored through the connection, as the
     // store's change journal holds it: undone and redone through that journal's revert.
     // Nothing is added when the connection recorded no change since the last one.
-    void record(Connection& connection, const QString& text, std::function<void()> show);
+    void record(store::Connection& connection, const QString& text, std::function<void()> show);
 
     bool undo();
     bool redo();
@@ -73,5 +78,7 @@ private:
     std::function<bool()> m_hasTyping;
     std::function<void()> m_dropTyping;
     bool m_busy = false; // an undo or redo runs: its own dialogs do not start another
-    QHash<const Connection*, qint64> m_recorded; // the last change recorded, by connection
+    QHash<const store::Connection*, qint64> m_recorded; // the last change recorded, by connection
 };
+
+} // namespace gui

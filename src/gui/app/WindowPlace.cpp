@@ -9,6 +9,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+namespace gui {
+
 namespace windowplace {
 
 namespace {
@@ -99,7 +101,9 @@ void keep(QWidget* window)
 QString savedNote(const QString& what, const QString& path)
 {
     return QStringLiteral("%1 written to %2")
-        .arg(what, msgtext::shownPath(QFileInfo(path).absoluteFilePath()));
+        .arg(what, base::msgtext::shownPath(QFileInfo(path).absoluteFilePath()));
 }
 
 } // namespace windowplace
+
+} // namespace gui

@@ -6,6 +6,8 @@ class QStatusBar;
 class QVBoxLayout;
 class QWidget;
 
+namespace gui {
+
 // What a desktop window keeps and shows around its content: its place on the screen from one
 // run to the next, scroll bars when the screen is smaller than the window, and a status bar.
 namespace windowplace {
@@ -33,3 +35,5 @@ void keep(QWidget* window);
 QString savedNote(const QString& what, const QString& path);
 
 } // namespace windowplace
+
+} // namespace gui

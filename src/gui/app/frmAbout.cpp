@@ -6,6 +6,14 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+// Q_INIT_RESOURCE declares a function of the global namespace, so it is called from there.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace gui {
+
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
@@ -14,7 +22,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     auto* picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
     picIcon->setFixedSize(32, 32);
-    Q_INIT_RESOURCE(resources); // the icon lives in a static library
+    initResources(); // the icon lives in a static library
     QIcon icon(QStringLiteral(":/kivo/icon.png"));
     if (icon.availableSizes().isEmpty())
         icon = style()->standardIcon(QStyle::SP_ComputerIcon);
@@ -58,3 +66,5 @@ void frmAbout::cmdOK_Click()
 {
     accept();
 }
+
+} // namespace gui

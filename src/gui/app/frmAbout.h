@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+namespace gui {
+
 // Which tool this is, and its maker. Everything it shows is fixed.
 class frmAbout : public QDialog
 {
@@ -12,3 +14,5 @@ public:
 private:
     void cmdOK_Click();
 };
+
+} // namespace gui

@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace gui {
+
 namespace {
 const QString kGuide = QStringLiteral("kivo/guide/guide.md");
 } // namespace
@@ -47,13 +49,15 @@ QString frmGuide::guidePath()
 bool frmGuide::load(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        txtGuide->setPlainText(
-            path.isEmpty()
-                ? QStringLiteral("The guide is not installed with this program.")
-                : QStringLiteral("The guide %1 cannot be found.").arg(msgtext::shownPath(path)));
+        txtGuide->setPlainText(path.isEmpty()
+                                   ? QStringLiteral("The guide is not installed with this program.")
+                                   : QStringLiteral("The guide %1 cannot be found.")
+                                         .arg(base::msgtext::shownPath(path)));
         return false;
     }
     // The pictures are found beside the guide, as its links name them.
     txtGuide->setSource(QUrl::fromLocalFile(path), QTextDocument::MarkdownResource);
     return true;
 }
+
+} // namespace gui

@@ -4,6 +4,8 @@
 
 class QTextBrowser;
 
+namespace gui {
+
 // The user guide inside the program: the guide installed beside it, pictures included.
 class frmGuide : public QDialog
 {
@@ -21,3 +23,5 @@ public:
 private:
     QTextBrowser* txtGuide = nullptr;
 };
+
+} // namespace gui

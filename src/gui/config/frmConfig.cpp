@@ -33,6 +33,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace gui {
+
 namespace {
 const QString kSelectFirst = QStringLiteral("You must select a class configuration");
 // Long enough to gather the notices of one command of another author (an import sends one
@@ -231,7 +233,7 @@ bool frmConfig::Form_Load()
             m.ui->message(note);
     }
     for (DataControl* d : {dbConfig, dbConfig2, dbConfig3})
-        d->setDatabaseName(m.datPath(), schema::Store::Config);
+        d->setDatabaseName(m.datPath(), store::schema::Store::Config);
     // Other authors' changes to the list arrive as the store's notices on the configuration
     // connection; without them the list is only as fresh as its last read.
     QString error;
@@ -280,7 +282,7 @@ void frmConfig::reloadList()
     const QString selected = m.CurrentConfig;
     QStringList names;
     QString error;
-    if (!config::configNames(*m.DatDB, &names, &error)) {
+    if (!model::config::configNames(*m.DatDB, &names, &error)) {
         showError(error);
         return;
     }
@@ -347,7 +349,7 @@ bool frmConfig::selectionStillStored()
     std::optional<QString> stored;
     QString unread;
     // A store that cannot be read now is the command's to report.
-    if (!config::storedName(*m.DatDB, m.CurrentConfig, &stored, &unread) ||
+    if (!model::config::storedName(*m.DatDB, m.CurrentConfig, &stored, &unread) ||
         stored == m.CurrentConfig)
         return true;
     RefreshList();
@@ -361,7 +363,7 @@ void frmConfig::btNew_Click()
     if (name.isEmpty())
         return;
     QString error;
-    if (!config::newConfig(*m.DatDB, name, &error)) {
+    if (!model::config::newConfig(*m.DatDB, name, &error)) {
         showError(error);
         return;
     }
@@ -375,12 +377,12 @@ void frmConfig::btDelete_Click()
         return;
     const bool yes =
         m.ui->askYesNo(QStringLiteral("Are you sure you want to delete the '") +
-                           msgtext::shown(m.CurrentConfig) + QStringLiteral("' Config?"),
+                           base::msgtext::shown(m.CurrentConfig) + QStringLiteral("' Config?"),
                        QStringLiteral("Delete Confirmation"));
     if (!yes)
         return;
     QString error;
-    if (!config::deleteConfig(*m.DatDB, m.CurrentConfig, &error)) {
+    if (!model::config::deleteConfig(*m.DatDB, m.CurrentConfig, &error)) {
         showError(error);
         selectionStillStored();
         return;
@@ -395,7 +397,7 @@ void frmConfig::btEdit_Click()
         return;
     const QString name = m.CurrentConfig;
     if (!selectionStillStored()) {
-        showError(config::noSuchConfig(name));
+        showError(model::config::noSuchConfig(name));
         return;
     }
     openClassEditor(std::nullopt);
@@ -422,7 +424,7 @@ void frmConfig::btOverview_Click()
         return;
     const QString name = m.CurrentConfig;
     if (!selectionStillStored()) {
-        showError(config::noSuchConfig(name));
+        showError(model::config::noSuchConfig(name));
         return;
     }
     std::optional<int> edit;
@@ -453,10 +455,11 @@ void frmConfig::btCopy_Click()
         return;
     Hourglass busy(*m.ui);
     QString error;
-    auto progress =
-        m.ui->startProgress(QStringLiteral("Copying '%1' to '%2'...")
-                                .arg(msgtext::shown(m.CurrentConfig), msgtext::shown(name)));
-    const bool copied = config::copyConfig(*m.DatDB, m.CurrentConfig, name, progress.get(), &error);
+    auto progress = m.ui->startProgress(
+        QStringLiteral("Copying '%1' to '%2'...")
+            .arg(base::msgtext::shown(m.CurrentConfig), base::msgtext::shown(name)));
+    const bool copied =
+        model::config::copyConfig(*m.DatDB, m.CurrentConfig, name, progress.get(), &error);
     progress.reset();
     if (!copied) {
         busy.release();
@@ -478,7 +481,7 @@ void frmConfig::btRename_Click()
     if (name.isEmpty())
         return;
     QString error;
-    if (!config::renameConfig(*m.DatDB, m.CurrentConfig, name, &error)) {
+    if (!model::config::renameConfig(*m.DatDB, m.CurrentConfig, name, &error)) {
         showError(error);
         selectionStillStored();
         return;
@@ -537,16 +540,16 @@ void frmConfig::importClassFile(const QString& dropped)
         return;
     QString error;
     bool found = false;
-    if (!config::checkName(name, &error)) {
+    if (!model::config::checkName(name, &error)) {
         showError(error);
         return;
     }
-    if (!config::exists(*m.DatDB, name, &found, &error)) {
+    if (!model::config::exists(*m.DatDB, name, &found, &error)) {
         showError(error);
         return;
     }
     if (found) {
-        showError(config::nameInUse(name));
+        showError(model::config::nameInUse(name));
         return;
     }
     const QString path = dropped.isEmpty() ? m.ui->openFileName(classFileFilter()) : dropped;
@@ -555,9 +558,9 @@ void frmConfig::importClassFile(const QString& dropped)
     Hourglass busy(*m.ui);
     int classes = 0;
     auto progress =
-        m.ui->startProgress(QStringLiteral("Importing '%1'...").arg(msgtext::shown(name)));
+        m.ui->startProgress(QStringLiteral("Importing '%1'...").arg(base::msgtext::shown(name)));
     const bool imported =
-        classfile::importClassFile(*m.DatDB, path, name, progress.get(), &classes, &error);
+        model::classfile::importClassFile(*m.DatDB, path, name, progress.get(), &classes, &error);
     progress.reset();
     if (!imported) {
         busy.release();
@@ -572,9 +575,10 @@ void frmConfig::importClassFile(const QString& dropped)
 
 void frmConfig::mnuSetModID_Click()
 {
-    const QString answer = m.ui->inputBox(
-        QStringLiteral("Enter Your Mod ID (not required). Current ID = ") + msgtext::shown(m.ModID),
-        QStringLiteral("Mod ID"));
+    const QString answer =
+        m.ui->inputBox(QStringLiteral("Enter Your Mod ID (not required). Current ID = ") +
+                           base::msgtext::shown(m.ModID),
+                       QStringLiteral("Mod ID"));
     // Blanks alone would read back as nothing: they count as no answer.
     if (answer.trimmed().isEmpty())
         return;
@@ -617,3 +621,5 @@ void frmConfig::mnuAbout_Click()
     frmAbout about(this);
     m.ui->showModal(&about);
 }
+
+} // namespace gui

@@ -5,14 +5,17 @@
 
 #include <optional>
 
-class DataControl;
-class Module1;
 class QAction;
 class QLabel;
 class QListView;
 class QPushButton;
 class QStringListModel;
 class QTimer;
+
+namespace gui {
+
+class DataControl;
+class Module1;
 class UndoHistory;
 
 // The main window: the class configurations of the store, and the way to everything else.
@@ -96,3 +99,5 @@ private:
     int m_commands = 0;              // commands running now (nested through their dialogs)
     bool m_changePending = false;    // a notice came during a command
 };
+
+} // namespace gui

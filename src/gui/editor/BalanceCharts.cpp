@@ -23,6 +23,8 @@
 #include <cmath>
 #include <functional>
 
+namespace gui {
+
 namespace {
 
 // A chart view that asks its owner what the tool tip at a point says.
@@ -398,3 +400,5 @@ void BalanceCharts::btSaveChart_Click()
     else
         emit chartSaved(path);
 }
+
+} // namespace gui

@@ -15,6 +15,8 @@ class QLabel;
 class QPushButton;
 QT_END_NAMESPACE
 
+namespace gui {
+
 class Dialogs;
 
 // The balance charts of a table of classes (the overview's sorted and filtered rows): the
@@ -53,7 +55,7 @@ public:
     QString toolTipAt(const QPoint& viewPos);
 
     // The files a saved chart never replaces (the stores, kivo.ini).
-    void setProtectedFiles(const ProtectedFiles& files) { m_protected = files; }
+    void setProtectedFiles(const base::ProtectedFiles& files) { m_protected = files; }
     // Writes the shown chart of every class of the model as an SVG or PNG file.
     // A name that does not say the picture's format (.svg, .png) is drawn in unnamedFormat,
     // or refused without one.
@@ -92,7 +94,7 @@ private:
 
     Dialogs& m_ui;
     QPointer<QAbstractItemModel> m_model;
-    ProtectedFiles m_protected;
+    base::ProtectedFiles m_protected;
     charts::ChartData m_data; // the shown page's classes
     int m_rows = 0;           // the model's rows
     bool m_dirty = true;
@@ -107,3 +109,5 @@ private:
     QPushButton* btSaveChart = nullptr;
     QChartView* m_view = nullptr;
 };
+
+} // namespace gui

@@ -7,18 +7,20 @@
 
 #include <QApplication>
 
+namespace gui {
+
 namespace charts {
 
-bool drawConfiguration(Connection& dat, Connection& ref, const QString& configName,
+bool drawConfiguration(store::Connection& dat, store::Connection& ref, const QString& configName,
                        const QString& kind, int page, const QString& path,
-                       const ProtectedFiles& protect, int* classes, int* firstClass, int* pages,
-                       QString* error)
+                       const base::ProtectedFiles& protect, int* classes, int* firstClass,
+                       int* pages, QString* error)
 {
     Kind k = Kind::Limits;
     if (!kind.isEmpty() && !kindFromName(kind, &k)) {
         *error = QStringLiteral("There is no chart of kind '%1': the kinds are limits, ammo "
                                 "and weapons.")
-                     .arg(msgtext::shown(kind));
+                     .arg(base::msgtext::shown(kind));
         return false;
     }
     // Without a QApplication, Qt Charts would end the program.
@@ -35,7 +37,7 @@ bool drawConfiguration(Connection& dat, Connection& ref, const QString& configNa
         *error =
             QStringLiteral("There is no page %1 of '%2': its %3 fill %4 of %5 classes.")
                 .arg(page)
-                .arg(msgtext::shown(configName),
+                .arg(base::msgtext::shown(configName),
                      rows == 1 ? QStringLiteral("1 class") : QStringLiteral("%1 classes").arg(rows),
                      *pages == 1 ? QStringLiteral("1 page")
                                  : QStringLiteral("%1 pages").arg(*pages))
@@ -53,3 +55,5 @@ bool drawConfiguration(Connection& dat, Connection& ref, const QString& configNa
 }
 
 } // namespace charts
+
+} // namespace gui

@@ -4,7 +4,11 @@
 
 #include <QString>
 
+namespace store {
 class Connection;
+}
+
+namespace gui {
 
 // The chart of a configuration drawn into a picture without a window: the classes read from
 // the store in class number order, drawn by the renderer "Save Chart..." uses. Needs a
@@ -15,9 +19,11 @@ namespace charts {
 // page of the chart window's (from 1), drawn as the window draws it. The picture never
 // replaces one of the protected files. *classes receives the number of classes drawn,
 // *firstClass the place of the first of them (from 1), *pages the number of pages.
-bool drawConfiguration(Connection& dat, Connection& ref, const QString& configName,
+bool drawConfiguration(store::Connection& dat, store::Connection& ref, const QString& configName,
                        const QString& kind, int page, const QString& path,
-                       const ProtectedFiles& protect, int* classes, int* firstClass, int* pages,
-                       QString* error);
+                       const base::ProtectedFiles& protect, int* classes, int* firstClass,
+                       int* pages, QString* error);
 
 } // namespace charts
+
+} // namespace gui

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace gui {
+
 namespace charts {
 
 namespace {
@@ -61,26 +63,26 @@ ChartData readModel(const QAbstractItemModel& model, int first, int count)
     struct SlotColumn
     {
         int section;
-        const classrecord::Field* field;
+        const store::classrecord::Field* field;
     };
     QList<SlotColumn> slotColumns;
-    const QList<classrecord::Field>& fields = classrecord::fields();
+    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
 
     // The measures in the order of the class record, whatever order the view shows.
     QList<std::pair<int, int>> limitColumns, ammoColumns; // (field index, section)
     for (int section = 0; section < model.columnCount(); ++section) {
         const QString name = model.headerData(section, Qt::Horizontal, Qt::UserRole).toString();
-        const int index = classrecord::indexOf(name);
+        const int index = store::classrecord::indexOf(name);
         if (index < 0)
             continue;
-        const classrecord::Field& f = fields[index];
+        const store::classrecord::Field& f = fields[index];
         if (f.name == QLatin1String("class_name"))
             nameColumn = section;
-        else if (classrecord::isBodyLimit(f))
+        else if (store::classrecord::isBodyLimit(f))
             limitColumns.append({index, section});
-        else if (classrecord::isAmmoLimit(f))
+        else if (store::classrecord::isAmmoLimit(f))
             ammoColumns.append({index, section});
-        else if (classrecord::isChosenSlot(f))
+        else if (store::classrecord::isChosenSlot(f))
             slotColumns.append({section, &f});
     }
     std::sort(limitColumns.begin(), limitColumns.end());
@@ -110,7 +112,7 @@ ChartData readModel(const QAbstractItemModel& model, int first, int count)
 
     QHash<ArmKey, int> armIndex;
     for (const SlotColumn& column : slotColumns) {
-        const bool grenade = classrecord::isGrenadeSlot(*column.field);
+        const bool grenade = store::classrecord::isGrenadeSlot(*column.field);
         for (int r = 0; r < rows; ++r) {
             const QModelIndex cell = model.index(first + r, column.section);
             const QVariant id = model.data(cell, Qt::EditRole);
@@ -150,3 +152,5 @@ QStringList axisLabels(const QStringList& names, int maxChars)
 }
 
 } // namespace charts
+
+} // namespace gui

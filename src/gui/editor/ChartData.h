@@ -6,6 +6,8 @@
 
 class QAbstractItemModel;
 
+namespace gui {
+
 // What the balance charts show, read from a table of classes: one row per class, each
 // column named by its store name in headerData(section, Qt::Horizontal, Qt::UserRole),
 // Qt::EditRole the stored value (numbers as numbers, slot identifiers) and Qt::DisplayRole
@@ -62,3 +64,5 @@ ChartData readModel(const QAbstractItemModel& model, int first = 0, int count = 
 QStringList axisLabels(const QStringList& names, int maxChars);
 
 } // namespace charts
+
+} // namespace gui

@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+namespace gui {
+
 namespace charts {
 
 namespace {
@@ -608,10 +610,10 @@ QByteArray renderPicture(const ChartData& data, Kind kind, Format format, int la
 }
 
 bool savePicture(const ChartData& data, Kind kind, const QString& path,
-                 const ProtectedFiles& protect, QString* error, std::optional<Format> unnamedFormat,
-                 int labelChars)
+                 const base::ProtectedFiles& protect, QString* error,
+                 std::optional<Format> unnamedFormat, int labelChars)
 {
-    const QString shown = msgtext::shownPath(path);
+    const QString shown = base::msgtext::shownPath(path);
     Format format = unnamedFormat.value_or(Format::Svg);
     if (!formatOfPath(path, &format) && (!unnamedFormat || !QFileInfo(path).suffix().isEmpty())) {
         *error = QStringLiteral("The chart cannot be written to %1: the name must end in .svg "
@@ -621,8 +623,9 @@ bool savePicture(const ChartData& data, Kind kind, const QString& path,
     }
     // Drawn straight into the writer: a file beside the target, moved over it only when
     // complete, or a pipe or a device that gets the whole picture at once.
-    FileWriter file(path, FileWriter::Purpose::Output,
-                    {QStringLiteral("a chart"), QStringLiteral("a chart"), &msgtext::shownPath});
+    base::FileWriter file(
+        path, base::FileWriter::Purpose::Output,
+        {QStringLiteral("a chart"), QStringLiteral("a chart"), &base::msgtext::shownPath});
     file.protect(protect);
     QString why;
     if (!file.open(&why)) {
@@ -640,12 +643,12 @@ bool savePicture(const ChartData& data, Kind kind, const QString& path,
         return false;
     }
     switch (file.commit(&why)) {
-    case FileWriter::Result::Done:
+    case base::FileWriter::Result::Done:
         return true;
-    case FileWriter::Result::Kept:
+    case base::FileWriter::Result::Kept:
         *error = QStringLiteral("The chart cannot be written to %1: %2").arg(shown, why);
         return false;
-    case FileWriter::Result::Unsynced:
+    case base::FileWriter::Result::Unsynced:
         *error = QStringLiteral("The chart was written to %1, but %2.").arg(shown, why);
         return false;
     }
@@ -653,3 +656,5 @@ bool savePicture(const ChartData& data, Kind kind, const QString& path,
 }
 
 } // namespace charts
+
+} // namespace gui

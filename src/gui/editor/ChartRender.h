@@ -14,6 +14,8 @@ class QChart;
 class QIODevice;
 QT_END_NAMESPACE
 
+namespace gui {
+
 // Builds the balance charts and draws them into pictures. The window and kivo-cli chart
 // both draw through here, so a saved picture is the same from either.
 namespace charts {
@@ -68,8 +70,10 @@ QByteArray renderPicture(const ChartData& data, Kind kind, Format format,
 // or a pipe or a character device), never over one of the protected files; the suffix
 // chooses the format, or, for a name without any suffix, unnamedFormat when it is given.
 bool savePicture(const ChartData& data, Kind kind, const QString& path,
-                 const ProtectedFiles& protect, QString* error,
+                 const base::ProtectedFiles& protect, QString* error,
                  std::optional<Format> unnamedFormat = std::nullopt,
                  int labelChars = kPictureLabelChars);
 
 } // namespace charts
+
+} // namespace gui

@@ -4,33 +4,36 @@
 #include "model/editor/ReferenceLists.h"
 #include "store/ClassGroups.h"
 
+namespace gui {
+
 namespace {
 
-QHash<qint64, QString> namesOf(const QList<classes::PickerEntry>& entries)
+QHash<qint64, QString> namesOf(const QList<model::classes::PickerEntry>& entries)
 {
     QHash<qint64, QString> names;
     // The pickers select the last entry of an identifier; so does the name shown here.
-    for (const classes::PickerEntry& e : entries)
+    for (const model::classes::PickerEntry& e : entries)
         names.insert(e.id, e.name);
     return names;
 }
 
 } // namespace
 
-bool ClassTable::load(Connection& dat, Connection& ref, const QString& configName, QString* error)
+bool ClassTable::load(store::Connection& dat, store::Connection& ref, const QString& configName,
+                      QString* error)
 {
     QString stored;
-    QList<classrecord::Values> rows;
-    QList<classes::PickerEntry> weapons, grenades;
-    if (!lint::readClasses(dat, configName, &stored, &rows, error) ||
-        !classes::enabledWeapons(ref, &weapons, error) ||
-        !classes::enabledGrenades(ref, &grenades, error))
+    QList<store::classrecord::Values> rows;
+    QList<model::classes::PickerEntry> weapons, grenades;
+    if (!model::lint::readClasses(dat, configName, &stored, &rows, error) ||
+        !model::classes::enabledWeapons(ref, &weapons, error) ||
+        !model::classes::enabledGrenades(ref, &grenades, error))
         return false;
     setClasses(rows, namesOf(weapons), namesOf(grenades));
     return true;
 }
 
-void ClassTable::setClasses(const QList<classrecord::Values>& classes,
+void ClassTable::setClasses(const QList<store::classrecord::Values>& classes,
                             const QHash<qint64, QString>& weaponNames,
                             const QHash<qint64, QString>& grenadeNames)
 {
@@ -48,18 +51,18 @@ int ClassTable::rowCount(const QModelIndex& parent) const
 
 int ClassTable::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : classrecord::fieldCount();
+    return parent.isValid() ? 0 : store::classrecord::fieldCount();
 }
 
-QString ClassTable::shownText(int column, const classrecord::Value& v) const
+QString ClassTable::shownText(int column, const store::classrecord::Value& v) const
 {
-    const classrecord::Field& f = classrecord::fields()[column];
+    const store::classrecord::Field& f = store::classrecord::fields()[column];
     if (v.isNull())
         return {};
     if (!v.isNumber())
         return v.text();
-    if (classrecord::isChosenSlot(f)) {
-        const bool grenade = classrecord::isGrenadeSlot(f);
+    if (store::classrecord::isChosenSlot(f)) {
+        const bool grenade = store::classrecord::isGrenadeSlot(f);
         const QHash<qint64, QString>& names = grenade ? m_grenades : m_weapons;
         const auto it = names.find(v.number());
         if (it != names.end())
@@ -75,7 +78,7 @@ QVariant ClassTable::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_classes.size())
         return {};
-    const classrecord::Value& v = m_classes[index.row()][index.column()];
+    const store::classrecord::Value& v = m_classes[index.row()][index.column()];
     if (role == Qt::DisplayRole)
         return shownText(index.column(), v);
     if (role != Qt::EditRole)
@@ -87,9 +90,9 @@ QVariant ClassTable::data(const QModelIndex& index, int role) const
 
 QVariant ClassTable::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= classrecord::fieldCount())
+    if (orientation != Qt::Horizontal || section < 0 || section >= store::classrecord::fieldCount())
         return QAbstractTableModel::headerData(section, orientation, role);
-    const classrecord::Field& f = classrecord::fields()[section];
+    const store::classrecord::Field& f = store::classrecord::fields()[section];
     if (role == Qt::UserRole)
         return f.name;
     if (role == Qt::DisplayRole)
@@ -101,10 +104,10 @@ bool ClassTable::setData(const QModelIndex& index, const QVariant& value, int ro
 {
     if (role != Qt::EditRole || !index.isValid() || index.row() >= m_classes.size())
         return false;
-    classrecord::Value& v = m_classes[index.row()][index.column()];
+    store::classrecord::Value& v = m_classes[index.row()][index.column()];
     if (value.isNull() || !value.isValid())
         v.setNull();
-    else if (classrecord::fields()[index.column()].kind == schema::Kind::Text)
+    else if (store::classrecord::fields()[index.column()].kind == store::schema::Kind::Text)
         v.setText(value.toString());
     else
         v.setNumber(value.toLongLong());
@@ -116,3 +119,5 @@ Qt::ItemFlags ClassTable::flags(const QModelIndex& index) const
 {
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
+
+} // namespace gui

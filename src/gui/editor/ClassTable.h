@@ -7,7 +7,11 @@
 #include <QList>
 #include <QString>
 
+namespace store {
 class Connection;
+}
+
+namespace gui {
 
 // The classes of one configuration as a table for the balance charts, without a window:
 // one row per class in class number order, one column per class record column. Its roles
@@ -20,9 +24,10 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // Reads the configuration's classes and the names of the enabled weapons and grenades.
-    bool load(Connection& dat, Connection& ref, const QString& configName, QString* error);
+    bool load(store::Connection& dat, store::Connection& ref, const QString& configName,
+              QString* error);
     // The same from classes and names at hand.
-    void setClasses(const QList<classrecord::Values>& classes,
+    void setClasses(const QList<store::classrecord::Values>& classes,
                     const QHash<qint64, QString>& weaponNames,
                     const QHash<qint64, QString>& grenadeNames);
 
@@ -36,8 +41,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    QString shownText(int column, const classrecord::Value& v) const;
+    QString shownText(int column, const store::classrecord::Value& v) const;
 
-    QList<classrecord::Values> m_classes;
+    QList<store::classrecord::Values> m_classes;
     QHash<qint64, QString> m_weapons, m_grenades;
 };
+
+} // namespace gui

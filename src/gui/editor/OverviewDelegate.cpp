@@ -5,18 +5,20 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
-using overview::Column;
+namespace gui {
+
+using model::overview::Column;
 
 namespace {
 
 const Column& columnAt(int column)
 {
-    return overview::columns()[column];
+    return model::overview::columns()[column];
 }
 
 } // namespace
 
-OverviewDelegate::OverviewDelegate(const overview::References& refs, QObject* parent)
+OverviewDelegate::OverviewDelegate(const model::overview::References& refs, QObject* parent)
     : QStyledItemDelegate(parent), m_refs(refs)
 {
 }
@@ -25,14 +27,14 @@ QWidget* OverviewDelegate::createValueEditor(QWidget* parent, int column) const
 {
     const Column& c = columnAt(column);
     QWidget* editor = nullptr;
-    if (overview::isSlot(c)) {
+    if (model::overview::isSlot(c)) {
         auto* picker = new SlotPickerBox(parent);
         slotpicker::fill(picker, m_refs.entries(c));
         picker->setAccessibleName(c.caption);
         editor = picker;
-    } else if (overview::isSet(c)) {
+    } else if (model::overview::isSet(c)) {
         auto* list = new QListWidget(parent);
-        const QList<classes::BoxRow>& boxes = m_refs.boxes(c);
+        const QList<model::classes::BoxRow>& boxes = m_refs.boxes(c);
         for (int k = 0; k < boxes.size(); ++k) {
             auto* item = new QListWidgetItem(boxes[k].name, list);
             // A disabled reference row shows the stored flag and cannot be changed, as its
@@ -70,7 +72,8 @@ void OverviewDelegate::setEditorValue(QWidget* editor, int column, const QVarian
                 pos = i;
         if (pos < 0) {
             // The picker shows what the slot holds, also when no enabled entry has it.
-            picker->insertItem(0, overview::slotText(m_refs.entries(c), editValue), editValue);
+            picker->insertItem(0, model::overview::slotText(m_refs.entries(c), editValue),
+                               editValue);
             pos = 0;
         }
         picker->setCurrentIndex(pos);
@@ -167,3 +170,5 @@ bool OverviewDelegate::commit(QWidget* editor)
     emit closeEditor(editor, QAbstractItemDelegate::NoHint);
     return !m_refused;
 }
+
+} // namespace gui

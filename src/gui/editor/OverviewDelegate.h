@@ -6,6 +6,8 @@
 #include <QStyledItemDelegate>
 #include <QVariant>
 
+namespace gui {
+
 // The editors of the overview's cells, as the class editor edits the same fields: a text
 // field for texts and numbers (the typed text is converted when it is stored), a slot picker
 // for weapons and grenades, a list of check boxes for items and abilities. A value the model
@@ -14,7 +16,7 @@ class OverviewDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    OverviewDelegate(const overview::References& refs, QObject* parent = nullptr);
+    OverviewDelegate(const model::overview::References& refs, QObject* parent = nullptr);
 
     // An editor for a value of the column, and its value: typed text for a text field, an
     // identifier for a picker, bits for a set.
@@ -38,9 +40,11 @@ public:
     QModelIndex keptIndex() const { return m_kept; }
 
 private:
-    const overview::References& m_refs;
+    const model::overview::References& m_refs;
     // A refused value and its cell.
     mutable QPersistentModelIndex m_kept;
     mutable QVariant m_keptValue;
     mutable bool m_refused = false;
 };
+
+} // namespace gui

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace gui {
+
 SlotPickerBox::SlotPickerBox(QWidget* parent) : QComboBox(parent)
 {
     setMinimumContentsLength(kPickerChars);
@@ -51,12 +53,12 @@ void SlotPickerBox::changeEvent(QEvent* event)
 
 namespace slotpicker {
 
-void fill(QComboBox* picker, const QList<classes::PickerEntry>& entries)
+void fill(QComboBox* picker, const QList<model::classes::PickerEntry>& entries)
 {
     // The first entry into an empty box selects it; that is no user's choice.
     const QSignalBlocker quiet(picker);
     picker->clear();
-    for (const classes::PickerEntry& e : entries)
+    for (const model::classes::PickerEntry& e : entries)
         picker->addItem(e.name, e.id);
     picker->setCurrentIndex(entries.isEmpty() ? -1 : 0);
 }
@@ -80,7 +82,7 @@ qint16 findPos(const QComboBox* picker, const QString& idText)
 
 QString missingText(const QString& idText)
 {
-    return classes::missingSlotText(idText);
+    return model::classes::missingSlotText(idText);
 }
 
 namespace {
@@ -115,3 +117,5 @@ QString selectedIdText(const QComboBox* picker)
 }
 
 } // namespace slotpicker
+
+} // namespace gui

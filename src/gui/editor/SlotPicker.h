@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+namespace gui {
+
 // The picker's box: as wide as kPickerChars characters and an icon, whatever its entries.
 // It gives the size QComboBox::AdjustToMinimumContentsLengthWithIcon gives, without the
 // popup list that policy builds for every box at once; the list is built when first opened.
@@ -32,7 +34,7 @@ private:
 namespace slotpicker {
 
 // Replaces the entries without raising a selection change, and selects entry 0.
-void fill(QComboBox* picker, const QList<classes::PickerEntry>& entries);
+void fill(QComboBox* picker, const QList<model::classes::PickerEntry>& entries);
 
 // The position of the entry that a slot's identifier text names: the last entry whose
 // identifier equals it. -1 when no entry carries it, for empty text (no identifier at all)
@@ -53,3 +55,5 @@ void clearSlot(QComboBox* picker);
 QString selectedIdText(const QComboBox* picker);
 
 } // namespace slotpicker
+
+} // namespace gui

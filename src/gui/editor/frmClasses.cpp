@@ -17,12 +17,14 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+namespace gui {
+
 namespace {
 
 // Captions, tags and enabled states of a control array from its reference rows; the
 // boxes without a row are hidden and carry "0".
 template <std::size_t N>
-void fillBoxes(const std::array<QCheckBox*, N>& boxes, const QList<classes::BoxRow>& rows)
+void fillBoxes(const std::array<QCheckBox*, N>& boxes, const QList<model::classes::BoxRow>& rows)
 {
     for (int k = 0; k < int(N); ++k) {
         QCheckBox* box = boxes[k];
@@ -88,7 +90,7 @@ frmClasses::~frmClasses() = default;
 
 bool frmClasses::Form_Load()
 {
-    dbClassDef->setDatabaseName(m.datPath(), schema::Store::Config);
+    dbClassDef->setDatabaseName(m.datPath(), store::schema::Store::Config);
     const QString config = m.CurrentConfig;
     if (!m.RefDB || !m.DatDB) {
         m.ui->message(QStringLiteral("The class editor cannot open: the stores are not open."));
@@ -96,33 +98,33 @@ bool frmClasses::Form_Load()
     }
 
     QString error;
-    QList<classes::PickerEntry> entries;
-    if (!classes::enabledWeapons(*m.RefDB, &entries, &error)) {
+    QList<model::classes::PickerEntry> entries;
+    if (!model::classes::enabledWeapons(*m.RefDB, &entries, &error)) {
         m.ui->message(error);
         return false;
     }
     for (int s = 2; s <= 10; ++s)
         slotpicker::fill(w[s], entries);
-    if (!classes::enabledGrenades(*m.RefDB, &entries, &error)) {
+    if (!model::classes::enabledGrenades(*m.RefDB, &entries, &error)) {
         m.ui->message(error);
         return false;
     }
     for (int s = 1; s <= 3; ++s)
         slotpicker::fill(g[s], entries);
 
-    QList<classes::BoxRow> rows;
-    if (!classes::itemRows(*m.RefDB, kItemBoxes, &rows, &error)) {
+    QList<model::classes::BoxRow> rows;
+    if (!model::classes::itemRows(*m.RefDB, kItemBoxes, &rows, &error)) {
         m.ui->message(error);
         return false;
     }
     fillBoxes(m_Check1, rows);
-    if (!classes::specialRows(*m.RefDB, kSpecialBoxes, &rows, &error)) {
+    if (!model::classes::specialRows(*m.RefDB, kSpecialBoxes, &rows, &error)) {
         m.ui->message(error);
         return false;
     }
     fillBoxes(m_special, rows);
 
-    dbClassDef->setRecordSource(classes::classSource(), {config});
+    dbClassDef->setRecordSource(model::classes::classSource(), {config});
     if (!dbClassDef->Refresh())
         return false;
     if (dbClassDef->recordset()->recordCount() == 0)
@@ -134,14 +136,14 @@ bool frmClasses::Form_Load()
 
 bool frmClasses::showClass(int classNum)
 {
-    Recordset* rs = dbClassDef->recordset();
+    store::Recordset* rs = dbClassDef->recordset();
     if (!rs)
         return false;
     // A store that cannot be read is told as such, with its reason: the class may well be
     // there.
     int position = 0;
     QString error;
-    if (classes::classPosition(*m.DatDB, m.CurrentConfig, classNum, &position, &error)) {
+    if (model::classes::classPosition(*m.DatDB, m.CurrentConfig, classNum, &position, &error)) {
         QString why;
         const bool read = rs->moveTo(position, &why);
         const QVariant shown = rs->field(QStringLiteral("class_num"));
@@ -150,9 +152,9 @@ bool frmClasses::showClass(int classNum)
             return true;
         }
         error = read ? QStringLiteral("The configuration '%1' has no class %2.")
-                           .arg(msgtext::shown(m.CurrentConfig))
+                           .arg(base::msgtext::shown(m.CurrentConfig))
                            .arg(classNum)
-                     : classes::unreadableClass(m.CurrentConfig, classNum, why);
+                     : model::classes::unreadableClass(m.CurrentConfig, classNum, why);
     }
     // The first class stays shown, as the load left it; the one message says what failed.
     QString ignored;
@@ -216,7 +218,7 @@ void frmClasses::grenadeClick(int slot)
 
 void frmClasses::AddClass_Click()
 {
-    Recordset* rs = dbClassDef->recordset();
+    store::Recordset* rs = dbClassDef->recordset();
     if (!rs)
         return;
     Hourglass busy(*m.ui);
@@ -224,14 +226,14 @@ void frmClasses::AddClass_Click()
     // and not yet stored does not count.
     int n = 0;
     QString error;
-    if (!classes::nextClassNumber(*m.DatDB, m.CurrentConfig, &n, &error)) {
+    if (!model::classes::nextClassNumber(*m.DatDB, m.CurrentConfig, &n, &error)) {
         busy.release();
         m.ui->message(error);
         return;
     }
-    if (n > classes::kMaxClassNumber) {
+    if (n > model::classes::kMaxClassNumber) {
         busy.release();
-        m.ui->message(classes::noNumberLeft(m.CurrentConfig));
+        m.ui->message(model::classes::noNumberLeft(m.CurrentConfig));
         return;
     }
     // The shown class is stored first, as on every move. A refusal has been shown; nothing
@@ -239,16 +241,16 @@ void frmClasses::AddClass_Click()
     const bool stored = rs->recordCount() > 0 ? dbClassDef->moveLast() : dbClassDef->storeEdits();
     if (!stored)
         return;
-    if (!classes::addClass(*rs, m.CurrentConfig, n, &error)) {
+    if (!model::classes::addClass(*rs, m.CurrentConfig, n, &error)) {
         busy.release();
         // A class of a configuration that another program deleted meanwhile breaks the
         // store's key; the user is told what happened, not which key.
         bool found = true;
         QString unread;
-        if (config::exists(*m.DatDB, m.CurrentConfig, &found, &unread) && !found)
+        if (model::config::exists(*m.DatDB, m.CurrentConfig, &found, &unread) && !found)
             error = QStringLiteral("No class was added: the configuration '%1' no longer exists; "
                                    "another program deleted it.")
-                        .arg(msgtext::shown(m.CurrentConfig));
+                        .arg(base::msgtext::shown(m.CurrentConfig));
         m.ui->message(error);
         return;
     }
@@ -260,7 +262,7 @@ void frmClasses::recordChange(const QString& text, qint64 key)
 {
     // Undone or redone, the classes are read again and the class of the step is shown (or,
     // when it is gone, the one at the place of the class shown).
-    if (Connection* c = dbClassDef->connection())
+    if (store::Connection* c = dbClassDef->connection())
         m_history->record(*c, text, [this, key] { dbClassDef->refreshAt(key); });
 }
 
@@ -268,7 +270,7 @@ void frmClasses::showNewClass()
 {
     // The recordset stands on the new row, the last one, while the fields still show the
     // class before it: show the new row as it is, storing nothing over it.
-    Recordset* rs = dbClassDef->recordset();
+    store::Recordset* rs = dbClassDef->recordset();
     QString error;
     if (!rs->moveLast(&error))
         m.ui->message(error);
@@ -314,18 +316,20 @@ void frmClasses::DoSave()
     QString error;
     Hourglass busy(*m.ui);
     auto progress = m.ui->startProgress(
-        QStringLiteral("Exporting '%1'...").arg(msgtext::shown(m.CurrentConfig)));
-    classfile::ExportRequest request{m.CurrentConfig, m.ModID, m.ProtectOutput, path};
+        QStringLiteral("Exporting '%1'...").arg(base::msgtext::shown(m.CurrentConfig)));
+    model::classfile::ExportRequest request{m.CurrentConfig, m.ModID, m.ProtectOutput, path};
     request.settingsFile = m.iniPath();
-    const bool ok = classfile::exportConfiguration(*m.DatDB, *m.RefDB, request, progress.get(),
-                                                   &written, &error);
+    const bool ok = model::classfile::exportConfiguration(*m.DatDB, *m.RefDB, request,
+                                                          progress.get(), &written, &error);
     progress.reset();
     busy.release();
     if (!ok) {
         m.ui->message(error);
         return;
     }
-    dbClassDef->setRecordSource(classes::classSource(), {m.CurrentConfig});
+    dbClassDef->setRecordSource(model::classes::classSource(), {m.CurrentConfig});
     dbClassDef->Refresh();
     statusBar->showMessage(windowplace::savedNote(QStringLiteral("Class file"), path));
 }
+
+} // namespace gui

@@ -3,14 +3,17 @@
 #include "gui/app/BoundWindow.h"
 #include <array>
 
-class DataControl;
-class Module1;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
 class QStatusBar;
+
+namespace gui {
+
+class DataControl;
+class Module1;
 class UndoHistory;
 
 // The class editor: the classes of the configuration in CurrentConfig, one at a time.
@@ -87,3 +90,5 @@ private:
     std::array<QCheckBox*, kItemBoxes> m_Check1{};     // items, bound to i1..i8
     std::array<QCheckBox*, kSpecialBoxes> m_special{}; // abilities, bound to s1..s21
 };
+
+} // namespace gui

@@ -1,7 +1,3 @@
-// The class editor's controls and their arrangement; the handlers are in frmClasses.cpp. The
-// fields come from the class record's description: each group of it is one column of the top
-// band or one frame of the lower band, its rows in the order of their places, each with its
-// caption label, so a column is placed, named, labelled and reached by Tab from there alone.
 #include "gui/app/BlueLabel.h"
 #include "gui/app/DataControl.h"
 #include "gui/app/MenuKeys.h"
@@ -10,7 +6,6 @@
 #include "gui/editor/SlotPicker.h"
 #include "gui/editor/frmClasses.h"
 #include "store/ClassRecord.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,21 +17,27 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <iterator>
 
+namespace gui {
+
+// The class editor's controls and their arrangement; the handlers are in frmClasses.cpp. The
+// fields come from the class record's description: each group of it is one column of the top
+// band or one frame of the lower band, its rows in the order of their places, each with its
+// caption label, so a column is placed, named, labelled and reached by Tab from there alone.
+
 namespace {
 
-using classrecord::Control;
-using classrecord::Field;
-using classrecord::Group;
+using store::classrecord::Control;
+using store::classrecord::Field;
+using store::classrecord::Group;
 
 // The columns of one group of the window, in the order of their rows.
 QList<const Field*> group(Group g)
 {
     QList<const Field*> out;
-    for (const Field& f : classrecord::fields())
+    for (const Field& f : store::classrecord::fields())
         if (f.editor.group == g)
             out.append(&f);
     std::sort(out.begin(), out.end(),
@@ -83,7 +84,7 @@ template <class Control> bool bindTo(QWidget* window, DataControl* data, const F
 // names there.
 void bindColumns(QWidget* window, DataControl* data)
 {
-    for (const Field& f : classrecord::fields()) {
+    for (const Field& f : store::classrecord::fields()) {
         bool bound = true;
         switch (f.editor.control) {
         case Control::None:
@@ -127,7 +128,7 @@ void frmClasses::buildForm()
     auto textField = [&](const Field& f, QLabel* caption, QWidget* parent) {
         auto* field = new QLineEdit(parent);
         field->setObjectName(f.editor.objectName);
-        field->setFixedWidth(f.kind == schema::Kind::Text ? textWidth : numberWidth);
+        field->setFixedWidth(f.kind == store::schema::Kind::Text ? textWidth : numberWidth);
         caption->setBuddy(field);
         return field;
     };
@@ -304,3 +305,5 @@ void frmClasses::buildForm()
         setTabOrder(tabChain[i - 1], tabChain[i]);
     bindColumns(this, dbClassDef);
 }
+
+} // namespace gui

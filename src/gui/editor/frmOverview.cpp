@@ -34,6 +34,8 @@
 
 #include <algorithm>
 
+namespace gui {
+
 namespace {
 
 const QString kSelectClass = QStringLiteral("You must select a class");
@@ -51,7 +53,7 @@ constexpr int kChangeDelayMs = 200;
 
 } // namespace
 
-OverviewProxy::OverviewProxy(OverviewModel* model, QObject* parent)
+OverviewProxy::OverviewProxy(model::OverviewModel* model, QObject* parent)
     : QSortFilterProxyModel(parent), m_model(model)
 {
     setSourceModel(model);
@@ -80,10 +82,10 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
 {
     setObjectName(QStringLiteral("frmOverview"));
     setWindowTitle(QStringLiteral("ZN KIVO 1 - Class Overview"));
-    m_model = new OverviewModel(this);
+    m_model = new model::OverviewModel(this);
     m_proxy = new OverviewProxy(m_model, this);
     m_delegate = new OverviewDelegate(m_model->references(), this);
-    m_problems = new overview::ProblemList(this);
+    m_problems = new model::overview::ProblemList(this);
     buildControls();
     menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("menu"));
@@ -92,7 +94,7 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
     openMenusWithF10(menu);
     buildLayout();
     // Each store of the table is one step: a cell, Set for Selected, a Paste.
-    connect(m_model, &OverviewModel::cellsStored, this, [this](const QList<int>& rows) {
+    connect(m_model, &model::OverviewModel::cellsStored, this, [this](const QList<int>& rows) {
         m_history->record(*m.DatDB, m_stepText, [this, rows] {
             m_model->reread(rows);
             if (m_model->isComplete())
@@ -145,17 +147,17 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
 
     // A refused edit is told once the view has closed its editor, and the editor comes back
     // with the refused value.
-    connect(m_model, &OverviewModel::editRefused, this,
+    connect(m_model, &model::OverviewModel::editRefused, this,
             [this](const QModelIndex& index, const QString& message, const QString&) {
                 const QPersistentModelIndex at(index);
                 QMetaObject::invokeMethod(
                     this, [this, at, message] { showRefusal(at, message); }, Qt::QueuedConnection);
             });
-    connect(m_model, &OverviewModel::dataChanged, this, [this] {
+    connect(m_model, &model::OverviewModel::dataChanged, this, [this] {
         if (m_model->isComplete())
             refreshProblems();
     });
-    connect(m_model, &OverviewModel::readFailed, this, [this](const QString& message) {
+    connect(m_model, &model::OverviewModel::readFailed, this, [this](const QString& message) {
         m_reading->stop();
         m.ui->message(message);
         updateCount();
@@ -185,14 +187,14 @@ bool frmOverview::Form_Load()
     // Widths by the kind of column and the caption, then the user's own.
     const int ch = fontMetrics().averageCharWidth();
     QHeaderView* header = tblClasses->horizontalHeader();
-    for (int c = 0; c < overview::columnCount(); ++c) {
-        const overview::Column& col = overview::columns()[c];
+    for (int c = 0; c < model::overview::columnCount(); ++c) {
+        const model::overview::Column& col = model::overview::columns()[c];
         int chars = 8;
-        if (col.type == overview::ColumnType::Text)
+        if (col.type == model::overview::ColumnType::Text)
             chars = 14;
-        else if (overview::isSlot(col))
+        else if (model::overview::isSlot(col))
             chars = 16;
-        else if (overview::isSet(col))
+        else if (model::overview::isSet(col))
             chars = 30;
         const int caption = header->fontMetrics().horizontalAdvance(col.caption) + 28;
         header->resizeSection(c, qMax(caption, chars * ch + 12));
@@ -308,10 +310,10 @@ void frmOverview::updateCount()
 
 void frmOverview::refreshProblems()
 {
-    QList<overview::Problem> found;
+    QList<model::overview::Problem> found;
     QString error;
     const QSignalBlocker quiet(lstProblems->selectionModel());
-    if (!overview::problems(*m.DatDB, *m.RefDB, m.CurrentConfig, &found, &error)) {
+    if (!model::overview::problems(*m.DatDB, *m.RefDB, m.CurrentConfig, &found, &error)) {
         m_problems->setError(error);
         Label3->setText(QStringLiteral("Pro&blems:"));
         return;
@@ -384,7 +386,7 @@ void frmOverview::tblClasses_DblClick(const QModelIndex& index)
 
 bool frmOverview::applyToSelected(const QList<int>& rows, int column, const QVariant& value)
 {
-    QList<OverviewModel::CellValue> cells;
+    QList<model::OverviewModel::CellValue> cells;
     for (int r : rows)
         cells.append({r, column, value});
     QString error;
@@ -404,7 +406,7 @@ void frmOverview::btSetSelected_Click()
     const QModelIndex source = m_model->index(
         current.isValid() ? m_proxy->mapToSource(current).row() : rows.first(), column);
     frmOverviewSet dialog(
-        *m_delegate, column, overview::columns()[column].caption, int(rows.size()),
+        *m_delegate, column, model::overview::columns()[column].caption, int(rows.size()),
         source.data(Qt::EditRole), source.data(Qt::DisplayRole).toString(),
         [this, rows, column](const QVariant& value) {
             const StepText step(m_stepText, QStringLiteral("Set for Selected"));
@@ -419,14 +421,14 @@ void frmOverview::btCopy_Click()
     if (!requireSelection())
         return;
     QGuiApplication::clipboard()->setText(
-        overview::copyText(*m_model, selectedRows(), visualColumns()));
+        model::overview::copyText(*m_model, selectedRows(), visualColumns()));
 }
 
 void frmOverview::btPaste_Click()
 {
     if (!requireSelection())
         return;
-    overview::PasteTarget target;
+    model::overview::PasteTarget target;
     target.selectedRows = selectedRows();
     target.shownColumns = visualColumns();
     target.shownRows.reserve(m_proxy->rowCount());
@@ -436,12 +438,12 @@ void frmOverview::btPaste_Click()
     const QModelIndex current = m_proxy->mapToSource(tblClasses->currentIndex());
     target.currentRow = current.isValid() ? current.row() : target.selectedRows.first();
     target.currentColumn = current.isValid() ? current.column() : target.shownColumns.value(0);
-    QList<OverviewModel::CellValue> cells;
+    QList<model::OverviewModel::CellValue> cells;
     QString error;
     const StepText step(m_stepText, QStringLiteral("Paste"));
     // One call of the model: all of the paste is stored, or none of it.
-    if (!overview::pasteCells(*m_model, QGuiApplication::clipboard()->text(), target, &cells,
-                              &error) ||
+    if (!model::overview::pasteCells(*m_model, QGuiApplication::clipboard()->text(), target, &cells,
+                                     &error) ||
         !m_model->setCells(cells, &error))
         m.ui->message(error);
 }
@@ -468,25 +470,25 @@ void frmOverview::btExportCsv_Click()
     rows.reserve(m_proxy->rowCount());
     for (int r = 0; r < m_proxy->rowCount(); ++r)
         rows.append(m_proxy->mapToSource(m_proxy->index(r, 0)).row());
-    const QByteArray bytes = overview::csvFile(*m_model, rows, visualColumns());
+    const QByteArray bytes = model::overview::csvFile(*m_model, rows, visualColumns());
     // A file replaced whole, or a pipe or a device written into; never a store or kivo.ini.
-    FileWriter file(
-        path, FileWriter::Purpose::Output,
-        {QStringLiteral("a CSV file"), QStringLiteral("a CSV export"), &msgtext::shownPath});
+    base::FileWriter file(
+        path, base::FileWriter::Purpose::Output,
+        {QStringLiteral("a CSV file"), QStringLiteral("a CSV export"), &base::msgtext::shownPath});
     file.protect(m.protectedFiles());
     QString why;
-    FileWriter::Result result = FileWriter::Result::Kept;
+    base::FileWriter::Result result = base::FileWriter::Result::Kept;
     if (file.open(&why)) {
         file.device()->write(bytes);
         result = file.commit(&why);
     }
     busy.release();
-    const QString shown = msgtext::shownPath(path);
-    if (result == FileWriter::Result::Kept)
+    const QString shown = base::msgtext::shownPath(path);
+    if (result == base::FileWriter::Result::Kept)
         m.ui->message(QStringLiteral("The CSV file %1 could not be written: %2").arg(shown, why));
-    else if (result == FileWriter::Result::Unsynced)
+    else if (result == base::FileWriter::Result::Unsynced)
         m.ui->message(QStringLiteral("The CSV file %1 was written, but %2.").arg(shown, why));
-    if (result != FileWriter::Result::Kept)
+    if (result != base::FileWriter::Result::Kept)
         statusBar->showMessage(windowplace::savedNote(QStringLiteral("CSV file"), path));
 }
 
@@ -499,7 +501,7 @@ void frmOverview::fldFilter_Change()
 void frmOverview::lstProblems_Click()
 {
     const QModelIndex item = lstProblems->currentIndex();
-    const QVariant classNum = item.data(overview::ProblemList::ClassRole);
+    const QVariant classNum = item.data(model::overview::ProblemList::ClassRole);
     if (!classNum.isValid())
         return;
     int row = m_model->rowOfClass(classNum.toInt());
@@ -507,10 +509,10 @@ void frmOverview::lstProblems_Click()
     if (row < 0 && !m_model->isComplete() && m_model->readAll(&error))
         row = m_model->rowOfClass(classNum.toInt());
     // The problem's column, or the column that shows it (a mask's flag is in its set).
-    const QString name = item.data(overview::ProblemList::ColumnRole).toString();
-    int column = overview::indexOf(name);
+    const QString name = item.data(model::overview::ProblemList::ColumnRole).toString();
+    int column = model::overview::indexOf(name);
     if (column < 0)
-        column = overview::columnOfField(classrecord::indexOf(name));
+        column = model::overview::columnOfField(store::classrecord::indexOf(name));
     if (row >= 0)
         selectCell(row, column);
 }
@@ -556,9 +558,9 @@ void frmOverview::restoreColumns()
     const QStringList saved = QSettings().value(kColumnsKey).toStringList();
     int place = 0;
     for (const QString& entry : saved) {
-        const int logical = overview::indexOf(entry.section(QLatin1Char(':'), 0, 0));
+        const int logical = model::overview::indexOf(entry.section(QLatin1Char(':'), 0, 0));
         if (logical < 0 ||
-            overview::columns()[logical].name != entry.section(QLatin1Char(':'), 0, 0))
+            model::overview::columns()[logical].name != entry.section(QLatin1Char(':'), 0, 0))
             continue;
         header->moveSection(header->visualIndex(logical), place++);
         bool ok = false;
@@ -567,8 +569,9 @@ void frmOverview::restoreColumns()
             header->resizeSection(logical, width);
     }
     const QString sort = QSettings().value(kSortKey).toString();
-    const int sorted = overview::indexOf(sort.section(QLatin1Char(':'), 0, 0));
-    if (sorted >= 0 && overview::columns()[sorted].name == sort.section(QLatin1Char(':'), 0, 0))
+    const int sorted = model::overview::indexOf(sort.section(QLatin1Char(':'), 0, 0));
+    if (sorted >= 0 &&
+        model::overview::columns()[sorted].name == sort.section(QLatin1Char(':'), 0, 0))
         tblClasses->sortByColumn(sorted,
                                  sort.section(QLatin1Char(':'), 1) == QLatin1String("descending")
                                      ? Qt::DescendingOrder
@@ -581,16 +584,18 @@ void frmOverview::saveColumns() const
     QStringList out;
     for (int logical : visualColumns())
         out.append(QStringLiteral("%1:%2")
-                       .arg(overview::columns()[logical].name)
+                       .arg(model::overview::columns()[logical].name)
                        .arg(header->sectionSize(logical)));
     QSettings().setValue(kColumnsKey, out);
     const int sorted = header->sortIndicatorSection();
-    if (sorted >= 0 && sorted < overview::columnCount())
+    if (sorted >= 0 && sorted < model::overview::columnCount())
         QSettings().setValue(kSortKey, QStringLiteral("%1:%2").arg(
-                                           overview::columns()[sorted].name,
+                                           model::overview::columns()[sorted].name,
                                            header->sortIndicatorOrder() == Qt::DescendingOrder
                                                ? QStringLiteral("descending")
                                                : QStringLiteral("ascending")));
     else
         QSettings().remove(kSortKey);
 }
+
+} // namespace gui

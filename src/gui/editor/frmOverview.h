@@ -6,16 +6,14 @@
 
 #include <optional>
 
-class BalanceCharts;
-class Module1;
-class OverviewDelegate;
+namespace model {
 class OverviewModel;
+}
 class QLabel;
 class QLineEdit;
 class QListView;
 class QMenuBar;
-class UndoHistory;
-namespace overview {
+namespace model::overview {
 class ProblemList;
 }
 class QPushButton;
@@ -24,12 +22,19 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 
+namespace gui {
+
+class BalanceCharts;
+class Module1;
+class OverviewDelegate;
+class UndoHistory;
+
 // Sorts and filters the overview's rows straight from the model's values.
 class OverviewProxy : public QSortFilterProxyModel
 {
     Q_OBJECT
 public:
-    explicit OverviewProxy(OverviewModel* model, QObject* parent = nullptr);
+    explicit OverviewProxy(model::OverviewModel* model, QObject* parent = nullptr);
     void setNameFilter(const QString& text);
     const QString& nameFilter() const { return m_filter; }
 
@@ -38,7 +43,7 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
-    OverviewModel* m_model;
+    model::OverviewModel* m_model;
     QString m_filter;
 };
 
@@ -55,7 +60,7 @@ public:
     // window is shown. False (with a message shown) when the window cannot open.
     bool Form_Load();
 
-    OverviewModel* model() const { return m_model; }
+    model::OverviewModel* model() const { return m_model; }
     QSortFilterProxyModel* proxy() const { return m_proxy; }
     // The class "Edit Class" chose: the class editor opens on it once the overview is closed.
     std::optional<int> classToEdit() const { return m_editClass; }
@@ -115,7 +120,7 @@ private:
         QString& m_text;
         QString m_was;
     };
-    OverviewModel* m_model = nullptr;
+    model::OverviewModel* m_model = nullptr;
     OverviewProxy* m_proxy = nullptr;
     OverviewDelegate* m_delegate = nullptr;
     QTimer* m_reading = nullptr;
@@ -132,7 +137,7 @@ private:
     BalanceCharts* balance = nullptr; // the Balance tab: the classes of the table as charts
     QLabel* Label3 = nullptr;
     QListView* lstProblems = nullptr;
-    overview::ProblemList* m_problems = nullptr;
+    model::overview::ProblemList* m_problems = nullptr;
     QPushButton* btEditClass = nullptr;
     QPushButton* btSetSelected = nullptr;
     QPushButton* btCopy = nullptr;
@@ -140,3 +145,5 @@ private:
     QPushButton* btExportCsv = nullptr;
     QStatusBar* statusBar = nullptr; // where a file written went
 };
+
+} // namespace gui

@@ -1,11 +1,9 @@
-// The overview's controls and their arrangement; the handlers are in frmOverview.cpp.
 #include "gui/app/BlueLabel.h"
 #include "gui/app/Module1.h"
 #include "gui/app/WindowPlace.h"
 #include "gui/editor/BalanceCharts.h"
 #include "gui/editor/frmOverview.h"
 #include "model/editor/OverviewColumns.h"
-
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +14,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+namespace gui {
+
+// The overview's controls and their arrangement; the handlers are in frmOverview.cpp.
 
 void frmOverview::buildControls()
 {
@@ -131,3 +133,5 @@ void frmOverview::buildLayout()
     setTabOrder(btCopy, btPaste);
     setTabOrder(btPaste, btExportCsv);
 }
+
+} // namespace gui

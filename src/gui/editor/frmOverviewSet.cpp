@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace gui {
+
 frmOverviewSet::frmOverviewSet(const OverviewDelegate& delegate, int column, const QString& caption,
                                int classes, const QVariant& editValue, const QString& text,
                                std::function<bool(const QVariant&)> apply, QWidget* parent)
@@ -49,3 +51,5 @@ void frmOverviewSet::btOK_Click()
     if (m_apply(m_delegate.editorValue(m_editor, m_column)))
         accept();
 }
+
+} // namespace gui

@@ -5,9 +5,12 @@
 
 #include <functional>
 
-class OverviewDelegate;
 class QLabel;
 class QPushButton;
+
+namespace gui {
+
+class OverviewDelegate;
 
 // "Set for Selected...": one value for one column of the selected classes, chosen with the
 // editor of the column's cells. OK hands the value to the overview, which stores it; a value
@@ -34,3 +37,5 @@ private:
     QPushButton* btOK = nullptr;
     QPushButton* btCancel = nullptr;
 };
+
+} // namespace gui

@@ -4,6 +4,8 @@
 #include "gui/refdata/frmItems.h"
 #include "gui/refdata/frmWeapons.h"
 
+namespace gui {
+
 namespace refdata {
 
 namespace {
@@ -40,3 +42,5 @@ void showSpecial(Module1& m, QWidget* parent)
 }
 
 } // namespace refdata
+
+} // namespace gui

@@ -1,7 +1,10 @@
 #pragma once
 
-class Module1;
 class QWidget;
+
+namespace gui {
+
+class Module1;
 
 // Openers of the Update menu: each loads its window anew and shows it modally.
 namespace refdata {
@@ -10,3 +13,5 @@ void showGrenades(Module1& m, QWidget* parent);
 void showItems(Module1& m, QWidget* parent);
 void showSpecial(Module1& m, QWidget* parent);
 } // namespace refdata
+
+} // namespace gui

@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+namespace gui {
+
 RefTableWindow::RefTableWindow(Module1& module, const Names& names, QWidget* parent)
     : BoundWindow(parent), m(module), m_names(names)
 {
@@ -46,7 +48,7 @@ void RefTableWindow::recordChange(const QString& text, qint64 key)
 {
     // Undone or redone, the rows are read again and the row of the step is shown, or the
     // row at the place of the one shown when it is gone.
-    if (Connection* c = db->connection())
+    if (store::Connection* c = db->connection())
         m_history->record(*c, text, [this, key] {
             statusBar->clearMessage();
             db->refreshAt(key);
@@ -61,7 +63,7 @@ void RefTableWindow::frame(QBoxLayout* layout)
 
 bool RefTableWindow::Form_Load()
 {
-    db->setDatabaseName(m.refPath(), schema::Store::Reference);
+    db->setDatabaseName(m.refPath(), store::schema::Store::Reference);
     db->setRecordSource(m_names.source);
     // Where the user left this window the last time, once its controls are laid out.
     windowplace::keep(this);
@@ -79,7 +81,7 @@ void RefTableWindow::Command2_Click()
     // An empty table has nothing to delete; a row not yet stored is simply dropped.
     if (!db->hasRow())
         return;
-    Recordset* rs = db->recordset();
+    store::Recordset* rs = db->recordset();
     const bool stored = !rs->isNew();
     const qint64 id = stored ? rs->field(m_names.idColumn).toLongLong() : 0;
     const QString name = stored ? rs->field(m_names.nameColumn).toString() : QString();
@@ -92,12 +94,15 @@ void RefTableWindow::Command2_Click()
     int classes = 0;
     QString error;
     QString use;
-    if (m.DatDB && refdata::classesUsing(*m.DatDB, *m.RefDB, m_names.table, id, &classes, &error))
+    if (m.DatDB &&
+        model::refdata::classesUsing(*m.DatDB, *m.RefDB, m_names.table, id, &classes, &error))
         use = classes == 1 ? QStringLiteral("1 class uses it")
                            : QStringLiteral("%1 classes use it").arg(classes);
     else
         use = QStringLiteral("which classes use it cannot be read (%1)").arg(error);
     statusBar->showMessage(QStringLiteral("Deleted %1 \"%2\"; %3. Ctrl+Z brings it back.")
                                .arg(id)
-                               .arg(msgtext::shown(name), use));
+                               .arg(base::msgtext::shown(name), use));
 }
+
+} // namespace gui

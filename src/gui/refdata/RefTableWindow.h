@@ -4,12 +4,15 @@
 
 #include <QString>
 
-class DataControl;
-class Module1;
 class QBoxLayout;
 class QMenuBar;
 class QStatusBar;
 class QWidget;
+
+namespace gui {
+
+class DataControl;
+class Module1;
 class UndoHistory;
 
 // A reference table edited one row at a time: the data control over the reference store,
@@ -61,3 +64,5 @@ private:
     const Names& m_names;
     QWidget* m_firstField = nullptr;
 };
+
+} // namespace gui

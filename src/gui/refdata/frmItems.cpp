@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace gui {
+
 namespace {
 constexpr int kFieldWidth = 90;
 constexpr int kNameWidth = 3 * kFieldWidth;
@@ -164,14 +166,16 @@ frmItems::~frmItems() = default;
 void frmItems::dbItems_Reposition()
 {
     // A new row, or an identifier that is no whole number, keeps the last bit number.
-    if (const auto n = bitmath::bitNumber(Text1->text()))
+    if (const auto n = model::bitmath::bitNumber(Text1->text()))
         fldCalcBit->setText(QString::number(*n));
 }
 
 void frmItems::btnCalc_Click()
 {
-    if (const auto r = bitmath::calculatorAnswer(fldBitNum->text()))
+    if (const auto r = model::bitmath::calculatorAnswer(fldBitNum->text()))
         fldResult->setText(QString::number(*r));
     else
         m.ui->message(QStringLiteral("Number must be between 0 and 30"));
 }
+
+} // namespace gui

@@ -2,12 +2,15 @@
 
 #include "gui/refdata/RefTableWindow.h"
 
-class DataControl;
-class Module1;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace gui {
+
+class DataControl;
+class Module1;
 
 // The item editor, and the special-ability editor built alike over the other table: one
 // row at a time, with the bit number of the shown identifier and a calculator that turns
@@ -57,3 +60,5 @@ private:
     QLineEdit* fldResult = nullptr;
     QLabel* Label10 = nullptr;
 };
+
+} // namespace gui

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace gui {
+
 namespace {
 constexpr int kFieldWidth = 80;
 constexpr int kNameWidth = 4 * kFieldWidth;
@@ -94,3 +96,5 @@ frmWeapons::frmWeapons(Module1& module, const Table& table, QWidget* parent)
 }
 
 frmWeapons::~frmWeapons() = default;
+
+} // namespace gui

@@ -3,11 +3,14 @@
 #include "gui/refdata/RefTableWindow.h"
 #include <QStringList>
 
-class DataControl;
-class Module1;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace gui {
+
+class DataControl;
+class Module1;
 
 // The weapon editor, and the grenade editor built alike over the other table: one row
 // at a time, five bound fields, Add Record and Delete Record. Edits are stored by the
@@ -35,3 +38,5 @@ private:
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 };
+
+} // namespace gui

@@ -17,15 +17,17 @@ Stores::~Stores() = default;
 
 QString Stores::datPath() const
 {
-    return Server.isEmpty() ? datadir::filePath(DataDir, schema::kConfigStoreFile) : Server;
+    return Server.isEmpty() ? base::datadir::filePath(DataDir, store::schema::kConfigStoreFile)
+                            : Server;
 }
 QString Stores::refPath() const
 {
-    return Server.isEmpty() ? datadir::filePath(DataDir, schema::kReferenceStoreFile) : Server;
+    return Server.isEmpty() ? base::datadir::filePath(DataDir, store::schema::kReferenceStoreFile)
+                            : Server;
 }
 QString Stores::iniPath() const
 {
-    return datadir::filePath(DataDir, settings::kFileName);
+    return base::datadir::filePath(DataDir, base::settings::kFileName);
 }
 
 QString Stores::shownPlace() const
@@ -33,17 +35,17 @@ QString Stores::shownPlace() const
     if (!Server.isEmpty())
         return QStringLiteral("Server: ") + store::server::shownServer(Server);
     return QStringLiteral("Data directory: ") +
-           msgtext::shownPath(QFileInfo(DataDir).absoluteFilePath());
+           base::msgtext::shownPath(QFileInfo(DataDir).absoluteFilePath());
 }
 
-ProtectedFiles Stores::protectedFiles() const
+base::ProtectedFiles Stores::protectedFiles() const
 {
     // The data directory's store files stay protected with the stores on a server: push and
     // pull copy between them and the server.
-    ProtectedFiles files{{iniPath(), QStringLiteral("the settings file kivo.ini")}};
-    files += store::storeFiles(datadir::filePath(DataDir, schema::kConfigStoreFile),
+    base::ProtectedFiles files{{iniPath(), QStringLiteral("the settings file kivo.ini")}};
+    files += store::storeFiles(base::datadir::filePath(DataDir, store::schema::kConfigStoreFile),
                                QStringLiteral("the configuration store"));
-    files += store::storeFiles(datadir::filePath(DataDir, schema::kReferenceStoreFile),
+    files += store::storeFiles(base::datadir::filePath(DataDir, store::schema::kReferenceStoreFile),
                                QStringLiteral("the reference store"));
     // Stores opened from elsewhere (a test's) are stores all the same.
     for (const auto& [db, what] :
@@ -59,8 +61,8 @@ bool Stores::checkStores(QString* error) const
     Q_ASSERT(error);
     if (!Server.isEmpty())
         return store::server::checkUri(Server, error);
-    for (const auto& [path, which] : {std::pair{datPath(), schema::Store::Config},
-                                      std::pair{refPath(), schema::Store::Reference}}) {
+    for (const auto& [path, which] : {std::pair{datPath(), store::schema::Store::Config},
+                                      std::pair{refPath(), store::schema::Store::Reference}}) {
         int version = 0;
         if (QFileInfo::exists(path) && !store::inspect(path, which, &version, error))
             return false;
@@ -78,23 +80,23 @@ bool Stores::openStores(QString* error)
         // looked at first, so that a start that fails on one makes neither.
         if (!store::server::inspect(Server, error))
             return false;
-        DatDB = Connection::open(datPath(), schema::Store::Config, error);
+        DatDB = store::Connection::open(datPath(), store::schema::Store::Config, error);
         if (DatDB)
-            RefDB = Connection::open(refPath(), schema::Store::Reference, error);
+            RefDB = store::Connection::open(refPath(), store::schema::Store::Reference, error);
         if (!RefDB)
             DatDB.reset();
         return DatDB != nullptr;
     }
     struct Store
     {
-        std::unique_ptr<Connection>& db;
+        std::unique_ptr<store::Connection>& db;
         QString path;
-        schema::Store which;
+        store::schema::Store which;
         bool exists;
     };
     Store stores[] = {
-        {DatDB, datPath(), schema::Store::Config, QFileInfo::exists(datPath())},
-        {RefDB, refPath(), schema::Store::Reference, QFileInfo::exists(refPath())},
+        {DatDB, datPath(), store::schema::Store::Config, QFileInfo::exists(datPath())},
+        {RefDB, refPath(), store::schema::Store::Reference, QFileInfo::exists(refPath())},
     };
     // The stores there are are opened first (an upgrade may still fail on a lock or a full
     // disk), so a missing one is created only once every other has opened.
@@ -104,9 +106,9 @@ bool Stores::openStores(QString* error)
             if (!ok || s.exists != existing)
                 continue;
             // The data directory too is made only once the stores there are have opened.
-            ok = (existing || (datadir::create(DataDir, error) &&
+            ok = (existing || (base::datadir::create(DataDir, error) &&
                                store::createIfMissing(s.path, s.which, error))) &&
-                 (s.db = Connection::open(s.path, s.which, error)) != nullptr;
+                 (s.db = store::Connection::open(s.path, s.which, error)) != nullptr;
         }
     }
     if (!ok) {
@@ -119,7 +121,7 @@ bool Stores::openStores(QString* error)
 
 void Stores::noteUpgrades()
 {
-    for (const Connection* db : {DatDB.get(), RefDB.get()})
+    for (const store::Connection* db : {DatDB.get(), RefDB.get()})
         if (db && !db->upgradeNote().isEmpty() && !UpgradeNotes.contains(db->upgradeNote()))
             UpgradeNotes.append(db->upgradeNote());
 }
@@ -130,17 +132,17 @@ bool Stores::ReadModID(QString* error)
     ModID = QStringLiteral("0");
     QByteArray bytes;
     QString why;
-    switch (settings::readFile(iniPath(), &bytes, &why)) {
-    case settings::Read::Missing:
+    switch (base::settings::readFile(iniPath(), &bytes, &why)) {
+    case base::settings::Read::Missing:
         return true;
-    case settings::Read::Refused:
+    case base::settings::Read::Refused:
         *error = why;
         return false;
-    case settings::Read::Done:
+    case base::settings::Read::Done:
         break;
     }
     QString id;
-    if (settings::parseModId(bytes, &id))
+    if (base::settings::parseModId(bytes, &id))
         ModID = id;
     return true;
 }
@@ -148,21 +150,21 @@ bool Stores::ReadModID(QString* error)
 bool Stores::WriteModID(QString* error)
 {
     Q_ASSERT(error);
-    const QString shown = msgtext::shown(QDir::toNativeSeparators(iniPath()));
+    const QString shown = base::msgtext::shown(QDir::toNativeSeparators(iniPath()));
     QByteArray bytes;
-    const QString refused = settings::refusal(ModID, &bytes);
+    const QString refused = base::settings::refusal(ModID, &bytes);
     if (!refused.isEmpty()) {
         *error = refused;
         return false;
     }
-    if (!datadir::create(DataDir, error))
+    if (!base::datadir::create(DataDir, error))
         return false;
     // Only ever a regular file is replaced: a link, a pipe or a device in its place is
     // refused, not followed. The stores are never written, whatever name kivo.ini has.
-    FileWriter file(iniPath(), FileWriter::Purpose::Settings,
-                    {QStringLiteral("the settings file"), QStringLiteral("the settings file"),
-                     &msgtext::shownPath});
-    for (const ProtectedFile& p : protectedFiles())
+    base::FileWriter file(iniPath(), base::FileWriter::Purpose::Settings,
+                          {QStringLiteral("the settings file"), QStringLiteral("the settings file"),
+                           &base::msgtext::shownPath});
+    for (const base::ProtectedFile& p : protectedFiles())
         if (p.path != iniPath())
             file.protect(p.path, p.what);
     QString why;
@@ -173,24 +175,24 @@ bool Stores::WriteModID(QString* error)
     // A file too large to be read as one is not replaced: it is not a settings file the
     // program wrote. Asked once the writer has seen that it is none of the stores, which
     // the message would rather name (a store outgrows a settings file soon).
-    if (durable::kindOf(iniPath()) == durable::Kind::Regular &&
-        QFileInfo(iniPath()).size() > settings::kMaxFileBytes) {
+    if (base::durable::kindOf(iniPath()) == base::durable::Kind::Regular &&
+        QFileInfo(iniPath()).size() > base::settings::kMaxFileBytes) {
         file.cancel();
         *error = QStringLiteral("%1 cannot be written: it is larger than %2 KiB, more than a "
                                 "settings file holds, so it is not replaced.")
                      .arg(shown)
-                     .arg(settings::kMaxFileBytes / 1024);
+                     .arg(base::settings::kMaxFileBytes / 1024);
         return false;
     }
-    const QByteArray content = settings::modIdFileBytes(bytes);
+    const QByteArray content = base::settings::modIdFileBytes(bytes);
     file.device()->write(content);
     switch (file.commit(&why)) {
-    case FileWriter::Result::Done:
+    case base::FileWriter::Result::Done:
         return true;
-    case FileWriter::Result::Kept:
+    case base::FileWriter::Result::Kept:
         *error = QStringLiteral("%1 cannot be written: %2").arg(shown, why);
         return false;
-    case FileWriter::Result::Unsynced:
+    case base::FileWriter::Result::Unsynced:
         *error = QStringLiteral("%1 was written, but %2.").arg(shown, why);
         return false;
     }
@@ -201,7 +203,7 @@ Stores::SetResult Stores::SetModID(const QString& id, QString* error)
 {
     Q_ASSERT(error);
     QByteArray bytes;
-    const QString refused = settings::refusal(id, &bytes);
+    const QString refused = base::settings::refusal(id, &bytes);
     if (!refused.isEmpty()) {
         *error = refused;
         return SetResult::Refused;
@@ -211,7 +213,7 @@ Stores::SetResult Stores::SetModID(const QString& id, QString* error)
     if (!WriteModID(&why)) {
         *error = QStringLiteral("The Mod ID \"%1\" holds for this run, but it could not be "
                                 "saved. %2")
-                     .arg(msgtext::shown(id), why);
+                     .arg(base::msgtext::shown(id), why);
         return SetResult::NotSaved;
     }
     return SetResult::Saved;
@@ -221,7 +223,7 @@ bool Stores::SaveModID(const QString& id, QString* error)
 {
     Q_ASSERT(error);
     QByteArray bytes;
-    const QString refused = settings::refusal(id, &bytes);
+    const QString refused = base::settings::refusal(id, &bytes);
     if (!refused.isEmpty()) {
         *error = refused;
         return false;
@@ -232,8 +234,8 @@ bool Stores::SaveModID(const QString& id, QString* error)
     if (WriteModID(&why))
         return true;
     ModID = before;
-    *error =
-        QStringLiteral("The Mod ID \"%1\" could not be saved: %2").arg(msgtext::shown(id), why);
+    *error = QStringLiteral("The Mod ID \"%1\" could not be saved: %2")
+                 .arg(base::msgtext::shown(id), why);
     return false;
 }
 

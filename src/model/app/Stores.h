@@ -59,13 +59,13 @@ public:
     QString shownPlace() const;
     // The files no file the program writes may replace: kivo.ini, the data directory's
     // stores (also with the stores on a server) and their journal files, and the open stores.
-    ProtectedFiles protectedFiles() const;
+    base::ProtectedFiles protectedFiles() const;
 
     QString DataDir;
     QString Server; // the server of the stores (a PostgreSQL URI); empty for the files of DataDir
     QString ModID = QStringLiteral("0");
-    std::unique_ptr<Connection> DatDB;
-    std::unique_ptr<Connection> RefDB;
+    std::unique_ptr<store::Connection> DatDB;
+    std::unique_ptr<store::Connection> RefDB;
     // What opening the stores upgraded, one note a store, naming the copy kept of it.
     QStringList UpgradeNotes;
 

@@ -8,12 +8,14 @@
 
 #include <QBuffer>
 
+namespace model {
+
 namespace classfile {
 
 namespace {
 
-using classrecord::Value;
-using classrecord::Values;
+using store::classrecord::Value;
+using store::classrecord::Values;
 
 QString textOf(const Value& v)
 {
@@ -32,7 +34,7 @@ QString nameOf(const Values& v)
 QList<ClassDifference> compareClasses(const QList<Values>& before, const QList<Values>& after)
 {
     QList<ClassDifference> out;
-    const QList<classrecord::Field>& fields = classrecord::fields();
+    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
     const qsizetype common = qMin(before.size(), after.size());
     for (qsizetype k = 0; k < common; ++k) {
         ClassDifference d;
@@ -41,7 +43,7 @@ QList<ClassDifference> compareClasses(const QList<Values>& before, const QList<V
         for (int c = 0; c < fields.size(); ++c) {
             // Only what a class file carries: the configuration and the class number are
             // the file's place, not its content.
-            if (fields[c].file.line == classrecord::Line::None)
+            if (fields[c].file.line == store::classrecord::Line::None)
                 continue;
             const Value& a = before[k][c];
             const Value& b = after[k][c];
@@ -69,8 +71,8 @@ bool classesOfFile(ClassFileInput& in, QList<Values>* classes, QString* error)
     return true;
 }
 
-bool classesOfConfiguration(Connection& dat, Connection& ref, const QString& configName,
-                            QList<Values>* classes, QString* error)
+bool classesOfConfiguration(store::Connection& dat, store::Connection& ref,
+                            const QString& configName, QList<Values>* classes, QString* error)
 {
     classes->clear();
     // The plain export, kept in memory, is what the reader takes back.
@@ -81,7 +83,7 @@ bool classesOfConfiguration(Connection& dat, Connection& ref, const QString& con
     request.configName = configName;
     request.modId = QStringLiteral("0"); // the header is not compared
     request.protectOutput = false;
-    request.path = QStringLiteral("of '%1'").arg(msgtext::shown(configName));
+    request.path = QStringLiteral("of '%1'").arg(base::msgtext::shown(configName));
     request.device = &buffer;
     int written = 0;
     if (!exportConfiguration(dat, ref, request, nullptr, &written, error))
@@ -93,3 +95,5 @@ bool classesOfConfiguration(Connection& dat, Connection& ref, const QString& con
 }
 
 } // namespace classfile
+
+} // namespace model

@@ -5,7 +5,11 @@
 #include <QList>
 #include <QString>
 
+namespace store {
 class Connection;
+}
+
+namespace model {
 
 // What tells two sets of classes apart, as the class file carries them: a configuration is
 // read through the text its export writes, so a configuration and the file exported from it
@@ -37,17 +41,20 @@ struct ClassDifference
 };
 
 // The classes matched by position; a class with no differing field is left out.
-QList<ClassDifference> compareClasses(const QList<classrecord::Values>& before,
-                                      const QList<classrecord::Values>& after);
+QList<ClassDifference> compareClasses(const QList<store::classrecord::Values>& before,
+                                      const QList<store::classrecord::Values>& after);
 
 class ClassFileInput;
 
 // The classes of a class file (plain or scrambled), as the import reads them.
-bool classesOfFile(ClassFileInput& in, QList<classrecord::Values>* classes, QString* error);
+bool classesOfFile(ClassFileInput& in, QList<store::classrecord::Values>* classes, QString* error);
 
 // The classes of a configuration as its export carries them: written as a plain class file
 // (in memory) and read back. A value the export refuses is refused here with its message.
-bool classesOfConfiguration(Connection& dat, Connection& ref, const QString& configName,
-                            QList<classrecord::Values>* classes, QString* error);
+bool classesOfConfiguration(store::Connection& dat, store::Connection& ref,
+                            const QString& configName, QList<store::classrecord::Values>* classes,
+                            QString* error);
 
 } // namespace classfile
+
+} // namespace model

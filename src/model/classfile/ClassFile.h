@@ -14,12 +14,14 @@
 
 class QIODevice;
 
+namespace model {
+
 // A record read from a class file: the values of the class, indexed by the class record's
 // description (the columns the file does not carry are left as they were), and the line
 // of its class line (1-based).
 struct ClassRecord
 {
-    classrecord::Values values;
+    store::classrecord::Values values;
     int line = 0;
 };
 
@@ -44,7 +46,7 @@ enum class FieldPlace
 QString refusedFieldText(const QString& text, FieldPlace place = FieldPlace::Record);
 // The words of r that would not read back in their places (a blank inside, an empty word
 // before a filled one): each column with why. The writer's own check, as above.
-QList<QPair<int, QString>> refusedWords(const classrecord::Values& r);
+QList<QPair<int, QString>> refusedWords(const store::classrecord::Values& r);
 
 // Writes class files, plain or scrambled. A refused header or record leaves the device
 // untouched, so the caller can report the message and discard the file.
@@ -61,7 +63,7 @@ public:
     // number in decimal, no value as nothing; a flag counts as ticked when it is a number
     // other than 0. itemIds and specialIds are the reference rows' identifiers in ascending
     // order, for the masks.
-    bool writeRecord(const classrecord::Values& r, const QList<qint64>& itemIds,
+    bool writeRecord(const store::classrecord::Values& r, const QList<qint64>& itemIds,
                      const QList<qint64>& specialIds, QString* error);
 
 private:
@@ -208,3 +210,5 @@ private:
     bool m_needCandidate = false;
     QString m_error;
 };
+
+} // namespace model

@@ -5,10 +5,12 @@
 
 #include <QDir>
 
+namespace model {
+
 namespace classfile {
 
 ClassFileInput::ClassFileInput(const QString& path)
-    : m_path(path), m_name(msgtext::shown(QDir::toNativeSeparators(path)))
+    : m_path(path), m_name(base::msgtext::shown(QDir::toNativeSeparators(path)))
 {
 }
 
@@ -45,3 +47,5 @@ QString ClassFileInput::cannotRead(const QString& why) const
 }
 
 } // namespace classfile
+
+} // namespace model

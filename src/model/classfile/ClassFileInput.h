@@ -5,6 +5,8 @@
 
 class QIODevice;
 
+namespace model {
+
 namespace classfile {
 
 // A class file to read: a path, or a device already open (standard input) with the name that
@@ -33,3 +35,5 @@ private:
 };
 
 } // namespace classfile
+
+} // namespace model

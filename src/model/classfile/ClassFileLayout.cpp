@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+namespace model {
+
 namespace classfile::detail {
 namespace {
 
-using classrecord::Line;
+using store::classrecord::Line;
 
 constexpr Line kValueLines[] = {Line::Model, Line::Weapon, Line::Grenade, Line::Limits, Line::Ammo};
 
@@ -52,8 +54,8 @@ Layout makeLayout()
         return int(std::find(std::begin(kValueLines), std::end(kValueLines), line) -
                    std::begin(kValueLines));
     };
-    const QList<classrecord::Mask>& masks = classrecord::masks();
-    for (const classrecord::Mask& m : masks) {
+    const QList<store::classrecord::Mask>& masks = store::classrecord::masks();
+    for (const store::classrecord::Mask& m : masks) {
         MaskWord w;
         w.mask = &m;
         l.masks.push_back(w);
@@ -61,9 +63,9 @@ Layout makeLayout()
         wordAt(line, m.word)[std::size_t(m.word) - 1].mask = int(l.masks.size()) - 1;
     }
 
-    const QList<classrecord::Field>& fields = classrecord::fields();
+    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
     for (int c = 0; c < int(fields.size()); ++c) {
-        const classrecord::FilePlace& place = fields[c].file;
+        const store::classrecord::FilePlace& place = fields[c].file;
         if (place.line == Line::None)
             continue;
         if (place.line == Line::Class) {
@@ -103,3 +105,5 @@ const Layout& layout()
 }
 
 } // namespace classfile::detail
+
+} // namespace model

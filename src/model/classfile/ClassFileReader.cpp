@@ -13,7 +13,9 @@
 #include <limits>
 #include <optional>
 
-using namespace classfile::detail;
+namespace model {
+
+using namespace model::classfile::detail;
 
 namespace {
 
@@ -31,8 +33,8 @@ public:
 
     // A whole-number column of the kind: nearest whole number, ties to even. Empty is no
     // value.
-    void whole(QByteArrayView word, schema::Kind kind, const QString& field,
-               classrecord::Value& out)
+    void whole(QByteArrayView word, store::schema::Kind kind, const QString& field,
+               store::classrecord::Value& out)
     {
         // Nearly every word is a few digits, perhaps after a minus: read at once.
         if (ok() && !word.isEmpty() && word.size() <= 10) {
@@ -43,7 +45,7 @@ public:
                 v = v * 10 + (word[i] - '0');
             if (i == word.size() && i > (minus ? 1 : 0)) {
                 v = minus ? -v : v;
-                const bool narrow = kind == schema::Kind::Int16;
+                const bool narrow = kind == store::schema::Kind::Int16;
                 if (v >= (narrow ? std::numeric_limits<qint16>::min()
                                  : std::numeric_limits<qint32>::min()) &&
                     v <= (narrow ? std::numeric_limits<qint16>::max()
@@ -59,7 +61,7 @@ public:
             return;
         }
         const double r = std::nearbyint(*v);
-        const bool narrow = kind == schema::Kind::Int16;
+        const bool narrow = kind == store::schema::Kind::Int16;
         const qint64 low =
             narrow ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint32>::min();
         const qint64 high =
@@ -109,7 +111,7 @@ private:
         if (digits == 0 || i != word.size()) {
             m_error = QStringLiteral("Line %1: \"%2\" is not a number (%3).")
                           .arg(m_line)
-                          .arg(msgtext::shown(word.toByteArray()), field);
+                          .arg(base::msgtext::shown(word.toByteArray()), field);
             return std::nullopt;
         }
         // Whole numbers of up to nine digits, what class files hold, are exact without the
@@ -129,7 +131,7 @@ private:
     {
         m_error = QStringLiteral("Line %1: %2 is out of range for %3 (%4 to %5).")
                       .arg(m_line)
-                      .arg(msgtext::shown(word.toByteArray()), field)
+                      .arg(base::msgtext::shown(word.toByteArray()), field)
                       .arg(low)
                       .arg(high);
     }
@@ -138,13 +140,13 @@ private:
     QString m_error;
 };
 
-void setText(classrecord::Value& value, QByteArrayView bytes)
+void setText(store::classrecord::Value& value, QByteArrayView bytes)
 {
     // Seven-bit text, nearly every name, reads the same in Latin-1.
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; }))
         value.setText(QLatin1StringView(bytes.data(), bytes.size()));
     else
-        value.setText(cp1252::decode(QByteArray::fromRawData(bytes.data(), bytes.size())));
+        value.setText(base::cp1252::decode(QByteArray::fromRawData(bytes.data(), bytes.size())));
 }
 
 // The class name of a class line: what stands between its first and its last character,
@@ -169,13 +171,13 @@ QString headerProblem(const QByteArray& first)
     if (end > 1 && (end == first.size() || first[end] == ' '))
         return QStringLiteral("Line 1: \"%1\" begins a class file of version %2; only version 3 "
                               "(\"V3\") can be read.")
-            .arg(msgtext::shown(first), QLatin1String(first.mid(1, end - 1)));
+            .arg(base::msgtext::shown(first), QLatin1String(first.mid(1, end - 1)));
     if (first.isEmpty())
         return QStringLiteral("Line 1 is empty, so this is not a class file: a class file begins "
                               "with \"V3\" and the Mod ID.");
     return QStringLiteral("Line 1: \"%1\" is not how a class file begins (\"V3\" and the Mod "
                           "ID), so this is not a class file.")
-        .arg(msgtext::shown(first));
+        .arg(base::msgtext::shown(first));
 }
 
 // The first control character of an unscrambled line, or null. Every byte of such a line
@@ -201,8 +203,8 @@ QString controlInLine(int line, const char* lineName, QByteArrayView bytes, char
     return QStringLiteral("Line %1: the %2 \"%3\" holds the control character %4, which a class "
                           "file does not carry%5.")
         .arg(line)
-        .arg(QLatin1String(lineName), msgtext::shown(bytes.toByteArray()),
-             msgtext::escaped(QString(QChar(static_cast<unsigned char>(c)))),
+        .arg(QLatin1String(lineName), base::msgtext::shown(bytes.toByteArray()),
+             base::msgtext::escaped(QString(QChar(static_cast<unsigned char>(c)))),
              words ? QStringLiteral("; a blank separates its words") : QString());
 }
 
@@ -211,7 +213,7 @@ QString endsInsideRecord(int line, const QString& className)
     return QStringLiteral("Line %1: the file ends inside the record of class \"%2\", so it may "
                           "be cut short; a class line is followed by five lines.")
         .arg(line)
-        .arg(msgtext::shown(className));
+        .arg(base::msgtext::shown(className));
 }
 
 } // namespace
@@ -496,15 +498,17 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
         if (!moreLines()) {
             if (m_lines.failed() || m_candidate.isEmpty() || m_candidate.front() != '[')
                 return finish(error);
-            return fail(endsInsideRecord(m_candidateLine,
-                                         cp1252::decode(classNameBytes(m_candidate).toByteArray())),
-                        error);
+            return fail(
+                endsInsideRecord(m_candidateLine,
+                                 base::cp1252::decode(classNameBytes(m_candidate).toByteArray())),
+                error);
         }
         m_needCandidate = true;
         if (m_candidate.isEmpty())
             continue;
         if (m_candidate.front() != '[')
-            return fail(QStringLiteral("Bad Class Record: ") + msgtext::shown(m_candidate), error);
+            return fail(QStringLiteral("Bad Class Record: ") + base::msgtext::shown(m_candidate),
+                        error);
         return readRecord(out, error);
     }
 }
@@ -514,9 +518,9 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
     // Filled in place: every column the file carries is set below, and the values of the
     // last record are overwritten rather than built anew and moved.
     ClassRecord& rec = out ? *out : m_record;
-    classrecord::Values& values = rec.values;
+    store::classrecord::Values& values = rec.values;
     const Layout& l = layout();
-    const QList<classrecord::Field>& fields = classrecord::fields();
+    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
     rec.line = m_candidateLine;
     // The name lies between the brackets. Were the last character dropped unseen, a blank
     // typed after the bracket would end the name in "]": the line must end in one.
@@ -527,7 +531,7 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
                                    "line is \"[\", the class name and \"]\", with nothing after "
                                    "it.")
                         .arg(rec.line)
-                        .arg(msgtext::shown(m_candidate)),
+                        .arg(base::msgtext::shown(m_candidate)),
                     error);
     setText(values[l.className], classNameBytes(m_candidate));
 
@@ -556,8 +560,8 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
                     if (m.readBits[b] >= 0)
                         values[m.readBits[b]].setNumber((bits >> b) & 1u);
             } else if (w.column >= 0) {
-                const classrecord::Field& f = fields[w.column];
-                if (f.kind == schema::Kind::Text)
+                const store::classrecord::Field& f = fields[w.column];
+                if (f.kind == store::schema::Kind::Text)
                     setText(values[w.column], word);
                 else
                     num.whole(word, f.kind, f.caption, values[w.column]);
@@ -568,3 +572,5 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
     }
     return Step::Record;
 }
+
+} // namespace model

@@ -1,10 +1,12 @@
 #pragma once
 
-// What the class file writer and reader share besides the layout: the line end and the
-// error out-parameter.
-
 #include <QByteArray>
 #include <QString>
+
+namespace model {
+
+// What the class file writer and reader share besides the layout: the line end and the
+// error out-parameter.
 
 namespace classfile::detail {
 
@@ -23,3 +25,5 @@ inline QString noFileName()
 }
 
 } // namespace classfile::detail
+
+} // namespace model

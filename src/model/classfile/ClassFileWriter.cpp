@@ -16,7 +16,9 @@
 #include <limits>
 #include <vector>
 
-using namespace classfile::detail;
+namespace model {
+
+using namespace model::classfile::detail;
 
 namespace {
 
@@ -58,14 +60,16 @@ public:
             // The reader refuses a record's line that holds one: a tab typed for a blank would
             // join two words into one ("male\tr"), and the mod would take it as it stands.
             if (m_record && isControl(u)) {
-                refuse(field, QStringLiteral("holds the control character %1, which a class "
-                                             "file cannot carry.")
-                                  .arg(msgtext::escaped(sevenbit::characterAt(text, i))));
+                refuse(field,
+                       QStringLiteral("holds the control character %1, which a class "
+                                      "file cannot carry.")
+                           .arg(base::msgtext::escaped(base::sevenbit::characterAt(text, i))));
                 return;
             }
             // The rule every name and value also meets where it enters the stores.
             if (u >= 0x80) {
-                refuse(field, sevenbit::refusal(sevenbit::characterAt(text, i)) + QLatin1Char('.'));
+                refuse(field, base::sevenbit::refusal(base::sevenbit::characterAt(text, i)) +
+                                  QLatin1Char('.'));
                 return;
             }
         }
@@ -96,8 +100,9 @@ private:
     void refuse(const QString& field, const QString& what)
     {
         const QString subject =
-            m_className ? QStringLiteral("Class \"%1\": the ").arg(msgtext::shown(*m_className))
-                        : QStringLiteral("The ");
+            m_className
+                ? QStringLiteral("Class \"%1\": the ").arg(base::msgtext::shown(*m_className))
+                : QStringLiteral("The ");
         m_error = subject + field + QLatin1Char(' ') + what;
         m_reason = what;
     }
@@ -149,7 +154,7 @@ void appendSignPosition(QByteArray& out, qint32 v)
 }
 
 // A value as the field shows it: its text, a number in decimal, no value as nothing.
-void appendValue(FieldEncoder& encoder, QByteArray& out, const classrecord::Value& v,
+void appendValue(FieldEncoder& encoder, QByteArray& out, const store::classrecord::Value& v,
                  const QString& field)
 {
     if (v.isText())
@@ -158,7 +163,7 @@ void appendValue(FieldEncoder& encoder, QByteArray& out, const classrecord::Valu
         appendNumber(out, v.number());
 }
 
-bool isEmpty(const classrecord::Value& v)
+bool isEmpty(const store::classrecord::Value& v)
 {
     return v.isNull() || (v.isText() && v.text().isEmpty());
 }
@@ -168,7 +173,7 @@ bool isEmpty(const classrecord::Value& v)
 // after it move up one place: either reads back as another class. Only an empty first word
 // (the line then starts with its blank) and empty words at the end keep their places.
 void checkWords(const std::function<void(int column, const QString& why)>& refuse,
-                const classrecord::Values& r, const std::vector<Word>& line)
+                const store::classrecord::Values& r, const std::vector<Word>& line)
 {
     bool laterFilled = false;
     for (std::size_t k = line.size(); k-- > 0;) {
@@ -179,7 +184,7 @@ void checkWords(const std::function<void(int column, const QString& why)>& refus
         }
         if (w.column < 0 || !w.written)
             continue;
-        const classrecord::Value& v = r[w.column];
+        const store::classrecord::Value& v = r[w.column];
         if (v.isText() && v.text().contains(QLatin1Char(' ')))
             refuse(w.column, QStringLiteral("holds a blank, which would split it into "
                                             "two words of its line in a class file."));
@@ -192,7 +197,7 @@ void checkWords(const std::function<void(int column, const QString& why)>& refus
     }
 }
 
-bool ticked(const classrecord::Value& v)
+bool ticked(const store::classrecord::Value& v)
 {
     return v.isNumber() && v.number() != 0;
 }
@@ -223,7 +228,7 @@ QString refusedFieldText(const QString& text, FieldPlace place)
     return field.reason();
 }
 
-QList<QPair<int, QString>> refusedWords(const classrecord::Values& r)
+QList<QPair<int, QString>> refusedWords(const store::classrecord::Values& r)
 {
     QList<QPair<int, QString>> out;
     for (const std::vector<Word>& line : layout().valueLines)
@@ -273,11 +278,11 @@ QList<int> ClassFileWriter::columns()
     return out;
 }
 
-bool ClassFileWriter::writeRecord(const classrecord::Values& r, const QList<qint64>& itemIds,
+bool ClassFileWriter::writeRecord(const store::classrecord::Values& r, const QList<qint64>& itemIds,
                                   const QList<qint64>& specialIds, QString* error)
 {
     const Layout& l = layout();
-    const QList<classrecord::Field>& fields = classrecord::fields();
+    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
 
     QVarLengthArray<qint32, 4> maskValues;
     QVarLengthArray<bool, 4> masksFit;
@@ -288,7 +293,7 @@ bool ClassFileWriter::writeRecord(const classrecord::Values& r, const QList<qint
             flags[b] =
                 m.writtenBits[std::size_t(b)] >= 0 && ticked(r[m.writtenBits[std::size_t(b)]]);
         const QList<qint64>& ids =
-            m.mask->reference == classrecord::Mask::Reference::Item ? itemIds : specialIds;
+            m.mask->reference == store::classrecord::Mask::Reference::Item ? itemIds : specialIds;
         qint32 value = 0;
         masksFit.append(buildMask(flags, count, ids, &value));
         maskValues.append(value);
@@ -328,16 +333,17 @@ bool ClassFileWriter::writeRecord(const classrecord::Values& r, const QList<qint
     for (qsizetype m = 0; m < masksFit.size(); ++m) {
         if (masksFit[m])
             continue;
-        setError(error,
-                 QStringLiteral("Class \"%1\": the identifiers of the ticked %2 add up to "
-                                "more than a 32-bit signed number can hold.")
-                     .arg(msgtext::shown(className), l.masks[std::size_t(m)].mask->flagsName));
+        setError(error, QStringLiteral("Class \"%1\": the identifiers of the ticked %2 add up to "
+                                       "more than a 32-bit signed number can hold.")
+                            .arg(base::msgtext::shown(className),
+                                 l.masks[std::size_t(m)].mask->flagsName));
         return false;
     }
     if (const char* line = overlongLine(bytes, l.recordLineNames)) {
-        setError(error,
-                 overlongMessage(QStringLiteral("Class \"%1\": its").arg(msgtext::shown(className)),
-                                 line));
+        setError(
+            error,
+            overlongMessage(
+                QStringLiteral("Class \"%1\": its").arg(base::msgtext::shown(className)), line));
         return false;
     }
     // Line ends are control characters, which scrambling keeps: the lines scramble as one.
@@ -352,3 +358,5 @@ bool ClassFileWriter::writeBytes(const QByteArray& bytes, QString* error)
     }
     return true;
 }
+
+} // namespace model

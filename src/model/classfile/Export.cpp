@@ -17,6 +17,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace model {
+
 namespace classfile {
 
 namespace {
@@ -25,7 +27,8 @@ constexpr int kProgressStep = 256;
 
 // The identifiers of the first rows of a reference table in ascending order: row n stands for
 // flag column n.
-bool referenceIds(Connection& ref, const QString& sql, int count, QList<qint64>* ids, QString* why)
+bool referenceIds(store::Connection& ref, const QString& sql, int count, QList<qint64>* ids,
+                  QString* why)
 {
     QSqlQuery q(ref.db());
     q.setForwardOnly(true);
@@ -46,7 +49,7 @@ bool referenceIds(Connection& ref, const QString& sql, int count, QList<qint64>*
 class ClassRows
 {
 public:
-    explicit ClassRows(const Connection& dat)
+    explicit ClassRows(const store::Connection& dat)
         : m_columns(ClassFileWriter::columns()),
           m_statement(dat.statement(selectStatement(m_columns), store::Statement::Read::Alone)),
           m_select(*m_statement)
@@ -60,24 +63,24 @@ public:
     store::Statement::Step next() { return m_select.step(); }
 
     // The current row's values as the class editor shows them.
-    const classrecord::Values& values()
+    const store::classrecord::Values& values()
     {
         using Type = store::Statement::Type;
-        const QList<classrecord::Field>& fields = classrecord::fields();
+        const QList<store::classrecord::Field>& fields = store::classrecord::fields();
         for (int i = 0; i < int(m_columns.size()); ++i) {
-            classrecord::Value& v = m_values[m_columns[i]];
-            const schema::Kind kind = fields[m_columns[i]].kind;
+            store::classrecord::Value& v = m_values[m_columns[i]];
+            const store::schema::Kind kind = fields[m_columns[i]].kind;
             const Type type = m_select.type(i);
             if (type == Type::Null)
                 v.setNull();
             else if (type == Type::Integer)
                 v.setNumber(m_select.int64(i));
-            else if (type == Type::Text && kind == schema::Kind::Text)
+            else if (type == Type::Text && kind == store::schema::Kind::Text)
                 v.setText(m_select.text(i));
-            else if (kind == schema::Kind::Flag) // a value the kind check would refuse
+            else if (kind == store::schema::Kind::Flag) // a value the kind check would refuse
                 v.setNumber(m_select.value(i).toLongLong() != 0);
             else
-                v.setText(valuetext::toText(kind, m_select.value(i)));
+                v.setText(store::valuetext::toText(kind, m_select.value(i)));
         }
         return m_values;
     }
@@ -87,7 +90,7 @@ private:
     {
         QStringList names;
         for (int c : columns)
-            names.append(classrecord::fields()[c].name);
+            names.append(store::classrecord::fields()[c].name);
         return QStringLiteral("select %1 from classdef where package_name = ? "
                               "order by package_name, class_num")
             .arg(names.join(QStringLiteral(", ")));
@@ -96,24 +99,24 @@ private:
     QList<int> m_columns; // the select's columns, in its order
     std::unique_ptr<store::Statement> m_statement;
     store::Statement& m_select;
-    classrecord::Values m_values;
+    store::classrecord::Values m_values;
 };
 
 // The stores, their journal files and kivo.ini beside them: an export onto one of them would
 // destroy every configuration or the settings.
-void protectStores(FileWriter& target, Connection& dat, Connection& ref,
+void protectStores(base::FileWriter& target, store::Connection& dat, store::Connection& ref,
                    const QString& settingsFile)
 {
     if (!settingsFile.isEmpty())
         target.protect(settingsFile, QStringLiteral("the settings file kivo.ini"));
     const struct
     {
-        Connection* store;
+        store::Connection* store;
         QString file;
         QString what;
     } stores[] = {
-        {&dat, schema::kConfigStoreFile, QStringLiteral("the configuration store")},
-        {&ref, schema::kReferenceStoreFile, QStringLiteral("the reference store")},
+        {&dat, store::schema::kConfigStoreFile, QStringLiteral("the configuration store")},
+        {&ref, store::schema::kReferenceStoreFile, QStringLiteral("the reference store")},
     };
     for (const auto& [store, file, what] : stores) {
         // With the stores on a server, the data directory's store files are stores all the
@@ -125,15 +128,16 @@ void protectStores(FileWriter& target, Connection& dat, Connection& ref,
             path = QFileInfo(settingsFile).dir().filePath(file);
         }
         target.protect(store::storeFiles(path, what));
-        target.protect(QFileInfo(path).dir().filePath(settings::kFileName),
+        target.protect(QFileInfo(path).dir().filePath(base::settings::kFileName),
                        QStringLiteral("the settings file kivo.ini"));
     }
 }
 
 } // namespace
 
-bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& request,
-                         Progress* progress, int* classes, QString* error)
+bool exportConfiguration(store::Connection& dat, store::Connection& ref,
+                         const ExportRequest& request, base::Progress* progress, int* classes,
+                         QString* error)
 {
     Q_ASSERT(error);
     if (classes)
@@ -145,7 +149,7 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     const QString named =
         QStringLiteral("The class file %1")
             .arg(request.device ? request.path
-                                : msgtext::shown(QDir::toNativeSeparators(request.path)));
+                                : base::msgtext::shown(QDir::toNativeSeparators(request.path)));
     const auto fail = [&](const QString& why) {
         *error = QStringLiteral("%1 cannot be written: %2").arg(named, why);
         return false;
@@ -153,7 +157,7 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
 
     // The name, the count and the rows are read from one snapshot: a configuration deleted
     // by another program meanwhile is either all there or not found.
-    const ReadSnapshot snapshot(dat);
+    const store::ReadSnapshot snapshot(dat);
 
     // The configuration line carries the name as stored, whatever case the caller used.
     std::optional<QString> stored;
@@ -169,9 +173,9 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
 
     QList<qint64> itemIds, specialIds;
     QString why;
-    for (const classrecord::Mask& m : classrecord::masks()) {
+    for (const store::classrecord::Mask& m : store::classrecord::masks()) {
         QList<qint64>& ids =
-            m.reference == classrecord::Mask::Reference::Item ? itemIds : specialIds;
+            m.reference == store::classrecord::Mask::Reference::Item ? itemIds : specialIds;
         if (!referenceIds(ref, QStringLiteral("SELECT %1 FROM %2 order by %1").arg(m.key, m.table),
                           m.writtenFlags, &ids, &why))
             return fail(QStringLiteral("the reference tables cannot be read: ") + why);
@@ -193,11 +197,11 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
     // A regular file is written beside the target and moved over it only when complete,
     // so any failure leaves an earlier file as it was; a pipe or a device gets the whole
     // file or nothing.
-    const FileWriter::Wording wording{QStringLiteral("a class file"), QStringLiteral("an export"),
-                                      &msgtext::shownPath};
-    FileWriter file = request.device
-                          ? FileWriter(request.device, wording)
-                          : FileWriter(request.path, FileWriter::Purpose::Output, wording);
+    const base::FileWriter::Wording wording{QStringLiteral("a class file"),
+                                            QStringLiteral("an export"), &base::msgtext::shownPath};
+    base::FileWriter file =
+        request.device ? base::FileWriter(request.device, wording)
+                       : base::FileWriter(request.path, base::FileWriter::Purpose::Output, wording);
     protectStores(file, dat, ref, request.settingsFile);
     if (!file.open(&why))
         return fail(why);
@@ -230,11 +234,11 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
         return abandon(QStringLiteral("the export was cancelled."));
 
     switch (file.commit(&why)) {
-    case FileWriter::Result::Done:
+    case base::FileWriter::Result::Done:
         break;
-    case FileWriter::Result::Kept:
+    case base::FileWriter::Result::Kept:
         return fail(why);
-    case FileWriter::Result::Unsynced:
+    case base::FileWriter::Result::Unsynced:
         *error = QStringLiteral("%1 was written, but %2.").arg(named, why);
         return false;
     }
@@ -244,3 +248,5 @@ bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& 
 }
 
 } // namespace classfile
+
+} // namespace model

@@ -2,9 +2,15 @@
 
 #include <QString>
 
+namespace store {
 class Connection;
+}
 class QIODevice;
+namespace base {
 class Progress;
+}
+
+namespace model {
 
 namespace classfile {
 
@@ -27,7 +33,10 @@ struct ExportRequest
 // to the disk, or, on any failure or cancel, left as it was; a named pipe or a character
 // device gets the whole file or nothing. The stores, their journal files and kivo.ini are
 // never written. *classes receives the number written.
-bool exportConfiguration(Connection& dat, Connection& ref, const ExportRequest& request,
-                         Progress* progress, int* classes, QString* error);
+bool exportConfiguration(store::Connection& dat, store::Connection& ref,
+                         const ExportRequest& request, base::Progress* progress, int* classes,
+                         QString* error);
 
 } // namespace classfile
+
+} // namespace model

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace model {
+
 namespace classfile {
 
 namespace {
@@ -29,8 +31,8 @@ using StoreRecord = std::function<bool(const ClassRecord&, int classNum, QString
 
 // Reads every record of the file and hands each to append with its class number; the first
 // failure (of the file, of append, or a cancel) ends the reading.
-bool readRecords(ClassFileInput& in, Progress* progress, const StoreRecord& append, int* classes,
-                 QString* error)
+bool readRecords(ClassFileInput& in, base::Progress* progress, const StoreRecord& append,
+                 int* classes, QString* error)
 {
     if (!in.open(error))
         return false;
@@ -83,7 +85,7 @@ bool readRecords(ClassFileInput& in, Progress* progress, const StoreRecord& appe
 class ClassInsert
 {
 public:
-    ClassInsert(Connection& dat, const QString& configName)
+    ClassInsert(store::Connection& dat, const QString& configName)
         : m_configName(configName), m_columns(ClassFileReader::columns()),
           m_rows(dat.rowWriter(QStringLiteral("classdef"), columnNames(m_columns)))
     {
@@ -93,12 +95,12 @@ public:
     const QString& error() const { return m_rows->error(); }
 
     // False when the row was refused, or the rows could not be sent.
-    bool insert(const classrecord::Values& r, int classNum)
+    bool insert(const store::classrecord::Values& r, int classNum)
     {
         m_rows->addText(m_configName);
         m_rows->addInt(classNum);
         for (int c : m_columns) {
-            const classrecord::Value& v = r[c];
+            const store::classrecord::Value& v = r[c];
             // Empty text is no value, as an emptied field stores it.
             if (v.isNumber())
                 m_rows->addInt(int(v.number()));
@@ -124,7 +126,7 @@ public:
 private:
     static QStringList columnNames(const QList<int>& columns)
     {
-        const QList<classrecord::Field>& fields = classrecord::fields();
+        const QList<store::classrecord::Field>& fields = store::classrecord::fields();
         QStringList names = {QStringLiteral("package_name"), QStringLiteral("class_num")};
         for (int c : columns)
             names.append(fields[c].name);
@@ -138,12 +140,12 @@ private:
 
 // Reads the file's records into class rows of the configuration, within the caller's
 // transaction.
-bool insertClasses(Connection& dat, ClassFileInput& in, const QString& configName,
-                   Progress* progress, int* count, QString* error)
+bool insertClasses(store::Connection& dat, ClassFileInput& in, const QString& configName,
+                   base::Progress* progress, int* count, QString* error)
 {
     const auto cannotAdd = [&](const QString& why) {
         *error = QStringLiteral("The configuration '%1' cannot be added: %2")
-                     .arg(msgtext::shown(configName), why);
+                     .arg(base::msgtext::shown(configName), why);
         return false;
     };
     ClassInsert insert(dat, configName);
@@ -152,7 +154,7 @@ bool insertClasses(Connection& dat, ClassFileInput& in, const QString& configNam
     const auto cannotStore = [&](int line, const QString& className, QString* err) {
         *err = QStringLiteral("Line %1: the class \"%2\" cannot be stored: %3")
                    .arg(line)
-                   .arg(msgtext::shown(className), insert.error());
+                   .arg(base::msgtext::shown(className), insert.error());
         return false;
     };
     // A store that names a refused row only at the end names it by its place among the rows.
@@ -162,7 +164,7 @@ bool insertClasses(Connection& dat, ClassFileInput& in, const QString& configNam
         QString className;
     };
     std::vector<Sent> sent;
-    const int nameField = classrecord::indexOf(u"class_name");
+    const int nameField = store::classrecord::indexOf(u"class_name");
     const StoreRecord append = [&](const ClassRecord& r, int classNum, QString* err) {
         if (!insert.insert(r.values, classNum))
             return cannotStore(r.line, r.values[nameField].text(), err);
@@ -182,15 +184,15 @@ bool insertClasses(Connection& dat, ClassFileInput& in, const QString& configNam
 
 } // namespace
 
-bool importClassFile(Connection& dat, const QString& path, const QString& configName,
-                     Progress* progress, int* classes, QString* error)
+bool importClassFile(store::Connection& dat, const QString& path, const QString& configName,
+                     base::Progress* progress, int* classes, QString* error)
 {
     ClassFileInput in(path);
     return importClassFile(dat, in, configName, progress, classes, error);
 }
 
-bool importClassFile(Connection& dat, ClassFileInput& in, const QString& configName,
-                     Progress* progress, int* classes, QString* error)
+bool importClassFile(store::Connection& dat, ClassFileInput& in, const QString& configName,
+                     base::Progress* progress, int* classes, QString* error)
 {
     Q_ASSERT(error);
     if (classes)
@@ -203,13 +205,13 @@ bool importClassFile(Connection& dat, ClassFileInput& in, const QString& configN
         return false;
     const auto cannotAdd = [&](const QString& why) {
         *error = QStringLiteral("The configuration '%1' cannot be added: %2")
-                     .arg(msgtext::shown(configName), why);
+                     .arg(base::msgtext::shown(configName), why);
         return false;
     };
     store::journal::Command command(dat, QStringLiteral("Import"), configName);
     // The write lock is taken first, so the name cannot be taken by another program between
     // the check and the insert.
-    WriteTransaction tx(dat);
+    store::WriteTransaction tx(dat);
     QString why;
     if (!tx.begin(&why))
         return cannotAdd(why);
@@ -229,7 +231,7 @@ bool importClassFile(Connection& dat, ClassFileInput& in, const QString& configN
     if (!insertClasses(dat, in, configName, progress, &count, error))
         return false;
     if (!store::journal::maxId(dat, QStringLiteral("classdef"), &after, &why) ||
-        !store::journal::recordNewRows(dat, schema::classdef(), before + 1, after, &why) ||
+        !store::journal::recordNewRows(dat, store::schema::classdef(), before + 1, after, &why) ||
         !config::addConfigRow(dat, configName, &why) || !tx.commit(&why))
         return cannotAdd(why);
     if (classes)
@@ -269,3 +271,5 @@ bool readClassFile(ClassFileInput& in, QList<ClassRecord>* records, QString* err
 }
 
 } // namespace classfile
+
+} // namespace model

@@ -3,8 +3,15 @@
 #include <QList>
 #include <QString>
 
+namespace store {
 class Connection;
+}
+namespace base {
 class Progress;
+}
+
+namespace model {
+
 struct ClassRecord;
 
 namespace classfile {
@@ -13,12 +20,12 @@ class ClassFileInput;
 
 // Reads a class file (plain or scrambled) into a new configuration of that name, in one
 // transaction: on any error or cancel the store stays exactly as it was.
-bool importClassFile(Connection& dat, const QString& path, const QString& configName,
-                     Progress* progress, int* classes, QString* error);
+bool importClassFile(store::Connection& dat, const QString& path, const QString& configName,
+                     base::Progress* progress, int* classes, QString* error);
 
 // The same from a class file already open, such as standard input.
-bool importClassFile(Connection& dat, ClassFileInput& in, const QString& configName,
-                     Progress* progress, int* classes, QString* error);
+bool importClassFile(store::Connection& dat, ClassFileInput& in, const QString& configName,
+                     base::Progress* progress, int* classes, QString* error);
 
 // Reads the file as the import would, changing nothing: the number of classes or the
 // error the import would give.
@@ -29,3 +36,5 @@ bool checkClassFile(ClassFileInput& in, int* classes, QString* error);
 bool readClassFile(ClassFileInput& in, QList<ClassRecord>* records, QString* error);
 
 } // namespace classfile
+
+} // namespace model

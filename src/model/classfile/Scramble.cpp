@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace model {
+
 namespace {
 
 bool canShift(unsigned char c)
@@ -125,3 +127,5 @@ void SplitPlainWords(QByteArrayView plain, QByteArrayView* words, int count)
             words[index - 1] = QByteArrayView(start, stop - start);
         });
 }
+
+} // namespace model

@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace model {
+
 // A scrambled class file shifts every blank and printable character into the upper half of
 // the byte range and keeps control characters, so the reader can undo it byte by byte and a
 // plain seven-bit file reads the same through the same step.
@@ -60,3 +62,5 @@ void SplitWords(const QByteArray& line, LineWords& words);
 // empty when the line has no such word. For a reader that converts each word straight from
 // the line; the views are valid while the line is.
 void SplitPlainWords(QByteArrayView plain, QByteArrayView* words, int count);
+
+} // namespace model

@@ -4,6 +4,8 @@
 #include "model/classfile/ClassFileInput.h"
 #include "model/classfile/Scramble.h"
 
+namespace model {
+
 namespace classfile {
 
 bool showClassFile(ClassFileInput& in, const LineSink& sink, QString* error)
@@ -28,3 +30,5 @@ bool showClassFile(ClassFileInput& in, const LineSink& sink, QString* error)
 }
 
 } // namespace classfile
+
+} // namespace model

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace model {
+
 namespace classfile {
 
 class ClassFileInput;
@@ -21,3 +23,5 @@ using LineSink = std::function<bool(const QByteArray& line, QByteArrayView lineE
 bool showClassFile(ClassFileInput& in, const LineSink& sink, QString* error);
 
 } // namespace classfile
+
+} // namespace model

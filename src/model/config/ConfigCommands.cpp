@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace model {
+
 namespace config {
 
 namespace {
@@ -33,12 +35,13 @@ bool fail(QString* error, const QString& what, const QSqlQuery& q)
 
 QString nameInUse(const QString& name)
 {
-    return QStringLiteral("A configuration named '%1' already exists.").arg(msgtext::shown(name));
+    return QStringLiteral("A configuration named '%1' already exists.")
+        .arg(base::msgtext::shown(name));
 }
 
 QString noSuchConfig(const QString& name)
 {
-    return QStringLiteral("There is no configuration named '%1'.").arg(msgtext::shown(name));
+    return QStringLiteral("There is no configuration named '%1'.").arg(base::msgtext::shown(name));
 }
 
 namespace {
@@ -72,7 +75,7 @@ QString listStatement()
     return kListNames;
 }
 
-bool configNames(Connection& dat, QStringList* names, QString* error)
+bool configNames(store::Connection& dat, QStringList* names, QString* error)
 {
     Q_ASSERT(error);
     // The list is read at every start and after every command, so it is read straight from
@@ -87,7 +90,7 @@ bool configNames(Connection& dat, QStringList* names, QString* error)
     return true;
 }
 
-bool configNameLines(Connection& dat, QByteArray* lines, QString* error)
+bool configNameLines(store::Connection& dat, QByteArray* lines, QString* error)
 {
     Q_ASSERT(error);
     lines->clear();
@@ -103,16 +106,17 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error, 
 {
     Q_ASSERT(error);
     lines->clear();
-    const QString path = datadir::filePath(dataDir, schema::kConfigStoreFile);
+    const QString path = base::datadir::filePath(dataDir, store::schema::kConfigStoreFile);
     int version = 0;
     if (QFileInfo::exists(path)) {
-        if (!store::inspect(path, schema::Store::Config, &version, error))
+        if (!store::inspect(path, store::schema::Store::Config, &version, error))
             return false;
     }
     // Every start creates the stores that are missing, the reference store too, which the
     // list itself does not read.
     const bool bothThere =
-        version != 0 && QFileInfo::exists(datadir::filePath(dataDir, schema::kReferenceStoreFile));
+        version != 0 &&
+        QFileInfo::exists(base::datadir::filePath(dataDir, store::schema::kReferenceStoreFile));
     if (!bothThere || version != store::currentVersion()) {
         // A missing store is created and an older one upgraded, as every command opens them.
         model::Stores m(dataDir);
@@ -132,7 +136,7 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error, 
     QString why;
     if (!file.open(path, &why)) {
         *error = QStringLiteral("The store %1 cannot be opened: %2")
-                     .arg(msgtext::shown(QDir::toNativeSeparators(path)), why);
+                     .arg(base::msgtext::shown(QDir::toNativeSeparators(path)), why);
         return false;
     }
     const std::unique_ptr<store::Statement> list = file.statement(kListNames);
@@ -161,7 +165,7 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error, 
     return ok;
 }
 
-bool storedName(Connection& dat, const QString& name, std::optional<QString>* stored,
+bool storedName(store::Connection& dat, const QString& name, std::optional<QString>* stored,
                 QString* error)
 {
     Q_ASSERT(error);
@@ -190,7 +194,7 @@ bool storedName(Connection& dat, const QString& name, std::optional<QString>* st
     return true;
 }
 
-bool exists(Connection& dat, const QString& name, bool* found, QString* error)
+bool exists(store::Connection& dat, const QString& name, bool* found, QString* error)
 {
     std::optional<QString> stored;
     if (!storedName(dat, name, &stored, error))
@@ -199,7 +203,7 @@ bool exists(Connection& dat, const QString& name, bool* found, QString* error)
     return true;
 }
 
-bool addConfigRow(Connection& dat, const QString& name, QString* error)
+bool addConfigRow(store::Connection& dat, const QString& name, QString* error)
 {
     Q_ASSERT(error);
     qint64 id = 0;
@@ -216,10 +220,10 @@ bool addConfigRow(Connection& dat, const QString& name, QString* error)
         if (q.next() || q.lastError().isValid())
             return fail(error, QString(), q);
     }
-    return store::journal::recordInsert(dat, schema::package(), id, error);
+    return store::journal::recordInsert(dat, store::schema::package(), id, error);
 }
 
-bool newConfig(Connection& dat, const QString& name, QString* error)
+bool newConfig(store::Connection& dat, const QString& name, QString* error)
 {
     Q_ASSERT(error);
     if (!checkName(name, error))
@@ -227,11 +231,11 @@ bool newConfig(Connection& dat, const QString& name, QString* error)
     store::journal::Command command(dat, QStringLiteral("New"), name);
     // The write lock is taken first, so nobody can take the name between the check and
     // the insert.
-    WriteTransaction tx(dat);
+    store::WriteTransaction tx(dat);
     QString why;
     if (!tx.begin(&why)) {
         *error = QStringLiteral("The configuration '%1' cannot be added: %2")
-                     .arg(msgtext::shown(name), why);
+                     .arg(base::msgtext::shown(name), why);
         return false;
     }
     bool found = false;
@@ -243,22 +247,22 @@ bool newConfig(Connection& dat, const QString& name, QString* error)
     }
     if (!addConfigRow(dat, name, &why) || !tx.commit(&why)) {
         *error = QStringLiteral("The configuration '%1' cannot be added: %2")
-                     .arg(msgtext::shown(name), why);
+                     .arg(base::msgtext::shown(name), why);
         return false;
     }
     return true;
 }
 
-bool deleteConfig(Connection& dat, const QString& name, QString* error)
+bool deleteConfig(store::Connection& dat, const QString& name, QString* error)
 {
     Q_ASSERT(error);
     const auto failed = [&](const QString& why) {
         *error = QStringLiteral("The configuration '%1' cannot be deleted: %2")
-                     .arg(msgtext::shown(name), why);
+                     .arg(base::msgtext::shown(name), why);
         return false;
     };
     store::journal::Command command(dat, QStringLiteral("Delete"), name);
-    WriteTransaction tx(dat);
+    store::WriteTransaction tx(dat);
     QString why;
     if (!tx.begin(&why))
         return failed(why);
@@ -278,7 +282,7 @@ bool deleteConfig(Connection& dat, const QString& name, QString* error)
             return failed(store::describe(q.lastError()));
         const qint64 id = q.value(0).toLongLong();
         q.finish();
-        if (!store::journal::recordRemoval(dat, schema::package(), id, &why) ||
+        if (!store::journal::recordRemoval(dat, store::schema::package(), id, &why) ||
             !store::journal::recordClassesRemoved(dat, *stored, &why))
             return failed(why);
     }
@@ -299,3 +303,5 @@ bool deleteConfig(Connection& dat, const QString& name, QString* error)
 }
 
 } // namespace config
+
+} // namespace model

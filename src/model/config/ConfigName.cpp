@@ -6,6 +6,8 @@
 
 #include <QList>
 
+namespace model {
+
 namespace config {
 
 namespace {
@@ -22,9 +24,9 @@ QString fault(char32_t c, bool sevenBit)
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F))
         return QStringLiteral("a control character");
     const QString character = QString::fromUcs4(&c, 1);
-    if (sevenBit && sevenbit::firstBeyond(character) >= 0)
-        return QStringLiteral("the character \"%1\"").arg(msgtext::shown(character));
-    if (c > 0xFFFF || !cp1252::canEncode(character))
+    if (sevenBit && base::sevenbit::firstBeyond(character) >= 0)
+        return QStringLiteral("the character \"%1\"").arg(base::msgtext::shown(character));
+    if (c > 0xFFFF || !base::cp1252::canEncode(character))
         return QStringLiteral("a character outside Windows-1252");
     return {};
 }
@@ -67,3 +69,5 @@ bool checkStoredName(const QString& name, QString* error)
 }
 
 } // namespace config
+
+} // namespace model

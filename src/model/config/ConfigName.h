@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace model {
+
 namespace config {
 
 // Whether a configuration can take the name: every name that enters the store passes here
@@ -19,3 +21,5 @@ bool checkName(const QString& name, QString* error);
 bool checkStoredName(const QString& name, QString* error);
 
 } // namespace config
+
+} // namespace model

@@ -7,6 +7,8 @@
 #include "store/Schema.h"
 #include "store/Statement.h"
 
+namespace model {
+
 namespace config {
 
 namespace {
@@ -14,30 +16,30 @@ namespace {
 // Every column a class consists of except the configuration it belongs to.
 QString copiedColumns()
 {
-    QStringList cols = schema::classColumns();
+    QStringList cols = store::schema::classColumns();
     cols.removeAll(QStringLiteral("package_name"));
     return cols.join(QStringLiteral(", "));
 }
 
 } // namespace
 
-bool copyConfig(Connection& dat, const QString& source, const QString& target, Progress* progress,
-                QString* error)
+bool copyConfig(store::Connection& dat, const QString& source, const QString& target,
+                base::Progress* progress, QString* error)
 {
     Q_ASSERT(error);
     const auto failed = [&](const QString& why) {
         *error = QStringLiteral("The configuration '%1' cannot be copied to '%2': %3. Nothing "
                                 "was stored.")
-                     .arg(msgtext::shown(source), msgtext::shown(target), why);
+                     .arg(base::msgtext::shown(source), base::msgtext::shown(target), why);
         return false;
     };
     const auto cancelled = [&]() {
         *error = QStringLiteral("The copy of '%1' was cancelled. Nothing was stored.")
-                     .arg(msgtext::shown(source));
+                     .arg(base::msgtext::shown(source));
         return false;
     };
     if (target.isEmpty()) {
-        *error = QStringLiteral("The copy of '%1' needs a name.").arg(msgtext::shown(source));
+        *error = QStringLiteral("The copy of '%1' needs a name.").arg(base::msgtext::shown(source));
         return false;
     }
     if (!checkName(target, error))
@@ -46,7 +48,7 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
     store::journal::Command command(dat, QStringLiteral("Make Copy"), target);
     // The write lock is taken first, so nobody can take the new name between the check
     // and the copy.
-    WriteTransaction tx(dat);
+    store::WriteTransaction tx(dat);
     QString why;
     if (!tx.begin(&why))
         return failed(why);
@@ -102,7 +104,7 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
             return failed(q.error());
     }
     if (!store::journal::maxId(dat, QStringLiteral("classdef"), &after, &why) ||
-        !store::journal::recordNewRows(dat, schema::classdef(), before + 1, after, &why))
+        !store::journal::recordNewRows(dat, store::schema::classdef(), before + 1, after, &why))
         return failed(why);
     if (progress && !progress->advance(total, total))
         return cancelled();
@@ -113,3 +115,5 @@ bool copyConfig(Connection& dat, const QString& source, const QString& target, P
 }
 
 } // namespace config
+
+} // namespace model

@@ -8,15 +8,18 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace model {
+
 namespace config {
 
-bool renameConfig(Connection& dat, const QString& name, const QString& newName, QString* error)
+bool renameConfig(store::Connection& dat, const QString& name, const QString& newName,
+                  QString* error)
 {
     Q_ASSERT(error);
     const auto failed = [&](const QString& why) {
         *error = QStringLiteral("The configuration '%1' cannot be renamed to '%2': %3. Nothing "
                                 "was changed.")
-                     .arg(msgtext::shown(name), msgtext::shown(newName), why);
+                     .arg(base::msgtext::shown(name), base::msgtext::shown(newName), why);
         return false;
     };
     if (!checkName(newName, error))
@@ -24,7 +27,7 @@ bool renameConfig(Connection& dat, const QString& name, const QString& newName, 
     store::journal::Command command(dat, QStringLiteral("Rename"), newName);
     // The write lock is taken first, so nobody can take the new name, or delete the
     // configuration, between the checks and the change.
-    WriteTransaction tx(dat);
+    store::WriteTransaction tx(dat);
     QString why;
     if (!tx.begin(&why))
         return failed(why);
@@ -58,7 +61,7 @@ bool renameConfig(Connection& dat, const QString& name, const QString& newName, 
             {QStringLiteral("package_name"), *from, newName},
             {QStringLiteral("package_key"), q.value(1), store::nameKey(newName)}};
         q.finish();
-        if (!store::journal::recordUpdate(dat, schema::package(), id, changes, &why))
+        if (!store::journal::recordUpdate(dat, store::schema::package(), id, changes, &why))
             return failed(why);
     }
     {
@@ -88,3 +91,5 @@ bool renameConfig(Connection& dat, const QString& name, const QString& newName, 
 }
 
 } // namespace config
+
+} // namespace model

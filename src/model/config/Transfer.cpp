@@ -25,6 +25,8 @@
 #include <optional>
 #include <vector>
 
+namespace model {
+
 namespace config {
 
 namespace {
@@ -43,7 +45,7 @@ constexpr int kDeleteChunk = 200;
 
 QString quotedName(const QString& name)
 {
-    return QLatin1Char('\'') + msgtext::shown(name) + QLatin1Char('\'');
+    return QLatin1Char('\'') + base::msgtext::shown(name) + QLatin1Char('\'');
 }
 
 // "'A', 'B' and 3 more"
@@ -68,11 +70,11 @@ QString describeQuery(const QSqlQuery& q)
 
 // The fields of a class besides the configuration it belongs to and its number, in table
 // order.
-const QList<const classrecord::Field*>& syncFields()
+const QList<const store::classrecord::Field*>& syncFields()
 {
-    static const QList<const classrecord::Field*> fields = [] {
-        QList<const classrecord::Field*> out;
-        for (const classrecord::Field& f : classrecord::fields())
+    static const QList<const store::classrecord::Field*> fields = [] {
+        QList<const store::classrecord::Field*> out;
+        for (const store::classrecord::Field& f : store::classrecord::fields())
             if (f.name != QLatin1String("package_name") && f.name != QLatin1String("class_num"))
                 out.append(&f);
         return out;
@@ -83,7 +85,7 @@ const QList<const classrecord::Field*>& syncFields()
 QString syncColumns()
 {
     QStringList names;
-    for (const classrecord::Field* f : syncFields())
+    for (const store::classrecord::Field* f : syncFields())
         names.append(f->name);
     return names.join(QStringLiteral(", "));
 }
@@ -91,7 +93,7 @@ QString syncColumns()
 int classNameField()
 {
     static const int at = [] {
-        const QList<const classrecord::Field*>& fields = syncFields();
+        const QList<const store::classrecord::Field*>& fields = syncFields();
         for (qsizetype i = 0; i < fields.size(); ++i)
             if (fields[i]->name == QLatin1String("class_name"))
                 return int(i);
@@ -193,12 +195,12 @@ void splitFields(const QByteArray& fields, std::vector<QByteArrayView>* out)
     }
 }
 
-QString shownValue(QByteArrayView v, schema::Kind kind)
+QString shownValue(QByteArrayView v, store::schema::Kind kind)
 {
     if (v == kNull)
         return QStringLiteral("empty");
     const QString text = QString::fromUtf8(unescaped(v));
-    if (kind == schema::Kind::Text)
+    if (kind == store::schema::Kind::Text)
         return quotedName(text);
     return text;
 }
@@ -207,7 +209,7 @@ QString shownValue(QByteArrayView v, schema::Kind kind)
 // The text is made in out, which keeps its room from row to row, and copied at its size.
 QByteArray encodeRow(const store::Statement& s, int first, int count, QByteArray& out)
 {
-    const QList<const classrecord::Field*>& fields = syncFields();
+    const QList<const store::classrecord::Field*>& fields = syncFields();
     // Written straight into the text's bytes, which hold at most this much but for long
     // texts: a number takes at most 20 characters.
     out.resize(std::max<qsizetype>(out.size(), count * 24 + 64));
@@ -224,7 +226,7 @@ QByteArray encodeRow(const store::Statement& s, int first, int count, QByteArray
         if (s.isNull(column)) {
             out[at++] = '\\';
             out[at++] = 'N';
-        } else if (fields[c]->kind != schema::Kind::Text) {
+        } else if (fields[c]->kind != store::schema::Kind::Text) {
             // A number goes through no text of the store's: SQLite would make one for it.
             const std::to_chars_result r =
                 std::to_chars(out.data() + at, out.data() + at + 21, s.int64(column));
@@ -240,7 +242,7 @@ QByteArray encodeRow(const store::Statement& s, int first, int count, QByteArray
     return QByteArray(out.constData(), at);
 }
 
-bool readClasses(Connection& c, const QString& config, ClassRows* rows, QString* error)
+bool readClasses(store::Connection& c, const QString& config, ClassRows* rows, QString* error)
 {
     rows->clear();
     const auto s = c.statement(QStringLiteral("select id, class_num, %1 from classdef where "
@@ -261,7 +263,7 @@ bool readClasses(Connection& c, const QString& config, ClassRows* rows, QString*
     return false;
 }
 
-bool readBaseClasses(Connection& local, qint64 base, ClassRows* rows, QString* error)
+bool readBaseClasses(store::Connection& local, qint64 base, ClassRows* rows, QString* error)
 {
     rows->clear();
     const auto s = local.statement(QStringLiteral("select class_num, fields from sync_base_class "
@@ -295,7 +297,7 @@ struct BaseRow
     QString name;
 };
 
-bool readConfigs(Connection& c, QList<ConfigRow>* out, QString* error)
+bool readConfigs(store::Connection& c, QList<ConfigRow>* out, QString* error)
 {
     QSqlQuery q(c.db());
     q.setForwardOnly(true);
@@ -309,7 +311,7 @@ bool readConfigs(Connection& c, QList<ConfigRow>* out, QString* error)
     return true;
 }
 
-bool readBases(Connection& local, const QString& server, QList<BaseRow>* out, QString* error)
+bool readBases(store::Connection& local, const QString& server, QList<BaseRow>* out, QString* error)
 {
     QSqlQuery q(local.db());
     q.setForwardOnly(true);
@@ -379,7 +381,7 @@ using Row = QVariantList;
 
 struct SourceTable
 {
-    const schema::Table* table = nullptr;
+    const store::schema::Table* table = nullptr;
     QList<Row> rows;
 };
 
@@ -404,35 +406,36 @@ bool readRows(QSqlQuery& q, int columns, QList<Row>* rows)
 
 // Values compare as the column's kind holds them: a whole number in a file's number column
 // is the same as that number read back from a server's floating point one.
-bool sameValue(const QVariant& a, const QVariant& b, schema::Kind kind)
+bool sameValue(const QVariant& a, const QVariant& b, store::schema::Kind kind)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull();
     switch (kind) {
-    case schema::Kind::Text:
+    case store::schema::Kind::Text:
         return a.toString() == b.toString();
-    case schema::Kind::Number:
+    case store::schema::Kind::Number:
         return a.toDouble() == b.toDouble();
-    case schema::Kind::Int16:
-    case schema::Kind::Int32:
-    case schema::Kind::Flag:
+    case store::schema::Kind::Int16:
+    case store::schema::Kind::Int32:
+    case store::schema::Kind::Flag:
         break;
     }
     return a.toLongLong() == b.toLongLong();
 }
 
-QString shownVariant(const QVariant& v, schema::Kind kind)
+QString shownVariant(const QVariant& v, store::schema::Kind kind)
 {
     if (v.isNull())
         return QStringLiteral("empty");
-    if (kind == schema::Kind::Text)
+    if (kind == store::schema::Kind::Text)
         return quotedName(v.toString());
     return v.toString();
 }
 
-bool holdsNul(const QVariant& value, schema::Kind kind)
+bool holdsNul(const QVariant& value, store::schema::Kind kind)
 {
-    return kind == schema::Kind::Text && !value.isNull() && value.toString().contains(QChar(u'\0'));
+    return kind == store::schema::Kind::Text && !value.isNull() &&
+           value.toString().contains(QChar(u'\0'));
 }
 
 // ---- The copy ----
@@ -440,7 +443,7 @@ bool holdsNul(const QVariant& value, schema::Kind kind)
 class Sync
 {
 public:
-    Sync(const SyncStores& stores, bool push, bool replace, Progress* progress,
+    Sync(const SyncStores& stores, bool push, bool replace, base::Progress* progress,
          TransferResult* result, QString* error)
         : m_stores(stores), m_push(push), m_replace(replace), m_progress(progress),
           m_result(result), m_error(error), m_sourceDat(push ? stores.localDat : stores.serverDat),
@@ -458,7 +461,7 @@ private:
         *m_error = QStringLiteral("%1 Nothing was copied.").arg(why);
         return false;
     }
-    bool failedStatement(const Connection& c, const QString& what, const QSqlQuery& q)
+    bool failedStatement(const store::Connection& c, const QString& what, const QSqlQuery& q)
     {
         return fail(
             QStringLiteral("%1 was refused by %2: %3.").arg(what, c.shown(), describeQuery(q)));
@@ -475,7 +478,7 @@ private:
         return true;
     }
     bool cancelled() { return fail(QStringLiteral("The copy was cancelled.")); }
-    QSqlQuery& statement(Connection& c)
+    QSqlQuery& statement(store::Connection& c)
     {
         QSqlQuery& q = m_statements.emplace_back(c.db());
         q.setForwardOnly(true);
@@ -527,21 +530,21 @@ private:
     bool nameFree(const QString& name, const ConfigRow* self, bool* free);
     bool planTables();
     bool writeTables();
-    bool rowId(const schema::Table& t, const QVariant& key, qint64* id, QString* error);
-    bool stillSound(Connection& c);
+    bool rowId(const store::schema::Table& t, const QVariant& key, qint64* id, QString* error);
+    bool stillSound(store::Connection& c);
     bool refusal();
     bool pass();
 
     const SyncStores& m_stores;
     bool m_push;
     bool m_replace;
-    Progress* m_progress;
+    base::Progress* m_progress;
     TransferResult* m_result;
     QString* m_error;
-    Connection& m_sourceDat;
-    Connection& m_sourceRef;
-    Connection& m_targetDat;
-    Connection& m_targetRef;
+    store::Connection& m_sourceDat;
+    store::Connection& m_sourceRef;
+    store::Connection& m_targetDat;
+    store::Connection& m_targetRef;
 
     QStringList m_conflicts;
     qint64 m_conflictCount = 0;
@@ -651,7 +654,7 @@ bool Sync::dropBase(const BaseRow& b)
 bool Sync::keepBase(const Pair& p, qint64 localId, qint64 serverId, const QString& name,
                     const ClassRows& sourceRows, const ClassRows* baseRows)
 {
-    Connection& local = m_stores.localDat;
+    store::Connection& local = m_stores.localDat;
     const QString what = QStringLiteral("The base of %1").arg(quotedName(name));
     qint64 base = 0;
     if (p.base) {
@@ -761,13 +764,13 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
         return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
                         .arg(shown, m_targetDat.shown(), why));
     QStringList columns{QStringLiteral("package_name"), QStringLiteral("class_num")};
-    for (const classrecord::Field* f : syncFields())
+    for (const store::classrecord::Field* f : syncFields())
         columns.append(f->name);
     const auto writer = m_targetDat.rowWriter(QStringLiteral("classdef"), columns);
     if (!writer->isValid())
         return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
                         .arg(shown, m_targetDat.shown(), writer->error()));
-    const QList<const classrecord::Field*>& fields = syncFields();
+    const QList<const store::classrecord::Field*>& fields = syncFields();
     const bool takesNul = m_targetDat.backend().takesNul();
     std::vector<QByteArrayView> values;
     const auto refused = [&](qint64 row) {
@@ -788,7 +791,8 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
         if (!takesNul && r->fields.contains("\\0")) {
             splitFields(r->fields, &values);
             for (qsizetype k = 0; k < fields.size(); ++k)
-                if (fields[k]->kind == schema::Kind::Text && values[std::size_t(k)] != kNull &&
+                if (fields[k]->kind == store::schema::Kind::Text &&
+                    values[std::size_t(k)] != kNull &&
                     unescaped(values[std::size_t(k)]).contains('\0'))
                     return fail(QStringLiteral("The field %1 of class %2 of the configuration %3 "
                                                "holds a NUL character, which %4 cannot store.")
@@ -811,7 +815,8 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
     if (!writer->finish())
         return refused(writer->failedRow());
     if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &after, &why) ||
-        !store::journal::recordNewRows(m_targetDat, schema::classdef(), before + 1, after, &why))
+        !store::journal::recordNewRows(m_targetDat, store::schema::classdef(), before + 1, after,
+                                       &why))
         return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
                         .arg(shown, m_targetDat.shown(), why));
     return true;
@@ -826,13 +831,13 @@ bool Sync::mergeClasses(const QString& config, const ClassRows& s, const ClassRo
 {
     static const ClassRows none;
     const ClassRows& base = b ? *b : none;
-    const QList<const classrecord::Field*>& fields = syncFields();
+    const QList<const store::classrecord::Field*>& fields = syncFields();
     std::vector<QByteArrayView> sv, tv, bv;
     merged->reserve(std::min(s.size(), t.size()));
     const auto className = [&](const ClassRow& r) {
         std::vector<QByteArrayView> v;
         splitFields(r.fields, &v);
-        return shownValue(v[std::size_t(classNameField())], schema::Kind::Text);
+        return shownValue(v[std::size_t(classNameField())], store::schema::Kind::Text);
     };
     const auto classShown = [&](const ClassRow& r) {
         return QStringLiteral("class %1 %2 of %3").arg(r.num).arg(className(r), quotedName(config));
@@ -991,7 +996,7 @@ bool Sync::deleteOnTarget(const Pair& p)
         QStringLiteral("The removal of the configuration %1").arg(quotedName(t.name));
     // The journal keeps the configuration and its classes whole before they go.
     QString kept;
-    if (!store::journal::recordRemoval(m_targetDat, schema::package(), t.id, &kept) ||
+    if (!store::journal::recordRemoval(m_targetDat, store::schema::package(), t.id, &kept) ||
         !store::journal::recordClassesRemoved(m_targetDat, t.name, &kept))
         return fail(QStringLiteral("%1 cannot take the copy: %2.").arg(m_targetDat.shown(), kept));
     if (!classes.exec())
@@ -1135,7 +1140,7 @@ bool Sync::syncPair(const Pair& p)
 
 bool Sync::planTables()
 {
-    for (const schema::Table* t : schema::tables(schema::Store::Reference)) {
+    for (const store::schema::Table* t : store::schema::tables(store::schema::Store::Reference)) {
         SourceTable table{t, {}};
         QSqlQuery q(m_sourceRef.db());
         q.setForwardOnly(true);
@@ -1149,7 +1154,7 @@ bool Sync::planTables()
     }
     const bool takesNul = m_targetRef.backend().takesNul();
     for (const SourceTable& s : m_tables) {
-        const schema::Table& t = *s.table;
+        const store::schema::Table& t = *s.table;
         const int columns = int(t.columns.size());
         QSqlQuery& q = statement(m_targetRef);
         QList<Row> rows;
@@ -1185,7 +1190,7 @@ bool Sync::planTables()
                 continue;
             }
             plan.overwrite.append(&r);
-            const schema::Column& c = t.columns[differs];
+            const store::schema::Column& c = t.columns[differs];
             m_differingRows.append(QStringLiteral("%1 %2 %3 (%4 is %5 there, %6 here)")
                                        .arg(t.name, t.columns[0].name, r[0].toString(), c.name,
                                             shownVariant((**found)[differs], c.kind),
@@ -1202,7 +1207,7 @@ bool Sync::planTables()
 bool Sync::writeTables()
 {
     for (const TablePlan& plan : m_plans) {
-        const schema::Table& t = *plan.source->table;
+        const store::schema::Table& t = *plan.source->table;
         const int columns = int(t.columns.size());
         QStringList sets, marks;
         for (int k = 0; k < columns; ++k) {
@@ -1268,7 +1273,7 @@ bool Sync::writeTables()
 }
 
 // The id of a reference row by its identifier, in the target, for the journal.
-bool Sync::rowId(const schema::Table& t, const QVariant& key, qint64* id, QString* error)
+bool Sync::rowId(const store::schema::Table& t, const QVariant& key, qint64* id, QString* error)
 {
     QSqlQuery& q = statement(m_targetRef);
     q.prepare(QStringLiteral("select id from %1 where %2 = ?").arg(t.name, t.columns[0].name));
@@ -1284,7 +1289,7 @@ bool Sync::rowId(const schema::Table& t, const QVariant& key, qint64* id, QStrin
 
 // A statement inside the open transaction, so that a connection lost meanwhile shows before
 // either store commits rather than between the two commits.
-bool Sync::stillSound(Connection& c)
+bool Sync::stillSound(store::Connection& c)
 {
     QSqlQuery& q = statement(c);
     if (q.exec(QStringLiteral("select 1")) && q.next())
@@ -1373,7 +1378,7 @@ bool Sync::run()
     if (m_stores.server.isEmpty())
         return fail(QStringLiteral("The server's URI cannot be read."));
     // The files are locked for the whole copy: what was read of them stays so until the end.
-    WriteTransaction localDat(m_stores.localDat);
+    store::WriteTransaction localDat(m_stores.localDat);
     QString why;
     if (!localDat.begin(&why))
         return fail(
@@ -1382,7 +1387,7 @@ bool Sync::run()
         // A push reads and checks everything without the server's write lock first: a refusal
         // never keeps a teammate waiting, and the lock is held only by the last transaction,
         // which checks again what it writes.
-        ReadSnapshot serverDat(m_stores.serverDat), serverRef(m_stores.serverRef),
+        store::ReadSnapshot serverDat(m_stores.serverDat), serverRef(m_stores.serverRef),
             localRef(m_stores.localRef);
         m_checkOnly = true;
         if (!pass())
@@ -1395,9 +1400,9 @@ bool Sync::run()
         m_plans.clear();
         m_differingRows.clear();
     }
-    WriteTransaction serverDat(m_stores.serverDat);
-    WriteTransaction targetRef(m_targetRef);
-    std::optional<ReadSnapshot> sourceRef, serverRead;
+    store::WriteTransaction serverDat(m_stores.serverDat);
+    store::WriteTransaction targetRef(m_targetRef);
+    std::optional<store::ReadSnapshot> sourceRef, serverRead;
     if (m_push && !serverDat.begin(&why))
         return fail(
             QStringLiteral("%1 cannot be written: %2.").arg(m_stores.serverDat.shown(), why));
@@ -1417,8 +1422,8 @@ bool Sync::run()
         return false;
     if (!targetRef.commit(&why))
         return fail(QStringLiteral("%1 refused the copy: %2.").arg(m_targetRef.shown(), why));
-    Connection& lastDat = m_push ? m_stores.serverDat : m_stores.localDat;
-    WriteTransaction& lastTx = m_push ? serverDat : localDat;
+    store::Connection& lastDat = m_push ? m_stores.serverDat : m_stores.localDat;
+    store::WriteTransaction& lastTx = m_push ? serverDat : localDat;
     if (!lastTx.commit(&why)) {
         *m_error = QStringLiteral("The reference rows were stored in %1, but %2 refused the "
                                   "configurations: %3. Copying again copies them, and leaves "
@@ -1436,7 +1441,7 @@ bool Sync::run()
     return true;
 }
 
-bool copyBetween(const SyncStores& stores, bool push, bool replace, Progress* progress,
+bool copyBetween(const SyncStores& stores, bool push, bool replace, base::Progress* progress,
                  TransferResult* result, QString* error)
 {
     Q_ASSERT(result && error);
@@ -1458,13 +1463,13 @@ bool copyBetween(const SyncStores& stores, bool push, bool replace, Progress* pr
 
 } // namespace
 
-bool push(const SyncStores& stores, bool replace, Progress* progress, TransferResult* result,
+bool push(const SyncStores& stores, bool replace, base::Progress* progress, TransferResult* result,
           QString* error)
 {
     return copyBetween(stores, true, replace, progress, result, error);
 }
 
-bool pull(const SyncStores& stores, bool replace, Progress* progress, TransferResult* result,
+bool pull(const SyncStores& stores, bool replace, base::Progress* progress, TransferResult* result,
           QString* error)
 {
     return copyBetween(stores, false, replace, progress, result, error);
@@ -1475,8 +1480,8 @@ bool diffWithServer(const SyncStores& stores, const QString& name, QStringList* 
 {
     Q_ASSERT(lines && error);
     lines->clear();
-    ReadSnapshot localRead(stores.localDat);
-    ReadSnapshot serverRead(stores.serverDat);
+    store::ReadSnapshot localRead(stores.localDat);
+    store::ReadSnapshot serverRead(stores.serverDat);
     QList<ConfigRow> local, server;
     QList<BaseRow> bases;
     if (!readConfigs(stores.localDat, &local, error) ||
@@ -1515,15 +1520,15 @@ bool diffWithServer(const SyncStores& stores, const QString& name, QStringList* 
     if (found.local && found.server && found.local->name != found.server->name) {
         const QString was = found.base ? found.base->name : QString();
         lines->append(QStringList{QString(), QString(), QStringLiteral("name"),
-                                  msgtext::shown(found.local->name),
-                                  msgtext::shown(found.server->name),
+                                  base::msgtext::shown(found.local->name),
+                                  base::msgtext::shown(found.server->name),
                                   who(found.local->name != was, found.server->name != was)}
                           .join(tab));
     }
-    const QList<const classrecord::Field*>& fields = syncFields();
+    const QList<const store::classrecord::Field*>& fields = syncFields();
     std::vector<QByteArrayView> lv, sv, bv;
     const auto plain = [](QByteArrayView v) {
-        return v == kNull ? QString() : msgtext::escaped(QString::fromUtf8(unescaped(v)));
+        return v == kNull ? QString() : base::msgtext::escaped(QString::fromUtf8(unescaped(v)));
     };
     auto li = l.begin(), si = s.begin(), bi = b.begin();
     while (li != l.end() || si != s.end()) {
@@ -1567,3 +1572,5 @@ bool diffWithServer(const SyncStores& stores, const QString& name, QStringList* 
 }
 
 } // namespace config
+
+} // namespace model

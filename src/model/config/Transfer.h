@@ -3,8 +3,14 @@
 #include <QString>
 #include <QStringList>
 
+namespace store {
 class Connection;
+}
+namespace base {
 class Progress;
+}
+
+namespace model {
 
 // push and pull: the configurations and the reference rows of the data directory's files and
 // of a server, each moved the other way with what changed on either side since they last
@@ -15,10 +21,10 @@ namespace config {
 // (store::server::identity).
 struct SyncStores
 {
-    Connection& localDat;
-    Connection& localRef;
-    Connection& serverDat;
-    Connection& serverRef;
+    store::Connection& localDat;
+    store::Connection& localRef;
+    store::Connection& serverDat;
+    store::Connection& serverRef;
     QString server;
 };
 
@@ -71,9 +77,9 @@ struct TransferResult
 // lost before the commits leave every store as it was. Only when the configuration store's
 // own commit fails after the reference store's did, the reference rows stay; *error says so,
 // and running the copy again then copies the configurations.
-bool push(const SyncStores& stores, bool replace, Progress* progress, TransferResult* result,
+bool push(const SyncStores& stores, bool replace, base::Progress* progress, TransferResult* result,
           QString* error);
-bool pull(const SyncStores& stores, bool replace, Progress* progress, TransferResult* result,
+bool pull(const SyncStores& stores, bool replace, base::Progress* progress, TransferResult* result,
           QString* error);
 
 // What tells the files' configuration NAME from its copy on the server (the one its base
@@ -87,3 +93,5 @@ bool diffWithServer(const SyncStores& stores, const QString& name, QStringList* 
                     QString* error);
 
 } // namespace config
+
+} // namespace model

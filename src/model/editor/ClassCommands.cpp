@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace model {
+
 namespace classes {
 
 namespace {
@@ -29,7 +31,7 @@ QString classSource()
                           "order by package_name, class_num");
 }
 
-bool nextClassNumber(Connection& dat, const QString& config, int* next, QString* error)
+bool nextClassNumber(store::Connection& dat, const QString& config, int* next, QString* error)
 {
     Q_ASSERT(error);
     QSqlQuery q(dat.db());
@@ -37,7 +39,7 @@ bool nextClassNumber(Connection& dat, const QString& config, int* next, QString*
     if (!readOne(q, QStringLiteral("select max(class_num) from classdef where package_name = ?"),
                  {config})) {
         *error = QStringLiteral("The class numbers of '%1' cannot be read: %2")
-                     .arg(msgtext::shown(config), store::describe(q.lastError()));
+                     .arg(base::msgtext::shown(config), store::describe(q.lastError()));
         return false;
     }
     const QVariant highest = q.value(0);
@@ -45,7 +47,7 @@ bool nextClassNumber(Connection& dat, const QString& config, int* next, QString*
     return true;
 }
 
-bool classPosition(Connection& dat, const QString& config, int classNum, int* position,
+bool classPosition(store::Connection& dat, const QString& config, int classNum, int* position,
                    QString* error)
 {
     Q_ASSERT(error);
@@ -66,7 +68,7 @@ QString unreadableClass(const QString& config, int classNum, const QString& why)
 {
     return QStringLiteral("The class %1 of '%2' cannot be read: %3")
         .arg(classNum)
-        .arg(msgtext::shown(config), why);
+        .arg(base::msgtext::shown(config), why);
 }
 
 QString defaultClassName(int number)
@@ -79,11 +81,11 @@ QString noNumberLeft(const QString& config)
 {
     return QStringLiteral("No class was added: the classes of '%1' already reach the highest "
                           "class number, %2.")
-        .arg(msgtext::shown(config))
+        .arg(base::msgtext::shown(config))
         .arg(kMaxClassNumber);
 }
 
-bool addClass(Recordset& rs, const QString& config, int number, QString* error)
+bool addClass(store::Recordset& rs, const QString& config, int number, QString* error)
 {
     Q_ASSERT(error);
     if (number < -32768 || number > kMaxClassNumber) {
@@ -99,10 +101,12 @@ bool addClass(Recordset& rs, const QString& config, int number, QString* error)
         rs.cancelUpdate();
         *error = QStringLiteral("The class %1 of '%2' cannot be added: %3")
                      .arg(number)
-                     .arg(msgtext::shown(config), why);
+                     .arg(base::msgtext::shown(config), why);
         return false;
     }
     return true;
 }
 
 } // namespace classes
+
+} // namespace model

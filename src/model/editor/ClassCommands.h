@@ -2,8 +2,14 @@
 
 #include <QString>
 
+namespace store {
 class Connection;
+}
+namespace store {
 class Recordset;
+}
+
+namespace model {
 
 // Adding a class to a configuration: the next free number and the new row.
 namespace classes {
@@ -17,13 +23,13 @@ QString classSource();
 
 // One more than the highest stored class number of the configuration, 1 when it has no
 // class. The result may exceed kMaxClassNumber; the caller refuses such a number.
-bool nextClassNumber(Connection& dat, const QString& config, int* next, QString* error);
+bool nextClassNumber(store::Connection& dat, const QString& config, int* next, QString* error);
 
 // The place of a class among the classes of its configuration in class number order (the
 // number of classes before it), for moving a recordset over classSource() to it; whether the
 // class is there, the row at that place says. False, with the store's reason, when the
 // classes cannot be read.
-bool classPosition(Connection& dat, const QString& config, int classNum, int* position,
+bool classPosition(store::Connection& dat, const QString& config, int classNum, int* position,
                    QString* error);
 
 // The message for a class that cannot be read, with the store's reason.
@@ -38,6 +44,8 @@ QString noNumberLeft(const QString& config);
 // Appends a class with the number and its default name to a recordset over classdef and
 // stores it; every other column takes the table's default. The new row is current on
 // success; on failure the recordset stands where it stood.
-bool addClass(Recordset& rs, const QString& config, int number, QString* error);
+bool addClass(store::Recordset& rs, const QString& config, int number, QString* error);
 
 } // namespace classes
+
+} // namespace model

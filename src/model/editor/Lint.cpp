@@ -11,14 +11,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace model {
+
 namespace lint {
 
 namespace {
 
-using classrecord::Field;
-using classrecord::Line;
-using classrecord::Value;
-using classrecord::Values;
+using store::classrecord::Field;
+using store::classrecord::Line;
+using store::classrecord::Value;
+using store::classrecord::Values;
 
 bool offers(const QList<classes::PickerEntry>& entries, qint64 id)
 {
@@ -55,7 +57,7 @@ QString valueProblem(const Field& f, const Value& v, const References& refs,
     // its header: it is checked once, for the whole configuration.
     if (!f.file.written || f.file.line == Line::None)
         return {};
-    if (classrecord::isChosenSlot(f))
+    if (store::classrecord::isChosenSlot(f))
         return slotProblem(f, v, refs);
     if (f.file.line == Line::Class)
         return v.isNull() || v.text().isEmpty() ? QStringLiteral("is empty.")
@@ -67,9 +69,9 @@ QString valueProblem(const Field& f, const Value& v, const References& refs,
     }
     if (const auto it = words.find(column); it != words.end())
         return *it;
-    if (classrecord::isLimit(f) && v.isNull())
+    if (store::classrecord::isLimit(f) && v.isNull())
         return QStringLiteral("has no value; a limit must be above zero.");
-    if (classrecord::isLimit(f) && v.isNumber() && v.number() <= 0)
+    if (store::classrecord::isLimit(f) && v.isNumber() && v.number() <= 0)
         return QStringLiteral("is %1; a limit must be above zero.").arg(v.number());
     return {};
 }
@@ -79,8 +81,8 @@ QString valueProblem(const Field& f, const Value& v, const References& refs,
 void checkMasks(const Values& values, const References& refs, QList<Problem>* out,
                 const Problem& about)
 {
-    const QList<Field>& fields = classrecord::fields();
-    for (const classrecord::Mask& mask : classrecord::masks()) {
+    const QList<Field>& fields = store::classrecord::fields();
+    for (const store::classrecord::Mask& mask : store::classrecord::masks()) {
         bool ticked[32] = {};
         QString firstColumn;
         for (int c = 0; c < fields.size(); ++c) {
@@ -92,8 +94,9 @@ void checkMasks(const Values& values, const References& refs, QList<Problem>* ou
                 firstColumn = f.name;
             ticked[f.file.bit] = values[c].number() != 0;
         }
-        const QList<qint64>& ids =
-            mask.reference == classrecord::Mask::Reference::Item ? refs.itemIds : refs.specialIds;
+        const QList<qint64>& ids = mask.reference == store::classrecord::Mask::Reference::Item
+                                       ? refs.itemIds
+                                       : refs.specialIds;
         qint32 sum = 0;
         if (!buildMask(ticked, mask.writtenFlags, ids, &sum)) {
             Problem p = about;
@@ -108,7 +111,7 @@ void checkMasks(const Values& values, const References& refs, QList<Problem>* ou
 
 Value at(const Values& values, QStringView name)
 {
-    const int c = classrecord::indexOf(name);
+    const int c = store::classrecord::indexOf(name);
     return c < 0 ? Value() : values[c];
 }
 
@@ -126,13 +129,13 @@ QString classList(const QList<int>& nums)
 
 } // namespace
 
-bool readReferences(Connection& ref, References* refs, QString* error)
+bool readReferences(store::Connection& ref, References* refs, QString* error)
 {
     *refs = {};
     QList<classes::BoxRow> items, specials;
     int itemFlags = 0, specialFlags = 0;
-    for (const classrecord::Mask& m : classrecord::masks())
-        (m.reference == classrecord::Mask::Reference::Item ? itemFlags : specialFlags) =
+    for (const store::classrecord::Mask& m : store::classrecord::masks())
+        (m.reference == store::classrecord::Mask::Reference::Item ? itemFlags : specialFlags) =
             m.writtenFlags;
     if (!classes::enabledWeapons(ref, &refs->weapons, error) ||
         !classes::enabledGrenades(ref, &refs->grenades, error) ||
@@ -169,8 +172,8 @@ QList<Problem> check(const QString& configName, const QList<Values>& classes,
             byName[name.text()].append(int(at(v, u"class_num").number()));
     }
 
-    const QList<Field>& fields = classrecord::fields();
-    const int nameColumn = classrecord::indexOf(u"class_name");
+    const QList<Field>& fields = store::classrecord::fields();
+    const int nameColumn = store::classrecord::indexOf(u"class_name");
     for (const Values& v : classes) {
         Problem about;
         about.classNum = int(at(v, u"class_num").number());
@@ -199,16 +202,16 @@ QList<Problem> check(const QString& configName, const QList<Values>& classes,
     return out;
 }
 
-bool readClasses(Connection& dat, const QString& configName, QString* storedName,
+bool readClasses(store::Connection& dat, const QString& configName, QString* storedName,
                  QList<Values>* classes, QString* error)
 {
     classes->clear();
     // The name and the rows from one snapshot, so a configuration another program deletes
     // meanwhile is either read whole or not found.
-    const ReadSnapshot snapshot(dat);
+    const store::ReadSnapshot snapshot(dat);
     const auto cannotRead = [&](const QSqlQuery& q) {
         *error = QStringLiteral("The classes of '%1' cannot be read: %2")
-                     .arg(msgtext::shown(configName), store::describe(q.lastError()));
+                     .arg(base::msgtext::shown(configName), store::describe(q.lastError()));
         return false;
     };
     // The name as typed stands for the configuration of its key, as everywhere.
@@ -223,9 +226,9 @@ bool readClasses(Connection& dat, const QString& configName, QString* storedName
     QSqlQuery q(dat.db());
     q.setForwardOnly(true);
 
-    const QList<Field>& fields = classrecord::fields();
+    const QList<Field>& fields = store::classrecord::fields();
     q.prepare(QStringLiteral("select %1 from classdef where package_name = ? order by class_num")
-                  .arg(classrecord::names().join(QStringLiteral(", "))));
+                  .arg(store::classrecord::names().join(QStringLiteral(", "))));
     q.addBindValue(*storedName);
     if (!q.exec())
         return cannotRead(q);
@@ -235,7 +238,7 @@ bool readClasses(Connection& dat, const QString& configName, QString* storedName
             const QVariant value = q.value(c);
             if (value.isNull())
                 v[c].setNull();
-            else if (fields[c].kind == schema::Kind::Text)
+            else if (fields[c].kind == store::schema::Kind::Text)
                 v[c].setText(value.toString());
             else
                 v[c].setNumber(value.toLongLong());
@@ -247,7 +250,7 @@ bool readClasses(Connection& dat, const QString& configName, QString* storedName
     return true;
 }
 
-bool checkConfiguration(Connection& dat, Connection& ref, const QString& configName,
+bool checkConfiguration(store::Connection& dat, store::Connection& ref, const QString& configName,
                         QList<Problem>* problems, QString* error)
 {
     problems->clear();
@@ -263,3 +266,5 @@ bool checkConfiguration(Connection& dat, Connection& ref, const QString& configN
 }
 
 } // namespace lint
+
+} // namespace model

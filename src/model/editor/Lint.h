@@ -6,7 +6,11 @@
 #include <QList>
 #include <QString>
 
+namespace store {
 class Connection;
+}
+
+namespace model {
 
 // The problems of a configuration's classes that an export takes in silence and the mod
 // then trips over: a slot holding an identifier no enabled weapon has (0 is an empty slot,
@@ -36,21 +40,23 @@ struct References
     QList<qint64> specialIds;             // the first special rows in identifier order
 };
 
-bool readReferences(Connection& ref, References* refs, QString* error);
+bool readReferences(store::Connection& ref, References* refs, QString* error);
 
 // The problems of the classes, in their order and, within a class, in the order of the
 // class record's columns. configName is checked too (the class file's second line) when
 // it is not empty.
-QList<Problem> check(const QString& configName, const QList<classrecord::Values>& classes,
+QList<Problem> check(const QString& configName, const QList<store::classrecord::Values>& classes,
                      const References& refs);
 
 // The classes of a configuration as stored, in class number order.
-bool readClasses(Connection& dat, const QString& configName, QString* storedName,
-                 QList<classrecord::Values>* classes, QString* error);
+bool readClasses(store::Connection& dat, const QString& configName, QString* storedName,
+                 QList<store::classrecord::Values>* classes, QString* error);
 
 // Reads the configuration and its references and checks them. False, with *error, when
 // they cannot be read (no such configuration, a store error); problems are no failure.
-bool checkConfiguration(Connection& dat, Connection& ref, const QString& configName,
+bool checkConfiguration(store::Connection& dat, store::Connection& ref, const QString& configName,
                         QList<Problem>* problems, QString* error);
 
 } // namespace lint
+
+} // namespace model

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace model {
+
 namespace overview {
 
 QList<QStringList> tableCells(const OverviewModel& model, const QList<int>& rows,
@@ -46,9 +48,9 @@ QString classWho(const OverviewModel& model, int row)
 {
     const QString className = model.className(row);
     return QStringLiteral("class %1%2")
-        .arg(valuetext::toText(schema::Kind::Int16, model.classNumber(row)),
+        .arg(store::valuetext::toText(store::schema::Kind::Int16, model.classNumber(row)),
              className.isEmpty() ? QString()
-                                 : QStringLiteral(" \"%1\"").arg(msgtext::shown(className)));
+                                 : QStringLiteral(" \"%1\"").arg(base::msgtext::shown(className)));
 }
 
 // One pasted cell for a class's column: nothing when it reads as the class shows it already
@@ -61,11 +63,11 @@ bool pasteCell(const OverviewModel& model, int line, int row, int column, const 
     QVariant value;
     QString why;
     if (!model.parseCell(column, text, &value, &why)) {
-        *error =
-            QStringLiteral("Row %1 of the pasted text (for %2), column \"%3\": \"%4\" "
-                           "cannot be stored: %5.")
-                .arg(line)
-                .arg(classWho(model, row), columns()[column].caption, msgtext::shown(text), why);
+        *error = QStringLiteral("Row %1 of the pasted text (for %2), column \"%3\": \"%4\" "
+                                "cannot be stored: %5.")
+                     .arg(line)
+                     .arg(classWho(model, row), columns()[column].caption,
+                          base::msgtext::shown(text), why);
         return false;
     }
     // The value in the form of EditRole: a slot's identifier, a set's bits. Texts stay texts
@@ -208,3 +210,5 @@ bool pasteCells(const OverviewModel& model, const QString& text, const PasteTarg
 }
 
 } // namespace overview
+
+} // namespace model

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace model {
+
 // The overview's rows as a spreadsheet takes them, and back.
 namespace overview {
 
@@ -43,3 +45,5 @@ bool pasteCells(const OverviewModel& model, const QString& text, const PasteTarg
                 QList<OverviewModel::CellValue>* cells, QString* error);
 
 } // namespace overview
+
+} // namespace model

@@ -5,16 +5,18 @@
 
 #include <QRegularExpression>
 
+namespace model {
+
 namespace overview {
 namespace {
 
-using classrecord::Control;
-using classrecord::Group;
+using store::classrecord::Control;
+using store::classrecord::Group;
 
 QList<Column> makeColumns()
 {
     QList<Column> out;
-    const QList<classrecord::Field>& fields = classrecord::fields();
+    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
     auto setColumn = [&out](ColumnType type) -> Column* {
         for (Column& c : out)
             if (c.type == type)
@@ -22,8 +24,8 @@ QList<Column> makeColumns()
         return nullptr;
     };
     for (int f = 0; f < fields.size(); ++f) {
-        const classrecord::Field& field = fields[f];
-        const classrecord::EditorPlace& place = field.editor;
+        const store::classrecord::Field& field = fields[f];
+        const store::classrecord::EditorPlace& place = field.editor;
         // What the class editor neither shows nor lets change stays out: the configuration
         // name (the same in every row) and the fixed first weapon slot.
         if (place.group == Group::None || place.control == Control::None ||
@@ -40,12 +42,13 @@ QList<Column> makeColumns()
             out.append({type,
                         items ? QStringLiteral("items") : QStringLiteral("specials"),
                         items ? QStringLiteral("Items") : QStringLiteral("Special"),
-                        schema::Kind::Flag,
+                        store::schema::Kind::Flag,
                         -1,
                         {f}});
             continue;
         }
-        ColumnType type = field.kind == schema::Kind::Text ? ColumnType::Text : ColumnType::Number;
+        ColumnType type =
+            field.kind == store::schema::Kind::Text ? ColumnType::Text : ColumnType::Number;
         if (place.control == Control::Slot)
             type = place.group == Group::Grenades ? ColumnType::Grenade : ColumnType::Weapon;
         out.append({type, field.name, field.caption, field.kind, f, {}});
@@ -92,8 +95,9 @@ bool parseSet(const QList<classes::BoxRow>& boxes, bool items, const QString& te
             qsizetype end = text.indexOf(QLatin1Char(','), p);
             if (end < 0)
                 end = n;
-            *reason = QStringLiteral("\"%1\" is not one of the %2")
-                          .arg(msgtext::shown(text.mid(p, end - p).trimmed()), setNoun(items));
+            *reason =
+                QStringLiteral("\"%1\" is not one of the %2")
+                    .arg(base::msgtext::shown(text.mid(p, end - p).trimmed()), setNoun(items));
             return false;
         }
         *bits |= qint64(1) << best;
@@ -122,7 +126,7 @@ bool parseSlot(const Column& c, const QList<classes::PickerEntry>& entries, cons
         static const QRegularExpression shown(QStringLiteral("^\\(.*:\\s*(-?\\d+)\\)$"));
         const auto m = shown.match(text);
         QString why;
-        if (valuetext::fromText(c.kind, m.hasMatch() ? m.captured(1) : text, value, &why))
+        if (store::valuetext::fromText(c.kind, m.hasMatch() ? m.captured(1) : text, value, &why))
             return true;
     }
     *reason = QStringLiteral("it must be the name of an enabled %1 or an identifier from "
@@ -186,7 +190,7 @@ const QList<classes::BoxRow>& References::boxes(const Column& c) const
     return c.type == ColumnType::Specials ? specials : items;
 }
 
-bool readReferences(Connection& ref, References* out, QString* error)
+bool readReferences(store::Connection& ref, References* out, QString* error)
 {
     int itemBoxes = 0, specialBoxes = 0;
     for (const Column& c : columns()) {
@@ -235,7 +239,7 @@ bool mergeSet(const QList<classes::BoxRow>& boxes, qint64 stored, qint64 wanted,
             continue;
         if (!boxes[k].enabled) {
             *reason = QStringLiteral("\"%1\" is disabled, so its box keeps what is stored")
-                          .arg(msgtext::shown(boxes[k].name));
+                          .arg(base::msgtext::shown(boxes[k].name));
             return false;
         }
         out ^= bit;
@@ -249,13 +253,14 @@ bool parseText(const Column& c, const References& refs, const QString& text, QVa
 {
     switch (c.type) {
     case ColumnType::Text:
-        if (const QString refused = classrecord::refusedText(c.name, text); !refused.isEmpty()) {
+        if (const QString refused = store::classrecord::refusedText(c.name, text);
+            !refused.isEmpty()) {
             *reason = QStringLiteral("it ") + refused;
             return false;
         }
-        return valuetext::fromText(c.kind, text, value, reason);
+        return store::valuetext::fromText(c.kind, text, value, reason);
     case ColumnType::Number:
-        return valuetext::fromText(c.kind, text, value, reason);
+        return store::valuetext::fromText(c.kind, text, value, reason);
     case ColumnType::Weapon:
     case ColumnType::Grenade:
         return parseSlot(c, refs.entries(c), text, value, reason);
@@ -274,7 +279,9 @@ bool parseText(const Column& c, const References& refs, const QString& text, QVa
 QString refusedValue(const QString& caption, const QString& typed, const QString& reason)
 {
     return QStringLiteral("\"%1\" cannot take \"%2\": %3.")
-        .arg(caption, msgtext::shown(typed), reason);
+        .arg(caption, base::msgtext::shown(typed), reason);
 }
 
 } // namespace overview
+
+} // namespace model

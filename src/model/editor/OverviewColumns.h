@@ -8,7 +8,11 @@
 #include <QStringView>
 #include <QVariant>
 
+namespace store {
 class Connection;
+}
+
+namespace model {
 
 // The columns of the class overview, taken from the class record description: every field
 // the class editor shows, with its caption, and the item and ability boxes gathered into one
@@ -28,11 +32,11 @@ enum class ColumnType
 struct Column
 {
     ColumnType type;
-    QString name;      // the store's name: the classdef column, or "items" / "specials"
-    QString caption;   // the class editor's caption ("Max Armor", "Weapon 3", "Items")
-    schema::Kind kind; // of the column; Flag for the two sets
-    int field = -1;    // index into classrecord::fields(); -1 for a set
-    QList<int> flags;  // a set: the fields of its boxes, in box order
+    QString name;             // the store's name: the classdef column, or "items" / "specials"
+    QString caption;          // the class editor's caption ("Max Armor", "Weapon 3", "Items")
+    store::schema::Kind kind; // of the column; Flag for the two sets
+    int field = -1;           // index into store::classrecord::fields(); -1 for a set
+    QList<int> flags;         // a set: the fields of its boxes, in box order
 };
 
 const QList<Column>& columns();
@@ -53,7 +57,7 @@ struct References
     const QList<classes::PickerEntry>& entries(const Column& c) const;
     const QList<classes::BoxRow>& boxes(const Column& c) const;
 };
-bool readReferences(Connection& ref, References* out, QString* error);
+bool readReferences(store::Connection& ref, References* out, QString* error);
 
 // The text of a slot: the name of its enabled entry, or, when it has none, what it holds as
 // the class editor's pickers show it ("(none: 0)", "(not in the list: 99)", "(empty)").
@@ -78,3 +82,5 @@ bool parseText(const Column& c, const References& refs, const QString& text, QVa
 QString refusedValue(const QString& caption, const QString& typed, const QString& reason);
 
 } // namespace overview
+
+} // namespace model

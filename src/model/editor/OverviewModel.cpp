@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace model {
+
 using overview::Column;
 using overview::ColumnType;
 
@@ -39,14 +41,14 @@ QHash<qint64, int> rankByName(const QList<classes::PickerEntry>& entries)
 
 OverviewModel::OverviewModel(QObject* parent) : QAbstractTableModel(parent)
 {
-    m_classNumField = classrecord::indexOf(u"class_num");
-    m_classNameField = classrecord::indexOf(u"class_name");
-    m_modelField = classrecord::indexOf(u"model_name");
+    m_classNumField = store::classrecord::indexOf(u"class_num");
+    m_classNameField = store::classrecord::indexOf(u"class_name");
+    m_modelField = store::classrecord::indexOf(u"model_name");
 }
 
 OverviewModel::~OverviewModel() = default;
 
-bool OverviewModel::open(Connection& dat, Connection& ref, const QString& datPath,
+bool OverviewModel::open(store::Connection& dat, store::Connection& ref, const QString& datPath,
                          const QString& config, QString* error)
 {
     beginResetModel();
@@ -151,7 +153,7 @@ QString OverviewModel::cellText(int row, int column) const
     switch (c.type) {
     case ColumnType::Text:
     case ColumnType::Number:
-        return valuetext::toText(c.kind, m_rows.value(row, c.field));
+        return store::valuetext::toText(c.kind, m_rows.value(row, c.field));
     case ColumnType::Weapon:
     case ColumnType::Grenade:
         return overview::slotText(m_refs.entries(c), m_rows.value(row, c.field));
@@ -235,8 +237,8 @@ bool OverviewModel::change(const CellValue& cell, overview::ClassUpdate* update,
         typed = overview::setText(m_refs.boxes(c), value.toLongLong());
     } else {
         // A value in the form of EditRole goes through the same conversion as typed text.
-        typed = valuetext::toText(c.kind, cell.value);
-        if (!valuetext::fromText(c.kind, typed, &value, &reason)) {
+        typed = store::valuetext::toText(c.kind, cell.value);
+        if (!store::valuetext::fromText(c.kind, typed, &value, &reason)) {
             *error = overview::refusedValue(c.caption, typed, reason);
             return false;
         }
@@ -261,7 +263,7 @@ bool OverviewModel::change(const CellValue& cell, overview::ClassUpdate* update,
         return true;
     }
     const QVariant shown = m_rows.value(row, c.field);
-    if (!valuetext::sameValue(c.kind, value, shown))
+    if (!store::valuetext::sameValue(c.kind, value, shown))
         update->changes.append({c.field, shown, value, typed});
     return true;
 }
@@ -319,8 +321,9 @@ bool OverviewModel::setData(const QModelIndex& index, const QVariant& value, int
     QString error;
     if (setCells({{index.row(), index.column(), value}}, &error))
         return true;
-    const QString typed =
-        isText(value) ? value.toString() : valuetext::toText(columnAt(index.column()).kind, value);
+    const QString typed = isText(value)
+                              ? value.toString()
+                              : store::valuetext::toText(columnAt(index.column()).kind, value);
     emit editRefused(index, error, typed);
     return false;
 }
@@ -406,3 +409,5 @@ bool OverviewModel::matches(int row, const QString& filter) const
     return m_rows.text(row, m_classNameField).contains(filter, Qt::CaseInsensitive) ||
            m_rows.text(row, m_modelField).contains(filter, Qt::CaseInsensitive);
 }
+
+} // namespace model

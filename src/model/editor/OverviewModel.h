@@ -8,7 +8,11 @@
 #include <QList>
 #include <QString>
 
+namespace store {
 class Connection;
+}
+
+namespace model {
 
 // Every class of one configuration, a row per class in class number order, a column per
 // field of the class editor (overview::columns()).
@@ -36,8 +40,8 @@ public:
     // Reads the reference lists and the first classes of the configuration; the others
     // follow with readMore (or fetchMore). Edits are stored through `dat`, the classes read
     // through a connection of their own to the store at datPath.
-    bool open(Connection& dat, Connection& ref, const QString& datPath, const QString& config,
-              QString* error);
+    bool open(store::Connection& dat, store::Connection& ref, const QString& datPath,
+              const QString& config, QString* error);
     // Reads up to maxRows more classes and shows them. Read ahead (show false), they are
     // shown at the end, or when a view asks for more: a view repaints at every row it is
     // given, and a row below the screen shows nothing new.
@@ -97,7 +101,7 @@ private:
     void rowsChanged(const QList<int>& rows);
     int slotRank(const overview::Column& c, int row) const;
 
-    Connection* m_dat = nullptr;
+    store::Connection* m_dat = nullptr;
     QString m_config;
     overview::References m_refs;
     overview::ClassReader m_reader;
@@ -109,3 +113,5 @@ private:
     int m_classNameField = -1;
     int m_modelField = -1;
 };
+
+} // namespace model

@@ -10,24 +10,26 @@
 
 #include <algorithm>
 
+namespace model {
+
 namespace overview {
 
-bool problems(Connection& dat, Connection& ref, const QString& config, QList<Problem>* out,
-              QString* error, int groupSize)
+bool problems(store::Connection& dat, store::Connection& ref, const QString& config,
+              QList<Problem>* out, QString* error, int groupSize)
 {
     out->clear();
     lint::References refs;
     if (!lint::readReferences(ref, &refs, error))
         return false;
     // The name as stored and the classes from one snapshot, as the check reads them.
-    const ReadSnapshot snapshot(dat);
+    const store::ReadSnapshot snapshot(dat);
     QSqlQuery q(dat.db());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT package_name FROM package WHERE package_name = ?"));
     q.addBindValue(config);
     if (!q.exec()) {
         *error = QStringLiteral("The classes of '%1' cannot be read: %2")
-                     .arg(msgtext::shown(config), store::describe(q.lastError()));
+                     .arg(base::msgtext::shown(config), store::describe(q.lastError()));
         return false;
     }
     if (!q.next()) {
@@ -41,18 +43,18 @@ bool problems(Connection& dat, Connection& ref, const QString& config, QList<Pro
     const std::unique_ptr<store::Statement> statement =
         dat.statement(QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? "
                                      "ORDER BY class_name, class_num")
-                          .arg(classrecord::names().join(QStringLiteral(", "))),
+                          .arg(store::classrecord::names().join(QStringLiteral(", "))),
                       store::Statement::Read::Streamed);
     store::Statement& rows = *statement;
     if (!rows.isValid()) {
         *error = QStringLiteral("The classes of '%1' cannot be read: %2")
-                     .arg(msgtext::shown(config), rows.error());
+                     .arg(base::msgtext::shown(config), rows.error());
         return false;
     }
     rows.bindText(1, storedName);
-    const QList<classrecord::Field>& fields = classrecord::fields();
-    const int nameField = classrecord::indexOf(u"class_name");
-    QList<classrecord::Values> group;
+    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
+    const int nameField = store::classrecord::indexOf(u"class_name");
+    QList<store::classrecord::Values> group;
     bool any = false;
     auto checkGroup = [&] {
         out->append(lint::check(QString(), group, refs));
@@ -60,11 +62,11 @@ bool problems(Connection& dat, Connection& ref, const QString& config, QList<Pro
     };
     store::Statement::Step step;
     while ((step = rows.step()) == store::Statement::Step::Row) {
-        classrecord::Values v;
+        store::classrecord::Values v;
         for (int c = 0; c < fields.size(); ++c) {
             if (rows.isNull(c))
                 v[c].setNull();
-            else if (fields[c].kind == schema::Kind::Text)
+            else if (fields[c].kind == store::schema::Kind::Text)
                 v[c].setText(rows.text(c));
             else
                 v[c].setNumber(rows.int64(c));
@@ -76,7 +78,7 @@ bool problems(Connection& dat, Connection& ref, const QString& config, QList<Pro
     }
     if (step == store::Statement::Step::Error) {
         *error = QStringLiteral("The classes of '%1' cannot be read: %2")
-                     .arg(msgtext::shown(config), rows.error());
+                     .arg(base::msgtext::shown(config), rows.error());
         return false;
     }
     if (!any) {
@@ -101,10 +103,10 @@ QString problemText(const Problem& p)
     const QString what = p.field.isEmpty() ? p.text : p.field + QLatin1Char(' ') + p.text;
     if (p.classNum == 0 && p.className.isEmpty())
         return what;
-    const QString who =
-        p.className.isEmpty()
-            ? QStringLiteral("Class %1").arg(p.classNum)
-            : QStringLiteral("Class %1 \"%2\"").arg(p.classNum).arg(msgtext::shown(p.className));
+    const QString who = p.className.isEmpty() ? QStringLiteral("Class %1").arg(p.classNum)
+                                              : QStringLiteral("Class %1 \"%2\"")
+                                                    .arg(p.classNum)
+                                                    .arg(base::msgtext::shown(p.className));
     return QStringLiteral("%1: %2").arg(who, what);
 }
 
@@ -151,3 +153,5 @@ QVariant ProblemList::data(const QModelIndex& index, int role) const
 }
 
 } // namespace overview
+
+} // namespace model

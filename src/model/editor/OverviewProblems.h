@@ -6,7 +6,11 @@
 #include <QList>
 #include <QString>
 
+namespace store {
 class Connection;
+}
+
+namespace model {
 
 // The problems of a configuration's classes that the overview lists under its table: the
 // store's check of the classes, which `kivo-cli lint` prints too.
@@ -19,8 +23,8 @@ using Problem = lint::Problem;
 // classes took more memory for that than the overview does for its table. A group holds
 // about `groupSize` classes, and every class of one name goes into the same group, so two
 // classes of one name are found as they are in the whole.
-bool problems(Connection& dat, Connection& ref, const QString& config, QList<Problem>* out,
-              QString* error, int groupSize = 1024);
+bool problems(store::Connection& dat, store::Connection& ref, const QString& config,
+              QList<Problem>* out, QString* error, int groupSize = 1024);
 
 // One line of the list: "Class 3 "Gunner": Max Armor is 0; a limit must be above zero."
 QString problemText(const Problem& p);
@@ -50,3 +54,5 @@ private:
 };
 
 } // namespace overview
+
+} // namespace model

@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace model {
+
 namespace overview {
 namespace {
 
@@ -32,28 +34,28 @@ QString fieldList()
 {
     QStringList names{QStringLiteral("id")};
     for (int f : ClassRows::fields())
-        names.append(classrecord::fields()[f].name);
+        names.append(store::classrecord::fields()[f].name);
     return names.join(QStringLiteral(", "));
 }
 
 const QString& caption(int field)
 {
-    return classrecord::fields()[field].caption;
+    return store::classrecord::fields()[field].caption;
 }
 
 QString storedText(int field, const QVariant& v)
 {
-    return valuetext::toText(classrecord::fields()[field].kind, v);
+    return store::valuetext::toText(store::classrecord::fields()[field].kind, v);
 }
 
 // "Class 3 (\"Gunner\")", or "class 3 ..." inside a sentence.
 QString classLabel(const ClassUpdate& u, bool first)
 {
-    const QString number = valuetext::toText(schema::Kind::Int16, u.classNum);
+    const QString number = store::valuetext::toText(store::schema::Kind::Int16, u.classNum);
     const QString word = first ? QStringLiteral("Class") : QStringLiteral("class");
-    return u.className.isEmpty()
-               ? QStringLiteral("%1 %2").arg(word, number)
-               : QStringLiteral("%1 %2 (\"%3\")").arg(word, number, msgtext::shown(u.className));
+    return u.className.isEmpty() ? QStringLiteral("%1 %2").arg(word, number)
+                                 : QStringLiteral("%1 %2 (\"%3\")")
+                                       .arg(word, number, base::msgtext::shown(u.className));
 }
 
 // The class editor's words for a value the store's constraints refuse.
@@ -67,16 +69,17 @@ QString constraintRefusal(const ClassUpdate& u, const QString& storeError)
         for (qsizetype i = cols.size() - 1; i >= 0; --i) {
             const QString col = cols[i].trimmed().section(QLatin1Char('.'), -1);
             for (const FieldChange& c : u.changes) {
-                if (classrecord::fields()[c.field].name.compare(col, Qt::CaseInsensitive) != 0)
+                if (store::classrecord::fields()[c.field].name.compare(col, Qt::CaseInsensitive) !=
+                    0)
                     continue;
                 if (m.captured(1) == QLatin1String("UNIQUE"))
                     return QStringLiteral("\"%1\" cannot take \"%2\": another row already has "
                                           "this value.")
-                        .arg(caption(c.field), msgtext::shown(c.typed));
+                        .arg(caption(c.field), base::msgtext::shown(c.typed));
                 if (m.captured(1) == QLatin1String("NOT NULL"))
                     return QStringLiteral("\"%1\" needs a value.").arg(caption(c.field));
                 return QStringLiteral("\"%1\" cannot take \"%2\".")
-                    .arg(caption(c.field), msgtext::shown(c.typed));
+                    .arg(caption(c.field), base::msgtext::shown(c.typed));
             }
         }
     }
@@ -87,7 +90,8 @@ QString constraintRefusal(const ClassUpdate& u, const QString& storeError)
 // changed a field the user changed too.
 QString notStored(const ClassUpdate& u, const store::RowResult& r)
 {
-    const QString typed = u.changes.isEmpty() ? QString() : msgtext::shown(u.changes.first().typed);
+    const QString typed =
+        u.changes.isEmpty() ? QString() : base::msgtext::shown(u.changes.first().typed);
     if (r.outcome == store::RowResult::Gone)
         return QStringLiteral("%1 is no longer in the configuration as it was shown: another "
                               "program deleted it or gave it another number. \"%2\" was not "
@@ -95,24 +99,24 @@ QString notStored(const ClassUpdate& u, const store::RowResult& r)
             .arg(classLabel(u, true), typed);
     for (const store::ColumnConflict& conflict : r.conflicts)
         for (const FieldChange& c : u.changes)
-            if (classrecord::fields()[c.field].name == conflict.column)
+            if (store::classrecord::fields()[c.field].name == conflict.column)
                 return QStringLiteral("\"%1\" of %2 has changed since it was shown: it now holds "
                                       "\"%3\". \"%4\" was not stored.")
                     .arg(caption(c.field), classLabel(u, false),
-                         msgtext::shown(storedText(c.field, conflict.stored)),
-                         msgtext::shown(c.typed));
+                         base::msgtext::shown(storedText(c.field, conflict.stored)),
+                         base::msgtext::shown(c.typed));
     return QStringLiteral("%1 has changed since it was shown. \"%2\" was not stored.")
         .arg(classLabel(u, true), typed);
 }
 
 } // namespace
 
-ClassRows::ClassRows() : m_places(std::size_t(classrecord::fieldCount()))
+ClassRows::ClassRows() : m_places(std::size_t(store::classrecord::fieldCount()))
 {
     int bit = 0;
     for (int f : fields()) {
         Place& p = m_places[std::size_t(f)];
-        p.text = classrecord::fields()[f].kind == schema::Kind::Text;
+        p.text = store::classrecord::fields()[f].kind == store::schema::Kind::Text;
         p.index = int(p.text ? m_textCount++ : m_numberCount++);
         p.bit = bit++;
         m_read.push_back(p);
@@ -231,10 +235,10 @@ void ClassReader::close()
 bool ClassReader::open(const QString& datPath, const QString& config, QString* error)
 {
     close();
-    m_conn = Connection::open(datPath, schema::Store::Config, error);
+    m_conn = store::Connection::open(datPath, store::schema::Store::Config, error);
     if (!m_conn)
         return false;
-    m_snapshot = std::make_unique<ReadSnapshot>(*m_conn);
+    m_snapshot = std::make_unique<store::ReadSnapshot>(*m_conn);
     m_stmt = m_conn->statement(
         QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? ORDER BY class_num")
             .arg(fieldList()),
@@ -269,7 +273,8 @@ bool ClassReader::read(int maxRows, ClassRows* rows, QString* error)
     return true;
 }
 
-bool readClass(Connection& dat, qint64 id, ClassRows* rows, int row, bool* found, QString* error)
+bool readClass(store::Connection& dat, qint64 id, ClassRows* rows, int row, bool* found,
+               QString* error)
 {
     *found = false;
     const std::unique_ptr<store::Statement> statement =
@@ -297,7 +302,7 @@ bool readClass(Connection& dat, qint64 id, ClassRows* rows, int row, bool* found
 namespace {
 
 // The numbers the classes of a configuration hold now.
-bool heldNumbers(Connection& dat, const QString& config, QSet<qint64>* held, QString* error)
+bool heldNumbers(store::Connection& dat, const QString& config, QSet<qint64>* held, QString* error)
 {
     const std::unique_ptr<store::Statement> statement =
         dat.statement(QStringLiteral("SELECT class_num FROM classdef WHERE package_name = ?"));
@@ -319,18 +324,18 @@ bool heldNumbers(Connection& dat, const QString& config, QSet<qint64>* held, QSt
 
 } // namespace
 
-bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* error)
+bool storeClasses(store::Connection& dat, const QList<ClassUpdate>& updates, QString* error)
 {
     // One change; a window's own command (Paste, Set for Selected) names it when it has one.
     store::journal::Command command(dat, QStringLiteral("Edit"),
                                     updates.isEmpty() ? QString() : updates.first().config);
-    WriteTransaction transaction(dat);
+    store::WriteTransaction transaction(dat);
     if (!transaction.begin(error))
         return false;
     const bool several = updates.size() > 1;
     const QString configColumn = QStringLiteral("package_name");
     const QString numberColumn = QStringLiteral("class_num");
-    const int numberField = classrecord::indexOf(numberColumn);
+    const int numberField = store::classrecord::indexOf(numberColumn);
     // The number each class holds in the store as the updates go on, and its change.
     QList<QVariant> numberNow;
     QList<int> numberChange;
@@ -372,8 +377,9 @@ bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* e
                 ++spare;
             const FieldChange& change = u.changes[numberChange[i]];
             const store::ShownRow row{u.id, {{configColumn, u.config}, {numberColumn, u.classNum}}};
-            const store::RowResult r = store::updateRow(
-                dat, schema::classdef(), row, {{numberColumn, change.shown, QVariant(spare)}});
+            const store::RowResult r =
+                store::updateRow(dat, store::schema::classdef(), row,
+                                 {{numberColumn, change.shown, QVariant(spare)}});
             if (r.outcome != store::RowResult::Stored)
                 return refused(u, r);
             taken.insert(spare);
@@ -387,11 +393,11 @@ bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* e
         QList<store::ColumnChange> changes;
         for (int c = 0; c < u.changes.size(); ++c) {
             const FieldChange& fc = u.changes[c];
-            changes.append({classrecord::fields()[fc.field].name,
+            changes.append({store::classrecord::fields()[fc.field].name,
                             c == numberChange[i] ? numberNow[i] : fc.shown, fc.value});
         }
         const store::ShownRow row{u.id, {{configColumn, u.config}, {numberColumn, numberNow[i]}}};
-        const store::RowResult r = store::updateRow(dat, schema::classdef(), row, changes);
+        const store::RowResult r = store::updateRow(dat, store::schema::classdef(), row, changes);
         if (r.outcome != store::RowResult::Stored)
             return refused(u, r);
     }
@@ -399,3 +405,5 @@ bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* e
 }
 
 } // namespace overview
+
+} // namespace model

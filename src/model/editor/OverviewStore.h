@@ -7,11 +7,17 @@
 #include <memory>
 #include <vector>
 
+namespace store {
 class Connection;
+}
+namespace store {
 class ReadSnapshot;
+}
 namespace store {
 class Statement;
 }
+
+namespace model {
 
 // The class overview's side of the store: reading a configuration's classes in slices, and
 // storing edits by the store's rule for rows shown.
@@ -80,15 +86,16 @@ public:
     void close();
 
 private:
-    std::unique_ptr<Connection> m_conn;
-    std::unique_ptr<ReadSnapshot> m_snapshot;
+    std::unique_ptr<store::Connection> m_conn;
+    std::unique_ptr<store::ReadSnapshot> m_snapshot;
     std::unique_ptr<store::Statement> m_stmt;
     bool m_end = true;
 };
 
 // Reads one class again by its id into `row` of rows; *found is false when the class is no
 // longer in the configuration.
-bool readClass(Connection& dat, qint64 id, ClassRows* rows, int row, bool* found, QString* error);
+bool readClass(store::Connection& dat, qint64 id, ClassRows* rows, int row, bool* found,
+               QString* error);
 
 // A change of one field of a class, as the user asked for it.
 struct FieldChange
@@ -113,6 +120,8 @@ struct ClassUpdate
 // is changed only while it is still the row shown (same id, configuration and number) and
 // the changed fields still hold what was shown; otherwise nothing is stored and the message
 // names the class, the field, what the store holds now and the typed value.
-bool storeClasses(Connection& dat, const QList<ClassUpdate>& updates, QString* error);
+bool storeClasses(store::Connection& dat, const QList<ClassUpdate>& updates, QString* error);
 
 } // namespace overview
+
+} // namespace model

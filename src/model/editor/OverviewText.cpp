@@ -1,5 +1,7 @@
 #include "model/editor/OverviewText.h"
 
+namespace model {
+
 namespace overview {
 namespace {
 
@@ -139,3 +141,5 @@ QByteArray csvBytes(const QList<QStringList>& rows)
 }
 
 } // namespace overview
+
+} // namespace model

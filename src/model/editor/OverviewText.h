@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace model {
+
 // The table as text for spreadsheets: tab-separated lines for the clipboard, and CSV files.
 namespace overview {
 
@@ -31,3 +33,5 @@ QString unguardedCell(const QString& cell);
 QByteArray csvBytes(const QList<QStringList>& rows);
 
 } // namespace overview
+
+} // namespace model

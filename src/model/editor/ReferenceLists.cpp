@@ -6,11 +6,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+namespace model {
+
 namespace classes {
 
 namespace {
 
-bool runQuery(QSqlQuery& q, const QString& sql, const QString& what, const Connection& ref,
+bool runQuery(QSqlQuery& q, const QString& sql, const QString& what, const store::Connection& ref,
               QString* error)
 {
     Q_ASSERT(error);
@@ -18,12 +20,12 @@ bool runQuery(QSqlQuery& q, const QString& sql, const QString& what, const Conne
     if (q.exec(sql))
         return true;
     *error = QStringLiteral("The %1 cannot be read from %2: %3")
-                 .arg(what, msgtext::shown(ref.path()), store::describe(q.lastError()));
+                 .arg(what, base::msgtext::shown(ref.path()), store::describe(q.lastError()));
     return false;
 }
 
-bool pickerEntries(Connection& ref, const QString& sql, const QString& prefix, const QString& what,
-                   QList<PickerEntry>* entries, QString* error)
+bool pickerEntries(store::Connection& ref, const QString& sql, const QString& prefix,
+                   const QString& what, QList<PickerEntry>* entries, QString* error)
 {
     entries->clear();
     QSqlQuery q(ref.db());
@@ -36,7 +38,7 @@ bool pickerEntries(Connection& ref, const QString& sql, const QString& prefix, c
     return true;
 }
 
-bool boxRows(Connection& ref, const QString& sql, const QString& prefix, const QString& what,
+bool boxRows(store::Connection& ref, const QString& sql, const QString& prefix, const QString& what,
              int limit, QList<BoxRow>* rows, QString* error)
 {
     rows->clear();
@@ -66,30 +68,32 @@ QString missingSlotText(const QString& idText)
     return QStringLiteral("(not in the list: %1)").arg(text);
 }
 
-bool enabledWeapons(Connection& ref, QList<PickerEntry>* entries, QString* error)
+bool enabledWeapons(store::Connection& ref, QList<PickerEntry>* entries, QString* error)
 {
     return pickerEntries(ref,
                          QStringLiteral("SELECT * FROM weapon where zn_enabled = 1 order by w_id"),
                          QStringLiteral("w"), QStringLiteral("weapons"), entries, error);
 }
 
-bool enabledGrenades(Connection& ref, QList<PickerEntry>* entries, QString* error)
+bool enabledGrenades(store::Connection& ref, QList<PickerEntry>* entries, QString* error)
 {
     return pickerEntries(ref,
                          QStringLiteral("SELECT * FROM grenade where zn_enabled = 1 order by g_id"),
                          QStringLiteral("g"), QStringLiteral("grenades"), entries, error);
 }
 
-bool itemRows(Connection& ref, int limit, QList<BoxRow>* rows, QString* error)
+bool itemRows(store::Connection& ref, int limit, QList<BoxRow>* rows, QString* error)
 {
     return boxRows(ref, QStringLiteral("SELECT * FROM item order by i_id"), QStringLiteral("i"),
                    QStringLiteral("items"), limit, rows, error);
 }
 
-bool specialRows(Connection& ref, int limit, QList<BoxRow>* rows, QString* error)
+bool specialRows(store::Connection& ref, int limit, QList<BoxRow>* rows, QString* error)
 {
     return boxRows(ref, QStringLiteral("SELECT * FROM special order by s_id"), QStringLiteral("s"),
                    QStringLiteral("special abilities"), limit, rows, error);
 }
 
 } // namespace classes
+
+} // namespace model

@@ -3,7 +3,11 @@
 #include <QList>
 #include <QString>
 
+namespace store {
 class Connection;
+}
+
+namespace model {
 
 // What the class editor offers, read from the reference store at each opening.
 namespace classes {
@@ -29,11 +33,13 @@ struct BoxRow
 QString missingSlotText(const QString& idText);
 
 // The enabled weapons (grenades) in identifier order.
-bool enabledWeapons(Connection& ref, QList<PickerEntry>* entries, QString* error);
-bool enabledGrenades(Connection& ref, QList<PickerEntry>* entries, QString* error);
+bool enabledWeapons(store::Connection& ref, QList<PickerEntry>* entries, QString* error);
+bool enabledGrenades(store::Connection& ref, QList<PickerEntry>* entries, QString* error);
 
 // The first `limit` item (ability) rows in identifier order, enabled or not.
-bool itemRows(Connection& ref, int limit, QList<BoxRow>* rows, QString* error);
-bool specialRows(Connection& ref, int limit, QList<BoxRow>* rows, QString* error);
+bool itemRows(store::Connection& ref, int limit, QList<BoxRow>* rows, QString* error);
+bool specialRows(store::Connection& ref, int limit, QList<BoxRow>* rows, QString* error);
 
 } // namespace classes
+
+} // namespace model

@@ -9,39 +9,41 @@
 #include "store/Statement.h"
 #include "store/ValueText.h"
 
+namespace model {
+
 namespace classes {
 
-bool setFields(Connection& dat, const QString& config, int classNum,
+bool setFields(store::Connection& dat, const QString& config, int classNum,
                const QList<QPair<QString, QString>>& fields, QString* error, const QString& command)
 {
     Q_ASSERT(error);
     const auto refused = [&](const QString& why) {
         *error = QStringLiteral("The class %1 of '%2' was not changed: %3.")
                      .arg(classNum)
-                     .arg(msgtext::shown(config), why);
+                     .arg(base::msgtext::shown(config), why);
         return false;
     };
     // Every value is checked before anything is written.
     QList<QPair<int, QVariant>> values;
     for (const auto& f : fields) {
-        const int index = classrecord::indexOf(f.first);
+        const int index = store::classrecord::indexOf(f.first);
         if (index < 0)
             return refused(
-                QStringLiteral("a class has no column \"%1\"").arg(msgtext::shown(f.first)));
-        const classrecord::Field& field = classrecord::fields()[index];
+                QStringLiteral("a class has no column \"%1\"").arg(base::msgtext::shown(f.first)));
+        const store::classrecord::Field& field = store::classrecord::fields()[index];
         if (field.name == QLatin1String("package_name") || field.name == QLatin1String("class_num"))
             return refused(
                 QStringLiteral("%1 names the class and is not set here").arg(field.name));
         QVariant value;
-        QString why = classrecord::refusedText(field.name, f.second);
-        if (why.isEmpty() && !valuetext::fromText(field.kind, f.second, &value, &why))
+        QString why = store::classrecord::refusedText(field.name, f.second);
+        if (why.isEmpty() && !store::valuetext::fromText(field.kind, f.second, &value, &why))
             why = why.isEmpty() ? QStringLiteral("the value is refused") : why;
         if (!why.isEmpty())
             return refused(QStringLiteral("%1: %2").arg(field.name, why));
         values.append({index, value});
     }
     store::journal::Command journaled(dat, command, config);
-    WriteTransaction tx(dat);
+    store::WriteTransaction tx(dat);
     QString why;
     if (!tx.begin(&why))
         return refused(why);
@@ -55,7 +57,7 @@ bool setFields(Connection& dat, const QString& config, int classNum,
     // The values shown are those stored now, under the write lock.
     QStringList columns{QStringLiteral("id")};
     for (const auto& v : values)
-        columns << classrecord::fields()[v.first].name;
+        columns << store::classrecord::fields()[v.first].name;
     const auto q = dat.statement(
         QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? AND class_num = ?")
             .arg(columns.join(QStringLiteral(", "))));
@@ -65,17 +67,18 @@ bool setFields(Connection& dat, const QString& config, int classNum,
     if (step == store::Statement::Step::Error)
         return refused(q->error());
     if (step == store::Statement::Step::Done)
-        return refused(
-            QStringLiteral("'%1' has no class %2").arg(msgtext::shown(*stored)).arg(classNum));
+        return refused(QStringLiteral("'%1' has no class %2")
+                           .arg(base::msgtext::shown(*stored))
+                           .arg(classNum));
     const store::ShownRow row{q->int64(0), {}};
     QList<store::ColumnChange> changes;
     for (int i = 0; i < values.size(); ++i) {
-        const classrecord::Field& field = classrecord::fields()[values[i].first];
+        const store::classrecord::Field& field = store::classrecord::fields()[values[i].first];
         const QVariant now = q->value(i + 1);
-        if (!valuetext::sameValue(field.kind, now, values[i].second))
+        if (!store::valuetext::sameValue(field.kind, now, values[i].second))
             changes.append({field.name, now, values[i].second});
     }
-    const store::RowResult r = store::updateRow(dat, schema::classdef(), row, changes);
+    const store::RowResult r = store::updateRow(dat, store::schema::classdef(), row, changes);
     switch (r.outcome) {
     case store::RowResult::Stored:
         break;
@@ -93,3 +96,5 @@ bool setFields(Connection& dat, const QString& config, int classNum,
 }
 
 } // namespace classes
+
+} // namespace model

@@ -4,7 +4,11 @@
 #include <QPair>
 #include <QString>
 
+namespace store {
 class Connection;
+}
+
+namespace model {
 
 namespace classes {
 
@@ -12,8 +16,10 @@ namespace classes {
 // takes it (the same conversion and checks), in one change that the journal records as
 // `command`. The class's configuration and number name it; neither can be set here. Fails,
 // changing nothing, on an unknown column, a refused value or a conflict.
-bool setFields(Connection& dat, const QString& config, int classNum,
+bool setFields(store::Connection& dat, const QString& config, int classNum,
                const QList<QPair<QString, QString>>& fields, QString* error,
                const QString& command = QStringLiteral("Set"));
 
 } // namespace classes
+
+} // namespace model

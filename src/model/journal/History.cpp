@@ -12,21 +12,23 @@
 #include <QHash>
 #include <QTimeZone>
 
+namespace model {
+
 namespace journal {
 
 namespace {
 
-QString valueText(const schema::Table* table, const QString& column, const QVariant& v)
+QString valueText(const store::schema::Table* table, const QString& column, const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
         return QStringLiteral("(none)");
-    const schema::Column* c = table ? table->column(column) : nullptr;
-    return valuetext::toText(c ? c->kind : schema::Kind::Text, v);
+    const store::schema::Column* c = table ? table->column(column) : nullptr;
+    return store::valuetext::toText(c ? c->kind : store::schema::Kind::Text, v);
 }
 
 // A row as the history names it: a class by its number, a configuration as such, a
 // reference row by its identifier when the journal has it.
-QString rowName(const schema::Table* table, const QString& tableName, qint64 rowId,
+QString rowName(const store::schema::Table* table, const QString& tableName, qint64 rowId,
                 const QVariant& classNum, const QString& values)
 {
     if (tableName == QLatin1String("classdef"))
@@ -44,7 +46,7 @@ QString rowName(const schema::Table* table, const QString& tableName, qint64 row
 QString rowWords(const QString& tableName, const QString& action, qint64 rowId, qint64 lastId,
                  const QVariant& classNum, const QString& before, const QString& after)
 {
-    const schema::Table* table = schema::findTable(tableName);
+    const store::schema::Table* table = store::schema::findTable(tableName);
     const QString what =
         rowName(table, tableName, rowId, classNum, before.isEmpty() ? after : before);
     if (action == QLatin1String("update")) {
@@ -93,11 +95,12 @@ QString journalTime(const QString& text)
     return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
 }
 
-bool readHistory(Connection& connection, const QString& configuration, std::optional<int> classNum,
-                 const QString& since, QList<Change>* changes, QString* error)
+bool readHistory(store::Connection& connection, const QString& configuration,
+                 std::optional<int> classNum, const QString& since, QList<Change>* changes,
+                 QString* error)
 {
     changes->clear();
-    ReadSnapshot snapshot(connection);
+    store::ReadSnapshot snapshot(connection);
     // Configurations are matched by their name's key, as everywhere.
     QStringList where{QStringLiteral("1 = 1")};
     QVariantList values;
@@ -164,3 +167,5 @@ bool readHistory(Connection& connection, const QString& configuration, std::opti
 }
 
 } // namespace journal
+
+} // namespace model

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace model {
+
 namespace journal {
 
 namespace {
@@ -35,7 +37,7 @@ struct Entry
 class Reverter
 {
 public:
-    Reverter(Connection& c, qint64 change) : m_c(c), m_change(change) {}
+    Reverter(store::Connection& c, qint64 change) : m_c(c), m_change(change) {}
 
     bool run(const QList<Entry>& entries);
     QString error;
@@ -46,9 +48,9 @@ private:
     bool scalar(const QString& sql, const QVariantList& values, QVariant* out);
     bool refuse(const QString& why);
     bool failed(const QString& why);
-    QString rowName(const schema::Table& table, qint64 id, const Values& values);
-    QString valueText(const schema::Table& table, const QString& column, const QVariant& v);
-    bool readRow(const schema::Table& table, qint64 id, Values* values, bool* found);
+    QString rowName(const store::schema::Table& table, qint64 id, const Values& values);
+    QString valueText(const store::schema::Table& table, const QString& column, const QVariant& v);
+    bool readRow(const store::schema::Table& table, qint64 id, Values* values, bool* found);
 
     bool undoUpdate(const Entry& e);
     bool undoInsert(const Entry& e);
@@ -56,10 +58,10 @@ private:
     bool restoreKeptClasses();
     bool undoRange(const Entry& e);
     bool undoRestore(const Entry& e);
-    bool unchangedSince(const schema::Table& table, const QString& rows, const QVariantList& values,
-                        qint64 expected, const QString& what);
+    bool unchangedSince(const store::schema::Table& table, const QString& rows,
+                        const QVariantList& values, qint64 expected, const QString& what);
 
-    Connection& m_c;
+    store::Connection& m_c;
     qint64 m_change;
     bool m_restored = false;
 
@@ -119,17 +121,19 @@ bool Reverter::failed(const QString& why)
     return refuse(QStringLiteral("%1 refused it (%2)").arg(m_c.shown(), why));
 }
 
-QString Reverter::valueText(const schema::Table& table, const QString& column, const QVariant& v)
+QString Reverter::valueText(const store::schema::Table& table, const QString& column,
+                            const QVariant& v)
 {
-    const schema::Column* col = table.column(column);
+    const store::schema::Column* col = table.column(column);
     if (v.isNull())
         return QStringLiteral("nothing");
     return QLatin1Char('"') +
-           msgtext::shown(valuetext::toText(col ? col->kind : schema::Kind::Text, v)) +
+           base::msgtext::shown(
+               store::valuetext::toText(col ? col->kind : store::schema::Kind::Text, v)) +
            QLatin1Char('"');
 }
 
-bool Reverter::readRow(const schema::Table& table, qint64 id, Values* values, bool* found)
+bool Reverter::readRow(const store::schema::Table& table, qint64 id, Values* values, bool* found)
 {
     const QStringList columns = table.columnNames();
     const auto q = statement(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
@@ -158,7 +162,7 @@ QVariant valueOf(const Values& values, const QString& column)
 
 // What a message calls a row: its name in the store, from its values or, when none are at
 // hand, as it is now.
-QString Reverter::rowName(const schema::Table& table, qint64 id, const Values& given)
+QString Reverter::rowName(const store::schema::Table& table, qint64 id, const Values& given)
 {
     Values values = given;
     bool found = false;
@@ -166,14 +170,14 @@ QString Reverter::rowName(const schema::Table& table, qint64 id, const Values& g
         readRow(table, id, &values, &found);
     if (values.isEmpty() && table.name == QLatin1String("classdef"))
         return QStringLiteral("the class %1 of '%2'")
-            .arg(m_classNum.toString(), msgtext::shown(m_configuration));
+            .arg(m_classNum.toString(), base::msgtext::shown(m_configuration));
     if (table.name == QLatin1String("classdef"))
         return QStringLiteral("the class %1 of '%2'")
             .arg(valueOf(values, QStringLiteral("class_num")).toString(),
-                 msgtext::shown(valueOf(values, QStringLiteral("package_name")).toString()));
+                 base::msgtext::shown(valueOf(values, QStringLiteral("package_name")).toString()));
     if (table.name == QLatin1String("package"))
         return QStringLiteral("the configuration '%1'")
-            .arg(msgtext::shown(valueOf(values, QStringLiteral("package_name")).toString()));
+            .arg(base::msgtext::shown(valueOf(values, QStringLiteral("package_name")).toString()));
     const QStringList identity = store::identityColumns(table);
     if (identity.isEmpty())
         return QStringLiteral("the %1 row %2").arg(table.name).arg(id);
@@ -183,7 +187,7 @@ QString Reverter::rowName(const schema::Table& table, qint64 id, const Values& g
 
 bool Reverter::undoUpdate(const Entry& e)
 {
-    const schema::Table& table = *schema::findTable(e.table);
+    const store::schema::Table& table = *store::schema::findTable(e.table);
     QList<store::ColumnChange> changes;
     for (const auto& a : e.after)
         changes.append({a.first, a.second, valueOf(e.before, a.first)});
@@ -220,7 +224,7 @@ bool Reverter::undoUpdate(const Entry& e)
 
 bool Reverter::undoInsert(const Entry& e)
 {
-    const schema::Table& table = *schema::findTable(e.table);
+    const store::schema::Table& table = *store::schema::findTable(e.table);
     Values now;
     bool found = false;
     if (!readRow(table, e.rowId, &now, &found))
@@ -230,8 +234,8 @@ bool Reverter::undoInsert(const Entry& e)
         return refuse(QStringLiteral("%1 was deleted since").arg(name));
     for (const auto& a : e.after) {
         const QVariant v = valueOf(now, a.first);
-        const schema::Column* col = table.column(a.first);
-        if (col && !valuetext::sameValue(col->kind, v, a.second))
+        const store::schema::Column* col = table.column(a.first);
+        if (col && !store::valuetext::sameValue(col->kind, v, a.second))
             return refuse(QStringLiteral("%1 was changed since: %2 holds %3 now, where the "
                                          "change stored %4")
                               .arg(name, a.first, valueText(table, a.first, v),
@@ -259,7 +263,7 @@ bool Reverter::undoDelete(const Entry& e)
 {
     if (e.table == QLatin1String("classdef"))
         return restoreKeptClasses();
-    const schema::Table& table = *schema::findTable(e.table);
+    const store::schema::Table& table = *store::schema::findTable(e.table);
     const QString name = rowName(table, e.rowId, e.before);
     QVariant taken;
     if (!scalar(QStringLiteral("SELECT 1 FROM %1 WHERE id = ?").arg(table.name), {e.rowId}, &taken))
@@ -273,8 +277,9 @@ bool Reverter::undoDelete(const Entry& e)
                     {store::nameKey(config)}, &taken))
             return false;
         if (taken.isValid())
-            return refuse(QStringLiteral("the name '%1' was taken since by the configuration '%2'")
-                              .arg(msgtext::shown(config), msgtext::shown(taken.toString())));
+            return refuse(
+                QStringLiteral("the name '%1' was taken since by the configuration '%2'")
+                    .arg(base::msgtext::shown(config), base::msgtext::shown(taken.toString())));
     } else {
         for (const QString& column : store::identityColumns(table)) {
             if (!scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table.name, column),
@@ -332,10 +337,10 @@ bool Reverter::restoreKeptClasses()
             return refuse(QStringLiteral("the class number %1 of '%2' was given to another class "
                                          "since")
                               .arg(q->int64(0))
-                              .arg(msgtext::shown(q->text(1))));
+                              .arg(base::msgtext::shown(q->text(1))));
     }
     const QString columns =
-        QStringLiteral("id, ") + schema::classColumns().join(QStringLiteral(", "));
+        QStringLiteral("id, ") + store::schema::classColumns().join(QStringLiteral(", "));
     QString why;
     // Every class in one statement, under its own id.
     if (!exec(
@@ -351,7 +356,7 @@ bool Reverter::restoreKeptClasses()
 // Rows that a change added, or brought back, are as it left them while no later change
 // touched them; a later change's values before are what it found, so the first of them for
 // each column is what this change left there.
-bool Reverter::unchangedSince(const schema::Table& table, const QString& rows,
+bool Reverter::unchangedSince(const store::schema::Table& table, const QString& rows,
                               const QVariantList& values, qint64 expected, const QString& what)
 {
     QVariant count;
@@ -388,9 +393,9 @@ bool Reverter::unchangedSince(const schema::Table& table, const QString& rows,
         if (!readRow(table, it.key(), &now, &found))
             return false;
         for (const auto& v : it.value()) {
-            const schema::Column* col = table.column(v.first);
+            const store::schema::Column* col = table.column(v.first);
             const QVariant current = valueOf(now, v.first);
-            if (col && !valuetext::sameValue(col->kind, current, v.second))
+            if (col && !store::valuetext::sameValue(col->kind, current, v.second))
                 return refuse(QStringLiteral("%1 was changed since: %2 holds %3 now, where the "
                                              "change left %4")
                                   .arg(rowName(table, it.key(), now), v.first,
@@ -403,7 +408,7 @@ bool Reverter::unchangedSince(const schema::Table& table, const QString& rows,
 
 bool Reverter::undoRange(const Entry& e)
 {
-    const schema::Table& table = *schema::findTable(e.table);
+    const store::schema::Table& table = *store::schema::findTable(e.table);
     const QString rows = QStringLiteral("BETWEEN ? AND ?");
     if (!unchangedSince(table, rows, {e.rowId, e.lastId}, e.lastId - e.rowId + 1,
                         QStringLiteral("added")))
@@ -432,7 +437,7 @@ bool Reverter::undoRestore(const Entry& e)
     if (!scalar(QStringLiteral("SELECT count(*) FROM journal_classdef WHERE change_id = ?"),
                 {e.rowId}, &count))
         return false;
-    if (!unchangedSince(schema::classdef(), rows, {e.rowId}, count.toLongLong(),
+    if (!unchangedSince(store::schema::classdef(), rows, {e.rowId}, count.toLongLong(),
                         QStringLiteral("brought back")))
         return false;
     QString why;
@@ -455,7 +460,7 @@ bool Reverter::run(const QList<Entry>& entries)
     }
     for (const QList<Entry>* part : {&first, &middle, &last}) {
         for (const Entry& e : *part) {
-            if (!schema::findTable(e.table))
+            if (!store::schema::findTable(e.table))
                 return refuse(QStringLiteral("it names the table \"%1\", which this program does "
                                              "not know")
                                   .arg(e.table));
@@ -480,7 +485,7 @@ bool Reverter::run(const QList<Entry>& entries)
 
 } // namespace
 
-RevertResult revertChange(Connection& connection, qint64 change)
+RevertResult revertChange(store::Connection& connection, qint64 change)
 {
     RevertResult result;
     const auto fail = [&](const QString& why) {
@@ -510,7 +515,7 @@ RevertResult revertChange(Connection& connection, qint64 change)
 
     store::journal::Command command(connection, QStringLiteral("Revert"), configuration);
     command.setReverts(change);
-    WriteTransaction tx(connection);
+    store::WriteTransaction tx(connection);
     QString why;
     if (!tx.begin(&why))
         return fail(QStringLiteral("The change %1 cannot be reverted: %2. Nothing was changed.")
@@ -558,3 +563,5 @@ RevertResult revertChange(Connection& connection, qint64 change)
 }
 
 } // namespace journal
+
+} // namespace model

@@ -2,7 +2,11 @@
 
 #include <QString>
 
+namespace store {
 class Connection;
+}
+
+namespace model {
 
 // Undoing a change that the store's journal recorded (store::journal), for the windows' Undo
 // and Redo and for kivo-cli revert.
@@ -21,6 +25,8 @@ struct RevertResult
 // it refuses and changes nothing; `error` names the field, the value now and the one it would
 // restore. A deleted configuration comes back whole under its name and its rows under their
 // own ids (refused when the name was taken since).
-RevertResult revertChange(Connection& connection, qint64 change);
+RevertResult revertChange(store::Connection& connection, qint64 change);
 
 } // namespace journal
+
+} // namespace model

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace model {
+
 namespace bitmath {
 
 std::optional<int> bitNumber(const QString& idText)
@@ -35,3 +37,5 @@ std::optional<qint32> calculatorAnswer(const QString& bitText)
 }
 
 } // namespace bitmath
+
+} // namespace model

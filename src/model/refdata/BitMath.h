@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace model {
+
 // The arithmetic behind the item and ability editors: an identifier is a bit in the sums
 // a class file carries, so the editors show which bit an identifier is and turn a bit
 // number into the identifier to type.
@@ -19,3 +21,5 @@ std::optional<int> bitNumber(const QString& idText);
 std::optional<qint32> calculatorAnswer(const QString& bitText);
 
 } // namespace bitmath
+
+} // namespace model

@@ -5,11 +5,13 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+namespace model {
+
 namespace refdata {
 
 namespace {
 
-bool countOf(Connection& c, const QString& sql, const QVariantList& values, int* count,
+bool countOf(store::Connection& c, const QString& sql, const QVariantList& values, int* count,
              QString* error)
 {
     QSqlQuery q(c.db());
@@ -44,8 +46,8 @@ constexpr Use kUses[] = {
 
 } // namespace
 
-bool classesUsing(Connection& dat, Connection& ref, const QString& table, qint64 id, int* count,
-                  QString* error)
+bool classesUsing(store::Connection& dat, store::Connection& ref, const QString& table, qint64 id,
+                  int* count, QString* error)
 {
     const Use* use = nullptr;
     for (const Use& u : kUses)
@@ -96,3 +98,5 @@ bool classesUsing(Connection& dat, Connection& ref, const QString& table, qint64
 }
 
 } // namespace refdata
+
+} // namespace model

@@ -2,7 +2,11 @@
 
 #include <QString>
 
+namespace store {
 class Connection;
+}
+
+namespace model {
 
 namespace refdata {
 
@@ -11,7 +15,9 @@ namespace refdata {
 // (the class editor's box of its place in identifier order; a row beyond the boxes has
 // none). `table` is "weapon", "grenade", "item" or "special". False, with the store's
 // reason, when the classes or the reference rows cannot be read.
-bool classesUsing(Connection& dat, Connection& ref, const QString& table, qint64 id, int* count,
-                  QString* error);
+bool classesUsing(store::Connection& dat, store::Connection& ref, const QString& table, qint64 id,
+                  int* count, QString* error);
 
 } // namespace refdata
+
+} // namespace model
