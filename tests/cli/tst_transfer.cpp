@@ -1026,7 +1026,7 @@ void TestTransfer::hundredThousandClasses()
         }
         QVERIFY(tx.commit(&error));
     }
-    constexpr qint64 kBoundKiB = 64 * 1024;
+    [[maybe_unused]] constexpr qint64 kBoundKiB = 64 * 1024;
     QElapsedTimer timer;
     timer.start();
     const Run pushed = program(alice.path(), {"push"});
@@ -1053,9 +1053,12 @@ void TestTransfer::hundredThousandClasses()
     qInfo("100,000 classes: pushed in %lld ms (%lld KiB), pulled in %lld ms (%lld KiB), every "
           "class changed pushed in %lld ms (%lld KiB)",
           pushMs, pushed.peakKiB, pullMs, pulled.peakKiB, changedMs, changed.peakKiB);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own shadow memory and quarantine are no measure of the program's.
     QVERIFY2(pushed.peakKiB < kBoundKiB, qPrintable(QString::number(pushed.peakKiB)));
     QVERIFY2(pulled.peakKiB < kBoundKiB, qPrintable(QString::number(pulled.peakKiB)));
     QVERIFY2(changed.peakKiB < kBoundKiB, qPrintable(QString::number(changed.peakKiB)));
+#endif
     Stores server = openStores(bob.path(), kivotest::Backend::Server);
     QCOMPARE(answer(server.dat(), "select count(*) from classdef where max_armor = 101"), "100000");
 }
