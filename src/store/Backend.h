@@ -75,7 +75,8 @@ public:
     // connections commit to it (its data version, looked at a few times a second).
     virtual bool followClasses(QObject* context, std::function<void()> changed, QString* error) = 0;
     // Why changes are not followed on this store by design (a server reached through a
-    // connection pooler, which keeps no session to listen on); empty when they are.
+    // connection pooler, which keeps no connection the program's to listen on); empty when they
+    // are.
     virtual QString changesNotFollowed() const { return {}; }
 
     // Who a change is recorded as in the journal: the user of this machine; on a server its

@@ -84,7 +84,7 @@ bool PgResultStatement::fetch()
 bool PgResultStatement::start(const std::vector<const char*>& values)
 {
     const int count = int(values.size());
-    // A cursor lives in a transaction, or in the session with HOLD, which a connection
+    // A cursor lives in a transaction, or for the connection's life with HOLD, which a connection
     // pooler does not keep: outside a transaction the rows come whole.
     if (!m_streamed || pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE)
         return take(pq().PQexecParams(m_conn, m_sql.constData(), count, nullptr, values.data(),

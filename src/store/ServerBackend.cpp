@@ -204,8 +204,9 @@ QString ServerBackend::changesNotFollowed() const
     // A pooler hands the server's connection to another client after each transaction, and
     // what that connection listens for with it.
     if (server::throughPooler(m_location))
-        return QStringLiteral("the server is reached through a connection pooler "
-                              "(pool_mode=transaction), which keeps no session to listen on");
+        return QStringLiteral(
+            "the server is reached through a connection pooler "
+            "(pool_mode=transaction), which keeps no connection the program's to listen on");
     return {};
 }
 

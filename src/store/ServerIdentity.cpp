@@ -16,7 +16,7 @@ QString identity(const QString& uri)
         return {};
     // The program's own pool_mode is no concern of libpq, nor of which server it is.
     QString rest;
-    PoolMode mode = PoolMode::Session;
+    PoolMode mode = PoolMode::Direct;
     if (!splitPoolMode(uri, &rest, &mode, &ignored))
         return {};
     PQconninfoOption* parsed = pq().PQconninfoParse(rest.toUtf8().constData(), nullptr);

@@ -308,7 +308,7 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
     if (!libpq::load(error))
         return false;
     QString libpqUri;
-    PoolMode mode = PoolMode::Session;
+    PoolMode mode = PoolMode::Direct;
     if (!splitPoolMode(uri, &libpqUri, &mode, error))
         return false;
     char* why = nullptr;
@@ -395,7 +395,7 @@ QString shownServer(const QString& uri)
     if (!checkUri(uri, &error))
         return error;
     QString rest;
-    PoolMode mode = PoolMode::Session;
+    PoolMode mode = PoolMode::Direct;
     if (!splitPoolMode(uri, &rest, &mode, &error))
         return error;
     char* why = nullptr;
@@ -801,7 +801,7 @@ QString beginWriteStatements(schema::Store store)
 bool throughPooler(const QString& uri)
 {
     QString rest, ignored;
-    PoolMode mode = PoolMode::Session;
+    PoolMode mode = PoolMode::Direct;
     return splitPoolMode(uri, &rest, &mode, &ignored) && mode == PoolMode::Transaction;
 }
 

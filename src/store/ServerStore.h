@@ -95,7 +95,8 @@ QString beginWriteStatements(schema::Store store);
 
 // True when the URI says it reaches the server through a connection pooler in transaction
 // pooling (pool_mode=transaction, see ServerUri.h): nothing lasts longer than a transaction
-// there, and the server's notices of changes, which need a session, are not listened for.
+// there, and the server's notices of changes, which need a connection of the program's own, are not
+// listened for.
 bool throughPooler(const QString& uri);
 
 } // namespace server

@@ -67,7 +67,7 @@ QString readingError(const QString& reason, const QString& uri)
 
 bool splitPoolMode(const QString& uri, QString* rest, PoolMode* mode, QString* error)
 {
-    *mode = PoolMode::Session;
+    *mode = PoolMode::Direct;
     *rest = uri;
     const qsizetype question = uri.indexOf(QLatin1Char('?'));
     if (question < 0)
@@ -80,9 +80,9 @@ bool splitPoolMode(const QString& uri, QString* rest, PoolMode* mode, QString* e
             continue;
         }
         const QString value = pair.mid(int(sizeof("pool_mode=")) - 1);
-        if (found || (value != QLatin1String("session") && value != QLatin1String("transaction"))) {
+        if (found || (value != QLatin1String("direct") && value != QLatin1String("transaction"))) {
             *error = QStringLiteral("the server URI's pool_mode must be given once, as "
-                                    "\"session\" or \"transaction\"");
+                                    "\"direct\" or \"transaction\"");
             return false;
         }
         found = true;

@@ -22,14 +22,14 @@ bool mayHoldSplitPassword(const QString& uri);
 // bare name, in a URI that holds no '@' after its host part).
 QString readingError(const QString& reason, const QString& uri);
 
-// The program's own parameter of a server URI, which libpq does not know: pool_mode=session
+// The program's own parameter of a server URI, which libpq does not know: pool_mode=direct
 // (the default: a connection of its own on the server) or pool_mode=transaction (through a
 // connection pooler that hands the server's connections from client to client at every
-// transaction, where nothing that lasts a session can be used). The URI without it goes to
+// transaction, where nothing that outlasts a transaction can be used). The URI without it goes to
 // libpq. False, saying why, for another value.
 enum class PoolMode
 {
-    Session,
+    Direct,
     Transaction
 };
 bool splitPoolMode(const QString& uri, QString* rest, PoolMode* mode, QString* error);

@@ -71,7 +71,7 @@ void TestServerUri::uriIsCheckedBeforeConnecting_data()
     QTest::newRow("pool mode of statements")
         << "postgresql://db/kivo?pool_mode=statement" << false << "pool_mode must be given once";
     QTest::newRow("pool mode twice")
-        << "postgresql://db/kivo?pool_mode=session&pool_mode=transaction" << false
+        << "postgresql://db/kivo?pool_mode=direct&pool_mode=transaction" << false
         << "pool_mode must be given once";
     QTest::newRow("two hosts, the writable one")
         << "postgresql://db1:5432,db2:5432/kivo?target_session_attrs=read-write" << true << "";
@@ -98,7 +98,7 @@ void TestServerUri::poolModeIsTheProgramsOwn_data()
     QTest::addColumn<QString>("uri");
     QTest::addColumn<bool>("pooled");
     QTest::newRow("none") << "postgresql://db/kivo" << false;
-    QTest::newRow("session") << "postgresql://db/kivo?pool_mode=session" << false;
+    QTest::newRow("direct") << "postgresql://db/kivo?pool_mode=direct" << false;
     QTest::newRow("transaction, first")
         << "postgresql://db/kivo?pool_mode=transaction&user=a" << true;
     QTest::newRow("transaction, last")
