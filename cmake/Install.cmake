@@ -1,8 +1,8 @@
 # Installed layout: both programs in bin, the desktop entry, the icon in every size of the
 # hicolor theme, the AppStream metadata, the guide with its pictures (which Help > KIVO Guide
-# shows), both manual pages (compressed, as man reads them) and the copyright and changelog
-# files. `make install PREFIX=<dir>` and `make package`
-# use these rules.
+# shows), the translations of the windows, both manual pages (compressed, as man reads them)
+# and the copyright and changelog files. `make install PREFIX=<dir>` and `make package` use
+# these rules.
 include(GNUInstallDirs)
 
 install(TARGETS kivo kivo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -24,6 +24,8 @@ install(FILES ${KIVO_DATA_SRC}/icons/kivo.svg
 # In the program's own data folder, not in doc/: the program reads it, and a system may leave
 # out the documentation folders.
 install(FILES ${KIVO_GUIDE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kivo/guide)
+# The windows' translations (translations/), where kivo looks beside its bin folder.
+install(FILES ${KIVO_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kivo/translations)
 
 # gzip -n leaves out the name and time, so the same page always gives the same bytes.
 find_program(KIVO_GZIP gzip REQUIRED)

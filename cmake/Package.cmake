@@ -31,7 +31,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6sql6-sqlite)
-# PostgreSQL's client library, loaded for the stores on a team's server (--server).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libpq5)
+# PostgreSQL's client library, loaded for the stores on a team's server (--server); Qt's own
+# translations, for the buttons of its dialogs in the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpq5, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

@@ -2,6 +2,7 @@
 #include "base/DataDir.h"
 #include "gui/app/Module1.h"
 #include "gui/app/QtDialogs.h"
+#include "gui/app/Translations.h"
 #include "gui/config/frmConfig.h"
 
 #include <QApplication>
@@ -20,27 +21,37 @@ namespace gui {
 
 namespace {
 
-const QCommandLineOption kDataDir(QStringLiteral("data-dir"),
-                                  QStringLiteral("Keep the stores and kivo.ini in <dir>."),
-                                  QStringLiteral("dir"));
-const QCommandLineOption kServer(QStringLiteral("server"),
-                                 QStringLiteral("Keep the stores on the PostgreSQL server <uri> "
-                                                "(a libpq connection URI; the password from "
-                                                "PGPASSWORD or ~/.pgpass). KIVO_SERVER is "
-                                                "taken when this is not given."),
-                                 QStringLiteral("uri"));
+// The option names are the command line's and stay; their descriptions are the user's.
+QCommandLineOption dataDirOption()
+{
+    return QCommandLineOption(
+        QStringLiteral("data-dir"),
+        QCoreApplication::translate("gui::Main", "Keep the stores and kivo.ini in <dir>."),
+        QCoreApplication::translate("gui::Main", "dir"));
+}
+
+QCommandLineOption serverOption()
+{
+    return QCommandLineOption(
+        QStringLiteral("server"),
+        QCoreApplication::translate("gui::Main",
+                                    "Keep the stores on the PostgreSQL server <uri> (a libpq "
+                                    "connection URI; the password from PGPASSWORD or "
+                                    "~/.pgpass). KIVO_SERVER is taken when this is not given."),
+        QCoreApplication::translate("gui::Main", "uri"));
+}
 
 void describe(QCommandLineParser& parser)
 {
     QCoreApplication::setApplicationName(QStringLiteral("kivo"));
     QCoreApplication::setOrganizationName(QStringLiteral("KIVO"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.4"));
-    parser.setApplicationDescription(
-        QStringLiteral("KIVO, the class editor of a Quake2 modification."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "gui::Main", "KIVO, the class editor of a Quake2 modification."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption(kDataDir);
-    parser.addOption(kServer);
+    parser.addOption(dataDirOption());
+    parser.addOption(serverOption());
 }
 
 // True when the command line asks for the help or the version, which need no display.
@@ -83,6 +94,7 @@ int Main(int argc, char** argv)
     // window system is asked for, which without a display would end the program.
     if (asksForText(argc, argv) || !commandLineReads(argc, argv)) {
         QCoreApplication text(argc, argv);
+        translations::install(text);
         QCommandLineParser parser;
         describe(parser);
         parser.process(text); // prints the text or the error and ends the program
@@ -91,13 +103,15 @@ int Main(int argc, char** argv)
 
     initResources();
     QApplication app(argc, argv);
+    translations::install(app);
     QCommandLineParser parser;
     describe(parser);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kivo/icon.png")));
     parser.process(app);
 
     QtDialogs dialogs;
-    const base::datadir::Choice where = base::datadir::choose(parser.value(kDataDir));
+    const base::datadir::Choice where =
+        base::datadir::choose(parser.value(QStringLiteral("data-dir")));
     QString error;
     if (!base::datadir::prepare(where, &error)) {
         dialogs.message(error);
@@ -105,7 +119,8 @@ int Main(int argc, char** argv)
     }
 
     Module1 m(where.path);
-    m.Server = parser.isSet(kServer) ? parser.value(kServer) : qEnvironmentVariable("KIVO_SERVER");
+    m.Server = parser.isSet(QStringLiteral("server")) ? parser.value(QStringLiteral("server"))
+                                                      : qEnvironmentVariable("KIVO_SERVER");
     m.ui = &dialogs;
     frmConfig main(m);
     m.MainForm = &main;

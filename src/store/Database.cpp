@@ -10,6 +10,7 @@
 #include "store/SqliteHandle.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -60,8 +61,10 @@ QString explained(const QString& why, const QString& path)
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".kivo-write-test-XXXXXX")));
     if (probe.open())
         return why;
-    return QStringLiteral("%1 (the folder %2 cannot be written, and a store keeps its journal "
-                          "files beside it)")
+    return QCoreApplication::translate(
+               "store::Database",
+               "%1 (the folder %2 cannot be written, and a store keeps its journal "
+               "files beside it)")
         .arg(why, base::msgtext::shown(QDir::toNativeSeparators(dir)));
 }
 
@@ -90,9 +93,11 @@ bool storedVersion(QSqlDatabase& db, int* version, QString* error)
 bool keepCopy(const QString& path, int version, QString* kept, QString* error)
 {
     base::FileWriter copy(store::backupPath(path, version), base::FileWriter::Purpose::Copy,
-                          {QStringLiteral("a copy of the store"), QStringLiteral("a copy"),
+                          {QCoreApplication::translate("store::Database", "a copy of the store"),
+                           QCoreApplication::translate("store::Database", "a copy"),
                            &base::msgtext::shownPath});
-    copy.protect(store::storeFiles(path, QStringLiteral("the store")));
+    copy.protect(
+        store::storeFiles(path, QCoreApplication::translate("store::Database", "the store")));
     QString why;
     bool ok = copy.open(&why);
     if (ok) {
@@ -131,12 +136,13 @@ bool keepCopy(const QString& path, int version, QString* kept, QString* error)
             break;
         case base::FileWriter::Result::Unsynced:
             *error =
-                QStringLiteral("the copy %1 was written, but %2").arg(shownPath(copy.path()), why);
+                QCoreApplication::translate("store::Database", "the copy %1 was written, but %2")
+                    .arg(shownPath(copy.path()), why);
             return false;
         }
     }
     copy.cancel();
-    *error = QStringLiteral("the copy %1 could not be made: %2")
+    *error = QCoreApplication::translate("store::Database", "the copy %1 could not be made: %2")
                  .arg(shownPath(copy.path()), explained(why, path));
     return false;
 }
@@ -157,8 +163,10 @@ bool runUpgrade(Connection& c, schema::Store which, QString* kept, QString* erro
     if (version == target)
         return tx.commit(error);
     if (version > target) {
-        *error = QStringLiteral("another program has made it a store of version %1 meanwhile")
-                     .arg(version);
+        *error =
+            QCoreApplication::translate(
+                "store::Database", "another program has made it a store of version %1 meanwhile")
+                .arg(version);
         return false;
     }
     if (!keepCopy(c.path(), version, kept, error))
@@ -168,7 +176,8 @@ bool runUpgrade(Connection& c, schema::Store which, QString* kept, QString* erro
             continue;
         QString why;
         if (!m.run(db, which, &why)) {
-            *error = QStringLiteral("the step to version %1 (%2) failed: %3")
+            *error = QCoreApplication::translate("store::Database",
+                                                 "the step to version %1 (%2) failed: %3")
                          .arg(m.version)
                          .arg(m.what, why);
             return false;
@@ -191,12 +200,14 @@ bool upgrade(Connection& c, schema::Store which, int from, QString* kept, QStrin
               runUpgrade(c, which, kept, &why);
     execIgnoringFailure(db, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
     if (!ok)
-        *error = QStringLiteral("The store %1 cannot be upgraded from version %2 to version %3: "
-                                "%4. It was left as it was.")
-                     .arg(shownPath(c.path()))
-                     .arg(from)
-                     .arg(store::currentVersion())
-                     .arg(why);
+        *error =
+            QCoreApplication::translate(
+                "store::Database", "The store %1 cannot be upgraded from version %2 to version %3: "
+                                   "%4. It was left as it was.")
+                .arg(shownPath(c.path()))
+                .arg(from)
+                .arg(store::currentVersion())
+                .arg(why);
     return ok;
 }
 
@@ -223,10 +234,10 @@ Shape readShape(const QString& uri, schema::Store which)
     const auto failed = [&] {
         // SQLITE_NOTADB: the file is something else altogether.
         if ((sqlite3_errcode(db) & 0xff) == SQLITE_NOTADB)
-            found(QStringLiteral("it is not an SQLite database"));
+            found(QCoreApplication::translate("store::Database", "it is not an SQLite database"));
         else
             shape.why = db ? QString::fromUtf8(sqlite3_errmsg(db)).trimmed()
-                           : QStringLiteral("out of memory");
+                           : QCoreApplication::translate("store::Database", "out of memory");
     };
     [&] {
         // The handle is this function's alone: SQLite need not lock it on every call.
@@ -261,9 +272,12 @@ Shape readShape(const QString& uri, schema::Store which)
         }
         for (const schema::Table* t : schema::tables(which))
             if (!present.contains(t->name))
-                return found(present.isEmpty()
-                                 ? QStringLiteral("it holds no tables")
-                                 : QStringLiteral("the table \"%1\" is missing").arg(t->name));
+                return found(
+                    present.isEmpty()
+                        ? QCoreApplication::translate("store::Database", "it holds no tables")
+                        : QCoreApplication::translate("store::Database",
+                                                      "the table \"%1\" is missing")
+                              .arg(t->name));
 
         int stored = 0;
         {
@@ -273,7 +287,9 @@ Shape readShape(const QString& uri, schema::Store which)
             stored = int(q.int64(0));
         }
         if (stored < 0)
-            return found(QStringLiteral("its version %1 is none of KIVO's").arg(stored));
+            return found(
+                QCoreApplication::translate("store::Database", "its version %1 is none of KIVO's")
+                    .arg(stored));
         shape.version = stored == 0 ? 1 : stored;
         // A store of a later program may have columns this one has never heard of.
         if (shape.version > store::currentVersion())
@@ -295,8 +311,9 @@ Shape readShape(const QString& uri, schema::Store which)
             expected << QStringLiteral("id");
             for (const QString& c : expected)
                 if (!columns.contains(c))
-                    return found(
-                        QStringLiteral("the table \"%1\" has no column \"%2\"").arg(t->name, c));
+                    return found(QCoreApplication::translate(
+                                     "store::Database", "the table \"%1\" has no column \"%2\"")
+                                     .arg(t->name, c));
             text.columns.insert(t->name, columns);
         }
         shape.mismatch = store::versionMismatch(text, which, shape.version);
@@ -341,7 +358,8 @@ base::ProtectedFiles storeFiles(const QString& path, const QString& what)
     base::ProtectedFiles files{{path, what}};
     for (const char* journal : {"-wal", "-shm", "-journal"})
         files.append(
-            {path + QLatin1String(journal), QStringLiteral("a journal file of %1").arg(what)});
+            {path + QLatin1String(journal),
+             QCoreApplication::translate("store::Database", "a journal file of %1").arg(what)});
     return files;
 }
 
@@ -365,11 +383,14 @@ bool createIfMissing(const QString& path, schema::Store which, QString* error)
         if (turn.error() == QLockFile::LockFailedError && QFileInfo::exists(path))
             return true;
         if (turn.error() != QLockFile::LockFailedError || waited.elapsed() > 10000) {
-            *error = QStringLiteral("The store %1 could not be created: %2")
+            *error = QCoreApplication::translate("store::Database",
+                                                 "The store %1 could not be created: %2")
                          .arg(shownPath(path),
                               turn.error() == QLockFile::LockFailedError
-                                  ? QStringLiteral("another program kept creating it")
-                                  : QStringLiteral("the folder %1 cannot be written")
+                                  ? QCoreApplication::translate("store::Database",
+                                                                "another program kept creating it")
+                                  : QCoreApplication::translate("store::Database",
+                                                                "the folder %1 cannot be written")
                                         .arg(shownPath(QFileInfo(path).absolutePath())));
             return false;
         }
@@ -411,12 +432,13 @@ bool createIfMissing(const QString& path, schema::Store which, QString* error)
     }
     if (ok && !QFile::rename(temp, path)) {
         ok = false;
-        why = QStringLiteral("it could not be moved into place");
+        why = QCoreApplication::translate("store::Database", "it could not be moved into place");
     }
     if (!ok) {
         QFile::remove(temp);
-        *error = QStringLiteral("The store %1 could not be created: %2")
-                     .arg(shownPath(path), explained(why, path));
+        *error =
+            QCoreApplication::translate("store::Database", "The store %1 could not be created: %2")
+                .arg(shownPath(path), explained(why, path));
     }
     return ok;
 }
@@ -425,16 +447,18 @@ bool inspect(const QString& path, schema::Store which, int* version, QString* er
 {
     Q_ASSERT(version && error);
     const auto fail = [&](const QString& why) {
-        *error = QStringLiteral("The store %1 cannot be opened: %2").arg(shownPath(path), why);
+        *error = QCoreApplication::translate("store::Database", "The store %1 cannot be opened: %2")
+                     .arg(shownPath(path), why);
         return false;
     };
     const QFileInfo info(path);
     if (!info.exists())
-        return fail(QStringLiteral("the file does not exist"));
+        return fail(QCoreApplication::translate("store::Database", "the file does not exist"));
     if (!info.isFile())
-        return fail(QStringLiteral("it is not a file"));
+        return fail(QCoreApplication::translate("store::Database", "it is not a file"));
     if (!info.isReadable())
-        return fail(QStringLiteral("the file cannot be read (no permission)"));
+        return fail(QCoreApplication::translate("store::Database",
+                                                "the file cannot be read (no permission)"));
 
     // Only SQLite opens the file: closing a descriptor of our own on it would drop the locks
     // that this program's open connections hold on it. Without a -wal file the file holds
@@ -453,19 +477,25 @@ bool inspect(const QString& path, schema::Store which, int* version, QString* er
             break;
     }
     if (!shape.why.isEmpty())
-        return fail(shape.finding ? QStringLiteral("it is not a KIVO store (%1)").arg(shape.why)
+        return fail(shape.finding ? QCoreApplication::translate("store::Database",
+                                                                "it is not a KIVO store (%1)")
+                                        .arg(shape.why)
                                   : explained(shape.why, path));
     *version = shape.version;
     // An upgrade would start from the step after the version recorded, and a step that does
     // not find what it changes fails or changes the wrong thing.
     if (!shape.mismatch.isEmpty())
-        return fail(QStringLiteral("%1; a store whose version does not match its tables is not "
-                                   "upgraded. It was left unchanged.")
+        return fail(QCoreApplication::translate(
+                        "store::Database",
+                        "%1; a store whose version does not match its tables is not "
+                        "upgraded. It was left unchanged.")
                         .arg(shape.mismatch));
     if (shape.version > currentVersion())
-        return fail(QStringLiteral("it was made by a newer KIVO: it is a store of version %1, and "
-                                   "this program knows the versions up to %2. It was left "
-                                   "unchanged.")
+        return fail(QCoreApplication::translate(
+                        "store::Database",
+                        "it was made by a newer KIVO: it is a store of version %1, and "
+                        "this program knows the versions up to %2. It was left "
+                        "unchanged.")
                         .arg(shape.version)
                         .arg(currentVersion()));
     return true;
@@ -518,7 +548,8 @@ std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store 
     c->m_store = which;
     c->m_backend = std::make_unique<store::FileBackend>(c->m_name, path, which);
     const auto fail = [&](const QString& why) {
-        *error = QStringLiteral("The store %1 cannot be opened: %2").arg(shownPath(path), why);
+        *error = QCoreApplication::translate("store::Database", "The store %1 cannot be opened: %2")
+                     .arg(shownPath(path), why);
         return nullptr;
     };
     {
@@ -541,12 +572,14 @@ std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store 
             return nullptr;
         // Another program may have upgraded it meanwhile; then no copy was made here.
         if (!kept.isEmpty())
-            c->m_upgradeNote = QStringLiteral("The store %1 was upgraded from version %2 to "
-                                              "version %3; the store as it was is kept in %4.")
-                                   .arg(shownPath(path))
-                                   .arg(version)
-                                   .arg(store::currentVersion())
-                                   .arg(shownPath(kept));
+            c->m_upgradeNote =
+                QCoreApplication::translate("store::Database",
+                                            "The store %1 was upgraded from version %2 to "
+                                            "version %3; the store as it was is kept in %4.")
+                    .arg(shownPath(path))
+                    .arg(version)
+                    .arg(store::currentVersion())
+                    .arg(shownPath(kept));
     }
     {
         QSqlDatabase db = c->db();
@@ -581,7 +614,7 @@ bool WriteTransaction::commit(QString* error)
 {
     Q_ASSERT(error);
     if (!m_open) {
-        *error = QStringLiteral("no transaction is open");
+        *error = QCoreApplication::translate("store::Database", "no transaction is open");
         return false;
     }
     m_open = false;

@@ -44,7 +44,8 @@ done
 for f in share/applications/kivo.desktop share/icons/hicolor/scalable/apps/kivo.svg \
   share/metainfo/org.kivorra.kivo.metainfo.xml share/man/man1/kivo.1.gz \
   share/man/man1/kivo-cli.1.gz share/doc/kivo/copyright share/doc/kivo/changelog.gz \
-  share/kivo/guide/guide.md share/kivo/guide/class-editor.png; do
+  share/kivo/guide/guide.md share/kivo/guide/class-editor.png \
+  share/kivo/translations/kivo_de.qm share/kivo/translations/kivo_en.qm; do
   check "$f is installed" test -s "$prefix/$f"
 done
 for s in 16 32 48 64 128 256; do
@@ -76,6 +77,12 @@ mkdir -p "$home"
 userdir=$home/.local/share/KIVO/kivo
 run() { env -i HOME="$home" PATH=/usr/bin:/bin "$@"; }
 cli() { run "$prefix/bin/kivo-cli" "$@"; }
+# The installed kivo finds its translations in share/kivo/translations: its help, the first
+# text it shows, is German under a German LANG and English under LC_ALL=C.
+check "the installed kivo speaks German under LANG=de_DE.UTF-8" \
+  grep -q "der Klasseneditor einer Quake2-Modifikation" <<<"$(run LANG=de_DE.UTF-8 "$prefix/bin/kivo" --help)"
+check "the installed kivo speaks English under LC_ALL=C" \
+  grep -q "the class editor of a Quake2 modification" <<<"$(run LANG=de_DE.UTF-8 LC_ALL=C "$prefix/bin/kivo" --help)"
 check "where names the per-user directory and why" \
   test "$(cli where)" = "$userdir (from per-user directory, since the program's directory $prefix/bin holds no stores and no kivo.portable)"
 check "reading the Mod ID prints 0" test "$(cli modid)" = 0

@@ -58,6 +58,8 @@ for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libsqlite3-0; 
 done
 check "Depends names the SQLite driver Qt loads at run time" \
   grep -qE '(^|, )libqt6sql6-sqlite( |,|$)' <<<"$depends"
+check "Recommends names Qt's own translations" \
+  grep -qE '(^|, )qt6-translations-l10n( |,|$)' <<<"$(field Recommends)"
 check "the description has a summary and more lines" test "$(field Description | wc -l)" -gt 2
 
 listing=$tmp/listing
@@ -70,6 +72,7 @@ wanted=(
   ./usr/share/doc/kivo/copyright ./usr/share/doc/kivo/changelog.gz
   ./usr/share/icons/hicolor/scalable/apps/kivo.svg
   ./usr/share/kivo/guide/guide.md ./usr/share/kivo/guide/main-window.png
+  ./usr/share/kivo/translations/kivo_de.qm ./usr/share/kivo/translations/kivo_en.qm
 )
 for s in 16 32 48 64 128 256; do
   wanted+=("./usr/share/icons/hicolor/${s}x${s}/apps/kivo.png")

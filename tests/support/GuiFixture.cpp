@@ -1,7 +1,14 @@
 #include "GuiFixture.h"
 #include "StoreFixture.h"
+#include "TestMain.h"
+#include "gui/app/Translations.h"
 
 #include <QtGlobal>
+
+void kivotest::installTranslations(QCoreApplication& app)
+{
+    gui::translations::install(app);
+}
 
 GuiFixture::GuiFixture()
 {

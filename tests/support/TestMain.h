@@ -9,6 +9,9 @@ void prepareEnvironment();
 // Keeps the filter in front of Qt Test's own message handler, which replaces any handler
 // installed before the tests run: it is put back each time a window is polished.
 void keepMessageFilter(QCoreApplication* app);
+// The windows' translations as the program installs them: in the C locale of the test runs,
+// the English plural forms alone. Window tests only (GuiFixture.cpp).
+void installTranslations(QCoreApplication& app);
 } // namespace kivotest
 
 // Core tests: no widgets, QCoreApplication.
@@ -29,6 +32,7 @@ void keepMessageFilter(QCoreApplication* app);
         kivotest::prepareEnvironment();                                                            \
         QApplication app(argc, argv);                                                              \
         kivotest::keepMessageFilter(&app);                                                         \
+        kivotest::installTranslations(app);                                                        \
         TestObject tc;                                                                             \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }

@@ -11,6 +11,7 @@
 
 #include "gui/app/Module1.h"
 #include "gui/app/QtDialogs.h"
+#include "gui/app/Translations.h"
 #include "gui/config/frmConfig.h"
 #include "gui/editor/BalanceCharts.h"
 #include "gui/editor/ClassTable.h"
@@ -168,6 +169,7 @@ int main(int argc, char** argv)
     // The program's own start: Main's settings, the real dialogs.
     Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
+    gui::translations::install(app);
     QApplication::setApplicationName(QStringLiteral("kivo"));
     QApplication::setOrganizationName(QStringLiteral("KIVO"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kivo/icon.png")));

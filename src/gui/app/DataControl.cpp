@@ -113,8 +113,7 @@ bool DataControl::Refresh()
     m_rs = std::make_unique<store::Recordset>(*m_conn, m_source, m_params);
     if (!m_rs->open(&error)) {
         m_rs.reset();
-        m_dialogs.message(
-            QStringLiteral("The rows of %1 cannot be read: %2").arg(caption(), error));
+        m_dialogs.message(tr("The rows of %1 cannot be read: %2").arg(caption(), error));
         showCurrent();
         return false;
     }
@@ -285,27 +284,26 @@ QString DataControl::refusal(const QString& storeError, bool* byValue) const
                 const QString field = fieldCaption(b);
                 const QString typed = base::msgtext::shown(widgetText(b));
                 if (what == QLatin1String("UNIQUE"))
-                    return QStringLiteral("\"%1\" cannot take \"%2\": another row already has "
-                                          "this value.")
+                    return tr("\"%1\" cannot take \"%2\": another row already has "
+                              "this value.")
                         .arg(field, typed);
                 if (what == QLatin1String("NOT NULL"))
-                    return QStringLiteral("\"%1\" needs a value.").arg(field);
-                return QStringLiteral("\"%1\" cannot take \"%2\".").arg(field, typed);
+                    return tr("\"%1\" needs a value.").arg(field);
+                return tr("\"%1\" cannot take \"%2\".").arg(field, typed);
             }
         }
     }
     if (const QString lost = m_conn ? m_conn->lostConnection() : QString(); !lost.isEmpty())
-        return QStringLiteral("The row cannot be stored: %1. What you typed stays on screen, "
-                              "and the next store connects again.")
+        return tr("The row cannot be stored: %1. What you typed stays on screen, "
+                  "and the next store connects again.")
             .arg(lost);
-    return QStringLiteral("The row cannot be stored: %1").arg(storeError);
+    return tr("The row cannot be stored: %1").arg(storeError);
 }
 
 QString DataControl::shownText(const Binding& b, const QVariant& v) const
 {
     if (b.type == Binding::Check)
-        return !v.isNull() && v.toLongLong() != 0 ? QStringLiteral("ticked")
-                                                  : QStringLiteral("not ticked");
+        return !v.isNull() && v.toLongLong() != 0 ? tr("ticked") : tr("not ticked");
     return store::valuetext::toText(b.kind, v);
 }
 
@@ -322,15 +320,14 @@ QString DataControl::rowName() const
                      .arg(caption, base::msgtext::shown(
                                        store::valuetext::toText(kindOf(id.first), id.second)));
     }
-    return parts.isEmpty() ? QStringLiteral("The row shown")
-                           : QStringLiteral("The row shown (%1)").arg(parts.join(", "));
+    return parts.isEmpty() ? tr("The row shown") : tr("The row shown (%1)").arg(parts.join(", "));
 }
 
 QString DataControl::conflictMessage(const store::RowResult& r,
                                      const QList<QPair<int, store::ColumnChange>>& changes) const
 {
-    QStringList lines{QStringLiteral("Another program changed this row while you edited it, so "
-                                     "nothing of it was stored:")};
+    QStringList lines{tr("Another program changed this row while you edited it, so "
+                         "nothing of it was stored:")};
     for (const store::ColumnConflict& c : r.conflicts)
         for (const auto& change : changes) {
             if (change.second.column != c.column)
@@ -338,12 +335,12 @@ QString DataControl::conflictMessage(const store::RowResult& r,
             const Binding& b = m_bindings.at(change.first);
             const QString typed =
                 b.type == Binding::Check ? shownText(b, change.second.value) : widgetText(b);
-            lines << QStringLiteral("\"%1\" now holds \"%2\"; you typed \"%3\".")
+            lines << tr("\"%1\" now holds \"%2\"; you typed \"%3\".")
                          .arg(fieldCaption(b), base::msgtext::shown(shownText(b, c.stored)),
                               base::msgtext::shown(typed));
         }
-    lines << QStringLiteral("What you typed stays on screen: move on or close the window again "
-                            "to store it over the other program's value, or change it.");
+    lines << tr("What you typed stays on screen: move on or close the window again "
+                "to store it over the other program's value, or change it.");
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -397,9 +394,9 @@ DataControl::Stored DataControl::storeShown()
             if (m_store == store::schema::Store::Config)
                 reason = store::classrecord::refusedText(b.column, text);
             if (!reason.isEmpty())
-                reason = QStringLiteral("it ") + reason;
+                reason = tr("it %1").arg(reason);
             if (!reason.isEmpty() || !store::valuetext::fromText(b.kind, text, &value, &reason)) {
-                m_dialogs.message(QStringLiteral("\"%1\" cannot take \"%2\": %3.")
+                m_dialogs.message(tr("\"%1\" cannot take \"%2\": %3.")
                                       .arg(fieldCaption(b), base::msgtext::shown(text), reason));
                 b.widget->setFocus();
                 return Stored::Refused;
@@ -437,11 +434,10 @@ DataControl::Stored DataControl::storeShown()
         return Stored::Written;
     case store::RowResult::Gone:
         m_goneTold = true;
-        m_dialogs.message(
-            QStringLiteral("%1 is no longer in the store: another program deleted it meanwhile. "
-                           "What you typed was not stored and stays on screen; move on or close "
-                           "the window again to leave it.")
-                .arg(name));
+        m_dialogs.message(tr("%1 is no longer in the store: another program deleted it meanwhile. "
+                             "What you typed was not stored and stays on screen; move on or close "
+                             "the window again to leave it.")
+                              .arg(name));
         return Stored::Gone;
     case store::RowResult::Conflict: {
         // The row now holds the other program's values. The fields the user did not touch
@@ -495,7 +491,7 @@ bool DataControl::storeEdits()
 bool DataControl::afterMove(bool ok, const QString& error)
 {
     if (!ok)
-        m_dialogs.message(QStringLiteral("The row cannot be read: %1").arg(error));
+        m_dialogs.message(tr("The row cannot be read: %1").arg(error));
     showCurrent();
     emit Reposition();
     return ok;
@@ -569,15 +565,15 @@ bool DataControl::deleteCurrent()
         return true;
     case store::RowResult::Gone:
         m_goneTold = true;
-        m_dialogs.message(QStringLiteral("Nothing was deleted: %1 is no longer in the store; "
-                                         "another program deleted it meanwhile.")
+        m_dialogs.message(tr("Nothing was deleted: %1 is no longer in the store; "
+                             "another program deleted it meanwhile.")
                               .arg(name.left(1).toLower() + name.mid(1)));
         return false;
     case store::RowResult::Conflict:
     case store::RowResult::Failed:
         break;
     }
-    m_dialogs.message(QStringLiteral("The row cannot be deleted: %1").arg(r.error));
+    m_dialogs.message(tr("The row cannot be deleted: %1").arg(r.error));
     return false;
 }
 
@@ -611,17 +607,17 @@ bool DataControl::canClose()
         return false; // the message said what closing again does
     case Stored::Unwritable:
         // No value the user could correct would go in: leaving without it is the way out.
-        if (!m_dialogs.askDiscard(m_unwritable + QStringLiteral("\n\nDiscard what you typed "
-                                                                "and close the window?"),
-                                  QStringLiteral("Discard Changes")))
+        if (!m_dialogs.askDiscard(m_unwritable + tr("\n\nDiscard what you typed "
+                                                    "and close the window?"),
+                                  tr("Discard Changes")))
             return false;
         dropTyping();
         return true;
     case Stored::Refused:
         break;
     }
-    m_dialogs.message(QStringLiteral("The window stays open until the value is corrected, so "
-                                     "that nothing typed is lost."));
+    m_dialogs.message(tr("The window stays open until the value is corrected, so "
+                         "that nothing typed is lost."));
     return false;
 }
 

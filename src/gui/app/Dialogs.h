@@ -2,6 +2,7 @@
 
 #include "base/Progress.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <memory>
 
@@ -73,7 +74,7 @@ QString filterSuffix(const QString& chosenFilter);
 // The file dialog filter of class files.
 inline QString classFileFilter()
 {
-    return QStringLiteral("Class Config (*.class);;All Files (*)");
+    return QCoreApplication::translate("gui::Dialogs", "Class Config (*.class);;All Files (*)");
 }
 
 } // namespace gui

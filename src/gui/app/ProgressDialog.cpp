@@ -2,6 +2,7 @@
 #include "gui/app/Dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressDialog>
 
@@ -24,7 +25,9 @@ bool ProgressDialog::advance(qint64 done, qint64 total)
         return false;
     const qint64 elapsed = m_clock.elapsed();
     if (!m_dialog && elapsed >= m_delayMs && done < total) {
-        m_dialog = new QProgressDialog(m_label, QStringLiteral("Cancel"), 0, 1000, m_parent);
+        m_dialog = new QProgressDialog(m_label,
+                                       QCoreApplication::translate("gui::ProgressDialog", "Cancel"),
+                                       0, 1000, m_parent);
         m_dialog->setObjectName(QStringLiteral("progress"));
         // The label names a configuration as the user typed it: shown as it stands.
         auto* label = new QLabel(m_label, m_dialog);

@@ -2,6 +2,7 @@
 #include "gui/app/ProgressDialog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -73,8 +74,9 @@ QString shown(const QString& text)
 {
     if (text.size() <= kShownChars)
         return text;
-    return text.left(kShownChars) +
-           QStringLiteral("... (%1 more characters)").arg(text.size() - kShownChars);
+    return text.left(kShownChars) + QCoreApplication::translate("gui::QtDialogs",
+                                                                "... (%n more characters)", nullptr,
+                                                                int(text.size() - kShownChars));
 }
 
 } // namespace

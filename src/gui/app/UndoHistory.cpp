@@ -72,7 +72,7 @@ UndoHistory::~UndoHistory()
 QMenu* UndoHistory::addEditMenu(QMenuBar* bar, const QString& caption)
 {
     // Right after File, where desktop programs keep it.
-    auto* menu = new QMenu(caption, bar);
+    auto* menu = new QMenu(caption.isEmpty() ? tr("&Edit") : caption, bar);
     menu->setObjectName(QStringLiteral("mnuEdit"));
     const QList<QAction*> menus = bar->actions();
     if (menus.size() > 1)
@@ -138,10 +138,8 @@ void UndoHistory::record(store::Connection& connection, const QString& text,
 
 void UndoHistory::updateActions()
 {
-    m_undo->setText(m_stack->canUndo() ? QStringLiteral("&Undo %1").arg(m_stack->undoText())
-                                       : QStringLiteral("&Undo"));
-    m_redo->setText(m_stack->canRedo() ? QStringLiteral("&Redo %1").arg(m_stack->redoText())
-                                       : QStringLiteral("&Redo"));
+    m_undo->setText(m_stack->canUndo() ? tr("&Undo %1").arg(m_stack->undoText()) : tr("&Undo"));
+    m_redo->setText(m_stack->canRedo() ? tr("&Redo %1").arg(m_stack->redoText()) : tr("&Redo"));
     m_redo->setEnabled(m_stack->canRedo());
 }
 
@@ -161,7 +159,7 @@ bool UndoHistory::undo()
     const bool done = command->step().undo(&error);
     m_busy = false;
     if (!done) {
-        m_dialogs.message(QStringLiteral("Nothing was undone: %1").arg(error));
+        m_dialogs.message(tr("Nothing was undone: %1").arg(error));
         return false;
     }
     m_stack->undo();
@@ -181,7 +179,7 @@ bool UndoHistory::redo()
     const bool done = command->step().redo(&error);
     m_busy = false;
     if (!done) {
-        m_dialogs.message(QStringLiteral("Nothing was redone: %1").arg(error));
+        m_dialogs.message(tr("Nothing was redone: %1").arg(error));
         return false;
     }
     m_stack->redo();

@@ -44,8 +44,8 @@ public:
     ~UndoHistory() override;
 
     // The Edit menu with Undo and Redo on the window's menu bar, after its first menu, under
-    // that caption ("&Edit", or another access key where the window's E is taken).
-    QMenu* addEditMenu(QMenuBar* bar, const QString& caption = QStringLiteral("&Edit"));
+    // that caption ("&Edit" when empty, or another access key where the window's E is taken).
+    QMenu* addEditMenu(QMenuBar* bar, const QString& caption = QString());
     // The window's typing that is not stored yet, which Undo drops before any stored change.
     void setTyping(std::function<bool()> hasTyping, std::function<void()> drop);
 

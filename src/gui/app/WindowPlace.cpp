@@ -1,6 +1,7 @@
 #include "gui/app/WindowPlace.h"
 #include "base/MessageText.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QScreen>
@@ -100,7 +101,7 @@ void keep(QWidget* window)
 
 QString savedNote(const QString& what, const QString& path)
 {
-    return QStringLiteral("%1 written to %2")
+    return QCoreApplication::translate("gui::windowplace", "%1 written to %2")
         .arg(what, base::msgtext::shownPath(QFileInfo(path).absoluteFilePath()));
 }
 

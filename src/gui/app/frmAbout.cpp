@@ -14,10 +14,14 @@ static void initResources()
 
 namespace gui {
 
+namespace {
+constexpr int kWidth = 380;
+} // namespace
+
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About MyApp"));
+    setWindowTitle(tr("About MyApp"));
 
     auto* picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
@@ -28,7 +32,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
         icon = style()->standardIcon(QStyle::SP_ComputerIcon);
     picIcon->setPixmap(icon.pixmap(32, 32));
 
-    auto* lblTitle = new QLabel(QStringLiteral("The Kivorra (KIVO)"), this);
+    auto* lblTitle = new QLabel(tr("The Kivorra (KIVO)"), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont f = lblTitle->font();
     f.setBold(true);
@@ -37,14 +41,14 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     lblTitle->setAlignment(Qt::AlignCenter);
     lblTitle->setStyleSheet(QStringLiteral("color: #00008b;"));
 
-    auto* lblDescription = new QLabel(
-        QStringLiteral("The Kivorra is a tool that allows mod authors to create brand new "
-                       "Quake2 modifications using the Zarnith game engine."),
-        this);
+    auto* lblDescription =
+        new QLabel(tr("The Kivorra is a tool that allows mod authors to create brand new "
+                      "Quake2 modifications using the Zarnith game engine."),
+                   this);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblDescription->setWordWrap(true);
 
-    auto* cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    auto* cmdOK = new QPushButton(tr("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     // Enter and Escape press OK as well.
     cmdOK->setDefault(true);
@@ -58,7 +62,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     lay->addLayout(top);
     lay->addWidget(lblDescription);
     lay->addWidget(cmdOK, 0, Qt::AlignHCenter);
-    setFixedSize(380, 170);
+    // Fixed, and tall enough for the description in every language.
+    setFixedSize(kWidth, qMax(170, lay->totalHeightForWidth(kWidth)));
 }
 
 // Escape reaches QDialog::reject, which closes the window like OK.

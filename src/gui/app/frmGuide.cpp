@@ -21,10 +21,10 @@ const QString kGuide = QStringLiteral("kivo/guide/guide.md");
 frmGuide::frmGuide(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmGuide"));
-    setWindowTitle(QStringLiteral("KIVO Guide"));
+    setWindowTitle(tr("KIVO Guide"));
     txtGuide = new QTextBrowser(this);
     txtGuide->setObjectName(QStringLiteral("txtGuide"));
-    txtGuide->setAccessibleName(QStringLiteral("KIVO Guide"));
+    txtGuide->setAccessibleName(tr("KIVO Guide"));
     // Links out of the guide (a web address) go to the desktop's browser.
     txtGuide->setOpenExternalLinks(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -49,10 +49,10 @@ QString frmGuide::guidePath()
 bool frmGuide::load(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        txtGuide->setPlainText(path.isEmpty()
-                                   ? QStringLiteral("The guide is not installed with this program.")
-                                   : QStringLiteral("The guide %1 cannot be found.")
-                                         .arg(base::msgtext::shownPath(path)));
+        txtGuide->setPlainText(
+            path.isEmpty()
+                ? tr("The guide is not installed with this program.")
+                : tr("The guide %1 cannot be found.").arg(base::msgtext::shownPath(path)));
         return false;
     }
     // The pictures are found beside the guide, as its links name them.

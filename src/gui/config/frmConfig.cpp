@@ -36,7 +36,8 @@
 namespace gui {
 
 namespace {
-const QString kSelectFirst = QStringLiteral("You must select a class configuration");
+const char* const kSelectFirst =
+    QT_TRANSLATE_NOOP("gui::frmConfig", "You must select a class configuration");
 // Long enough to gather the notices of one command of another author (an import sends one
 // per statement), short enough to look immediate.
 constexpr int kChangeDelayMs = 200;
@@ -69,12 +70,12 @@ template <typename Handler> auto frmConfig::asCommand(Handler handler)
 frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(module)
 {
     setObjectName(QStringLiteral("frmConfig"));
-    setWindowTitle(QStringLiteral("ZN Kivorra (KIVO) - Version 1.4"));
+    setWindowTitle(tr("ZN Kivorra (KIVO) - Version 1.4"));
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
-    Label1 = new QLabel(QStringLiteral("C&lass Configurations"), central);
+    Label1 = new QLabel(tr("C&lass Configurations"), central);
     Label1->setObjectName(QStringLiteral("Label1"));
     // A view on a list of names rather than an item widget: with thousands of
     // configurations, one item object per name costs more than reading the names.
@@ -92,13 +93,13 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
         b->setObjectName(QLatin1String(name));
         return b;
     };
-    btNew = makeButton("btNew", QStringLiteral("&New"));
-    btDelete = makeButton("btDelete", QStringLiteral("&Delete"));
-    btEdit = makeButton("btEdit", QStringLiteral("&Edit..."));
-    btOverview = makeButton("btOverview", QStringLiteral("&Overview..."));
-    btCopy = makeButton("btCopy", QStringLiteral("Make &Copy"));
-    btRename = makeButton("btRename", QStringLiteral("&Rename..."));
-    btImport = makeButton("btImport", QStringLiteral("&Import from Class File..."));
+    btNew = makeButton("btNew", tr("&New"));
+    btDelete = makeButton("btDelete", tr("&Delete"));
+    btEdit = makeButton("btEdit", tr("&Edit..."));
+    btOverview = makeButton("btOverview", tr("&Overview..."));
+    btCopy = makeButton("btCopy", tr("Make &Copy"));
+    btRename = makeButton("btRename", tr("&Rename..."));
+    btImport = makeButton("btImport", tr("&Import from Class File..."));
     btImport->setMinimumHeight(btNew->sizeHint().height() * 2);
 
     // The data controls of the window's design; the user does not operate them.
@@ -144,32 +145,28 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
         connect(a, &QAction::triggered, this, asCommand(handler));
         return a;
     };
-    QMenu* mnuFile = addMenu("mnuFile", QStringLiteral("&File"));
+    QMenu* mnuFile = addMenu("mnuFile", tr("&File"));
     QAction* refresh =
-        addEntry(mnuFile, "mnuRefresh", QStringLiteral("&Refresh"), &frmConfig::mnuRefresh_Click);
+        addEntry(mnuFile, "mnuRefresh", tr("&Refresh"), &frmConfig::mnuRefresh_Click);
     refresh->setShortcut(QKeySequence(Qt::Key_F5));
     refresh->setShortcutContext(Qt::WindowShortcut);
     mnuFile->addSeparator();
-    addEntry(mnuFile, "mnuSetModID", QStringLiteral("Set &Mod ID..."),
-             &frmConfig::mnuSetModID_Click);
-    addEntry(mnuFile, "mnuExit", QStringLiteral("E&xit"), &frmConfig::mnuExit_Click);
-    QMenu* mnuUpdate = addMenu("mnuUpdate", QStringLiteral("&Update"));
-    addEntry(mnuUpdate, "mnuUpdateWeapons", QStringLiteral("&Weapons..."),
-             &frmConfig::mnuUpdateWeapons_Click);
-    addEntry(mnuUpdate, "mnuUpdateGrenades", QStringLiteral("&Grenades..."),
+    addEntry(mnuFile, "mnuSetModID", tr("Set &Mod ID..."), &frmConfig::mnuSetModID_Click);
+    addEntry(mnuFile, "mnuExit", tr("E&xit"), &frmConfig::mnuExit_Click);
+    QMenu* mnuUpdate = addMenu("mnuUpdate", tr("&Update"));
+    addEntry(mnuUpdate, "mnuUpdateWeapons", tr("&Weapons..."), &frmConfig::mnuUpdateWeapons_Click);
+    addEntry(mnuUpdate, "mnuUpdateGrenades", tr("&Grenades..."),
              &frmConfig::mnuUpdateGrenades_Click);
-    addEntry(mnuUpdate, "mnuEditSpecial", QStringLiteral("&Special Abilities..."),
+    addEntry(mnuUpdate, "mnuEditSpecial", tr("&Special Abilities..."),
              &frmConfig::mnuEditSpecial_Click);
-    addEntry(mnuUpdate, "mnuEditItems", QStringLiteral("&Items..."),
-             &frmConfig::mnuEditItems_Click);
-    QMenu* mnuHelp = addMenu("mnuHelp", QStringLiteral("&Help"));
-    QAction* guide =
-        addEntry(mnuHelp, "mnuGuide", QStringLiteral("KIVO &Guide"), &frmConfig::mnuGuide_Click);
+    addEntry(mnuUpdate, "mnuEditItems", tr("&Items..."), &frmConfig::mnuEditItems_Click);
+    QMenu* mnuHelp = addMenu("mnuHelp", tr("&Help"));
+    QAction* guide = addEntry(mnuHelp, "mnuGuide", tr("KIVO &Guide"), &frmConfig::mnuGuide_Click);
     guide->setShortcut(QKeySequence::HelpContents);
     guide->setShortcutContext(Qt::WindowShortcut);
-    addEntry(mnuHelp, "mnuAbout", QStringLiteral("&About KIVO1..."), &frmConfig::mnuAbout_Click);
+    addEntry(mnuHelp, "mnuAbout", tr("&About KIVO1..."), &frmConfig::mnuAbout_Click);
     m_history = new UndoHistory(*m.ui, this);
-    m_history->addEditMenu(menuBar(), QStringLiteral("Edi&t"));
+    m_history->addEditMenu(menuBar(), tr("Edi&t"));
     openMenusWithF10(menuBar());
 
     connect(classlist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -242,15 +239,14 @@ bool frmConfig::Form_Load()
         // Not a failure, so no message to dismiss at every start: the window says it while
         // it is open.
         auto* note = new QLabel(
-            QStringLiteral("Live updates are off: %1. Refresh (F5) reads the list again.").arg(off),
-            this);
+            tr("Live updates are off: %1. Refresh (F5) reads the list again.").arg(off), this);
         note->setObjectName(QStringLiteral("lblLiveUpdates"));
         note->setWordWrap(true);
         statusBar()->addWidget(note, 1);
     } else if (off.isEmpty() && !m.DatDB->backend().followChanges(
                                     this, [this] { configurationsChanged(); }, &error)) {
-        m.ui->message(QStringLiteral("The list of configurations will not follow the "
-                                     "changes of other authors (use Refresh): %1")
+        m.ui->message(tr("The list of configurations will not follow the "
+                         "changes of other authors (use Refresh): %1")
                           .arg(error));
     }
     // Which stores the window works on, for a user with more than one.
@@ -340,7 +336,7 @@ bool frmConfig::requireSelection()
 {
     if (!m.CurrentConfig.isEmpty())
         return true;
-    m.ui->message(kSelectFirst);
+    m.ui->message(tr(kSelectFirst));
     return false;
 }
 
@@ -358,8 +354,8 @@ bool frmConfig::selectionStillStored()
 
 void frmConfig::btNew_Click()
 {
-    const QString name = m.ui->inputBox(QStringLiteral("Enter the Configuration Name"),
-                                        QStringLiteral("Enter Config Name"));
+    const QString name =
+        m.ui->inputBox(tr("Enter the Configuration Name"), tr("Enter Config Name"));
     if (name.isEmpty())
         return;
     QString error;
@@ -367,7 +363,7 @@ void frmConfig::btNew_Click()
         showError(error);
         return;
     }
-    recordChange(QStringLiteral("New"));
+    recordChange(tr("New"));
     RefreshList();
 }
 
@@ -375,10 +371,9 @@ void frmConfig::btDelete_Click()
 {
     if (!requireSelection())
         return;
-    const bool yes =
-        m.ui->askYesNo(QStringLiteral("Are you sure you want to delete the '") +
-                           base::msgtext::shown(m.CurrentConfig) + QStringLiteral("' Config?"),
-                       QStringLiteral("Delete Confirmation"));
+    const bool yes = m.ui->askYesNo(tr("Are you sure you want to delete the '%1' Config?")
+                                        .arg(base::msgtext::shown(m.CurrentConfig)),
+                                    tr("Delete Confirmation"));
     if (!yes)
         return;
     QString error;
@@ -387,7 +382,7 @@ void frmConfig::btDelete_Click()
         selectionStillStored();
         return;
     }
-    recordChange(QStringLiteral("Delete"));
+    recordChange(tr("Delete"));
     RefreshList();
 }
 
@@ -449,14 +444,13 @@ void frmConfig::btCopy_Click()
     if (!requireSelection())
         return;
     const QString name =
-        m.ui->inputBox(QStringLiteral("Enter the name of the config you wish to copy to"),
-                       QStringLiteral("Copy Config"));
+        m.ui->inputBox(tr("Enter the name of the config you wish to copy to"), tr("Copy Config"));
     if (name.isEmpty())
         return;
     Hourglass busy(*m.ui);
     QString error;
     auto progress = m.ui->startProgress(
-        QStringLiteral("Copying '%1' to '%2'...")
+        tr("Copying '%1' to '%2'...")
             .arg(base::msgtext::shown(m.CurrentConfig), base::msgtext::shown(name)));
     const bool copied =
         model::config::copyConfig(*m.DatDB, m.CurrentConfig, name, progress.get(), &error);
@@ -467,7 +461,7 @@ void frmConfig::btCopy_Click()
         selectionStillStored();
         return;
     }
-    recordChange(QStringLiteral("Make Copy"));
+    recordChange(tr("Make Copy"));
     RefreshList();
 }
 
@@ -476,8 +470,8 @@ void frmConfig::btRename_Click()
     if (!requireSelection())
         return;
     // The field starts with the name as it is, to be changed where it needs to be.
-    const QString name = m.ui->inputBox(QStringLiteral("Enter the new name of the config"),
-                                        QStringLiteral("Rename Config"), m.CurrentConfig);
+    const QString name = m.ui->inputBox(tr("Enter the new name of the config"), tr("Rename Config"),
+                                        m.CurrentConfig);
     if (name.isEmpty())
         return;
     QString error;
@@ -486,7 +480,7 @@ void frmConfig::btRename_Click()
         selectionStillStored();
         return;
     }
-    recordChange(QStringLiteral("Rename"));
+    recordChange(tr("Rename"));
     // The configuration stays selected, under its new name.
     m.CurrentConfig = name;
     reloadList();
@@ -534,8 +528,7 @@ void frmConfig::dropEvent(QDropEvent* event)
 void frmConfig::importClassFile(const QString& dropped)
 {
     const QString name =
-        m.ui->inputBox(QStringLiteral("Enter the name of the config you wish to copy to"),
-                       QStringLiteral("Copy Config"));
+        m.ui->inputBox(tr("Enter the name of the config you wish to copy to"), tr("Copy Config"));
     if (name.isEmpty())
         return;
     QString error;
@@ -557,8 +550,7 @@ void frmConfig::importClassFile(const QString& dropped)
         return;
     Hourglass busy(*m.ui);
     int classes = 0;
-    auto progress =
-        m.ui->startProgress(QStringLiteral("Importing '%1'...").arg(base::msgtext::shown(name)));
+    auto progress = m.ui->startProgress(tr("Importing '%1'...").arg(base::msgtext::shown(name)));
     const bool imported =
         model::classfile::importClassFile(*m.DatDB, path, name, progress.get(), &classes, &error);
     progress.reset();
@@ -567,18 +559,17 @@ void frmConfig::importClassFile(const QString& dropped)
         showError(error);
         return;
     }
-    recordChange(QStringLiteral("Import"));
+    recordChange(tr("Import"));
     RefreshList();
     busy.release();
-    m.ui->message(QStringLiteral("Import Complete"));
+    m.ui->message(tr("Import Complete"));
 }
 
 void frmConfig::mnuSetModID_Click()
 {
-    const QString answer =
-        m.ui->inputBox(QStringLiteral("Enter Your Mod ID (not required). Current ID = ") +
-                           base::msgtext::shown(m.ModID),
-                       QStringLiteral("Mod ID"));
+    const QString answer = m.ui->inputBox(
+        tr("Enter Your Mod ID (not required). Current ID = %1").arg(base::msgtext::shown(m.ModID)),
+        tr("Mod ID"));
     // Blanks alone would read back as nothing: they count as no answer.
     if (answer.trimmed().isEmpty())
         return;

@@ -17,27 +17,27 @@ RefTableWindow::RefTableWindow(Module1& module, const Names& names, QWidget* par
     : BoundWindow(parent), m(module), m_names(names)
 {
     setObjectName(names.windowName);
-    setWindowTitle(names.title);
+    setWindowTitle(tr(names.title));
 }
 
 DataControl* RefTableWindow::createDataControl(QWidget* firstField)
 {
     db = new DataControl(*m.ui, this);
     db->setObjectName(m_names.dataName);
-    db->setCaption(m_names.dataCaption);
+    db->setCaption(tr(m_names.dataCaption));
     m_firstField = firstField;
     setBoundControl(db);
     menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("menu"));
     m_history = new UndoHistory(*m.ui, this);
-    m_history->addEditMenu(menu, QStringLiteral("Edi&t"));
+    m_history->addEditMenu(menu, tr("Edi&t"));
     openMenusWithF10(menu);
     m_history->setTyping([this] { return db->hasTyping(); }, [this] { db->dropTyping(); });
     connect(db, &DataControl::rowStored, this, [this](qint64 key, bool added) {
-        recordChange(added ? QStringLiteral("Add Record") : QStringLiteral("Edit"), key);
+        recordChange(added ? tr("Add Record") : tr("Edit"), key);
     });
     connect(db, &DataControl::rowDeleted, this,
-            [this](qint64 key) { recordChange(QStringLiteral("Delete Record"), key); });
+            [this](qint64 key) { recordChange(tr("Delete Record"), key); });
     statusBar = new QStatusBar(this);
     statusBar->setObjectName(QStringLiteral("statusBar"));
     statusBar->setSizeGripEnabled(false);
@@ -96,11 +96,10 @@ void RefTableWindow::Command2_Click()
     QString use;
     if (m.DatDB &&
         model::refdata::classesUsing(*m.DatDB, *m.RefDB, m_names.table, id, &classes, &error))
-        use = classes == 1 ? QStringLiteral("1 class uses it")
-                           : QStringLiteral("%1 classes use it").arg(classes);
+        use = tr("%n classes use it", nullptr, classes);
     else
-        use = QStringLiteral("which classes use it cannot be read (%1)").arg(error);
-    statusBar->showMessage(QStringLiteral("Deleted %1 \"%2\"; %3. Ctrl+Z brings it back.")
+        use = tr("which classes use it cannot be read (%1)").arg(error);
+    statusBar->showMessage(tr("Deleted %1 \"%2\"; %3. Ctrl+Z brings it back.")
                                .arg(id)
                                .arg(base::msgtext::shown(name), use));
 }

@@ -25,12 +25,12 @@ public:
     // The names that tell one table's window from another's.
     struct Names
     {
-        QString windowName;  // objectName of the window
-        QString title;       // its caption
-        QString dataName;    // objectName of the data control
-        QString dataCaption; // the data control's caption
-        QString source;      // its record source
-        QString table;       // the table it edits, its identifier and name columns
+        QString windowName;      // objectName of the window
+        const char* title;       // its caption, in English (translated where shown)
+        QString dataName;        // objectName of the data control
+        const char* dataCaption; // the data control's caption, in English
+        QString source;          // its record source
+        QString table;           // the table it edits, its identifier and name columns
         QString idColumn;
         QString nameColumn;
     };

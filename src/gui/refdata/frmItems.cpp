@@ -19,25 +19,28 @@ constexpr int kFieldWidth = 90;
 constexpr int kNameWidth = 3 * kFieldWidth;
 } // namespace
 
+// The captions are translated where they are shown.
 const frmItems::Table& frmItems::items()
 {
-    static const Table t{{QStringLiteral("frmItems"), QStringLiteral("Edit Items"),
-                          QStringLiteral("dbItems"), QStringLiteral("Items"),
-                          QStringLiteral("select * from Item order by i_id"),
-                          QStringLiteral("item"), QStringLiteral("i_id"), QStringLiteral("i_name")},
-                         QStringLiteral("Item &ID:"),
-                         QStringLiteral("Items &Name:")};
+    static const Table t{
+        {QStringLiteral("frmItems"), QT_TRANSLATE_NOOP("gui::RefTableWindow", "Edit Items"),
+         QStringLiteral("dbItems"), QT_TRANSLATE_NOOP("gui::RefTableWindow", "Items"),
+         QStringLiteral("select * from Item order by i_id"), QStringLiteral("item"),
+         QStringLiteral("i_id"), QStringLiteral("i_name")},
+        QT_TR_NOOP("Item &ID:"),
+        QT_TR_NOOP("Items &Name:")};
     return t;
 }
 
 const frmItems::Table& frmItems::special()
 {
     static const Table t{
-        {QStringLiteral("frmSpecial"), QStringLiteral("Edit Special"), QStringLiteral("dbSpecial"),
-         QStringLiteral("Special"), QStringLiteral("select * from special order by s_id"),
-         QStringLiteral("special"), QStringLiteral("s_id"), QStringLiteral("s_name")},
-        QStringLiteral("Special &ID:"),
-        QStringLiteral("Special &Name:")};
+        {QStringLiteral("frmSpecial"), QT_TRANSLATE_NOOP("gui::RefTableWindow", "Edit Special"),
+         QStringLiteral("dbSpecial"), QT_TRANSLATE_NOOP("gui::RefTableWindow", "Special"),
+         QStringLiteral("select * from special order by s_id"), QStringLiteral("special"),
+         QStringLiteral("s_id"), QStringLiteral("s_name")},
+        QT_TR_NOOP("Special &ID:"),
+        QT_TR_NOOP("Special &Name:")};
     return t;
 }
 
@@ -73,10 +76,10 @@ frmItems::frmItems(Module1& module, const Table& table, QWidget* parent)
     Text1 = field("Text1", kFieldWidth);
     Text2 = field("Text2", kNameWidth);
     Text5 = field("Text5", kFieldWidth);
-    Command1 = button("Command1", QStringLiteral("&Add Record"));
-    Command2 = button("Command2", QStringLiteral("&Delete Record"));
+    Command1 = button("Command1", tr("&Add Record"));
+    Command2 = button("Command2", tr("&Delete Record"));
     fldBitNum = field("fldBitNum", kFieldWidth / 2);
-    btnCalc = button("btnCalc", QStringLiteral("&Calculate"));
+    btnCalc = button("btnCalc", tr("&Calculate"));
     fldResult = field("fldResult", kFieldWidth + 10);
     // Shown for reading only: the program writes them and never reads them back.
     fldCalcBit = field("fldCalcBit", kFieldWidth / 2);
@@ -84,19 +87,19 @@ frmItems::frmItems(Module1& module, const Table& table, QWidget* parent)
     fldCalcBit->setFocusPolicy(Qt::ClickFocus);
     fldResult->setReadOnly(true);
 
-    Label1 = caption("Label1", t.idLabel, Text1);
-    Label3 = label("Label3", QStringLiteral("(Must be a power of 2)"));
-    Label8 = caption("Label8", QStringLiteral("Bit Number:"), fldCalcBit);
-    Label9 = label("Label9", QStringLiteral("(Max of 30)"));
-    Label2 = caption("Label2", t.nameLabel, Text2);
-    Label5 = caption("Label5", QStringLiteral("&Enabled? (1=yes):"), Text5);
-    Label4 = label("Label4", QStringLiteral("Bit Calculator:"));
+    Label1 = caption("Label1", tr(t.idLabel), Text1);
+    Label3 = label("Label3", tr("(Must be a power of 2)"));
+    Label8 = caption("Label8", tr("Bit Number:"), fldCalcBit);
+    Label9 = label("Label9", tr("(Max of 30)"));
+    Label2 = caption("Label2", tr(t.nameLabel), Text2);
+    Label5 = caption("Label5", tr("&Enabled? (1=yes):"), Text5);
+    Label4 = label("Label4", tr("Bit Calculator:"));
     QFont bold = Label4->font();
     bold.setBold(true);
     Label4->setFont(bold);
-    Label6 = caption("Label6", QStringLiteral("&Bit Number::"), fldBitNum);
-    Label7 = caption("Label7", QStringLiteral("Answer::"), fldResult);
-    Label10 = label("Label10", QStringLiteral("(Must be between 0 and 30)"));
+    Label6 = caption("Label6", tr("&Bit Number::"), fldBitNum);
+    Label7 = caption("Label7", tr("Answer::"), fldResult);
+    Label10 = label("Label10", tr("(Must be between 0 and 30)"));
 
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
@@ -175,7 +178,7 @@ void frmItems::btnCalc_Click()
     if (const auto r = model::bitmath::calculatorAnswer(fldBitNum->text()))
         fldResult->setText(QString::number(*r));
     else
-        m.ui->message(QStringLiteral("Number must be between 0 and 30"));
+        m.ui->message(tr("Number must be between 0 and 30"));
 }
 
 } // namespace gui

@@ -23,8 +23,8 @@ public:
     // What tells the two windows apart.
     struct Table : Names
     {
-        QString idLabel;
-        QString nameLabel;
+        const char* idLabel; // the captions in English, translated where shown
+        const char* nameLabel;
     };
     static const Table& items();
     static const Table& special();

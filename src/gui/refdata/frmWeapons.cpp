@@ -15,31 +15,32 @@ constexpr int kFieldWidth = 80;
 constexpr int kNameWidth = 4 * kFieldWidth;
 } // namespace
 
+// The captions are translated where they are shown.
 const frmWeapons::Table& frmWeapons::weapons()
 {
     static const Table t{
-        {QStringLiteral("frmWeapons"), QStringLiteral("Edit Weapons"), QStringLiteral("dbWeapons"),
-         QStringLiteral("Weapons"), QStringLiteral("select * from weapon order by w_id"),
-         QStringLiteral("weapon"), QStringLiteral("w_id"), QStringLiteral("w_name")},
+        {QStringLiteral("frmWeapons"), QT_TRANSLATE_NOOP("gui::RefTableWindow", "Edit Weapons"),
+         QStringLiteral("dbWeapons"), QT_TRANSLATE_NOOP("gui::RefTableWindow", "Weapons"),
+         QStringLiteral("select * from weapon order by w_id"), QStringLiteral("weapon"),
+         QStringLiteral("w_id"), QStringLiteral("w_name")},
         {QStringLiteral("w_id"), QStringLiteral("w_name"), QStringLiteral("w_damage"),
          QStringLiteral("w_speed"), QStringLiteral("zn_enabled")},
-        {QStringLiteral("Weapon &ID:"), QStringLiteral("Weapon &Name:"), QStringLiteral("Da&mage:"),
-         QStringLiteral("S&peed:"), QStringLiteral("&Enabled? (1=yes):")}};
+        {QT_TR_NOOP("Weapon &ID:"), QT_TR_NOOP("Weapon &Name:"), QT_TR_NOOP("Da&mage:"),
+         QT_TR_NOOP("S&peed:"), QT_TR_NOOP("&Enabled? (1=yes):")}};
     return t;
 }
 
 const frmWeapons::Table& frmWeapons::grenades()
 {
     static const Table t{
-        {QStringLiteral("frmGrenades"), QStringLiteral("Edit Grenades"),
-         QStringLiteral("dbGrenades"), QStringLiteral("Grenades"),
+        {QStringLiteral("frmGrenades"), QT_TRANSLATE_NOOP("gui::RefTableWindow", "Edit Grenades"),
+         QStringLiteral("dbGrenades"), QT_TRANSLATE_NOOP("gui::RefTableWindow", "Grenades"),
          QStringLiteral("select * from grenade order by g_id"), QStringLiteral("grenade"),
          QStringLiteral("g_id"), QStringLiteral("g_name")},
         {QStringLiteral("g_id"), QStringLiteral("g_name"), QStringLiteral("g_damage"),
          QStringLiteral("g_speed"), QStringLiteral("zn_enabled")},
-        {QStringLiteral("Grenade &ID:"), QStringLiteral("Grenade &Name:"),
-         QStringLiteral("Da&mage:"), QStringLiteral("S&peed:"),
-         QStringLiteral("&Enabled? (1=yes):")}};
+        {QT_TR_NOOP("Grenade &ID:"), QT_TR_NOOP("Grenade &Name:"), QT_TR_NOOP("Da&mage:"),
+         QT_TR_NOOP("S&peed:"), QT_TR_NOOP("&Enabled? (1=yes):")}};
     return t;
 }
 
@@ -50,7 +51,7 @@ frmWeapons::frmWeapons(Module1& module, const Table& table, QWidget* parent)
     // Created in Tab order: down the five fields, then the buttons, then the navigator.
     auto* fields = new QGridLayout;
     for (int i = 0; i < 5; ++i) {
-        Label[i] = new QLabel(t.labels.at(i), this);
+        Label[i] = new QLabel(tr(t.labels.at(size_t(i))), this);
         Label[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         Label[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Text[i] = new QLineEdit(this);
@@ -62,9 +63,9 @@ frmWeapons::frmWeapons(Module1& module, const Table& table, QWidget* parent)
     }
     fields->setColumnStretch(1, 1);
 
-    Command1 = new QPushButton(QStringLiteral("&Add Record"), this);
+    Command1 = new QPushButton(tr("&Add Record"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("&Delete Record"), this);
+    Command2 = new QPushButton(tr("&Delete Record"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     for (QPushButton* b : {Command1, Command2})
         b->setAutoDefault(false); // Enter in a field must not add or delete a row

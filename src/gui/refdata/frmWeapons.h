@@ -1,7 +1,9 @@
 #pragma once
 
 #include "gui/refdata/RefTableWindow.h"
+
 #include <QStringList>
+#include <array>
 
 class QLabel;
 class QLineEdit;
@@ -22,8 +24,8 @@ public:
     // What tells the two windows apart.
     struct Table : Names
     {
-        QStringList columns; // the five bound columns, top to bottom
-        QStringList labels;  // their captions
+        QStringList columns;               // the five bound columns, top to bottom
+        std::array<const char*, 5> labels; // their captions, in English (translated where shown)
     };
     static const Table& weapons();
     static const Table& grenades();

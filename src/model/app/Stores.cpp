@@ -6,6 +6,7 @@
 #include "base/Settings.h"
 #include "store/ServerStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -33,24 +34,29 @@ QString Stores::iniPath() const
 QString Stores::shownPlace() const
 {
     if (!Server.isEmpty())
-        return QStringLiteral("Server: ") + store::server::shownServer(Server);
-    return QStringLiteral("Data directory: ") +
-           base::msgtext::shownPath(QFileInfo(DataDir).absoluteFilePath());
+        return QCoreApplication::translate("model::Stores", "Server: %1")
+            .arg(store::server::shownServer(Server));
+    return QCoreApplication::translate("model::Stores", "Data directory: %1")
+        .arg(base::msgtext::shownPath(QFileInfo(DataDir).absoluteFilePath()));
 }
 
 base::ProtectedFiles Stores::protectedFiles() const
 {
     // The data directory's store files stay protected with the stores on a server: push and
     // pull copy between them and the server.
-    base::ProtectedFiles files{{iniPath(), QStringLiteral("the settings file kivo.ini")}};
-    files += store::storeFiles(base::datadir::filePath(DataDir, store::schema::kConfigStoreFile),
-                               QStringLiteral("the configuration store"));
+    base::ProtectedFiles files{
+        {iniPath(), QCoreApplication::translate("model::Stores", "the settings file kivo.ini")}};
+    files +=
+        store::storeFiles(base::datadir::filePath(DataDir, store::schema::kConfigStoreFile),
+                          QCoreApplication::translate("model::Stores", "the configuration store"));
     files += store::storeFiles(base::datadir::filePath(DataDir, store::schema::kReferenceStoreFile),
-                               QStringLiteral("the reference store"));
+                               QCoreApplication::translate("model::Stores", "the reference store"));
     // Stores opened from elsewhere (a test's) are stores all the same.
     for (const auto& [db, what] :
-         {std::pair{DatDB.get(), QStringLiteral("the configuration store")},
-          std::pair{RefDB.get(), QStringLiteral("the reference store")}})
+         {std::pair{DatDB.get(),
+                    QCoreApplication::translate("model::Stores", "the configuration store")},
+          std::pair{RefDB.get(),
+                    QCoreApplication::translate("model::Stores", "the reference store")}})
         if (db && !db->backend().file().isEmpty())
             files += store::storeFiles(db->backend().file(), what);
     return files;
@@ -162,14 +168,16 @@ bool Stores::WriteModID(QString* error)
     // Only ever a regular file is replaced: a link, a pipe or a device in its place is
     // refused, not followed. The stores are never written, whatever name kivo.ini has.
     base::FileWriter file(iniPath(), base::FileWriter::Purpose::Settings,
-                          {QStringLiteral("the settings file"), QStringLiteral("the settings file"),
+                          {QCoreApplication::translate("model::Stores", "the settings file"),
+                           QCoreApplication::translate("model::Stores", "the settings file"),
                            &base::msgtext::shownPath});
     for (const base::ProtectedFile& p : protectedFiles())
         if (p.path != iniPath())
             file.protect(p.path, p.what);
     QString why;
     if (!file.open(&why)) {
-        *error = QStringLiteral("%1 cannot be written: %2").arg(shown, why);
+        *error = QCoreApplication::translate("model::Stores", "%1 cannot be written: %2")
+                     .arg(shown, why);
         return false;
     }
     // A file too large to be read as one is not replaced: it is not a settings file the
@@ -178,8 +186,9 @@ bool Stores::WriteModID(QString* error)
     if (base::durable::kindOf(iniPath()) == base::durable::Kind::Regular &&
         QFileInfo(iniPath()).size() > base::settings::kMaxFileBytes) {
         file.cancel();
-        *error = QStringLiteral("%1 cannot be written: it is larger than %2 KiB, more than a "
-                                "settings file holds, so it is not replaced.")
+        *error = QCoreApplication::translate(
+                     "model::Stores", "%1 cannot be written: it is larger than %2 KiB, more than a "
+                                      "settings file holds, so it is not replaced.")
                      .arg(shown)
                      .arg(base::settings::kMaxFileBytes / 1024);
         return false;
@@ -190,10 +199,12 @@ bool Stores::WriteModID(QString* error)
     case base::FileWriter::Result::Done:
         return true;
     case base::FileWriter::Result::Kept:
-        *error = QStringLiteral("%1 cannot be written: %2").arg(shown, why);
+        *error = QCoreApplication::translate("model::Stores", "%1 cannot be written: %2")
+                     .arg(shown, why);
         return false;
     case base::FileWriter::Result::Unsynced:
-        *error = QStringLiteral("%1 was written, but %2.").arg(shown, why);
+        *error =
+            QCoreApplication::translate("model::Stores", "%1 was written, but %2.").arg(shown, why);
         return false;
     }
     return false;
@@ -211,8 +222,9 @@ Stores::SetResult Stores::SetModID(const QString& id, QString* error)
     ModID = id;
     QString why;
     if (!WriteModID(&why)) {
-        *error = QStringLiteral("The Mod ID \"%1\" holds for this run, but it could not be "
-                                "saved. %2")
+        *error = QCoreApplication::translate(
+                     "model::Stores", "The Mod ID \"%1\" holds for this run, but it could not be "
+                                      "saved. %2")
                      .arg(base::msgtext::shown(id), why);
         return SetResult::NotSaved;
     }
@@ -234,8 +246,9 @@ bool Stores::SaveModID(const QString& id, QString* error)
     if (WriteModID(&why))
         return true;
     ModID = before;
-    *error = QStringLiteral("The Mod ID \"%1\" could not be saved: %2")
-                 .arg(base::msgtext::shown(id), why);
+    *error =
+        QCoreApplication::translate("model::Stores", "The Mod ID \"%1\" could not be saved: %2")
+            .arg(base::msgtext::shown(id), why);
     return false;
 }
 

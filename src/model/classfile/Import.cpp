@@ -10,6 +10,7 @@
 #include "store/Journal.h"
 #include "store/Statement.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -42,7 +43,8 @@ bool readRecords(ClassFileInput& in, base::Progress* progress, const StoreRecord
     ClassRecord rec;
     int count = 0;
     const auto cancelled = [&] {
-        *error = QStringLiteral("The import of %1 was cancelled.").arg(in.name());
+        *error = QCoreApplication::translate("model::classfile", "The import of %1 was cancelled.")
+                     .arg(in.name());
         return false;
     };
     for (;;) {
@@ -57,11 +59,13 @@ bool readRecords(ClassFileInput& in, base::Progress* progress, const StoreRecord
             return false;
         }
         if (count == kMaxClasses) {
-            *error = QStringLiteral("Line %1: the class file %2 holds more than %3 classes, "
-                                    "more than a configuration can number.")
-                         .arg(rec.line)
-                         .arg(in.name())
-                         .arg(kMaxClasses);
+            *error =
+                QCoreApplication::translate(
+                    "model::classfile", "Line %1: the class file %2 holds more than %3 classes, "
+                                        "more than a configuration can number.")
+                    .arg(rec.line)
+                    .arg(in.name())
+                    .arg(kMaxClasses);
             return false;
         }
         ++count;
@@ -144,7 +148,8 @@ bool insertClasses(store::Connection& dat, ClassFileInput& in, const QString& co
                    base::Progress* progress, int* count, QString* error)
 {
     const auto cannotAdd = [&](const QString& why) {
-        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+        *error = QCoreApplication::translate("model::classfile",
+                                             "The configuration '%1' cannot be added: %2")
                      .arg(base::msgtext::shown(configName), why);
         return false;
     };
@@ -152,7 +157,8 @@ bool insertClasses(store::Connection& dat, ClassFileInput& in, const QString& co
     if (!insert.isValid())
         return cannotAdd(insert.error());
     const auto cannotStore = [&](int line, const QString& className, QString* err) {
-        *err = QStringLiteral("Line %1: the class \"%2\" cannot be stored: %3")
+        *err = QCoreApplication::translate("model::classfile",
+                                           "Line %1: the class \"%2\" cannot be stored: %3")
                    .arg(line)
                    .arg(base::msgtext::shown(className), insert.error());
         return false;
@@ -198,13 +204,15 @@ bool importClassFile(store::Connection& dat, ClassFileInput& in, const QString& 
     if (classes)
         *classes = 0;
     if (configName.isEmpty()) {
-        *error = QStringLiteral("The configuration to import into needs a name.");
+        *error = QCoreApplication::translate("model::classfile",
+                                             "The configuration to import into needs a name.");
         return false;
     }
     if (!config::checkName(configName, error))
         return false;
     const auto cannotAdd = [&](const QString& why) {
-        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+        *error = QCoreApplication::translate("model::classfile",
+                                             "The configuration '%1' cannot be added: %2")
                      .arg(base::msgtext::shown(configName), why);
         return false;
     };

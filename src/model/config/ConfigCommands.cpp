@@ -10,6 +10,7 @@
 #include "store/NameKey.h"
 #include "store/Statement.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -35,18 +36,24 @@ bool fail(QString* error, const QString& what, const QSqlQuery& q)
 
 QString nameInUse(const QString& name)
 {
-    return QStringLiteral("A configuration named '%1' already exists.")
+    return QCoreApplication::translate("model::config",
+                                       "A configuration named '%1' already exists.")
         .arg(base::msgtext::shown(name));
 }
 
 QString noSuchConfig(const QString& name)
 {
-    return QStringLiteral("There is no configuration named '%1'.").arg(base::msgtext::shown(name));
+    return QCoreApplication::translate("model::config", "There is no configuration named '%1'.")
+        .arg(base::msgtext::shown(name));
 }
 
 namespace {
 
-const QString kCannotList = QStringLiteral("The configurations cannot be listed: ");
+QString cannotList(const QString& why)
+{
+    return QCoreApplication::translate("model::config", "The configurations cannot be listed: %1")
+        .arg(why);
+}
 
 const QString kListNames = QStringLiteral("select package_name from package order by package_key");
 
@@ -55,14 +62,14 @@ template <typename Statement, typename Take>
 bool eachName(Statement& list, Take take, QString* error)
 {
     if (!list.isValid()) {
-        *error = kCannotList + list.error();
+        *error = cannotList(list.error());
         return false;
     }
     typename Statement::Step step;
     while ((step = list.step()) == Statement::Step::Row)
         take(list);
     if (step == Statement::Step::Error) {
-        *error = kCannotList + list.error();
+        *error = cannotList(list.error());
         return false;
     }
     return true;
@@ -135,7 +142,7 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error, 
     store::FileReader file;
     QString why;
     if (!file.open(path, &why)) {
-        *error = QStringLiteral("The store %1 cannot be opened: %2")
+        *error = QCoreApplication::translate("model::config", "The store %1 cannot be opened: %2")
                      .arg(base::msgtext::shown(QDir::toNativeSeparators(path)), why);
         return false;
     }
@@ -170,7 +177,8 @@ bool storedName(store::Connection& dat, const QString& name, std::optional<QStri
 {
     Q_ASSERT(error);
     stored->reset();
-    const QString what = QStringLiteral("The configurations cannot be read: ");
+    const QString what =
+        QCoreApplication::translate("model::config", "The configurations cannot be read: ");
     QSqlQuery q(dat.db());
     q.setForwardOnly(true);
     // The name spelled exactly so comes first: a store from before the keys may hold two
@@ -234,7 +242,8 @@ bool newConfig(store::Connection& dat, const QString& name, QString* error)
     store::WriteTransaction tx(dat);
     QString why;
     if (!tx.begin(&why)) {
-        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+        *error = QCoreApplication::translate("model::config",
+                                             "The configuration '%1' cannot be added: %2")
                      .arg(base::msgtext::shown(name), why);
         return false;
     }
@@ -246,7 +255,8 @@ bool newConfig(store::Connection& dat, const QString& name, QString* error)
         return false;
     }
     if (!addConfigRow(dat, name, &why) || !tx.commit(&why)) {
-        *error = QStringLiteral("The configuration '%1' cannot be added: %2")
+        *error = QCoreApplication::translate("model::config",
+                                             "The configuration '%1' cannot be added: %2")
                      .arg(base::msgtext::shown(name), why);
         return false;
     }
@@ -257,7 +267,8 @@ bool deleteConfig(store::Connection& dat, const QString& name, QString* error)
 {
     Q_ASSERT(error);
     const auto failed = [&](const QString& why) {
-        *error = QStringLiteral("The configuration '%1' cannot be deleted: %2")
+        *error = QCoreApplication::translate("model::config",
+                                             "The configuration '%1' cannot be deleted: %2")
                      .arg(base::msgtext::shown(name), why);
         return false;
     };

@@ -4,6 +4,7 @@
 #include "base/MessageText.h"
 #include "base/SevenBit.h"
 
+#include <QCoreApplication>
 #include <QList>
 
 namespace model {
@@ -16,18 +17,19 @@ namespace {
 QString fault(char32_t c, bool sevenBit)
 {
     if (c == U'\n')
-        return QStringLiteral("a line break");
+        return QCoreApplication::translate("model::config", "a line break");
     if (c == U'\r')
-        return QStringLiteral("a carriage return");
+        return QCoreApplication::translate("model::config", "a carriage return");
     // Windows-1252 leaves five bytes of 0x80-0x9F undefined; they decode to the control
     // characters of the same number.
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F))
-        return QStringLiteral("a control character");
+        return QCoreApplication::translate("model::config", "a control character");
     const QString character = QString::fromUcs4(&c, 1);
     if (sevenBit && base::sevenbit::firstBeyond(character) >= 0)
-        return QStringLiteral("the character \"%1\"").arg(base::msgtext::shown(character));
+        return QCoreApplication::translate("model::config", "the character \"%1\"")
+            .arg(base::msgtext::shown(character));
     if (c > 0xFFFF || !base::cp1252::canEncode(character))
-        return QStringLiteral("a character outside Windows-1252");
+        return QCoreApplication::translate("model::config", "a character outside Windows-1252");
     return {};
 }
 
@@ -35,7 +37,7 @@ bool check(const QString& name, bool sevenBit, QString* error)
 {
     Q_ASSERT(error);
     if (name.isEmpty()) {
-        *error = QStringLiteral("A configuration needs a name.");
+        *error = QCoreApplication::translate("model::config", "A configuration needs a name.");
         return false;
     }
     const QList<uint> chars = name.toUcs4();
@@ -43,14 +45,16 @@ bool check(const QString& name, bool sevenBit, QString* error)
         const QString what = fault(chars[i], sevenBit);
         if (what.isEmpty())
             continue;
-        *error = QStringLiteral("A configuration name cannot hold %1 (U+%2, character %3 of the "
-                                "name): the class file carries the name as one line of %4 "
-                                "text.")
-                     .arg(what)
-                     .arg(QStringLiteral("%1").arg(chars[i], 4, 16, QLatin1Char('0')).toUpper())
-                     .arg(i + 1)
-                     .arg(sevenBit ? QStringLiteral("seven-bit (ASCII)")
-                                   : QStringLiteral("Windows-1252"));
+        *error =
+            QCoreApplication::translate(
+                "model::config", "A configuration name cannot hold %1 (U+%2, character %3 of the "
+                                 "name): the class file carries the name as one line of %4 "
+                                 "text.")
+                .arg(what)
+                .arg(QStringLiteral("%1").arg(chars[i], 4, 16, QLatin1Char('0')).toUpper())
+                .arg(i + 1)
+                .arg(sevenBit ? QCoreApplication::translate("model::config", "seven-bit (ASCII)")
+                              : QCoreApplication::translate("model::config", "Windows-1252"));
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "store/Journal.h"
 #include "store/Schema.h"
 #include "store/Statement.h"
+#include <QCoreApplication>
 
 namespace model {
 
@@ -28,18 +29,22 @@ bool copyConfig(store::Connection& dat, const QString& source, const QString& ta
 {
     Q_ASSERT(error);
     const auto failed = [&](const QString& why) {
-        *error = QStringLiteral("The configuration '%1' cannot be copied to '%2': %3. Nothing "
-                                "was stored.")
-                     .arg(base::msgtext::shown(source), base::msgtext::shown(target), why);
+        *error =
+            QCoreApplication::translate(
+                "model::config", "The configuration '%1' cannot be copied to '%2': %3. Nothing "
+                                 "was stored.")
+                .arg(base::msgtext::shown(source), base::msgtext::shown(target), why);
         return false;
     };
     const auto cancelled = [&]() {
-        *error = QStringLiteral("The copy of '%1' was cancelled. Nothing was stored.")
+        *error = QCoreApplication::translate("model::config",
+                                             "The copy of '%1' was cancelled. Nothing was stored.")
                      .arg(base::msgtext::shown(source));
         return false;
     };
     if (target.isEmpty()) {
-        *error = QStringLiteral("The copy of '%1' needs a name.").arg(base::msgtext::shown(source));
+        *error = QCoreApplication::translate("model::config", "The copy of '%1' needs a name.")
+                     .arg(base::msgtext::shown(source));
         return false;
     }
     if (!checkName(target, error))

@@ -5,6 +5,7 @@
 #include "store/Journal.h"
 #include "store/NameKey.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -17,9 +18,11 @@ bool renameConfig(store::Connection& dat, const QString& name, const QString& ne
 {
     Q_ASSERT(error);
     const auto failed = [&](const QString& why) {
-        *error = QStringLiteral("The configuration '%1' cannot be renamed to '%2': %3. Nothing "
-                                "was changed.")
-                     .arg(base::msgtext::shown(name), base::msgtext::shown(newName), why);
+        *error =
+            QCoreApplication::translate(
+                "model::config", "The configuration '%1' cannot be renamed to '%2': %3. Nothing "
+                                 "was changed.")
+                .arg(base::msgtext::shown(name), base::msgtext::shown(newName), why);
         return false;
     };
     if (!checkName(newName, error))
@@ -74,8 +77,10 @@ bool renameConfig(store::Connection& dat, const QString& name, const QString& ne
         if (!q.exec())
             return failed(store::describe(q.lastError()));
         if (q.numRowsAffected() != 1)
-            return failed(QStringLiteral("the store changed %1 configuration rows instead of one")
-                              .arg(q.numRowsAffected()));
+            return failed(
+                QCoreApplication::translate(
+                    "model::config", "the store changed %1 configuration rows instead of one")
+                    .arg(q.numRowsAffected()));
         // The classes name their configuration. Their foreign key carries a new name over
         // by itself, but not one that a file's store compares as equal to the old (only
         // the case of A-Z changed), so they are renamed here, whatever the key has done.

@@ -1,0 +1,857 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>gui::DataControl</name>
+    <message>
+        <source>First row</source>
+        <translation>Erste Zeile</translation>
+    </message>
+    <message>
+        <source>Previous row</source>
+        <translation>Vorige Zeile</translation>
+    </message>
+    <message>
+        <source>Next row</source>
+        <translation>Nächste Zeile</translation>
+    </message>
+    <message>
+        <source>Last row</source>
+        <translation>Letzte Zeile</translation>
+    </message>
+    <message>
+        <source>The rows of %1 cannot be read: %2</source>
+        <translation>Die Zeilen von %1 können nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot take &quot;%2&quot;: another row already has this value.</source>
+        <translation>„%1“ kann „%2“ nicht aufnehmen: Eine andere Zeile hat diesen Wert bereits.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; needs a value.</source>
+        <translation>„%1“ braucht einen Wert.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot take &quot;%2&quot;.</source>
+        <translation>„%1“ kann „%2“ nicht aufnehmen.</translation>
+    </message>
+    <message>
+        <source>The row cannot be stored: %1. What you typed stays on screen, and the next store connects again.</source>
+        <translation>Die Zeile kann nicht gespeichert werden: %1. Ihre Eingaben bleiben stehen, und das nächste Speichern verbindet sich neu.</translation>
+    </message>
+    <message>
+        <source>The row cannot be stored: %1</source>
+        <translation>Die Zeile kann nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>ticked</source>
+        <translation>angekreuzt</translation>
+    </message>
+    <message>
+        <source>not ticked</source>
+        <translation>nicht angekreuzt</translation>
+    </message>
+    <message>
+        <source>The row shown</source>
+        <translation>Die angezeigte Zeile</translation>
+    </message>
+    <message>
+        <source>The row shown (%1)</source>
+        <translation>Die angezeigte Zeile (%1)</translation>
+    </message>
+    <message>
+        <source>Another program changed this row while you edited it, so nothing of it was stored:</source>
+        <translation>Ein anderes Programm hat diese Zeile geändert, während Sie sie bearbeitet haben; daher wurde nichts davon gespeichert:</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; now holds &quot;%2&quot;; you typed &quot;%3&quot;.</source>
+        <translation>„%1“ enthält jetzt „%2“; Sie haben „%3“ eingegeben.</translation>
+    </message>
+    <message>
+        <source>What you typed stays on screen: move on or close the window again to store it over the other program&apos;s value, or change it.</source>
+        <translation>Ihre Eingaben bleiben stehen: Wechseln Sie die Zeile oder schließen Sie das Fenster erneut, um sie über den Wert des anderen Programms zu speichern, oder ändern Sie sie.</translation>
+    </message>
+    <message>
+        <source>it %1</source>
+        <translation>der Wert %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot take &quot;%2&quot;: %3.</source>
+        <translation>„%1“ kann „%2“ nicht aufnehmen: %3.</translation>
+    </message>
+    <message>
+        <source>%1 is no longer in the store: another program deleted it meanwhile. What you typed was not stored and stays on screen; move on or close the window again to leave it.</source>
+        <translation>%1 ist nicht mehr im Speicher: Ein anderes Programm hat sie inzwischen gelöscht. Ihre Eingaben wurden nicht gespeichert und bleiben stehen; wechseln Sie die Zeile oder schließen Sie das Fenster erneut, um sie zu verwerfen.</translation>
+    </message>
+    <message>
+        <source>The row cannot be read: %1</source>
+        <translation>Die Zeile kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Nothing was deleted: %1 is no longer in the store; another program deleted it meanwhile.</source>
+        <translation>Nichts wurde gelöscht: %1 ist nicht mehr im Speicher; ein anderes Programm hat sie inzwischen gelöscht.</translation>
+    </message>
+    <message>
+        <source>The row cannot be deleted: %1</source>
+        <translation>Die Zeile kann nicht gelöscht werden: %1</translation>
+    </message>
+    <message>
+        <source>
+
+Discard what you typed and close the window?</source>
+        <translation>
+
+Ihre Eingaben verwerfen und das Fenster schließen?</translation>
+    </message>
+    <message>
+        <source>Discard Changes</source>
+        <translation>Änderungen verwerfen</translation>
+    </message>
+    <message>
+        <source>The window stays open until the value is corrected, so that nothing typed is lost.</source>
+        <translation>Das Fenster bleibt offen, bis der Wert berichtigt ist, damit keine Eingabe verloren geht.</translation>
+    </message>
+</context>
+<context>
+    <name>gui::Dialogs</name>
+    <message>
+        <source>Class Config (*.class);;All Files (*)</source>
+        <translation>Klassendatei (*.class);;Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>gui::Main</name>
+    <message>
+        <source>Keep the stores and kivo.ini in &lt;dir&gt;.</source>
+        <translation>Die Speicher und kivo.ini in &lt;verz&gt; halten.</translation>
+    </message>
+    <message>
+        <source>dir</source>
+        <translation>verz</translation>
+    </message>
+    <message>
+        <source>Keep the stores on the PostgreSQL server &lt;uri&gt; (a libpq connection URI; the password from PGPASSWORD or ~/.pgpass). KIVO_SERVER is taken when this is not given.</source>
+        <translation>Die Speicher auf dem PostgreSQL-Server &lt;uri&gt; halten (eine libpq-Verbindungs-URI; das Passwort aus PGPASSWORD oder ~/.pgpass). Ohne diese Option gilt KIVO_SERVER.</translation>
+    </message>
+    <message>
+        <source>uri</source>
+        <translation>uri</translation>
+    </message>
+    <message>
+        <source>KIVO, the class editor of a Quake2 modification.</source>
+        <translation>KIVO, der Klasseneditor einer Quake2-Modifikation.</translation>
+    </message>
+</context>
+<context>
+    <name>gui::ProgressDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>gui::QtDialogs</name>
+    <message numerus="yes">
+        <source>... (%n more characters)</source>
+        <translation>
+            <numerusform>... (%n weiteres Zeichen)</numerusform>
+            <numerusform>... (%n weitere Zeichen)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>gui::RefTableWindow</name>
+    <message>
+        <source>Edi&amp;t</source>
+        <translation>B&amp;earbeiten</translation>
+    </message>
+    <message>
+        <source>Add Record</source>
+        <translation>Datensatz hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete Record</source>
+        <translation>Datensatz löschen</translation>
+    </message>
+    <message>
+        <source>which classes use it cannot be read (%1)</source>
+        <translation>welche Klassen ihn verwenden, kann nicht gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <source>Deleted %1 &quot;%2&quot;; %3. Ctrl+Z brings it back.</source>
+        <translation>%1 „%2“ gelöscht; %3. Strg+Z holt ihn zurück.</translation>
+    </message>
+    <message>
+        <source>Edit Items</source>
+        <translation>Items bearbeiten</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Items</translation>
+    </message>
+    <message>
+        <source>Edit Special</source>
+        <translation>Spezialfähigkeiten bearbeiten</translation>
+    </message>
+    <message>
+        <source>Special</source>
+        <translation>Spezialfähigkeiten</translation>
+    </message>
+    <message>
+        <source>Edit Weapons</source>
+        <translation>Waffen bearbeiten</translation>
+    </message>
+    <message>
+        <source>Weapons</source>
+        <translation>Waffen</translation>
+    </message>
+    <message>
+        <source>Edit Grenades</source>
+        <translation>Granaten bearbeiten</translation>
+    </message>
+    <message>
+        <source>Grenades</source>
+        <translation>Granaten</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n classes use it</source>
+        <translation>
+            <numerusform>%n Klasse verwendet ihn</numerusform>
+            <numerusform>%n Klassen verwenden ihn</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>gui::UndoHistory</name>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>&amp;Rückgängig: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>&amp;Wiederholen: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>Nothing was undone: %1</source>
+        <translation>Nichts wurde rückgängig gemacht: %1</translation>
+    </message>
+    <message>
+        <source>Nothing was redone: %1</source>
+        <translation>Nichts wurde wiederholt: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+</context>
+<context>
+    <name>gui::frmAbout</name>
+    <message>
+        <source>About MyApp</source>
+        <translation>Über MyApp</translation>
+    </message>
+    <message>
+        <source>The Kivorra (KIVO)</source>
+        <translation>The Kivorra (KIVO)</translation>
+    </message>
+    <message>
+        <source>The Kivorra is a tool that allows mod authors to create brand new Quake2 modifications using the Zarnith game engine.</source>
+        <translation>The Kivorra ist ein Werkzeug, mit dem Mod-Autoren ganz neue Quake2-Modifikationen mit der Zarnith-Spiel-Engine erstellen.</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>gui::frmConfig</name>
+    <message>
+        <source>You must select a class configuration</source>
+        <translation>Bitte wählen Sie eine Klassenkonfiguration aus</translation>
+    </message>
+    <message>
+        <source>ZN Kivorra (KIVO) - Version 1.4</source>
+        <translation>ZN Kivorra (KIVO) - Version 1.4</translation>
+    </message>
+    <message>
+        <source>C&amp;lass Configurations</source>
+        <translation>Klassenkon&amp;figurationen</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Neu</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Edit...</source>
+        <translation>&amp;Bearbeiten...</translation>
+    </message>
+    <message>
+        <source>&amp;Overview...</source>
+        <translation>&amp;Übersicht...</translation>
+    </message>
+    <message>
+        <source>Make &amp;Copy</source>
+        <translation>&amp;Kopie anlegen</translation>
+    </message>
+    <message>
+        <source>&amp;Rename...</source>
+        <translation>&amp;Umbenennen...</translation>
+    </message>
+    <message>
+        <source>&amp;Import from Class File...</source>
+        <translation>Aus Klassendatei &amp;importieren...</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Set &amp;Mod ID...</source>
+        <translation>&amp;Mod-ID festlegen...</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>&amp;Tabellen</translation>
+    </message>
+    <message>
+        <source>&amp;Weapons...</source>
+        <translation>&amp;Waffen...</translation>
+    </message>
+    <message>
+        <source>&amp;Grenades...</source>
+        <translation>&amp;Granaten...</translation>
+    </message>
+    <message>
+        <source>&amp;Special Abilities...</source>
+        <translation>&amp;Spezialfähigkeiten...</translation>
+    </message>
+    <message>
+        <source>&amp;Items...</source>
+        <translation>&amp;Items...</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>KIVO &amp;Guide</source>
+        <translation>KIVO-&amp;Handbuch</translation>
+    </message>
+    <message>
+        <source>&amp;About KIVO1...</source>
+        <translation>Ü&amp;ber KIVO1...</translation>
+    </message>
+    <message>
+        <source>Edi&amp;t</source>
+        <translation>B&amp;earbeiten</translation>
+    </message>
+    <message>
+        <source>Live updates are off: %1. Refresh (F5) reads the list again.</source>
+        <translation>Live-Aktualisierung ist aus: %1. Aktualisieren (F5) liest die Liste neu.</translation>
+    </message>
+    <message>
+        <source>The list of configurations will not follow the changes of other authors (use Refresh): %1</source>
+        <translation>Die Liste der Konfigurationen folgt den Änderungen anderer Autoren nicht (nutzen Sie Aktualisieren): %1</translation>
+    </message>
+    <message>
+        <source>Enter the Configuration Name</source>
+        <translation>Geben Sie den Namen der Konfiguration ein</translation>
+    </message>
+    <message>
+        <source>Enter Config Name</source>
+        <translation>Konfigurationsname</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the &apos;%1&apos; Config?</source>
+        <translation>Möchten Sie die Konfiguration &apos;%1&apos; wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Delete Confirmation</source>
+        <translation>Löschen bestätigen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Enter the name of the config you wish to copy to</source>
+        <translation>Geben Sie den Namen der Zielkonfiguration ein</translation>
+    </message>
+    <message>
+        <source>Copy Config</source>
+        <translation>Konfiguration kopieren</translation>
+    </message>
+    <message>
+        <source>Copying &apos;%1&apos; to &apos;%2&apos;...</source>
+        <translation>&apos;%1&apos; wird nach &apos;%2&apos; kopiert...</translation>
+    </message>
+    <message>
+        <source>Make Copy</source>
+        <translation>Kopie anlegen</translation>
+    </message>
+    <message>
+        <source>Enter the new name of the config</source>
+        <translation>Geben Sie den neuen Namen der Konfiguration ein</translation>
+    </message>
+    <message>
+        <source>Rename Config</source>
+        <translation>Konfiguration umbenennen</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Importing &apos;%1&apos;...</source>
+        <translation>&apos;%1&apos; wird importiert...</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Import Complete</source>
+        <translation>Import abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Enter Your Mod ID (not required). Current ID = %1</source>
+        <translation>Geben Sie Ihre Mod-ID ein (nicht erforderlich). Aktuelle ID = %1</translation>
+    </message>
+    <message>
+        <source>Mod ID</source>
+        <translation>Mod-ID</translation>
+    </message>
+</context>
+<context>
+    <name>gui::frmGuide</name>
+    <message>
+        <source>KIVO Guide</source>
+        <translation>KIVO-Handbuch</translation>
+    </message>
+    <message>
+        <source>The guide is not installed with this program.</source>
+        <translation>Das Handbuch ist mit diesem Programm nicht installiert.</translation>
+    </message>
+    <message>
+        <source>The guide %1 cannot be found.</source>
+        <translation>Das Handbuch %1 ist nicht zu finden.</translation>
+    </message>
+</context>
+<context>
+    <name>gui::frmItems</name>
+    <message>
+        <source>Item &amp;ID:</source>
+        <translation>Item-&amp;ID:</translation>
+    </message>
+    <message>
+        <source>Items &amp;Name:</source>
+        <translation>Item-&amp;Name:</translation>
+    </message>
+    <message>
+        <source>Special &amp;ID:</source>
+        <translation>Spezial-&amp;ID:</translation>
+    </message>
+    <message>
+        <source>Special &amp;Name:</source>
+        <translation>Spezial-&amp;Name:</translation>
+    </message>
+    <message>
+        <source>&amp;Add Record</source>
+        <translation>Datensatz &amp;hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Record</source>
+        <translation>Datensatz &amp;löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Calculate</source>
+        <translation>Be&amp;rechnen</translation>
+    </message>
+    <message>
+        <source>(Must be a power of 2)</source>
+        <translation>(Muss eine Zweierpotenz sein)</translation>
+    </message>
+    <message>
+        <source>Bit Number:</source>
+        <translation>Bitnummer:</translation>
+    </message>
+    <message>
+        <source>(Max of 30)</source>
+        <translation>(Höchstens 30)</translation>
+    </message>
+    <message>
+        <source>&amp;Enabled? (1=yes):</source>
+        <translation>&amp;Aktiv? (1=ja):</translation>
+    </message>
+    <message>
+        <source>Bit Calculator:</source>
+        <translation>Bitrechner:</translation>
+    </message>
+    <message>
+        <source>&amp;Bit Number::</source>
+        <translation>&amp;Bitnummer::</translation>
+    </message>
+    <message>
+        <source>Answer::</source>
+        <translation>Ergebnis::</translation>
+    </message>
+    <message>
+        <source>(Must be between 0 and 30)</source>
+        <translation>(Muss zwischen 0 und 30 liegen)</translation>
+    </message>
+    <message>
+        <source>Number must be between 0 and 30</source>
+        <translation>Die Zahl muss zwischen 0 und 30 liegen</translation>
+    </message>
+</context>
+<context>
+    <name>gui::frmWeapons</name>
+    <message>
+        <source>Weapon &amp;ID:</source>
+        <translation>Waffen-&amp;ID:</translation>
+    </message>
+    <message>
+        <source>Weapon &amp;Name:</source>
+        <translation>Waffen&amp;name:</translation>
+    </message>
+    <message>
+        <source>Da&amp;mage:</source>
+        <translation>&amp;Schaden:</translation>
+    </message>
+    <message>
+        <source>S&amp;peed:</source>
+        <translation>&amp;Tempo:</translation>
+    </message>
+    <message>
+        <source>&amp;Enabled? (1=yes):</source>
+        <translation>&amp;Aktiv? (1=ja):</translation>
+    </message>
+    <message>
+        <source>Grenade &amp;ID:</source>
+        <translation>Granaten-&amp;ID:</translation>
+    </message>
+    <message>
+        <source>Grenade &amp;Name:</source>
+        <translation>Granaten&amp;name:</translation>
+    </message>
+    <message>
+        <source>&amp;Add Record</source>
+        <translation>Datensatz &amp;hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Record</source>
+        <translation>Datensatz &amp;löschen</translation>
+    </message>
+</context>
+<context>
+    <name>gui::windowplace</name>
+    <message>
+        <source>%1 written to %2</source>
+        <translation>%1 geschrieben nach %2</translation>
+    </message>
+</context>
+<context>
+    <name>model::Stores</name>
+    <message>
+        <source>Server: %1</source>
+        <translation>Server: %1</translation>
+    </message>
+    <message>
+        <source>Data directory: %1</source>
+        <translation>Datenverzeichnis: %1</translation>
+    </message>
+    <message>
+        <source>the settings file kivo.ini</source>
+        <translation>die Einstellungsdatei kivo.ini</translation>
+    </message>
+    <message>
+        <source>the configuration store</source>
+        <translation>der Konfigurationsspeicher</translation>
+    </message>
+    <message>
+        <source>the reference store</source>
+        <translation>der Referenzspeicher</translation>
+    </message>
+    <message>
+        <source>the settings file</source>
+        <translation>die Einstellungsdatei</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: it is larger than %2 KiB, more than a settings file holds, so it is not replaced.</source>
+        <translation>%1 kann nicht geschrieben werden: Sie ist größer als %2 KiB, mehr als eine Einstellungsdatei enthält, und wird daher nicht ersetzt.</translation>
+    </message>
+    <message>
+        <source>%1 was written, but %2.</source>
+        <translation>%1 wurde geschrieben, aber %2.</translation>
+    </message>
+    <message>
+        <source>The Mod ID &quot;%1&quot; holds for this run, but it could not be saved. %2</source>
+        <translation>Die Mod-ID „%1“ gilt für diesen Lauf, konnte aber nicht gespeichert werden. %2</translation>
+    </message>
+    <message>
+        <source>The Mod ID &quot;%1&quot; could not be saved: %2</source>
+        <translation>Die Mod-ID „%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>model::classfile</name>
+    <message>
+        <source>The import of %1 was cancelled.</source>
+        <translation>Der Import von %1 wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Line %1: the class file %2 holds more than %3 classes, more than a configuration can number.</source>
+        <translation>Zeile %1: Die Klassendatei %2 enthält mehr als %3 Klassen, mehr als eine Konfiguration nummerieren kann.</translation>
+    </message>
+    <message>
+        <source>The configuration &apos;%1&apos; cannot be added: %2</source>
+        <translation>Die Konfiguration &apos;%1&apos; kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Line %1: the class &quot;%2&quot; cannot be stored: %3</source>
+        <translation>Zeile %1: Die Klasse „%2“ kann nicht gespeichert werden: %3</translation>
+    </message>
+    <message>
+        <source>The configuration to import into needs a name.</source>
+        <translation>Die Konfiguration, in die importiert wird, braucht einen Namen.</translation>
+    </message>
+</context>
+<context>
+    <name>model::config</name>
+    <message>
+        <source>A configuration named &apos;%1&apos; already exists.</source>
+        <translation>Eine Konfiguration namens &apos;%1&apos; gibt es bereits.</translation>
+    </message>
+    <message>
+        <source>There is no configuration named &apos;%1&apos;.</source>
+        <translation>Es gibt keine Konfiguration namens &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>The configurations cannot be listed: %1</source>
+        <translation>Die Konfigurationen können nicht aufgelistet werden: %1</translation>
+    </message>
+    <message>
+        <source>The store %1 cannot be opened: %2</source>
+        <translation>Der Speicher %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>The configurations cannot be read: </source>
+        <translation>Die Konfigurationen können nicht gelesen werden: </translation>
+    </message>
+    <message>
+        <source>The configuration &apos;%1&apos; cannot be added: %2</source>
+        <translation>Die Konfiguration &apos;%1&apos; kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>The configuration &apos;%1&apos; cannot be deleted: %2</source>
+        <translation>Die Konfiguration &apos;%1&apos; kann nicht gelöscht werden: %2</translation>
+    </message>
+    <message>
+        <source>a line break</source>
+        <translation>einen Zeilenumbruch</translation>
+    </message>
+    <message>
+        <source>a carriage return</source>
+        <translation>einen Wagenrücklauf</translation>
+    </message>
+    <message>
+        <source>a control character</source>
+        <translation>ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>the character &quot;%1&quot;</source>
+        <translation>das Zeichen „%1“</translation>
+    </message>
+    <message>
+        <source>a character outside Windows-1252</source>
+        <translation>ein Zeichen außerhalb von Windows-1252</translation>
+    </message>
+    <message>
+        <source>A configuration needs a name.</source>
+        <translation>Eine Konfiguration braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>A configuration name cannot hold %1 (U+%2, character %3 of the name): the class file carries the name as one line of %4 text.</source>
+        <translation>Ein Konfigurationsname kann nicht %1 enthalten (U+%2, Zeichen %3 des Namens): Die Klassendatei trägt den Namen als eine Zeile %4-Text.</translation>
+    </message>
+    <message>
+        <source>seven-bit (ASCII)</source>
+        <translation>Sieben-Bit-(ASCII)</translation>
+    </message>
+    <message>
+        <source>Windows-1252</source>
+        <translation>Windows-1252</translation>
+    </message>
+    <message>
+        <source>The configuration &apos;%1&apos; cannot be copied to &apos;%2&apos;: %3. Nothing was stored.</source>
+        <translation>Die Konfiguration &apos;%1&apos; kann nicht nach &apos;%2&apos; kopiert werden: %3. Nichts wurde gespeichert.</translation>
+    </message>
+    <message>
+        <source>The copy of &apos;%1&apos; was cancelled. Nothing was stored.</source>
+        <translation>Das Kopieren von &apos;%1&apos; wurde abgebrochen. Nichts wurde gespeichert.</translation>
+    </message>
+    <message>
+        <source>The copy of &apos;%1&apos; needs a name.</source>
+        <translation>Die Kopie von &apos;%1&apos; braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>The configuration &apos;%1&apos; cannot be renamed to &apos;%2&apos;: %3. Nothing was changed.</source>
+        <translation>Die Konfiguration &apos;%1&apos; kann nicht in &apos;%2&apos; umbenannt werden: %3. Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>the store changed %1 configuration rows instead of one</source>
+        <translation>der Speicher hat %1 Konfigurationszeilen statt einer geändert</translation>
+    </message>
+</context>
+<context>
+    <name>store::Database</name>
+    <message>
+        <source>a copy of the store</source>
+        <translation>eine Kopie des Speichers</translation>
+    </message>
+    <message>
+        <source>a copy</source>
+        <translation>eine Kopie</translation>
+    </message>
+    <message>
+        <source>the store</source>
+        <translation>der Speicher</translation>
+    </message>
+    <message>
+        <source>the copy %1 was written, but %2</source>
+        <translation>die Kopie %1 wurde geschrieben, aber %2</translation>
+    </message>
+    <message>
+        <source>the copy %1 could not be made: %2</source>
+        <translation>die Kopie %1 konnte nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>the step to version %1 (%2) failed: %3</source>
+        <translation>der Schritt zu Version %1 (%2) ist fehlgeschlagen: %3</translation>
+    </message>
+    <message>
+        <source>it is not an SQLite database</source>
+        <translation>er ist keine SQLite-Datenbank</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>kein Speicher mehr frei</translation>
+    </message>
+    <message>
+        <source>it holds no tables</source>
+        <translation>er enthält keine Tabellen</translation>
+    </message>
+    <message>
+        <source>the table &quot;%1&quot; is missing</source>
+        <translation>die Tabelle „%1“ fehlt</translation>
+    </message>
+    <message>
+        <source>its version %1 is none of KIVO&apos;s</source>
+        <translation>seine Version %1 ist keine von KIVO</translation>
+    </message>
+    <message>
+        <source>a journal file of %1</source>
+        <translation>eine Journaldatei von %1</translation>
+    </message>
+    <message>
+        <source>The store %1 could not be created: %2</source>
+        <translation>Der Speicher %1 konnte nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>it could not be moved into place</source>
+        <translation>er konnte nicht an seinen Platz verschoben werden</translation>
+    </message>
+    <message>
+        <source>The store %1 cannot be opened: %2</source>
+        <translation>Der Speicher %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation>die Datei gibt es nicht</translation>
+    </message>
+    <message>
+        <source>it is not a file</source>
+        <translation>er ist keine Datei</translation>
+    </message>
+    <message>
+        <source>the file cannot be read (no permission)</source>
+        <translation>die Datei kann nicht gelesen werden (keine Berechtigung)</translation>
+    </message>
+    <message>
+        <source>it is not a KIVO store (%1)</source>
+        <translation>er ist kein KIVO-Speicher (%1)</translation>
+    </message>
+    <message>
+        <source>no transaction is open</source>
+        <translation>keine Transaktion ist offen</translation>
+    </message>
+    <message>
+        <source>%1 (the folder %2 cannot be written, and a store keeps its journal files beside it)</source>
+        <translation>%1 (in den Ordner %2 kann nicht geschrieben werden, und ein Speicher hält seine Journaldateien neben sich)</translation>
+    </message>
+    <message>
+        <source>another program has made it a store of version %1 meanwhile</source>
+        <translation>ein anderes Programm hat ihn inzwischen zu einem Speicher der Version %1 gemacht</translation>
+    </message>
+    <message>
+        <source>The store %1 cannot be upgraded from version %2 to version %3: %4. It was left as it was.</source>
+        <translation>Der Speicher %1 kann nicht von Version %2 auf Version %3 aktualisiert werden: %4. Er blieb, wie er war.</translation>
+    </message>
+    <message>
+        <source>the table &quot;%1&quot; has no column &quot;%2&quot;</source>
+        <translation>die Tabelle „%1“ hat keine Spalte „%2“</translation>
+    </message>
+    <message>
+        <source>another program kept creating it</source>
+        <translation>ein anderes Programm hat ihn immer wieder angelegt</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be written</source>
+        <translation>in den Ordner %1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>%1; a store whose version does not match its tables is not upgraded. It was left unchanged.</source>
+        <translation>%1; ein Speicher, dessen Version nicht zu seinen Tabellen passt, wird nicht aktualisiert. Er blieb unverändert.</translation>
+    </message>
+    <message>
+        <source>it was made by a newer KIVO: it is a store of version %1, and this program knows the versions up to %2. It was left unchanged.</source>
+        <translation>er wurde von einem neueren KIVO angelegt: Er ist ein Speicher der Version %1, und dieses Programm kennt die Versionen bis %2. Er blieb unverändert.</translation>
+    </message>
+    <message>
+        <source>The store %1 was upgraded from version %2 to version %3; the store as it was is kept in %4.</source>
+        <translation>Der Speicher %1 wurde von Version %2 auf Version %3 aktualisiert; der Speicher, wie er war, liegt in %4.</translation>
+    </message>
+</context>
+</TS>

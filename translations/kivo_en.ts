@@ -1,0 +1,24 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>gui::QtDialogs</name>
+    <message numerus="yes">
+        <source>... (%n more characters)</source>
+        <translation>
+            <numerusform>... (%n more character)</numerusform>
+            <numerusform>... (%n more characters)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>gui::RefTableWindow</name>
+    <message numerus="yes">
+        <source>%n classes use it</source>
+        <translation>
+            <numerusform>%n class uses it</numerusform>
+            <numerusform>%n classes use it</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
