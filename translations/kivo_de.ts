@@ -854,4 +854,98 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
         <translation>Der Speicher %1 wurde von Version %2 auf Version %3 aktualisiert; der Speicher, wie er war, liegt in %4.</translation>
     </message>
 </context>
+<context>
+    <name>store::ServerBackend</name>
+    <message>
+        <source>The store %1 cannot be opened: %2</source>
+        <translation>Der Speicher %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>, and it cannot be made again: </source>
+        <translation>, und sie kann nicht neu hergestellt werden: </translation>
+    </message>
+    <message>
+        <source>the server is reached through a connection pooler (pool_mode=transaction), which keeps no connection the program&apos;s to listen on</source>
+        <translation>der Server wird über einen Verbindungspooler erreicht (pool_mode=transaction), der dem Programm keine eigene Verbindung zum Lauschen lässt</translation>
+    </message>
+</context>
+<context>
+    <name>store::ServerStore</name>
+    <message>
+        <source>it holds no tables</source>
+        <translation>er enthält keine Tabellen</translation>
+    </message>
+    <message>
+        <source>it records no version</source>
+        <translation>er verzeichnet keine Version</translation>
+    </message>
+    <message>
+        <source>its table %1 holds %2 rows, and a store records one version</source>
+        <translation>seine Tabelle %1 enthält %2 Zeilen, und ein Speicher verzeichnet eine Version</translation>
+    </message>
+    <message>
+        <source>its version %1 is none of KIVO&apos;s</source>
+        <translation>seine Version %1 ist keine von KIVO</translation>
+    </message>
+    <message>
+        <source>the table &quot;%1&quot; is missing</source>
+        <translation>die Tabelle „%1“ fehlt</translation>
+    </message>
+    <message>
+        <source>the table &quot;%1&quot; has no column &quot;%2&quot;</source>
+        <translation>die Tabelle „%1“ hat keine Spalte „%2“</translation>
+    </message>
+    <message>
+        <source>it is not a KIVO store (%1)</source>
+        <translation>er ist kein KIVO-Speicher (%1)</translation>
+    </message>
+    <message>
+        <source>it was made by a newer KIVO: it is a store of version %1, and this program knows the versions up to %2. It was left unchanged.</source>
+        <translation>er wurde von einem neueren KIVO angelegt: Er ist ein Speicher der Version %1, und dieses Programm kennt die Versionen bis %2. Er blieb unverändert.</translation>
+    </message>
+    <message>
+        <source>it is a store of version %1, and this program works on version %2: the owner of the stores upgrades them with &quot;kivo-cli --server URI upgrade&quot;. It was left unchanged.</source>
+        <translation>er ist ein Speicher der Version %1, und dieses Programm arbeitet mit Version %2: Der Eigentümer der Speicher aktualisiert sie mit „kivo-cli --server URI upgrade“. Er blieb unverändert.</translation>
+    </message>
+    <message>
+        <source>it records version %1, which no server store can have; it was left unchanged</source>
+        <translation>er verzeichnet Version %1, die kein Server-Speicher haben kann; er blieb unverändert</translation>
+    </message>
+    <message>
+        <source>it could not be made: %1</source>
+        <translation>er konnte nicht angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>the server URI carries a password; give it through PGPASSWORD or ~/.pgpass instead, so it is never shown or kept</source>
+        <translation>die Server-URI enthält ein Passwort; geben Sie es stattdessen über PGPASSWORD oder ~/.pgpass an, damit es nie angezeigt oder aufbewahrt wird</translation>
+    </message>
+    <message>
+        <source>the server &quot;%1&quot; is not a PostgreSQL connection URI (it must begin with postgresql://)</source>
+        <translation>der Server „%1“ ist keine PostgreSQL-Verbindungs-URI (sie muss mit postgresql:// beginnen)</translation>
+    </message>
+    <message>
+        <source> (an &apos;@&apos; after its host part reads as a password holding a &apos;/&apos;; an &apos;@&apos; of a database name is written %40)</source>
+        <translation> (ein &apos;@&apos; nach dem Host-Teil gilt als Passwort mit einem &apos;/&apos;; ein &apos;@&apos; im Namen einer Datenbank wird %40 geschrieben)</translation>
+    </message>
+    <message>
+        <source>the server URI cannot be read: %1</source>
+        <translation>die Server-URI kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>the value of %1 in the server URI holds a &apos;;&apos;, which the connection options cannot pass on</source>
+        <translation>der Wert von %1 in der Server-URI enthält ein &apos;;&apos;, das die Verbindungsoptionen nicht weitergeben können</translation>
+    </message>
+    <message>
+        <source>the connection cannot be made</source>
+        <translation>die Verbindung kann nicht hergestellt werden</translation>
+    </message>
+    <message>
+        <source>The store %1 cannot be opened: %2</source>
+        <translation>Der Speicher %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>it was made by a newer KIVO: it is a store of version %1, and this program knows the versions up to %2</source>
+        <translation>er wurde von einem neueren KIVO angelegt: Er ist ein Speicher der Version %1, und dieses Programm kennt die Versionen bis %2</translation>
+    </message>
+</context>
 </TS>

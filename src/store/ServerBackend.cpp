@@ -7,6 +7,7 @@
 #include "store/PgSupport.h"
 #include "store/ServerStore.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -38,8 +39,9 @@ std::unique_ptr<ServerBackend> ServerBackend::open(const QString& connectionName
     QString why;
     if (server::open(db, uri, store, &why))
         return backend;
-    *error = QStringLiteral("The store %1 cannot be opened: %2")
-                 .arg(server::shownStore(uri, store), why);
+    *error =
+        QCoreApplication::translate("store::ServerBackend", "The store %1 cannot be opened: %2")
+            .arg(server::shownStore(uri, store), why);
     return nullptr;
 }
 
@@ -56,7 +58,9 @@ QSqlDatabase ServerBackend::connected() const
                 db.driver()->subscribeToNotification(server::changeChannel());
         } else {
             m_lost = server::lostConnection(m_location) +
-                     QStringLiteral(", and it cannot be made again: ") + why;
+                     QCoreApplication::translate("store::ServerBackend",
+                                                 ", and it cannot be made again: ") +
+                     why;
         }
     }
     return db;
@@ -204,7 +208,8 @@ QString ServerBackend::changesNotFollowed() const
     // A pooler hands the server's connection to another client after each transaction, and
     // what that connection listens for with it.
     if (server::throughPooler(m_location))
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "store::ServerBackend",
             "the server is reached through a connection pooler "
             "(pool_mode=transaction), which keeps no connection the program's to listen on");
     return {};

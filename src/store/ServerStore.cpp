@@ -10,6 +10,7 @@
 #include "store/ServerUri.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -146,8 +147,9 @@ bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why
     while (q.next())
         columns[q.value(0).toString()].append(q.value(1).toString());
     if (!columns.contains(versionTable())) {
-        *why = columns.isEmpty() ? QStringLiteral("it holds no tables")
-                                 : QStringLiteral("it records no version");
+        *why = columns.isEmpty()
+                   ? QCoreApplication::translate("store::ServerStore", "it holds no tables")
+                   : QCoreApplication::translate("store::ServerStore", "it records no version");
         return true;
     }
     // A second row would leave the version to the order the server reads them in.
@@ -157,32 +159,38 @@ bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why
               {}, error, &v))
         return false;
     if (!v.next()) {
-        *why = QStringLiteral("it records no version");
+        *why = QCoreApplication::translate("store::ServerStore", "it records no version");
         return true;
     }
     if (v.value(1).toLongLong() > 1) {
-        *why = QStringLiteral("its table %1 holds %2 rows, and a store records one version")
-                   .arg(versionTable())
-                   .arg(v.value(1).toLongLong());
+        *why =
+            QCoreApplication::translate(
+                "store::ServerStore", "its table %1 holds %2 rows, and a store records one version")
+                .arg(versionTable())
+                .arg(v.value(1).toLongLong());
         return true;
     }
     *version = v.value(0).toInt();
     if (*version < 1) {
-        *why = QStringLiteral("its version %1 is none of KIVO's").arg(*version);
+        *why = QCoreApplication::translate("store::ServerStore", "its version %1 is none of KIVO's")
+                   .arg(*version);
         return true;
     }
     if (*version > serverVersion())
         return true; // told by the caller
     for (const schema::Table* t : schema::tables(store)) {
         if (!columns.contains(t->name)) {
-            *why = QStringLiteral("the table \"%1\" is missing").arg(t->name);
+            *why = QCoreApplication::translate("store::ServerStore", "the table \"%1\" is missing")
+                       .arg(t->name);
             return true;
         }
         QStringList expected = columnsAt(*t, *version);
         expected << QStringLiteral("id");
         for (const QString& c : expected)
             if (!columns[t->name].contains(c)) {
-                *why = QStringLiteral("the table \"%1\" has no column \"%2\"").arg(t->name, c);
+                *why = QCoreApplication::translate("store::ServerStore",
+                                                   "the table \"%1\" has no column \"%2\"")
+                           .arg(t->name, c);
                 return true;
             }
     }
@@ -198,13 +206,16 @@ bool isStore(QSqlDatabase& db, schema::Store store, QString* error)
     if (!readShape(db, store, &version, &why, error))
         return false;
     if (!why.isEmpty()) {
-        *error = QStringLiteral("it is not a KIVO store (%1)").arg(why);
+        *error = QCoreApplication::translate("store::ServerStore", "it is not a KIVO store (%1)")
+                     .arg(why);
         return false;
     }
     if (version > serverVersion()) {
-        *error = QStringLiteral("it was made by a newer KIVO: it is a store of version %1, and "
-                                "this program knows the versions up to %2. It was left "
-                                "unchanged.")
+        *error = QCoreApplication::translate(
+                     "store::ServerStore",
+                     "it was made by a newer KIVO: it is a store of version %1, and "
+                     "this program knows the versions up to %2. It was left "
+                     "unchanged.")
                      .arg(version)
                      .arg(serverVersion());
         return false;
@@ -213,16 +224,20 @@ bool isStore(QSqlDatabase& db, schema::Store store, QString* error)
     // one; the steps before it are for files only. A later one is the owner's to make: the
     // authors have no right to change the tables.
     if (version >= kFirstServerVersion && version < serverVersion()) {
-        *error = QStringLiteral("it is a store of version %1, and this program works on version "
-                                "%2: the owner of the stores upgrades them with \"kivo-cli "
-                                "--server URI upgrade\". It was left unchanged.")
+        *error = QCoreApplication::translate(
+                     "store::ServerStore",
+                     "it is a store of version %1, and this program works on version "
+                     "%2: the owner of the stores upgrades them with \"kivo-cli "
+                     "--server URI upgrade\". It was left unchanged.")
                      .arg(version)
                      .arg(serverVersion());
         return false;
     }
     if (version < serverVersion()) {
-        *error = QStringLiteral("it records version %1, which no server store can have; it was "
-                                "left unchanged")
+        *error = QCoreApplication::translate(
+                     "store::ServerStore",
+                     "it records version %1, which no server store can have; it was "
+                     "left unchanged")
                      .arg(version);
         return false;
     }
@@ -261,7 +276,8 @@ bool createIfMissing(QSqlDatabase& db, schema::Store store, QString* error)
     if (!ok) {
         QString ignored;
         exec(db, QStringLiteral("ROLLBACK"), &ignored);
-        *error = QStringLiteral("it could not be made: %1").arg(why);
+        *error =
+            QCoreApplication::translate("store::ServerStore", "it could not be made: %1").arg(why);
     }
     return ok;
 }
@@ -287,22 +303,26 @@ bool connect(QSqlDatabase& db, QString* error)
 bool connectionOptions(const QString& uri, QString* options, QString* error)
 {
     Q_ASSERT(error);
-    const QString refusedPassword =
-        QStringLiteral("the server URI carries a password; give it through PGPASSWORD or "
-                       "~/.pgpass instead, so it is never shown or kept");
+    const QString refusedPassword = QCoreApplication::translate(
+        "store::ServerStore", "the server URI carries a password; give it through PGPASSWORD or "
+                              "~/.pgpass instead, so it is never shown or kept");
     if (!isServer(uri)) {
         // Another scheme's URI may hold a password as well: only its scheme is shown.
         const qsizetype scheme = uri.indexOf(QLatin1String("://"));
         *error =
-            QStringLiteral("the server \"%1\" is not a PostgreSQL connection URI (it must "
-                           "begin with postgresql://)")
+            QCoreApplication::translate(
+                "store::ServerStore",
+                "the server \"%1\" is not a PostgreSQL connection URI (it must "
+                "begin with postgresql://)")
                 .arg(base::msgtext::shown(scheme < 0 ? uri : uri.left(scheme + 3) + QChar(0x2026)));
         return false;
     }
     if (mayHoldSplitPassword(uri)) {
-        *error = refusedPassword + QStringLiteral(" (an '@' after its host part reads as a "
-                                                  "password holding a '/'; an '@' of a "
-                                                  "database name is written %40)");
+        *error =
+            refusedPassword + QCoreApplication::translate("store::ServerStore",
+                                                          " (an '@' after its host part reads as a "
+                                                          "password holding a '/'; an '@' of a "
+                                                          "database name is written %40)");
         return false;
     }
     if (!libpq::load(error))
@@ -317,8 +337,9 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
         // libpq's reason may quote the URI, and with it a password.
         const QString reason =
             why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory");
-        *error = QStringLiteral("the server URI cannot be read: %1")
-                     .arg(base::msgtext::shown(readingError(reason, uri)));
+        *error =
+            QCoreApplication::translate("store::ServerStore", "the server URI cannot be read: %1")
+                .arg(base::msgtext::shown(readingError(reason, uri)));
         pq().PQfreemem(why);
         return false;
     }
@@ -348,8 +369,10 @@ bool connectionOptions(const QString& uri, QString* options, QString* error)
             // Said without the URI: it holds the password.
             refused = refusedPassword;
         } else if (value.contains(QLatin1Char(';'))) {
-            refused = QStringLiteral("the value of %1 in the server URI holds a ';', which the "
-                                     "connection options cannot pass on")
+            refused = QCoreApplication::translate(
+                          "store::ServerStore",
+                          "the value of %1 in the server URI holds a ';', which the "
+                          "connection options cannot pass on")
                           .arg(keyword);
         }
         value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
@@ -461,7 +484,8 @@ bool inspect(const QString& uri, QString* error)
         schema::Store failed = schema::Store::Config;
         if (!db.isValid()) {
             ok = false;
-            why = QStringLiteral("the connection cannot be made");
+            why =
+                QCoreApplication::translate("store::ServerStore", "the connection cannot be made");
         } else if (!connect(db, &why)) {
             ok = false;
         } else {
@@ -481,7 +505,8 @@ bool inspect(const QString& uri, QString* error)
             }
         }
         if (!ok)
-            *error = QStringLiteral("The store %1 cannot be opened: %2")
+            *error = QCoreApplication::translate("store::ServerStore",
+                                                 "The store %1 cannot be opened: %2")
                          .arg(shownStore(uri, failed), why);
         db.close();
     }
@@ -586,11 +611,14 @@ bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString*
         readShape(db, store, &version, &notStore, &why);
     if (ok && !notStore.isEmpty()) {
         ok = false;
-        why = QStringLiteral("it is not a KIVO store (%1)").arg(notStore);
+        why = QCoreApplication::translate("store::ServerStore", "it is not a KIVO store (%1)")
+                  .arg(notStore);
     } else if (ok && version > serverVersion()) {
         ok = false;
-        why = QStringLiteral("it was made by a newer KIVO: it is a store of version %1, and this "
-                             "program knows the versions up to %2")
+        why = QCoreApplication::translate(
+                  "store::ServerStore",
+                  "it was made by a newer KIVO: it is a store of version %1, and this "
+                  "program knows the versions up to %2")
                   .arg(version)
                   .arg(serverVersion());
     } else if (ok && version < kFirstServerVersion) {
@@ -638,7 +666,8 @@ bool upgrade(const QString& uri, QStringList* done, QString* error)
         schema::Store failed = schema::Store::Config;
         if (!db.isValid()) {
             ok = false;
-            why = QStringLiteral("the connection cannot be made");
+            why =
+                QCoreApplication::translate("store::ServerStore", "the connection cannot be made");
         } else if (!connect(db, &why)) {
             ok = false;
         } else {
