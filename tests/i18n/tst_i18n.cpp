@@ -44,8 +44,8 @@
 namespace {
 
 // Qt's own texts (the buttons of a button box, the key names of a menu) are Qt's to translate:
-// they are marked too, so that only the program's own texts can show unmarked. The program's
-// contexts are all within its namespaces ("gui::frmConfig"); Qt's are not.
+// they are marked too, so that only the program's own texts can show unmarked. Qt's contexts
+// are its classes ("QPlatformTheme"); the program's are within its namespaces ("gui::frmConfig").
 class QtTextsMarked : public QTranslator
 {
 public:
@@ -53,7 +53,8 @@ public:
     QString translate(const char* context, const char* source, const char* = nullptr,
                       int = -1) const override
     {
-        if (!context || QByteArray(context).contains("::"))
+        const QByteArray c(context ? context : "");
+        if (!c.startsWith('Q') || c.contains("::"))
             return {};
         return QStringLiteral("[[%1]]").arg(QString::fromUtf8(source));
     }

@@ -39,6 +39,18 @@ QTranslator* loaded(QCoreApplication& app, const QLocale& locale)
     return nullptr;
 }
 
+// The locale of messages as the C library takes it: LC_ALL, then LC_MESSAGES, then LANG. In
+// the C locale the program speaks English, whatever LANGUAGE lists, as gettext's programs do.
+bool messagesInC()
+{
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QByteArray value = qgetenv(var);
+        if (!value.isEmpty())
+            return value == "C" || value == "POSIX" || value.startsWith("C.");
+    }
+    return true;
+}
+
 } // namespace
 
 void install(QCoreApplication& app)
@@ -51,8 +63,7 @@ void install(QCoreApplication& app)
     // a translation of their own, below any other.
     if (QTranslator* english = loaded(app, QLocale(QLocale::English)))
         QCoreApplication::installTranslator(english);
-    // LC_ALL=C asks for the program's own texts, also where LANGUAGE names other languages.
-    if (system.language() == QLocale::C || system.language() == QLocale::English)
+    if (messagesInC())
         return;
     QTranslator* own = loaded(app, system);
     if (!own)
