@@ -1,7 +1,8 @@
 // The language the programs speak, by the locale they are started in: ctest runs this
-// program with LANG=de_DE.UTF-8 (KIVO_TEST_LANGUAGE=de) and again with LC_ALL=C over a German
-// LANG and LANGUAGE (KIVO_TEST_LANGUAGE=en). The translations are installed as the program
-// installs them, from the locale (the test main does it before any test).
+// program with LANG=de_DE.UTF-8 (KIVO_TEST_LANGUAGE=de), with LC_ALL=C over a German LANG and
+// LANGUAGE (KIVO_TEST_LANGUAGE=en), and with LANG=en_US.UTF-8 and LANGUAGE=de:en (de). The
+// translations are installed as the program installs them, from the locale (the test main
+// does it before any test).
 #include "GuiFixture.h"
 #include "TestMain.h"
 #include "gui/config/frmConfig.h"
