@@ -3,10 +3,9 @@
 #include "store/Database.h"
 #include "store/Recordset.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <QCoreApplication>
 
 namespace model {
 

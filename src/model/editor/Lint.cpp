@@ -7,12 +7,11 @@
 #include "store/ClassGroups.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <QCoreApplication>
 
 namespace model {
 

@@ -4,9 +4,9 @@
 #include "model/editor/OverviewText.h"
 #include "store/ValueText.h"
 
-#include <algorithm>
-
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace model {
 

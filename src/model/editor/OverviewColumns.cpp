@@ -4,9 +4,8 @@
 #include "store/ClassRecord.h"
 #include "store/ValueText.h"
 
-#include <QRegularExpression>
-
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace model {
 

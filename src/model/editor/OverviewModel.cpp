@@ -3,12 +3,11 @@
 #include "store/ClassRecord.h"
 #include "store/ValueText.h"
 
+#include <QCoreApplication>
 #include <QMap>
 
 #include <algorithm>
 #include <limits>
-
-#include <QCoreApplication>
 
 namespace model {
 

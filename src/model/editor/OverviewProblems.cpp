@@ -5,12 +5,11 @@
 #include "store/Database.h"
 #include "store/Statement.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
-
-#include <QCoreApplication>
 
 namespace model {
 

@@ -9,13 +9,12 @@
 #include "store/Statement.h"
 #include "store/ValueText.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <QCoreApplication>
 
 namespace model {
 

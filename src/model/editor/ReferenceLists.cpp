@@ -2,11 +2,10 @@
 #include "base/MessageText.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-#include <QCoreApplication>
 
 namespace model {
 

@@ -1,11 +1,10 @@
 #include "model/refdata/Usage.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-
-#include <QCoreApplication>
 
 namespace model {
 
