@@ -686,62 +686,62 @@
 <context>
     <name>model::classes</name>
     <message>
-        <location filename="../src/model/editor/ClassCommands.cpp" line="43"/>
+        <location filename="../src/model/editor/ClassCommands.cpp" line="42"/>
         <source>The class numbers of &apos;%1&apos; cannot be read: %2</source>
         <translation>Die Klassennummern von &apos;%1&apos; können nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/ClassCommands.cpp" line="72"/>
+        <location filename="../src/model/editor/ClassCommands.cpp" line="71"/>
         <source>The class %1 of &apos;%2&apos; cannot be read: %3</source>
         <translation>Die Klasse %1 von &apos;%2&apos; kann nicht gelesen werden: %3</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/ClassCommands.cpp" line="85"/>
+        <location filename="../src/model/editor/ClassCommands.cpp" line="84"/>
         <source>No class was added: the classes of &apos;%1&apos; already reach the highest class number, %2.</source>
         <translation>Keine Klasse hinzugefügt: Die Klassen von &apos;%1&apos; reichen bereits bis zur höchsten Klassennummer, %2.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/ClassCommands.cpp" line="107"/>
+        <location filename="../src/model/editor/ClassCommands.cpp" line="106"/>
         <source>The class %1 of &apos;%2&apos; cannot be added: %3</source>
         <translation>Die Klasse %1 von &apos;%2&apos; kann nicht hinzugefügt werden: %3</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/ReferenceLists.cpp" line="24"/>
+        <location filename="../src/model/editor/ReferenceLists.cpp" line="23"/>
         <source>The %1 cannot be read from %2: %3</source>
         <translation>Die %1 können nicht aus %2 gelesen werden: %3</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/ReferenceLists.cpp" line="67"/>
+        <location filename="../src/model/editor/ReferenceLists.cpp" line="66"/>
         <source>(empty)</source>
         <translation>(leer)</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/ReferenceLists.cpp" line="69"/>
+        <location filename="../src/model/editor/ReferenceLists.cpp" line="68"/>
         <source>(none: 0)</source>
         <translation>(keine: 0)</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/ReferenceLists.cpp" line="70"/>
+        <location filename="../src/model/editor/ReferenceLists.cpp" line="69"/>
         <source>(not in the list: %1)</source>
         <translation>(nicht in der Liste: %1)</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/ReferenceLists.cpp" line="78"/>
+        <location filename="../src/model/editor/ReferenceLists.cpp" line="77"/>
         <source>weapons</source>
         <translation>Waffen</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/ReferenceLists.cpp" line="86"/>
+        <location filename="../src/model/editor/ReferenceLists.cpp" line="85"/>
         <source>grenades</source>
         <translation>Granaten</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/ReferenceLists.cpp" line="92"/>
+        <location filename="../src/model/editor/ReferenceLists.cpp" line="91"/>
         <source>items</source>
         <translation>Gegenstände</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/ReferenceLists.cpp" line="98"/>
+        <location filename="../src/model/editor/ReferenceLists.cpp" line="97"/>
         <source>special abilities</source>
         <translation>Spezialfähigkeiten</translation>
     </message>
@@ -749,67 +749,67 @@
 <context>
     <name>model::lint</name>
     <message>
-        <location filename="../src/model/editor/Lint.cpp" line="43"/>
+        <location filename="../src/model/editor/Lint.cpp" line="42"/>
         <source>holds no weapon.</source>
         <translation>enthält keine Waffe.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/Lint.cpp" line="44"/>
+        <location filename="../src/model/editor/Lint.cpp" line="43"/>
         <source>holds no grenade.</source>
         <translation>enthält keine Granate.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/Lint.cpp" line="49"/>
+        <location filename="../src/model/editor/Lint.cpp" line="48"/>
         <source>holds %1; the class file carries %1, which no enabled weapon has.</source>
         <translation>enthält %1; die Klassendatei trägt %1, das keine aktive Waffe hat.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/Lint.cpp" line="52"/>
+        <location filename="../src/model/editor/Lint.cpp" line="51"/>
         <source>holds %1; the class file carries %1, which no enabled grenade has.</source>
         <translation>enthält %1; die Klassendatei trägt %1, das keine aktive Granate hat.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/Lint.cpp" line="72"/>
+        <location filename="../src/model/editor/Lint.cpp" line="71"/>
         <source>is empty.</source>
         <translation>ist leer.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/Lint.cpp" line="82"/>
+        <location filename="../src/model/editor/Lint.cpp" line="81"/>
         <source>has no value; a limit must be above zero.</source>
         <translation>hat keinen Wert; ein Limit muss über null liegen.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/Lint.cpp" line="85"/>
+        <location filename="../src/model/editor/Lint.cpp" line="84"/>
         <source>is %1; a limit must be above zero.</source>
         <translation>ist %1; ein Limit muss über null liegen.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/Lint.cpp" line="116"/>
+        <location filename="../src/model/editor/Lint.cpp" line="115"/>
         <source>is the sum of the ticked rows&apos; identifiers, which is more than a 32-bit signed number can hold.</source>
         <translation>ist die Summe der Kennungen der angekreuzten Zeilen, die größer ist, als eine vorzeichenbehaftete 32-Bit-Zahl fassen kann.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/Lint.cpp" line="137"/>
+        <location filename="../src/model/editor/Lint.cpp" line="136"/>
         <source>class %1</source>
         <translation>Klasse %1</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/Lint.cpp" line="139"/>
+        <location filename="../src/model/editor/Lint.cpp" line="138"/>
         <source>classes %1 and %2</source>
         <translation>Klassen %1 und %2</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/Lint.cpp" line="183"/>
+        <location filename="../src/model/editor/Lint.cpp" line="182"/>
         <source>The configuration has no class.</source>
         <translation>Die Konfiguration hat keine Klasse.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/Lint.cpp" line="210"/>
+        <location filename="../src/model/editor/Lint.cpp" line="209"/>
         <source>is the name of %1 as well.</source>
         <translation>ist auch der Name von %1.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/Lint.cpp" line="235"/>
+        <location filename="../src/model/editor/Lint.cpp" line="234"/>
         <source>The classes of &apos;%1&apos; cannot be read: %2</source>
         <translation>Die Klassen von &apos;%1&apos; können nicht gelesen werden: %2</translation>
     </message>
@@ -882,133 +882,133 @@
         <translation>Es gibt nichts einzufügen: Die Zwischenablage enthält keinen Text.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewColumns.cpp" line="96"/>
+        <location filename="../src/model/editor/OverviewColumns.cpp" line="95"/>
         <source>&quot;%1&quot; is not one of the items</source>
         <translation>„%1“ ist keiner der Gegenstände</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewColumns.cpp" line="98"/>
+        <location filename="../src/model/editor/OverviewColumns.cpp" line="97"/>
         <source>&quot;%1&quot; is not one of the special abilities</source>
         <translation>„%1“ ist keine der Spezialfähigkeiten</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewColumns.cpp" line="133"/>
+        <location filename="../src/model/editor/OverviewColumns.cpp" line="132"/>
         <source>it must be the name of an enabled grenade or an identifier from -32768 to 32767</source>
         <translation>es muss der Name einer aktiven Granate oder eine Kennung von -32768 bis 32767 sein</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewColumns.cpp" line="136"/>
+        <location filename="../src/model/editor/OverviewColumns.cpp" line="135"/>
         <source>it must be the name of an enabled weapon or an identifier from -32768 to 32767</source>
         <translation>es muss der Name einer aktiven Waffe oder eine Kennung von -32768 bis 32767 sein</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewColumns.cpp" line="245"/>
+        <location filename="../src/model/editor/OverviewColumns.cpp" line="244"/>
         <source>&quot;%1&quot; is disabled, so its box keeps what is stored</source>
         <translation>„%1“ ist deaktiviert, daher behält sein Kästchen den gespeicherten Wert</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewColumns.cpp" line="263"/>
+        <location filename="../src/model/editor/OverviewColumns.cpp" line="262"/>
         <source>it %1</source>
         <translation>der Text %1</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewColumns.cpp" line="286"/>
+        <location filename="../src/model/editor/OverviewColumns.cpp" line="285"/>
         <source>&quot;%1&quot; cannot take &quot;%2&quot;: %3.</source>
         <translation>„%1“ kann „%2“ nicht annehmen: %3.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewModel.cpp" line="277"/>
+        <location filename="../src/model/editor/OverviewModel.cpp" line="276"/>
         <source>The overview is not open.</source>
         <translation>Die Übersicht ist nicht geöffnet.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewProblems.cpp" line="34"/>
-        <location filename="../src/model/editor/OverviewProblems.cpp" line="54"/>
-        <location filename="../src/model/editor/OverviewProblems.cpp" line="85"/>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="263"/>
+        <location filename="../src/model/editor/OverviewProblems.cpp" line="33"/>
+        <location filename="../src/model/editor/OverviewProblems.cpp" line="53"/>
+        <location filename="../src/model/editor/OverviewProblems.cpp" line="84"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="262"/>
         <source>The classes of &apos;%1&apos; cannot be read: %2</source>
         <translation>Die Klassen von &apos;%1&apos; können nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewProblems.cpp" line="113"/>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="59"/>
+        <location filename="../src/model/editor/OverviewProblems.cpp" line="112"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="58"/>
         <source>Class %1</source>
         <translation>Klasse %1</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewProblems.cpp" line="114"/>
+        <location filename="../src/model/editor/OverviewProblems.cpp" line="113"/>
         <source>Class %1 &quot;%2&quot;</source>
         <translation>Klasse %1 „%2“</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewProblems.cpp" line="117"/>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="379"/>
+        <location filename="../src/model/editor/OverviewProblems.cpp" line="116"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="378"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="60"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="59"/>
         <source>class %1</source>
         <translation>Klasse %1</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="62"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="61"/>
         <source>Class %1 (&quot;%2&quot;)</source>
         <translation>Klasse %1 („%2“)</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="63"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="62"/>
         <source>class %1 (&quot;%2&quot;)</source>
         <translation>Klasse %1 („%2“)</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="82"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="81"/>
         <source>&quot;%1&quot; cannot take &quot;%2&quot;: another row already has this value.</source>
         <translation>„%1“ kann „%2“ nicht annehmen: Eine andere Zeile hat diesen Wert bereits.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="88"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="87"/>
         <source>&quot;%1&quot; needs a value.</source>
         <translation>„%1“ braucht einen Wert.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="90"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="89"/>
         <source>&quot;%1&quot; cannot take &quot;%2&quot;.</source>
         <translation>„%1“ kann „%2“ nicht annehmen.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="95"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="94"/>
         <source>The row cannot be stored: %1</source>
         <translation>Die Zeile kann nicht gespeichert werden: %1</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="106"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="105"/>
         <source>%1 is no longer in the configuration as it was shown: another program deleted it or gave it another number. &quot;%2&quot; was not stored.</source>
         <translation>%1 ist nicht mehr so in der Konfiguration, wie sie angezeigt wurde: Ein anderes Programm hat sie gelöscht oder umnummeriert. „%2“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="115"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="114"/>
         <source>&quot;%1&quot; of %2 has changed since it was shown: it now holds &quot;%3&quot;. &quot;%4&quot; was not stored.</source>
         <translation>„%1“ von %2 hat sich seit der Anzeige geändert: Es enthält jetzt „%3“. „%4“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="122"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="121"/>
         <source>%1 has changed since it was shown. &quot;%2&quot; was not stored.</source>
         <translation>%1 hat sich seit der Anzeige geändert. „%2“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="285"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="284"/>
         <source>The classes cannot be read: %1</source>
         <translation>Die Klassen können nicht gelesen werden: %1</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="303"/>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="318"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="302"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="317"/>
         <source>The class cannot be read again: %1</source>
         <translation>Die Klasse kann nicht erneut gelesen werden: %1</translation>
     </message>
     <message>
-        <location filename="../src/model/editor/OverviewStore.cpp" line="342"/>
+        <location filename="../src/model/editor/OverviewStore.cpp" line="341"/>
         <source>The classes cannot be stored: %1</source>
         <translation>Die Klassen können nicht gespeichert werden: %1</translation>
     </message>
@@ -1021,18 +1021,18 @@
 <context>
     <name>model::refdata</name>
     <message>
-        <location filename="../src/model/refdata/Usage.cpp" line="59"/>
+        <location filename="../src/model/refdata/Usage.cpp" line="58"/>
         <source>no reference table %1</source>
         <translation>keine Referenztabelle %1</translation>
     </message>
     <message>
-        <location filename="../src/model/refdata/Usage.cpp" line="70"/>
+        <location filename="../src/model/refdata/Usage.cpp" line="69"/>
         <source>The rows of %1 cannot be read: %2</source>
         <translation>Die Zeilen von %1 können nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <location filename="../src/model/refdata/Usage.cpp" line="83"/>
-        <location filename="../src/model/refdata/Usage.cpp" line="99"/>
+        <location filename="../src/model/refdata/Usage.cpp" line="82"/>
+        <location filename="../src/model/refdata/Usage.cpp" line="98"/>
         <source>The classes cannot be read: %1</source>
         <translation>Die Klassen können nicht gelesen werden: %1</translation>
     </message>
