@@ -21,4 +21,31 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>gui::frmOverview</name>
+    <message numerus="yes">
+        <source>%n classes</source>
+        <translation>
+            <numerusform>%n class</numerusform>
+            <numerusform>%n classes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Showing %1 of %n classes</source>
+        <translation>
+            <numerusform>Showing %1 of %n class</numerusform>
+            <numerusform>Showing %1 of %n classes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>gui::frmOverviewSet</name>
+    <message numerus="yes">
+        <source>&amp;%1 of the %n selected classes:</source>
+        <translation>
+            <numerusform>&amp;%1 of the %n selected class:</numerusform>
+            <numerusform>&amp;%1 of the %n selected classes:</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -166,6 +166,8 @@ void trigger(QWidget* w, const char* action)
 
 } // namespace
 
+using namespace gui;
+
 int main(int argc, char** argv)
 {
     // The program's own start: Main's settings, the real dialogs.

@@ -71,7 +71,7 @@ BalanceCharts::BalanceCharts(Dialogs& ui, QWidget* parent) : QWidget(parent), m_
 
     // Access keys apart from those of the overview around it (Table, Filter, Problems, Edit,
     // Set, Copy, Paste, Export).
-    auto* caption = new QLabel(QStringLiteral("C&hart:"), this);
+    auto* caption = new QLabel(tr("C&hart:"), this);
     caption->setObjectName(QStringLiteral("lblChartKind"));
     cbChartKind = new QComboBox(this);
     cbChartKind->setObjectName(QStringLiteral("cbChartKind"));
@@ -79,13 +79,13 @@ BalanceCharts::BalanceCharts(Dialogs& ui, QWidget* parent) : QWidget(parent), m_
         cbChartKind->addItem(charts::chartTitle(k), int(k));
     caption->setBuddy(cbChartKind);
 
-    btPreviousPage = new QPushButton(QStringLiteral("Previo&us"), this);
+    btPreviousPage = new QPushButton(tr("Previo&us"), this);
     btPreviousPage->setObjectName(QStringLiteral("btPreviousPage"));
     lblPage = new QLabel(this);
     lblPage->setObjectName(QStringLiteral("lblPage"));
-    btNextPage = new QPushButton(QStringLiteral("&Next"), this);
+    btNextPage = new QPushButton(tr("&Next"), this);
     btNextPage->setObjectName(QStringLiteral("btNextPage"));
-    btSaveChart = new QPushButton(QStringLiteral("Sa&ve Chart..."), this);
+    btSaveChart = new QPushButton(tr("Sa&ve Chart..."), this);
     btSaveChart->setObjectName(QStringLiteral("btSaveChart"));
 
     // The view's own empty chart stands until the first model is set.
@@ -316,8 +316,8 @@ void BalanceCharts::connectClicks()
 void BalanceCharts::updatePaging()
 {
     const int first = firstRow();
-    lblPage->setText(m_rows == 0 ? QStringLiteral("No classes")
-                                 : QStringLiteral("Classes %1-%2 of %3")
+    lblPage->setText(m_rows == 0 ? tr("No classes")
+                                 : tr("Classes %1-%2 of %3")
                                        .arg(first + 1)
                                        .arg(first + m_data.classCount())
                                        .arg(m_rows));
@@ -363,12 +363,12 @@ QString BalanceCharts::toolTipAt(const QPoint& viewPos)
         if (arm >= 0) {
             const charts::Arm& a = m_data.arms[arm];
             lines << (a.inSlots[index].isEmpty()
-                          ? QStringLiteral("%1: not carried").arg(a.name)
-                          : QStringLiteral("%1: %2").arg(a.name, a.inSlots[index].join(", ")));
+                          ? tr("%1: not carried").arg(a.name)
+                          : tr("%1: %2").arg(a.name, a.inSlots[index].join(", ")));
         }
     } else {
         for (const charts::Measure& m : m_data.measures(kind()))
-            lines << QStringLiteral("%1: %2").arg(m.caption, number(m.values[index]));
+            lines << tr("%1: %2").arg(m.caption, number(m.values[index]));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -385,8 +385,7 @@ void BalanceCharts::btSaveChart_Click()
 {
     QString chosen;
     const QString path = withFilterSuffix(
-        m_ui.saveFileName(QStringLiteral("SVG Picture (*.svg);;PNG Picture (*.png)"), &chosen),
-        chosen);
+        m_ui.saveFileName(tr("SVG Picture (*.svg);;PNG Picture (*.png)"), &chosen), chosen);
     if (path.isEmpty())
         return;
     Hourglass busy(m_ui);

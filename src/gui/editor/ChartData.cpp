@@ -1,5 +1,6 @@
 #include "gui/editor/ChartData.h"
 
+#include "model/editor/Captions.h"
 #include "store/ClassGroups.h"
 
 #include <QAbstractItemModel>
@@ -99,7 +100,7 @@ ChartData readModel(const QAbstractItemModel& model, int first, int count)
 
     const auto readMeasures = [&](const QList<std::pair<int, int>>& columns, QList<Measure>* out) {
         for (const auto& [index, section] : columns) {
-            Measure m{fields[index].name, fields[index].caption, {}};
+            Measure m{fields[index].name, model::captions::shown(fields[index].caption), {}};
             m.values.reserve(rows);
             for (int r = 0; r < rows; ++r)
                 m.values.append(
@@ -126,7 +127,7 @@ ChartData readModel(const QAbstractItemModel& model, int first, int count)
                 it = armIndex.insert(key, int(data.arms.size()));
                 data.arms.append(std::move(arm));
             }
-            data.arms[*it].inSlots[r].append(column.field->caption);
+            data.arms[*it].inSlots[r].append(model::captions::shown(column.field->caption));
         }
     }
     std::stable_sort(data.arms.begin(), data.arms.end(), [](const Arm& a, const Arm& b) {

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -90,7 +91,8 @@ void quietAxis(QAbstractAxis* axis, const Look& look)
 
 QString valueTitle(Kind kind)
 {
-    return kind == Kind::Ammo ? QStringLiteral("Ammunition limit") : QStringLiteral("Limit");
+    return kind == Kind::Ammo ? QCoreApplication::translate("gui::charts", "Ammunition limit")
+                              : QCoreApplication::translate("gui::charts", "Limit");
 }
 
 // The names are cut here, to a length that stays readable; Qt Charts' own cut leaves
@@ -130,7 +132,7 @@ void addBars(QChart* chart, const ChartData& data, Kind kind, const Range& range
     chart->addSeries(series);
 
     auto* classes = new QBarCategoryAxis;
-    classes->setTitleText(QStringLiteral("Class"));
+    classes->setTitleText(QCoreApplication::translate("gui::charts", "Class"));
     classes->append(rangeLabels(data, range, look));
     nameAxis(classes, look);
     chart->addAxis(classes, Qt::AlignBottom);
@@ -150,11 +152,11 @@ void addBars(QChart* chart, const ChartData& data, Kind kind, const Range& range
 void addMarks(QChart* chart, const ChartData& data, const Range& range, const Look& look)
 {
     auto* weapons = new QScatterSeries;
-    weapons->setName(QStringLiteral("Weapon slot"));
+    weapons->setName(QCoreApplication::translate("gui::charts", "Weapon slot"));
     weapons->setMarkerShape(QScatterSeries::MarkerShapeCircle);
     weapons->setMarkerSize(11);
     auto* grenades = new QScatterSeries;
-    grenades->setName(QStringLiteral("Grenade slot"));
+    grenades->setName(QCoreApplication::translate("gui::charts", "Grenade slot"));
     grenades->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     grenades->setMarkerSize(10);
     for (int a = 0; a < data.arms.size(); ++a) {
@@ -169,7 +171,7 @@ void addMarks(QChart* chart, const ChartData& data, const Range& range, const Lo
     chart->addSeries(grenades);
 
     auto* classes = new QCategoryAxis;
-    classes->setTitleText(QStringLiteral("Class"));
+    classes->setTitleText(QCoreApplication::translate("gui::charts", "Class"));
     classes->setStartValue(-0.5);
     const QStringList labels = rangeLabels(data, range, look);
     for (int c = 0; c < labels.size(); ++c)
@@ -182,7 +184,7 @@ void addMarks(QChart* chart, const ChartData& data, const Range& range, const Lo
     for (const Arm& arm : data.arms)
         names << arm.name;
     auto* arms = new QCategoryAxis;
-    arms->setTitleText(QStringLiteral("Weapon or grenade"));
+    arms->setTitleText(QCoreApplication::translate("gui::charts", "Weapon or grenade"));
     arms->setStartValue(-0.5);
     const QStringList armLabels = shownLabels(names, kArmLabelChars);
     for (int a = 0; a < armLabels.size(); ++a)
@@ -506,17 +508,22 @@ bool writePng(const ChartData& data, Kind kind, const Range& range, QSize size, 
     return image.save(out, "PNG");
 }
 
+QString cannotWrite()
+{
+    return QCoreApplication::translate("gui::charts", "The chart cannot be written to %1: %2");
+}
+
 } // namespace
 
 QString chartTitle(Kind kind)
 {
     switch (kind) {
     case Kind::Limits:
-        return QStringLiteral("Health, Armor and Speed");
+        return QCoreApplication::translate("gui::charts", "Health, Armor and Speed");
     case Kind::Ammo:
-        return QStringLiteral("Ammunition Limits");
+        return QCoreApplication::translate("gui::charts", "Ammunition Limits");
     case Kind::Weapons:
-        return QStringLiteral("Weapons and Grenades");
+        return QCoreApplication::translate("gui::charts", "Weapons and Grenades");
     }
     return {};
 }
@@ -616,40 +623,43 @@ bool savePicture(const ChartData& data, Kind kind, const QString& path,
     const QString shown = base::msgtext::shownPath(path);
     Format format = unnamedFormat.value_or(Format::Svg);
     if (!formatOfPath(path, &format) && (!unnamedFormat || !QFileInfo(path).suffix().isEmpty())) {
-        *error = QStringLiteral("The chart cannot be written to %1: the name must end in .svg "
-                                "or .png, which say the picture's format.")
+        *error = QCoreApplication::translate("gui::charts",
+                                             "The chart cannot be written to %1: the name must "
+                                             "end in .svg or .png, which say the picture's format.")
                      .arg(shown);
         return false;
     }
     // Drawn straight into the writer: a file beside the target, moved over it only when
     // complete, or a pipe or a device that gets the whole picture at once.
-    base::FileWriter file(
-        path, base::FileWriter::Purpose::Output,
-        {QStringLiteral("a chart"), QStringLiteral("a chart"), &base::msgtext::shownPath});
+    base::FileWriter file(path, base::FileWriter::Purpose::Output,
+                          {QCoreApplication::translate("gui::charts", "a chart"),
+                           QCoreApplication::translate("gui::charts", "a chart"),
+                           &base::msgtext::shownPath});
     file.protect(protect);
     QString why;
     if (!file.open(&why)) {
-        *error = QStringLiteral("The chart cannot be written to %1: %2").arg(shown, why);
+        *error = cannotWrite().arg(shown, why);
         return false;
     }
     if (!drawPicture(data, kind, format, file.device(), labelChars)) {
         // The device's own error says more than the painter's failure.
         why = file.device()->errorString();
         file.cancel();
-        *error = QStringLiteral("The chart cannot be written to %1: %2")
-                     .arg(shown, why.isEmpty() || why == QLatin1String("Unknown error")
-                                     ? QStringLiteral("the picture could not be drawn")
-                                     : why);
+        *error = cannotWrite().arg(shown, why.isEmpty() || why == QLatin1String("Unknown error")
+                                              ? QCoreApplication::translate(
+                                                    "gui::charts", "the picture could not be drawn")
+                                              : why);
         return false;
     }
     switch (file.commit(&why)) {
     case base::FileWriter::Result::Done:
         return true;
     case base::FileWriter::Result::Kept:
-        *error = QStringLiteral("The chart cannot be written to %1: %2").arg(shown, why);
+        *error = cannotWrite().arg(shown, why);
         return false;
     case base::FileWriter::Result::Unsynced:
-        *error = QStringLiteral("The chart was written to %1, but %2.").arg(shown, why);
+        *error = QCoreApplication::translate("gui::charts", "The chart was written to %1, but %2.")
+                     .arg(shown, why);
         return false;
     }
     return false;

@@ -1,8 +1,11 @@
 #include "gui/editor/ClassTable.h"
 
+#include "model/editor/Captions.h"
 #include "model/editor/Lint.h"
 #include "model/editor/ReferenceLists.h"
 #include "store/ClassGroups.h"
+
+#include <QCoreApplication>
 
 namespace gui {
 
@@ -67,9 +70,9 @@ QString ClassTable::shownText(int column, const store::classrecord::Value& v) co
         const auto it = names.find(v.number());
         if (it != names.end())
             return *it;
-        return QStringLiteral("%1 (no enabled %2)")
-            .arg(v.number())
-            .arg(grenade ? QStringLiteral("grenade") : QStringLiteral("weapon"));
+        return (grenade ? QCoreApplication::translate("gui::ClassTable", "%1 (no enabled grenade)")
+                        : QCoreApplication::translate("gui::ClassTable", "%1 (no enabled weapon)"))
+            .arg(v.number());
     }
     return QString::number(v.number());
 }
@@ -96,7 +99,7 @@ QVariant ClassTable::headerData(int section, Qt::Orientation orientation, int ro
     if (role == Qt::UserRole)
         return f.name;
     if (role == Qt::DisplayRole)
-        return f.caption;
+        return model::captions::shown(f.caption);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "gui/editor/OverviewDelegate.h"
 #include "gui/editor/SlotPicker.h"
+#include "model/editor/Captions.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,7 +31,7 @@ QWidget* OverviewDelegate::createValueEditor(QWidget* parent, int column) const
     if (model::overview::isSlot(c)) {
         auto* picker = new SlotPickerBox(parent);
         slotpicker::fill(picker, m_refs.entries(c));
-        picker->setAccessibleName(c.caption);
+        picker->setAccessibleName(model::captions::shown(c.caption));
         editor = picker;
     } else if (model::overview::isSet(c)) {
         auto* list = new QListWidget(parent);
@@ -45,11 +46,11 @@ QWidget* OverviewDelegate::createValueEditor(QWidget* parent, int column) const
             item->setCheckState(Qt::Unchecked);
             item->setData(Qt::UserRole, k);
         }
-        list->setAccessibleName(c.caption);
+        list->setAccessibleName(model::captions::shown(c.caption));
         editor = list;
     } else {
         auto* field = new QLineEdit(parent);
-        field->setAccessibleName(c.caption);
+        field->setAccessibleName(model::captions::shown(c.caption));
         editor = field;
     }
     editor->setObjectName(QStringLiteral("cellEditor"));

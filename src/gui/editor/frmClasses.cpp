@@ -47,16 +47,16 @@ void fillBoxes(const std::array<QCheckBox*, N>& boxes, const QList<model::classe
 frmClasses::frmClasses(Module1& module, QWidget* parent) : BoundWindow(parent), m(module)
 {
     setObjectName(QStringLiteral("frmClasses"));
-    setWindowTitle(QStringLiteral("ZN KIVO 1 - Class Configuration"));
+    setWindowTitle(tr("ZN KIVO 1 - Class Configuration"));
     buildForm();
     m_history = new UndoHistory(*m.ui, this);
-    m_history->addEditMenu(menu);
+    m_history->addEditMenu(menu, tr("&Edit"));
     m_history->setTyping([this] { return dbClassDef->hasTyping(); },
                          [this] { dbClassDef->dropTyping(); });
     connect(dbClassDef, &DataControl::rowStored, this,
-            [this](qint64 key) { recordChange(QStringLiteral("Edit"), key); });
+            [this](qint64 key) { recordChange(tr("Edit"), key); });
     connect(dbClassDef, &DataControl::rowDeleted, this,
-            [this](qint64 key) { recordChange(QStringLiteral("Delete Class"), key); });
+            [this](qint64 key) { recordChange(tr("Delete Class"), key); });
 
     connect(dbClassDef, &DataControl::Reposition, this, &frmClasses::dbClassDef_Reposition);
     connect(AddClass, &QPushButton::clicked, this, &frmClasses::AddClass_Click);
@@ -93,7 +93,7 @@ bool frmClasses::Form_Load()
     dbClassDef->setDatabaseName(m.datPath(), store::schema::Store::Config);
     const QString config = m.CurrentConfig;
     if (!m.RefDB || !m.DatDB) {
-        m.ui->message(QStringLiteral("The class editor cannot open: the stores are not open."));
+        m.ui->message(tr("The class editor cannot open: the stores are not open."));
         return false;
     }
 
@@ -151,7 +151,7 @@ bool frmClasses::showClass(int classNum)
             dbClassDef->showRecordsetRow();
             return true;
         }
-        error = read ? QStringLiteral("The configuration '%1' has no class %2.")
+        error = read ? tr("The configuration '%1' has no class %2.")
                            .arg(base::msgtext::shown(m.CurrentConfig))
                            .arg(classNum)
                      : model::classes::unreadableClass(m.CurrentConfig, classNum, why);
@@ -248,13 +248,13 @@ void frmClasses::AddClass_Click()
         bool found = true;
         QString unread;
         if (model::config::exists(*m.DatDB, m.CurrentConfig, &found, &unread) && !found)
-            error = QStringLiteral("No class was added: the configuration '%1' no longer exists; "
-                                   "another program deleted it.")
+            error = tr("No class was added: the configuration '%1' no longer exists; "
+                       "another program deleted it.")
                         .arg(base::msgtext::shown(m.CurrentConfig));
         m.ui->message(error);
         return;
     }
-    recordChange(QStringLiteral("Add Class"), rs->currentKey());
+    recordChange(tr("Add Class"), rs->currentKey());
     showNewClass();
 }
 
@@ -285,7 +285,7 @@ void frmClasses::Command1_Click()
         return;
     dbClassDef->moveFirst();
     if (dbClassDef->recordset()->recordCount() == 0)
-        m.ui->message(QStringLiteral("You should add a new class before changing any fields"));
+        m.ui->message(tr("You should add a new class before changing any fields"));
 }
 
 void frmClasses::mnuSaveAs_Click()
@@ -304,9 +304,8 @@ void frmClasses::DoSave()
 {
     // The file holds what the window shows, so the shown class is stored first.
     if (!dbClassDef->storeEdits()) {
-        m.ui->message(QStringLiteral("No class file was written: the shown class was not stored "
-                                     "(see the message before), and the file must hold what the "
-                                     "window shows."));
+        m.ui->message(tr("No class file was written: the shown class was not stored (see the "
+                         "message before), and the file must hold what the window shows."));
         return;
     }
     const QString path = m.ui->saveFileName(classFileFilter());
@@ -315,8 +314,8 @@ void frmClasses::DoSave()
     int written = 0;
     QString error;
     Hourglass busy(*m.ui);
-    auto progress = m.ui->startProgress(
-        QStringLiteral("Exporting '%1'...").arg(base::msgtext::shown(m.CurrentConfig)));
+    auto progress =
+        m.ui->startProgress(tr("Exporting '%1'...").arg(base::msgtext::shown(m.CurrentConfig)));
     model::classfile::ExportRequest request{m.CurrentConfig, m.ModID, m.ProtectOutput, path};
     request.settingsFile = m.iniPath();
     const bool ok = model::classfile::exportConfiguration(*m.DatDB, *m.RefDB, request,
@@ -329,7 +328,7 @@ void frmClasses::DoSave()
     }
     dbClassDef->setRecordSource(model::classes::classSource(), {m.CurrentConfig});
     dbClassDef->Refresh();
-    statusBar->showMessage(windowplace::savedNote(QStringLiteral("Class file"), path));
+    statusBar->showMessage(windowplace::savedNote(tr("Class file"), path));
 }
 
 } // namespace gui

@@ -5,6 +5,7 @@
 #include "gui/app/WindowPlace.h"
 #include "gui/editor/SlotPicker.h"
 #include "gui/editor/frmClasses.h"
+#include "model/editor/Captions.h"
 #include "store/ClassRecord.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,15 +60,17 @@ struct Frame
     int spacing; // between its rows
 };
 constexpr Frame kFrames[] = {
-    {Group::Weapons, "Frame1", "&Weapons", 0, 3}, {Group::Grenades, "Frame2", "&Grenades", 0, 3},
-    {Group::Items, "Frame3", "&Items", 1, 2},     {Group::Ammo, "Frame5", "A&mmo Limits", 1, 3},
-    {Group::Special, "Frame4", "&Special", 2, 1},
+    {Group::Weapons, "Frame1", QT_TRANSLATE_NOOP("gui::frmClasses", "&Weapons"), 0, 3},
+    {Group::Grenades, "Frame2", QT_TRANSLATE_NOOP("gui::frmClasses", "&Grenades"), 0, 3},
+    {Group::Items, "Frame3", QT_TRANSLATE_NOOP("gui::frmClasses", "&Items"), 1, 2},
+    {Group::Ammo, "Frame5", QT_TRANSLATE_NOOP("gui::frmClasses", "A&mmo Limits"), 1, 3},
+    {Group::Special, "Frame4", QT_TRANSLATE_NOOP("gui::frmClasses", "&Special"), 2, 1},
 };
 constexpr int kLowerColumns = 3;
 
 QLabel* captionLabel(const Field& f, QWidget* parent)
 {
-    auto* l = new QLabel(f.editor.label, parent);
+    auto* l = new QLabel(model::captions::shown(f.editor.label), parent);
     l->setObjectName(f.editor.labelName);
     return l;
 }
@@ -112,11 +115,11 @@ void frmClasses::buildForm()
 {
     menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("menu"));
-    QMenu* mnuFile = menu->addMenu(QStringLiteral("&File"));
+    QMenu* mnuFile = menu->addMenu(tr("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    QAction* mnuSaveAs = mnuFile->addAction(QStringLiteral("Save &As..."));
+    QAction* mnuSaveAs = mnuFile->addAction(tr("Save &As..."));
     mnuSaveAs->setObjectName(QStringLiteral("mnuSaveAs"));
-    QAction* mnuSaveUnprotected = mnuFile->addAction(QStringLiteral("Save &Unprotected..."));
+    QAction* mnuSaveUnprotected = mnuFile->addAction(tr("Save &Unprotected..."));
     mnuSaveUnprotected->setObjectName(QStringLiteral("mnuSaveUnprotected"));
     connect(mnuSaveAs, &QAction::triggered, this, &frmClasses::mnuSaveAs_Click);
     connect(mnuSaveUnprotected, &QAction::triggered, this, &frmClasses::mnuSaveUnprotected_Click);
@@ -148,10 +151,10 @@ void frmClasses::buildForm()
             dbClassDef = new DataControl(*m.ui, this);
             setBoundControl(dbClassDef);
             dbClassDef->setObjectName(QStringLiteral("dbClassDef"));
-            dbClassDef->setCaption(QStringLiteral("Class Def"));
-            AddClass = new QPushButton(QStringLiteral("&Add  Class"), this);
+            dbClassDef->setCaption(tr("Class Def"));
+            AddClass = new QPushButton(tr("&Add  Class"), this);
             AddClass->setObjectName(QStringLiteral("AddClass"));
-            Command1 = new QPushButton(QStringLiteral("&Delete Class"), this);
+            Command1 = new QPushButton(tr("&Delete Class"), this);
             Command1->setObjectName(QStringLiteral("Command1"));
             // Enter in a field must not press a button of the window.
             for (QPushButton* b : {AddClass, Command1}) {
@@ -177,7 +180,7 @@ void frmClasses::buildForm()
                 // Shown only, in blue bold, and selectable for copying.
                 auto* shown = new BlueLabel(this);
                 shown->setObjectName(f.editor.objectName);
-                shown->setAccessibleName(f.caption);
+                shown->setAccessibleName(model::captions::shown(f.caption));
                 shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 QFont bold = shown->font();
                 bold.setBold(true);
@@ -192,8 +195,7 @@ void frmClasses::buildForm()
             top->addWidget(control, row, column + 1, Qt::AlignLeft);
         }
     }
-    auto* note =
-        new BlueLabel(QStringLiteral("(Note: Use File Menu To Export to Class File)"), this);
+    auto* note = new BlueLabel(tr("(Note: Use File Menu To Export to Class File)"), this);
     note->setObjectName(QStringLiteral("Label32"));
     top->addWidget(note, 0, 2, 1, 4, Qt::AlignRight);
     top->setColumnStretch(1, 1);
@@ -202,7 +204,7 @@ void frmClasses::buildForm()
     // The lower band: the frames, a row of the description to each row of a frame.
     QList<QGroupBox*> frames[kLowerColumns];
     for (const Frame& spec : kFrames) {
-        auto* frame = new QGroupBox(QString::fromLatin1(spec.caption), this);
+        auto* frame = new QGroupBox(tr(spec.caption), this);
         frame->setObjectName(QLatin1String(spec.name));
         frames[spec.column].append(frame);
         const QList<const Field*> fields = group(spec.group);
@@ -249,7 +251,7 @@ void frmClasses::buildForm()
             const bool weapon = spec.group == Group::Weapons;
             auto* hidden = new QLineEdit(this);
             hidden->setObjectName(f.editor.objectName);
-            hidden->setAccessibleName(f.caption);
+            hidden->setAccessibleName(model::captions::shown(f.caption));
             hidden->setFocusPolicy(Qt::NoFocus);
             hidden->hide();
             if (weapon)
@@ -260,12 +262,12 @@ void frmClasses::buildForm()
             if (!f.file.fixedText.isEmpty()) {
                 auto* fixed = new QLabel(QStringLiteral("Blaster"), frame);
                 fixed->setObjectName(QStringLiteral("Label12"));
-                fixed->setAccessibleName(QStringLiteral("%1: Blaster").arg(f.caption));
+                fixed->setAccessibleName(tr("%1: Blaster").arg(model::captions::shown(f.caption)));
                 shown = fixed;
             } else {
                 auto* picker = new SlotPickerBox(frame);
                 picker->setObjectName(f.name);
-                picker->setAccessibleName(f.caption);
+                picker->setAccessibleName(model::captions::shown(f.caption));
                 caption->setBuddy(picker);
                 if (weapon)
                     w.at(slot) = picker;

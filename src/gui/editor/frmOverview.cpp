@@ -9,6 +9,7 @@
 #include "gui/editor/BalanceCharts.h"
 #include "gui/editor/OverviewDelegate.h"
 #include "gui/editor/frmOverviewSet.h"
+#include "model/editor/Captions.h"
 #include "model/editor/OverviewClipboard.h"
 #include "model/editor/OverviewModel.h"
 #include "model/editor/OverviewProblems.h"
@@ -38,9 +39,6 @@ namespace gui {
 
 namespace {
 
-const QString kSelectClass = QStringLiteral("You must select a class");
-const QString kChangedMeanwhile = QStringLiteral(
-    "Another program changed the classes: they are read again once this cell is stored.");
 const QString kColumnsKey = QStringLiteral("overview/columns");
 const QString kSortKey =
     QStringLiteral("overview/sort"); // "column:ascending" or "column:descending"
@@ -81,7 +79,7 @@ bool OverviewProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(module)
 {
     setObjectName(QStringLiteral("frmOverview"));
-    setWindowTitle(QStringLiteral("ZN KIVO 1 - Class Overview"));
+    setWindowTitle(tr("ZN KIVO 1 - Class Overview"));
     m_model = new model::OverviewModel(this);
     m_proxy = new OverviewProxy(m_model, this);
     m_delegate = new OverviewDelegate(m_model->references(), this);
@@ -90,7 +88,7 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
     menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("menu"));
     m_history = new UndoHistory(*m.ui, this);
-    m_history->addEditMenu(menu, QStringLiteral("Ed&it"));
+    m_history->addEditMenu(menu, tr("Ed&it"));
     openMenusWithF10(menu);
     buildLayout();
     // Each store of the table is one step: a cell, Set for Selected, a Paste.
@@ -164,7 +162,7 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
     });
     connect(m_proxy, &QSortFilterProxyModel::rowsInserted, this, &frmOverview::updateCount);
     connect(balance, &BalanceCharts::chartSaved, this, [this](const QString& path) {
-        statusBar->showMessage(windowplace::savedNote(QStringLiteral("Chart"), path));
+        statusBar->showMessage(windowplace::savedNote(tr("Chart"), path));
     });
     resize(1180, 600);
     windowplace::keep(this);
@@ -172,10 +170,20 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
 
 frmOverview::~frmOverview() = default;
 
+QString frmOverview::selectClass()
+{
+    return tr("You must select a class");
+}
+
+QString frmOverview::changedMeanwhile()
+{
+    return tr("Another program changed the classes: they are read again once this cell is stored.");
+}
+
 bool frmOverview::Form_Load()
 {
     if (!m.DatDB || !m.RefDB) {
-        m.ui->message(QStringLiteral("The class overview cannot open: the stores are not open."));
+        m.ui->message(tr("The class overview cannot open: the stores are not open."));
         return false;
     }
     lblConfig->setText(m.CurrentConfig);
@@ -196,7 +204,8 @@ bool frmOverview::Form_Load()
             chars = 16;
         else if (model::overview::isSet(col))
             chars = 30;
-        const int caption = header->fontMetrics().horizontalAdvance(col.caption) + 28;
+        const int caption =
+            header->fontMetrics().horizontalAdvance(model::captions::shown(col.caption)) + 28;
         header->resizeSection(c, qMax(caption, chars * ch + 12));
     }
     restoreColumns();
@@ -208,8 +217,8 @@ bool frmOverview::Form_Load()
     // What other programs change shows here as it does in the main window's list.
     if (!m.DatDB->backend().followClasses(
             this, [this] { classesChanged(); }, &error))
-        m.ui->message(QStringLiteral("The overview will not follow the changes of other "
-                                     "programs (open it again to see them): %1")
+        m.ui->message(tr("The overview will not follow the changes of other programs (open it "
+                         "again to see them): %1")
                           .arg(error));
     return true;
 }
@@ -227,11 +236,11 @@ void frmOverview::readAgain()
     const QWidget* modal = QApplication::activeModalWidget();
     if (typing || !isVisible() || (modal && modal != this)) {
         if (typing)
-            statusBar->showMessage(kChangedMeanwhile);
+            statusBar->showMessage(changedMeanwhile());
         m_changed->start();
         return;
     }
-    if (statusBar->currentMessage() == kChangedMeanwhile)
+    if (statusBar->currentMessage() == changedMeanwhile())
         statusBar->clearMessage();
     // The selection and the current cell stay on their classes.
     QSet<qint64> selected;
@@ -301,10 +310,10 @@ void frmOverview::updateCount()
 {
     const int all = m_model->rowCount();
     const int shown = m_proxy->rowCount();
-    QString text = shown == all ? QStringLiteral("%1 classes").arg(all)
-                                : QStringLiteral("Showing %1 of %2 classes").arg(shown).arg(all);
+    QString text = shown == all ? tr("%n classes", nullptr, all)
+                                : tr("Showing %1 of %n classes", nullptr, all).arg(shown);
     if (!m_model->isComplete())
-        text += QStringLiteral(", reading more...");
+        text = tr("%1, reading more...").arg(text);
     lblCount->setText(text);
 }
 
@@ -315,11 +324,11 @@ void frmOverview::refreshProblems()
     const QSignalBlocker quiet(lstProblems->selectionModel());
     if (!model::overview::problems(*m.DatDB, *m.RefDB, m.CurrentConfig, &found, &error)) {
         m_problems->setError(error);
-        Label3->setText(QStringLiteral("Pro&blems:"));
+        Label3->setText(tr("Pro&blems:"));
         return;
     }
-    Label3->setText(found.isEmpty() ? QStringLiteral("Pro&blems: none")
-                                    : QStringLiteral("Pro&blems: %1").arg(found.size()));
+    Label3->setText(found.isEmpty() ? tr("Pro&blems: none")
+                                    : tr("Pro&blems: %1").arg(found.size()));
     m_problems->setProblems(std::move(found));
 }
 
@@ -361,7 +370,7 @@ bool frmOverview::requireSelection()
 {
     if (!tblClasses->selectionModel()->selectedRows().isEmpty())
         return true;
-    m.ui->message(kSelectClass);
+    m.ui->message(selectClass());
     return false;
 }
 
@@ -369,7 +378,7 @@ void frmOverview::btEditClass_Click()
 {
     const QModelIndex current = tblClasses->currentIndex();
     if (!current.isValid() || !tblClasses->selectionModel()->isRowSelected(current.row())) {
-        m.ui->message(kSelectClass);
+        m.ui->message(selectClass());
         return;
     }
     tblClasses_DblClick(current);
@@ -406,10 +415,10 @@ void frmOverview::btSetSelected_Click()
     const QModelIndex source = m_model->index(
         current.isValid() ? m_proxy->mapToSource(current).row() : rows.first(), column);
     frmOverviewSet dialog(
-        *m_delegate, column, model::overview::columns()[column].caption, int(rows.size()),
-        source.data(Qt::EditRole), source.data(Qt::DisplayRole).toString(),
+        *m_delegate, column, model::captions::shown(model::overview::columns()[column].caption),
+        int(rows.size()), source.data(Qt::EditRole), source.data(Qt::DisplayRole).toString(),
         [this, rows, column](const QVariant& value) {
-            const StepText step(m_stepText, QStringLiteral("Set for Selected"));
+            const StepText step(m_stepText, tr("Set for Selected"));
             return applyToSelected(rows, column, value);
         },
         this);
@@ -440,7 +449,7 @@ void frmOverview::btPaste_Click()
     target.currentColumn = current.isValid() ? current.column() : target.shownColumns.value(0);
     QList<model::OverviewModel::CellValue> cells;
     QString error;
-    const StepText step(m_stepText, QStringLiteral("Paste"));
+    const StepText step(m_stepText, tr("Paste"));
     // One call of the model: all of the paste is stored, or none of it.
     if (!model::overview::pasteCells(*m_model, QGuiApplication::clipboard()->text(), target, &cells,
                                      &error) ||
@@ -452,7 +461,7 @@ void frmOverview::btExportCsv_Click()
 {
     QString chosen;
     const QString path = withFilterSuffix(
-        m.ui->saveFileName(QStringLiteral("CSV Files (*.csv);;All Files (*)"), &chosen), chosen);
+        m.ui->saveFileName(tr("CSV Files (*.csv);;All Files (*)"), &chosen), chosen);
     if (path.isEmpty())
         return;
     Hourglass busy(*m.ui);
@@ -472,9 +481,8 @@ void frmOverview::btExportCsv_Click()
         rows.append(m_proxy->mapToSource(m_proxy->index(r, 0)).row());
     const QByteArray bytes = model::overview::csvFile(*m_model, rows, visualColumns());
     // A file replaced whole, or a pipe or a device written into; never a store or kivo.ini.
-    base::FileWriter file(
-        path, base::FileWriter::Purpose::Output,
-        {QStringLiteral("a CSV file"), QStringLiteral("a CSV export"), &base::msgtext::shownPath});
+    base::FileWriter file(path, base::FileWriter::Purpose::Output,
+                          {tr("a CSV file"), tr("a CSV export"), &base::msgtext::shownPath});
     file.protect(m.protectedFiles());
     QString why;
     base::FileWriter::Result result = base::FileWriter::Result::Kept;
@@ -485,11 +493,11 @@ void frmOverview::btExportCsv_Click()
     busy.release();
     const QString shown = base::msgtext::shownPath(path);
     if (result == base::FileWriter::Result::Kept)
-        m.ui->message(QStringLiteral("The CSV file %1 could not be written: %2").arg(shown, why));
+        m.ui->message(tr("The CSV file %1 could not be written: %2").arg(shown, why));
     else if (result == base::FileWriter::Result::Unsynced)
-        m.ui->message(QStringLiteral("The CSV file %1 was written, but %2.").arg(shown, why));
+        m.ui->message(tr("The CSV file %1 was written, but %2.").arg(shown, why));
     if (result != base::FileWriter::Result::Kept)
-        statusBar->showMessage(windowplace::savedNote(QStringLiteral("CSV file"), path));
+        statusBar->showMessage(windowplace::savedNote(tr("CSV file"), path));
 }
 
 void frmOverview::fldFilter_Change()

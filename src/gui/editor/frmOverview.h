@@ -83,6 +83,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static QString selectClass();
+    static QString changedMeanwhile(); // the status line while a cell is being typed
     void buildControls();
     void buildLayout();
     void readSlice();
@@ -105,7 +107,7 @@ private:
     QMenuBar* menu = nullptr;
     UndoHistory* m_history = nullptr;
     // What the Edit menu calls the store under way: a cell unless a command says otherwise.
-    QString m_stepText = QStringLiteral("Edit Cell");
+    QString m_stepText = tr("Edit Cell");
     struct StepText
     {
         StepText(QString& text, const QString& command) : m_text(text), m_was(text)

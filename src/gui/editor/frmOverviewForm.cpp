@@ -26,21 +26,21 @@ void frmOverview::buildControls()
         l->setObjectName(QLatin1String(name));
         return l;
     };
-    Label1 = label("Label1", QStringLiteral("Config Name:"));
+    Label1 = label("Label1", tr("Config Name:"));
     lblConfig = new BlueLabel(this);
     lblConfig->setObjectName(QStringLiteral("lblConfig"));
     lblConfig->setTextFormat(Qt::PlainText);
-    lblConfig->setAccessibleName(QStringLiteral("Config Name"));
+    lblConfig->setAccessibleName(tr("Config Name"));
     QFont bold = lblConfig->font();
     bold.setBold(true);
     lblConfig->setFont(bold);
 
-    Label2 = label("Label2", QStringLiteral("&Filter:"));
+    Label2 = label("Label2", tr("&Filter:"));
     fldFilter = new QLineEdit(this);
     fldFilter->setObjectName(QStringLiteral("fldFilter"));
-    fldFilter->setPlaceholderText(QStringLiteral("class name or model"));
+    fldFilter->setPlaceholderText(tr("class name or model"));
     fldFilter->setClearButtonEnabled(true);
-    fldFilter->setAccessibleName(QStringLiteral("Filter"));
+    fldFilter->setAccessibleName(tr("Filter"));
     Label2->setBuddy(fldFilter);
     lblCount = label("lblCount", {});
 
@@ -48,12 +48,12 @@ void frmOverview::buildControls()
     tabOverview->setObjectName(QStringLiteral("tabOverview"));
     tblClasses = new QTableView(tabOverview);
     tblClasses->setObjectName(QStringLiteral("tblClasses"));
-    tblClasses->setAccessibleName(QStringLiteral("Classes"));
-    tabOverview->addTab(tblClasses, QStringLiteral("&Table"));
+    tblClasses->setAccessibleName(tr("Classes"));
+    tabOverview->addTab(tblClasses, tr("&Table"));
     balance = new BalanceCharts(*m.ui, tabOverview);
     balance->setObjectName(QStringLiteral("balance"));
     balance->setProtectedFiles(m.protectedFiles());
-    tabOverview->addTab(balance, QStringLiteral("B&alance"));
+    tabOverview->addTab(balance, tr("B&alance"));
 
     // Rows of one line each and widths by the kind of column: measuring the cells of
     // thousands of classes would cost more than reading them.
@@ -73,10 +73,10 @@ void frmOverview::buildControls()
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
 
-    Label3 = label("Label3", QStringLiteral("Pro&blems:"));
+    Label3 = label("Label3", tr("Pro&blems:"));
     lstProblems = new QListView(this);
     lstProblems->setObjectName(QStringLiteral("lstProblems"));
-    lstProblems->setAccessibleName(QStringLiteral("Problems"));
+    lstProblems->setAccessibleName(tr("Problems"));
     lstProblems->setUniformItemSizes(true);
     lstProblems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Label3->setBuddy(lstProblems);
@@ -88,11 +88,11 @@ void frmOverview::buildControls()
         b->setAutoDefault(false);
         return b;
     };
-    btEditClass = button("btEditClass", QStringLiteral("&Edit Class"));
-    btSetSelected = button("btSetSelected", QStringLiteral("&Set for Selected..."));
-    btCopy = button("btCopy", QStringLiteral("&Copy"));
-    btPaste = button("btPaste", QStringLiteral("&Paste"));
-    btExportCsv = button("btExportCsv", QStringLiteral("E&xport CSV..."));
+    btEditClass = button("btEditClass", tr("&Edit Class"));
+    btSetSelected = button("btSetSelected", tr("&Set for Selected..."));
+    btCopy = button("btCopy", tr("&Copy"));
+    btPaste = button("btPaste", tr("&Paste"));
+    btExportCsv = button("btExportCsv", tr("E&xport CSV..."));
 }
 
 void frmOverview::buildLayout()

@@ -14,12 +14,12 @@ frmOverviewSet::frmOverviewSet(const OverviewDelegate& delegate, int column, con
     : QDialog(parent), m_delegate(delegate), m_column(column), m_apply(std::move(apply))
 {
     setObjectName(QStringLiteral("frmOverviewSet"));
-    setWindowTitle(QStringLiteral("Set for Selected"));
+    setWindowTitle(tr("Set for Selected"));
 
-    Label1 = new QLabel(
-        classes == 1 ? QStringLiteral("&%1 of the selected class:").arg(caption)
-                     : QStringLiteral("&%1 of the %2 selected classes:").arg(caption).arg(classes),
-        this);
+    Label1 = new QLabel(classes == 1
+                            ? tr("&%1 of the selected class:").arg(caption)
+                            : tr("&%1 of the %n selected classes:", nullptr, classes).arg(caption),
+                        this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setTextFormat(Qt::PlainText);
     m_editor = delegate.createValueEditor(this, column);
@@ -27,10 +27,10 @@ frmOverviewSet::frmOverviewSet(const OverviewDelegate& delegate, int column, con
     delegate.setEditorValue(m_editor, column, editValue, text);
     Label1->setBuddy(m_editor);
 
-    btOK = new QPushButton(QStringLiteral("&OK"), this);
+    btOK = new QPushButton(tr("&OK"), this);
     btOK->setObjectName(QStringLiteral("btOK"));
     btOK->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btCancel = new QPushButton(tr("&Cancel"), this);
     btCancel->setObjectName(QStringLiteral("btCancel"));
     connect(btOK, &QPushButton::clicked, this, &frmOverviewSet::btOK_Click);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);

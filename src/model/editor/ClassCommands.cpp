@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/Recordset.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -38,7 +39,8 @@ bool nextClassNumber(store::Connection& dat, const QString& config, int* next, Q
     q.setForwardOnly(true);
     if (!readOne(q, QStringLiteral("select max(class_num) from classdef where package_name = ?"),
                  {config})) {
-        *error = QStringLiteral("The class numbers of '%1' cannot be read: %2")
+        *error = QCoreApplication::translate("model::classes",
+                                             "The class numbers of '%1' cannot be read: %2")
                      .arg(base::msgtext::shown(config), store::describe(q.lastError()));
         return false;
     }
@@ -66,7 +68,7 @@ bool classPosition(store::Connection& dat, const QString& config, int classNum, 
 
 QString unreadableClass(const QString& config, int classNum, const QString& why)
 {
-    return QStringLiteral("The class %1 of '%2' cannot be read: %3")
+    return QCoreApplication::translate("model::classes", "The class %1 of '%2' cannot be read: %3")
         .arg(classNum)
         .arg(base::msgtext::shown(config), why);
 }
@@ -79,8 +81,10 @@ QString defaultClassName(int number)
 
 QString noNumberLeft(const QString& config)
 {
-    return QStringLiteral("No class was added: the classes of '%1' already reach the highest "
-                          "class number, %2.")
+    return QCoreApplication::translate(
+               "model::classes",
+               "No class was added: the classes of '%1' already reach the highest "
+               "class number, %2.")
         .arg(base::msgtext::shown(config))
         .arg(kMaxClassNumber);
 }
@@ -99,7 +103,8 @@ bool addClass(store::Recordset& rs, const QString& config, int number, QString* 
     QString why;
     if (!rs.update(&why)) {
         rs.cancelUpdate();
-        *error = QStringLiteral("The class %1 of '%2' cannot be added: %3")
+        *error = QCoreApplication::translate("model::classes",
+                                             "The class %1 of '%2' cannot be added: %3")
                      .arg(number)
                      .arg(base::msgtext::shown(config), why);
         return false;

@@ -3,9 +3,11 @@
 #include "base/MessageText.h"
 #include "model/classfile/ClassFile.h"
 #include "model/config/ConfigCommands.h"
+#include "model/editor/Captions.h"
 #include "store/ClassGroups.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
@@ -36,15 +38,20 @@ bool offers(const QList<classes::PickerEntry>& entries, qint64 id)
 QString slotProblem(const Field& f, const Value& v, const References& refs)
 {
     const bool weapon = f.file.line == Line::Weapon;
-    const QString what = weapon ? QStringLiteral("weapon") : QStringLiteral("grenade");
     if (v.isNull())
-        return QStringLiteral("holds no %1.").arg(what);
+        return weapon ? QCoreApplication::translate("model::lint", "holds no weapon.")
+                      : QCoreApplication::translate("model::lint", "holds no grenade.");
     if (v.isNumber() && v.number() == 0)
         return {};
     if (!v.isNumber() || !offers(weapon ? refs.weapons : refs.grenades, v.number())) {
         const QString held = v.isNumber() ? QString::number(v.number()) : v.text();
-        return QStringLiteral("holds %1; the class file carries %1, which no enabled %2 has.")
-            .arg(held, what);
+        return (weapon ? QCoreApplication::translate(
+                             "model::lint", "holds %1; the class file carries %1, which no enabled "
+                                            "weapon has.")
+                       : QCoreApplication::translate(
+                             "model::lint", "holds %1; the class file carries %1, which no enabled "
+                                            "grenade has."))
+            .arg(held);
     }
     return {};
 }
@@ -60,8 +67,9 @@ QString valueProblem(const Field& f, const Value& v, const References& refs,
     if (store::classrecord::isChosenSlot(f))
         return slotProblem(f, v, refs);
     if (f.file.line == Line::Class)
-        return v.isNull() || v.text().isEmpty() ? QStringLiteral("is empty.")
-                                                : refusedFieldText(v.text());
+        return v.isNull() || v.text().isEmpty()
+                   ? QCoreApplication::translate("model::lint", "is empty.")
+                   : refusedFieldText(v.text());
     if (v.isText()) {
         const QString refused = refusedFieldText(v.text());
         if (!refused.isEmpty())
@@ -70,9 +78,11 @@ QString valueProblem(const Field& f, const Value& v, const References& refs,
     if (const auto it = words.find(column); it != words.end())
         return *it;
     if (store::classrecord::isLimit(f) && v.isNull())
-        return QStringLiteral("has no value; a limit must be above zero.");
+        return QCoreApplication::translate("model::lint",
+                                           "has no value; a limit must be above zero.");
     if (store::classrecord::isLimit(f) && v.isNumber() && v.number() <= 0)
-        return QStringLiteral("is %1; a limit must be above zero.").arg(v.number());
+        return QCoreApplication::translate("model::lint", "is %1; a limit must be above zero.")
+            .arg(v.number());
     return {};
 }
 
@@ -100,10 +110,11 @@ void checkMasks(const Values& values, const References& refs, QList<Problem>* ou
         qint32 sum = 0;
         if (!buildMask(ticked, mask.writtenFlags, ids, &sum)) {
             Problem p = about;
-            p.field = mask.caption;
+            p.field = captions::shown(mask.caption);
             p.column = firstColumn;
-            p.text = QStringLiteral("is the sum of the ticked rows' identifiers, which is more "
-                                    "than a 32-bit signed number can hold.");
+            p.text = QCoreApplication::translate(
+                "model::lint", "is the sum of the ticked rows' identifiers, which is more "
+                               "than a 32-bit signed number can hold.");
             out->append(p);
         }
     }
@@ -122,9 +133,10 @@ QString classList(const QList<int>& nums)
     for (int n : nums)
         words << QString::number(n);
     if (words.size() == 1)
-        return QStringLiteral("class ") + words.first();
+        return QCoreApplication::translate("model::lint", "class %1").arg(words.first());
     const QString last = words.takeLast();
-    return QStringLiteral("classes %1 and %2").arg(words.join(QStringLiteral(", ")), last);
+    return QCoreApplication::translate("model::lint", "classes %1 and %2")
+        .arg(words.join(QStringLiteral(", ")), last);
 }
 
 } // namespace
@@ -156,11 +168,18 @@ QList<Problem> check(const QString& configName, const QList<Values>& classes,
     if (!configName.isEmpty()) {
         const QString refused = refusedFieldText(configName, FieldPlace::Header);
         if (!refused.isEmpty())
-            out.append(
-                {0, {}, QStringLiteral("Config Name"), QStringLiteral("package_name"), refused});
+            out.append({0,
+                        {},
+                        captions::shown(QStringLiteral("Config Name")),
+                        QStringLiteral("package_name"),
+                        refused});
     }
     if (classes.isEmpty()) {
-        out.append({0, {}, {}, {}, QStringLiteral("The configuration has no class.")});
+        out.append({0,
+                    {},
+                    {},
+                    {},
+                    QCoreApplication::translate("model::lint", "The configuration has no class.")});
         return out;
     }
 
@@ -187,12 +206,13 @@ QList<Problem> check(const QString& configName, const QList<Values>& classes,
                 QList<int> others = byName.value(about.className);
                 others.removeOne(about.classNum);
                 if (!others.isEmpty())
-                    text = QStringLiteral("is the name of %1 as well.").arg(classList(others));
+                    text = QCoreApplication::translate("model::lint", "is the name of %1 as well.")
+                               .arg(classList(others));
             }
             if (text.isEmpty())
                 continue;
             Problem p = about;
-            p.field = fields[c].caption;
+            p.field = captions::shown(fields[c].caption);
             p.column = fields[c].name;
             p.text = text;
             out.append(p);
@@ -210,8 +230,9 @@ bool readClasses(store::Connection& dat, const QString& configName, QString* sto
     // meanwhile is either read whole or not found.
     const store::ReadSnapshot snapshot(dat);
     const auto cannotRead = [&](const QSqlQuery& q) {
-        *error = QStringLiteral("The classes of '%1' cannot be read: %2")
-                     .arg(base::msgtext::shown(configName), store::describe(q.lastError()));
+        *error =
+            QCoreApplication::translate("model::lint", "The classes of '%1' cannot be read: %2")
+                .arg(base::msgtext::shown(configName), store::describe(q.lastError()));
         return false;
     };
     // The name as typed stands for the configuration of its key, as everywhere.

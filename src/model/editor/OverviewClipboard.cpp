@@ -1,7 +1,10 @@
 #include "model/editor/OverviewClipboard.h"
 #include "base/MessageText.h"
+#include "model/editor/Captions.h"
 #include "model/editor/OverviewText.h"
 #include "store/ValueText.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -47,10 +50,11 @@ namespace {
 QString classWho(const OverviewModel& model, int row)
 {
     const QString className = model.className(row);
-    return QStringLiteral("class %1%2")
+    return QCoreApplication::translate("model::overview", "class %1%2")
         .arg(store::valuetext::toText(store::schema::Kind::Int16, model.classNumber(row)),
              className.isEmpty() ? QString()
-                                 : QStringLiteral(" \"%1\"").arg(base::msgtext::shown(className)));
+                                 : QCoreApplication::translate("model::overview", " \"%1\"")
+                                       .arg(base::msgtext::shown(className)));
 }
 
 // One pasted cell for a class's column: nothing when it reads as the class shows it already
@@ -63,10 +67,11 @@ bool pasteCell(const OverviewModel& model, int line, int row, int column, const 
     QVariant value;
     QString why;
     if (!model.parseCell(column, text, &value, &why)) {
-        *error = QStringLiteral("Row %1 of the pasted text (for %2), column \"%3\": \"%4\" "
-                                "cannot be stored: %5.")
+        *error = QCoreApplication::translate(
+                     "model::overview", "Row %1 of the pasted text (for %2), column \"%3\": \"%4\" "
+                                        "cannot be stored: %5.")
                      .arg(line)
-                     .arg(classWho(model, row), columns()[column].caption,
+                     .arg(classWho(model, row), captions::shown(columns()[column].caption),
                           base::msgtext::shown(text), why);
         return false;
     }
@@ -94,21 +99,25 @@ bool pasteCaptioned(const OverviewModel& model, const QList<QStringList>& lines,
     for (const QString& caption : header) {
         const int c = indexOf(caption);
         if (columnOf.contains(c)) {
-            *error = QStringLiteral("The pasted text names the column \"%1\" twice.")
-                         .arg(columns()[c].caption);
+            *error = QCoreApplication::translate("model::overview",
+                                                 "The pasted text names the column \"%1\" twice.")
+                         .arg(captions::shown(columns()[c].caption));
             return false;
         }
         columnOf.append(c);
     }
     const qsizetype rows = lines.size() - 1;
     if (rows == 0) {
-        *error = QStringLiteral("The pasted text holds no class below its line of columns.");
+        *error = QCoreApplication::translate(
+            "model::overview", "The pasted text holds no class below its line of columns.");
         return false;
     }
     if (rows != targetRows.size() && rows != 1) {
-        *error = QStringLiteral("The pasted text holds %1 classes and %2 are selected: select as "
-                                "many classes as it holds, or paste one class onto every "
-                                "selected class.")
+        *error = QCoreApplication::translate(
+                     "model::overview",
+                     "The pasted text holds %1 classes and %2 are selected: select as "
+                     "many classes as it holds, or paste one class onto every "
+                     "selected class.")
                      .arg(rows)
                      .arg(targetRows.size());
         return false;
@@ -118,12 +127,14 @@ bool pasteCaptioned(const OverviewModel& model, const QList<QStringList>& lines,
         const QStringList& cellsOfLine = lines[line];
         const int target = targetRows[t];
         if (cellsOfLine.size() != header.size()) {
-            *error = QStringLiteral("Row %1 of the pasted text (for %2) has %3 cells, and its "
-                                    "line of columns names %4.")
-                         .arg(line)
-                         .arg(classWho(model, target))
-                         .arg(cellsOfLine.size())
-                         .arg(header.size());
+            *error =
+                QCoreApplication::translate(
+                    "model::overview", "Row %1 of the pasted text (for %2) has %3 cells, and its "
+                                       "line of columns names %4.")
+                    .arg(line)
+                    .arg(classWho(model, target))
+                    .arg(cellsOfLine.size())
+                    .arg(header.size());
             return false;
         }
         for (qsizetype i = 0; i < header.size(); ++i)
@@ -141,24 +152,29 @@ bool pasteBlock(const OverviewModel& model, const QList<QStringList>& lines,
     const qsizetype width = lines.first().size();
     for (qsizetype l = 1; l < lines.size(); ++l)
         if (lines[l].size() != width) {
-            *error = QStringLiteral("Row %1 of the pasted text has %2 cells, and its first row "
-                                    "has %3: a block to paste has as many cells in each row.")
-                         .arg(l + 1)
-                         .arg(lines[l].size())
-                         .arg(width);
+            *error =
+                QCoreApplication::translate(
+                    "model::overview", "Row %1 of the pasted text has %2 cells, and its first row "
+                                       "has %3: a block to paste has as many cells in each row.")
+                    .arg(l + 1)
+                    .arg(lines[l].size())
+                    .arg(width);
             return false;
         }
     const qsizetype firstColumn = target.shownColumns.indexOf(target.currentColumn);
     const qsizetype firstRow = target.shownRows.indexOf(target.currentRow);
     if (firstColumn < 0 || firstRow < 0) {
-        *error = QStringLiteral("Choose the cell the pasted text begins at.");
+        *error = QCoreApplication::translate("model::overview",
+                                             "Choose the cell the pasted text begins at.");
         return false;
     }
     if (firstColumn + width > target.shownColumns.size()) {
-        *error = QStringLiteral("The pasted text is %1 columns wide, and the table shows %2 "
-                                "from the current cell to its right edge.")
-                     .arg(width)
-                     .arg(target.shownColumns.size() - firstColumn);
+        *error =
+            QCoreApplication::translate(
+                "model::overview", "The pasted text is %1 columns wide, and the table shows %2 "
+                                   "from the current cell to its right edge.")
+                .arg(width)
+                .arg(target.shownColumns.size() - firstColumn);
         return false;
     }
     QList<int> rows;
@@ -166,8 +182,9 @@ bool pasteBlock(const OverviewModel& model, const QList<QStringList>& lines,
         rows = target.selectedRows;
     } else {
         if (firstRow + lines.size() > target.shownRows.size()) {
-            *error = QStringLiteral("The pasted text holds %1 rows, and the table shows %2 "
-                                    "classes from the current one down.")
+            *error = QCoreApplication::translate(
+                         "model::overview", "The pasted text holds %1 rows, and the table shows %2 "
+                                            "classes from the current one down.")
                          .arg(lines.size())
                          .arg(target.shownRows.size() - firstRow);
             return false;
@@ -193,11 +210,14 @@ bool pasteCells(const OverviewModel& model, const QString& text, const PasteTarg
     QList<QStringList> lines;
     QString why;
     if (!parseTabText(text, &lines, &why)) {
-        *error = QStringLiteral("The pasted text cannot be read: %1.").arg(why);
+        *error =
+            QCoreApplication::translate("model::overview", "The pasted text cannot be read: %1.")
+                .arg(why);
         return false;
     }
     if (lines.isEmpty()) {
-        *error = QStringLiteral("There is nothing to paste: the clipboard holds no text.");
+        *error = QCoreApplication::translate(
+            "model::overview", "There is nothing to paste: the clipboard holds no text.");
         return false;
     }
     // Copy's own guard comes off, so a text copied and pasted back is the text it was.

@@ -1,8 +1,10 @@
 #include "model/editor/OverviewColumns.h"
 #include "base/MessageText.h"
+#include "model/editor/Captions.h"
 #include "store/ClassRecord.h"
 #include "store/ValueText.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace model {
@@ -56,11 +58,6 @@ QList<Column> makeColumns()
     return out;
 }
 
-QString setNoun(bool items)
-{
-    return items ? QStringLiteral("items") : QStringLiteral("special abilities");
-}
-
 // A set's text as bits: names of its boxes, each followed by a comma or the end. Names are
 // matched longest first, so a name that holds a comma is still found.
 bool parseSet(const QList<classes::BoxRow>& boxes, bool items, const QString& text, qint64* bits,
@@ -95,9 +92,11 @@ bool parseSet(const QList<classes::BoxRow>& boxes, bool items, const QString& te
             qsizetype end = text.indexOf(QLatin1Char(','), p);
             if (end < 0)
                 end = n;
-            *reason =
-                QStringLiteral("\"%1\" is not one of the %2")
-                    .arg(base::msgtext::shown(text.mid(p, end - p).trimmed()), setNoun(items));
+            *reason = (items ? QCoreApplication::translate("model::overview",
+                                                           "\"%1\" is not one of the items")
+                             : QCoreApplication::translate(
+                                   "model::overview", "\"%1\" is not one of the special abilities"))
+                          .arg(base::msgtext::shown(text.mid(p, end - p).trimmed()));
             return false;
         }
         *bits |= qint64(1) << best;
@@ -109,8 +108,6 @@ bool parseSlot(const Column& c, const QList<classes::PickerEntry>& entries, cons
                QVariant* value, QString* reason)
 {
     const QString text = typed.trimmed();
-    const QString noun =
-        c.type == ColumnType::Grenade ? QStringLiteral("grenade") : QStringLiteral("weapon");
     if (!text.isEmpty()) {
         for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
             for (const classes::PickerEntry& e : entries)
@@ -118,7 +115,9 @@ bool parseSlot(const Column& c, const QList<classes::PickerEntry>& entries, cons
                     *value = qint64(e.id);
                     return true;
                 }
-        if (text == slotText({}, QVariant())) {
+        // A slot's own texts in the user's language, or in English as kivo-cli and another
+        // user's copy write them.
+        if (text == slotText({}, QVariant()) || text == QLatin1String("(empty)")) {
             *value = QVariant();
             return true;
         }
@@ -129,9 +128,13 @@ bool parseSlot(const Column& c, const QList<classes::PickerEntry>& entries, cons
         if (store::valuetext::fromText(c.kind, m.hasMatch() ? m.captured(1) : text, value, &why))
             return true;
     }
-    *reason = QStringLiteral("it must be the name of an enabled %1 or an identifier from "
-                             "-32768 to 32767")
-                  .arg(noun);
+    *reason = c.type == ColumnType::Grenade
+                  ? QCoreApplication::translate("model::overview",
+                                                "it must be the name of an enabled grenade or an "
+                                                "identifier from -32768 to 32767")
+                  : QCoreApplication::translate("model::overview",
+                                                "it must be the name of an enabled weapon or an "
+                                                "identifier from -32768 to 32767");
     return false;
 }
 
@@ -238,7 +241,8 @@ bool mergeSet(const QList<classes::BoxRow>& boxes, qint64 stored, qint64 wanted,
         if ((stored & bit) == (wanted & bit))
             continue;
         if (!boxes[k].enabled) {
-            *reason = QStringLiteral("\"%1\" is disabled, so its box keeps what is stored")
+            *reason = QCoreApplication::translate(
+                          "model::overview", "\"%1\" is disabled, so its box keeps what is stored")
                           .arg(base::msgtext::shown(boxes[k].name));
             return false;
         }
@@ -255,7 +259,7 @@ bool parseText(const Column& c, const References& refs, const QString& text, QVa
     case ColumnType::Text:
         if (const QString refused = store::classrecord::refusedText(c.name, text);
             !refused.isEmpty()) {
-            *reason = QStringLiteral("it ") + refused;
+            *reason = QCoreApplication::translate("model::overview", "it %1").arg(refused);
             return false;
         }
         return store::valuetext::fromText(c.kind, text, value, reason);
@@ -278,8 +282,8 @@ bool parseText(const Column& c, const References& refs, const QString& text, QVa
 
 QString refusedValue(const QString& caption, const QString& typed, const QString& reason)
 {
-    return QStringLiteral("\"%1\" cannot take \"%2\": %3.")
-        .arg(caption, base::msgtext::shown(typed), reason);
+    return QCoreApplication::translate("model::overview", "\"%1\" cannot take \"%2\": %3.")
+        .arg(captions::shown(caption), base::msgtext::shown(typed), reason);
 }
 
 } // namespace overview

@@ -1,7 +1,9 @@
 #include "model/editor/OverviewModel.h"
+#include "model/editor/Captions.h"
 #include "store/ClassRecord.h"
 #include "store/ValueText.h"
 
+#include <QCoreApplication>
 #include <QMap>
 
 #include <algorithm>
@@ -199,7 +201,7 @@ QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || section < 0 || section >= overview::columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return columnAt(section).caption;
+        return captions::shown(columnAt(section).caption);
     if (role == Qt::UserRole)
         return columnAt(section).name;
     return {};
@@ -271,7 +273,7 @@ bool OverviewModel::change(const CellValue& cell, overview::ClassUpdate* update,
 bool OverviewModel::setCells(const QList<CellValue>& cells, QString* error)
 {
     if (!m_dat) {
-        *error = QStringLiteral("The overview is not open.");
+        *error = QCoreApplication::translate("model::overview", "The overview is not open.");
         return false;
     }
     // One update per class, in the order the cells name them.

@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/Statement.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -28,8 +29,9 @@ bool problems(store::Connection& dat, store::Connection& ref, const QString& con
     q.prepare(QStringLiteral("SELECT package_name FROM package WHERE package_name = ?"));
     q.addBindValue(config);
     if (!q.exec()) {
-        *error = QStringLiteral("The classes of '%1' cannot be read: %2")
-                     .arg(base::msgtext::shown(config), store::describe(q.lastError()));
+        *error =
+            QCoreApplication::translate("model::overview", "The classes of '%1' cannot be read: %2")
+                .arg(base::msgtext::shown(config), store::describe(q.lastError()));
         return false;
     }
     if (!q.next()) {
@@ -47,8 +49,9 @@ bool problems(store::Connection& dat, store::Connection& ref, const QString& con
                       store::Statement::Read::Streamed);
     store::Statement& rows = *statement;
     if (!rows.isValid()) {
-        *error = QStringLiteral("The classes of '%1' cannot be read: %2")
-                     .arg(base::msgtext::shown(config), rows.error());
+        *error =
+            QCoreApplication::translate("model::overview", "The classes of '%1' cannot be read: %2")
+                .arg(base::msgtext::shown(config), rows.error());
         return false;
     }
     rows.bindText(1, storedName);
@@ -77,8 +80,9 @@ bool problems(store::Connection& dat, store::Connection& ref, const QString& con
         any = true;
     }
     if (step == store::Statement::Step::Error) {
-        *error = QStringLiteral("The classes of '%1' cannot be read: %2")
-                     .arg(base::msgtext::shown(config), rows.error());
+        *error =
+            QCoreApplication::translate("model::overview", "The classes of '%1' cannot be read: %2")
+                .arg(base::msgtext::shown(config), rows.error());
         return false;
     }
     if (!any) {
@@ -103,11 +107,13 @@ QString problemText(const Problem& p)
     const QString what = p.field.isEmpty() ? p.text : p.field + QLatin1Char(' ') + p.text;
     if (p.classNum == 0 && p.className.isEmpty())
         return what;
-    const QString who = p.className.isEmpty() ? QStringLiteral("Class %1").arg(p.classNum)
-                                              : QStringLiteral("Class %1 \"%2\"")
-                                                    .arg(p.classNum)
-                                                    .arg(base::msgtext::shown(p.className));
-    return QStringLiteral("%1: %2").arg(who, what);
+    const QString who =
+        p.className.isEmpty()
+            ? QCoreApplication::translate("model::overview", "Class %1").arg(p.classNum)
+            : QCoreApplication::translate("model::overview", "Class %1 \"%2\"")
+                  .arg(p.classNum)
+                  .arg(base::msgtext::shown(p.className));
+    return QCoreApplication::translate("model::overview", "%1: %2").arg(who, what);
 }
 
 void ProblemList::setProblems(QList<Problem> problems)

@@ -1,5 +1,6 @@
 #include "model/editor/OverviewStore.h"
 #include "base/MessageText.h"
+#include "model/editor/Captions.h"
 #include "model/editor/OverviewColumns.h"
 #include "store/ClassRecord.h"
 #include "store/Database.h"
@@ -8,6 +9,7 @@
 #include "store/Statement.h"
 #include "store/ValueText.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -38,9 +40,9 @@ QString fieldList()
     return names.join(QStringLiteral(", "));
 }
 
-const QString& caption(int field)
+QString caption(int field)
 {
-    return store::classrecord::fields()[field].caption;
+    return captions::shown(store::classrecord::fields()[field].caption);
 }
 
 QString storedText(int field, const QVariant& v)
@@ -52,10 +54,13 @@ QString storedText(int field, const QVariant& v)
 QString classLabel(const ClassUpdate& u, bool first)
 {
     const QString number = store::valuetext::toText(store::schema::Kind::Int16, u.classNum);
-    const QString word = first ? QStringLiteral("Class") : QStringLiteral("class");
-    return u.className.isEmpty() ? QStringLiteral("%1 %2").arg(word, number)
-                                 : QStringLiteral("%1 %2 (\"%3\")")
-                                       .arg(word, number, base::msgtext::shown(u.className));
+    if (u.className.isEmpty())
+        return (first ? QCoreApplication::translate("model::overview", "Class %1")
+                      : QCoreApplication::translate("model::overview", "class %1"))
+            .arg(number);
+    return (first ? QCoreApplication::translate("model::overview", "Class %1 (\"%2\")")
+                  : QCoreApplication::translate("model::overview", "class %1 (\"%2\")"))
+        .arg(number, base::msgtext::shown(u.className));
 }
 
 // The class editor's words for a value the store's constraints refuse.
@@ -73,17 +78,21 @@ QString constraintRefusal(const ClassUpdate& u, const QString& storeError)
                     0)
                     continue;
                 if (m.captured(1) == QLatin1String("UNIQUE"))
-                    return QStringLiteral("\"%1\" cannot take \"%2\": another row already has "
-                                          "this value.")
+                    return QCoreApplication::translate(
+                               "model::overview",
+                               "\"%1\" cannot take \"%2\": another row already has "
+                               "this value.")
                         .arg(caption(c.field), base::msgtext::shown(c.typed));
                 if (m.captured(1) == QLatin1String("NOT NULL"))
-                    return QStringLiteral("\"%1\" needs a value.").arg(caption(c.field));
-                return QStringLiteral("\"%1\" cannot take \"%2\".")
+                    return QCoreApplication::translate("model::overview", "\"%1\" needs a value.")
+                        .arg(caption(c.field));
+                return QCoreApplication::translate("model::overview", "\"%1\" cannot take \"%2\".")
                     .arg(caption(c.field), base::msgtext::shown(c.typed));
             }
         }
     }
-    return QStringLiteral("The row cannot be stored: %1").arg(storeError);
+    return QCoreApplication::translate("model::overview", "The row cannot be stored: %1")
+        .arg(storeError);
 }
 
 // Why the store took nothing of the class: another program deleted or renumbered it, or
@@ -93,19 +102,24 @@ QString notStored(const ClassUpdate& u, const store::RowResult& r)
     const QString typed =
         u.changes.isEmpty() ? QString() : base::msgtext::shown(u.changes.first().typed);
     if (r.outcome == store::RowResult::Gone)
-        return QStringLiteral("%1 is no longer in the configuration as it was shown: another "
-                              "program deleted it or gave it another number. \"%2\" was not "
-                              "stored.")
+        return QCoreApplication::translate(
+                   "model::overview",
+                   "%1 is no longer in the configuration as it was shown: another "
+                   "program deleted it or gave it another number. \"%2\" was not "
+                   "stored.")
             .arg(classLabel(u, true), typed);
     for (const store::ColumnConflict& conflict : r.conflicts)
         for (const FieldChange& c : u.changes)
             if (store::classrecord::fields()[c.field].name == conflict.column)
-                return QStringLiteral("\"%1\" of %2 has changed since it was shown: it now holds "
-                                      "\"%3\". \"%4\" was not stored.")
+                return QCoreApplication::translate(
+                           "model::overview",
+                           "\"%1\" of %2 has changed since it was shown: it now holds "
+                           "\"%3\". \"%4\" was not stored.")
                     .arg(caption(c.field), classLabel(u, false),
                          base::msgtext::shown(storedText(c.field, conflict.stored)),
                          base::msgtext::shown(c.typed));
-    return QStringLiteral("%1 has changed since it was shown. \"%2\" was not stored.")
+    return QCoreApplication::translate("model::overview",
+                                       "%1 has changed since it was shown. \"%2\" was not stored.")
         .arg(classLabel(u, true), typed);
 }
 
@@ -245,7 +259,8 @@ bool ClassReader::open(const QString& datPath, const QString& config, QString* e
         store::Statement::Read::Streamed);
     if (!m_stmt->isValid()) {
         *error =
-            QStringLiteral("The classes of '%1' cannot be read: %2").arg(config, m_stmt->error());
+            QCoreApplication::translate("model::overview", "The classes of '%1' cannot be read: %2")
+                .arg(config, m_stmt->error());
         close();
         return false;
     }
@@ -265,7 +280,9 @@ bool ClassReader::read(int maxRows, ClassRows* rows, QString* error)
             close();
             break;
         case store::Statement::Step::Error:
-            *error = QStringLiteral("The classes cannot be read: %1").arg(m_stmt->error());
+            *error =
+                QCoreApplication::translate("model::overview", "The classes cannot be read: %1")
+                    .arg(m_stmt->error());
             close();
             return false;
         }
@@ -281,7 +298,9 @@ bool readClass(store::Connection& dat, qint64 id, ClassRows* rows, int row, bool
         dat.statement(QStringLiteral("SELECT %1 FROM classdef WHERE id = ?").arg(fieldList()));
     store::Statement& s = *statement;
     if (!s.isValid()) {
-        *error = QStringLiteral("The class cannot be read again: %1").arg(s.error());
+        *error =
+            QCoreApplication::translate("model::overview", "The class cannot be read again: %1")
+                .arg(s.error());
         return false;
     }
     s.bindValue(1, id);
@@ -295,7 +314,8 @@ bool readClass(store::Connection& dat, qint64 id, ClassRows* rows, int row, bool
     case store::Statement::Step::Error:
         break;
     }
-    *error = QStringLiteral("The class cannot be read again: %1").arg(s.error());
+    *error = QCoreApplication::translate("model::overview", "The class cannot be read again: %1")
+                 .arg(s.error());
     return false;
 }
 
@@ -318,7 +338,8 @@ bool heldNumbers(store::Connection& dat, const QString& config, QSet<qint64>* he
             held->insert(s.value(0).toLongLong());
         }
     }
-    *error = QStringLiteral("The classes cannot be stored: %1").arg(s.error());
+    *error = QCoreApplication::translate("model::overview", "The classes cannot be stored: %1")
+                 .arg(s.error());
     return false;
 }
 
@@ -354,7 +375,8 @@ bool storeClasses(store::Connection& dat, const QList<ClassUpdate>& updates, QSt
             // class is named too.
             *error = constraintRefusal(u, r.error);
             if (several)
-                *error = classLabel(u, true) + QStringLiteral(": ") + *error;
+                *error = QCoreApplication::translate("model::overview", "%1: %2")
+                             .arg(classLabel(u, true), *error);
         } else {
             *error = notStored(u, r);
         }

@@ -1,5 +1,7 @@
 #include "model/editor/OverviewText.h"
 
+#include <QCoreApplication>
+
 namespace model {
 
 namespace overview {
@@ -106,8 +108,9 @@ bool parseTabText(const QString& text, QList<QStringList>* rows, QString* error)
                 cell += text[i++];
             }
             if (!closed) {
-                *error = QStringLiteral("the quoted cell that begins on line %1 has no closing "
-                                        "quote")
+                *error = QCoreApplication::translate(
+                             "model::overview",
+                             "the quoted cell that begins on line %1 has no closing quote")
                              .arg(startLine);
                 return false;
             }

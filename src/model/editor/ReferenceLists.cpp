@@ -2,6 +2,7 @@
 #include "base/MessageText.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -19,7 +20,7 @@ bool runQuery(QSqlQuery& q, const QString& sql, const QString& what, const store
     q.setForwardOnly(true);
     if (q.exec(sql))
         return true;
-    *error = QStringLiteral("The %1 cannot be read from %2: %3")
+    *error = QCoreApplication::translate("model::classes", "The %1 cannot be read from %2: %3")
                  .arg(what, base::msgtext::shown(ref.path()), store::describe(q.lastError()));
     return false;
 }
@@ -62,36 +63,39 @@ QString missingSlotText(const QString& idText)
 {
     const QString text = idText.trimmed();
     if (text.isEmpty())
-        return QStringLiteral("(empty)");
+        return QCoreApplication::translate("model::classes", "(empty)");
     if (text == QLatin1String("0"))
-        return QStringLiteral("(none: 0)");
-    return QStringLiteral("(not in the list: %1)").arg(text);
+        return QCoreApplication::translate("model::classes", "(none: 0)");
+    return QCoreApplication::translate("model::classes", "(not in the list: %1)").arg(text);
 }
 
 bool enabledWeapons(store::Connection& ref, QList<PickerEntry>* entries, QString* error)
 {
     return pickerEntries(ref,
                          QStringLiteral("SELECT * FROM weapon where zn_enabled = 1 order by w_id"),
-                         QStringLiteral("w"), QStringLiteral("weapons"), entries, error);
+                         QStringLiteral("w"),
+                         QCoreApplication::translate("model::classes", "weapons"), entries, error);
 }
 
 bool enabledGrenades(store::Connection& ref, QList<PickerEntry>* entries, QString* error)
 {
     return pickerEntries(ref,
                          QStringLiteral("SELECT * FROM grenade where zn_enabled = 1 order by g_id"),
-                         QStringLiteral("g"), QStringLiteral("grenades"), entries, error);
+                         QStringLiteral("g"),
+                         QCoreApplication::translate("model::classes", "grenades"), entries, error);
 }
 
 bool itemRows(store::Connection& ref, int limit, QList<BoxRow>* rows, QString* error)
 {
     return boxRows(ref, QStringLiteral("SELECT * FROM item order by i_id"), QStringLiteral("i"),
-                   QStringLiteral("items"), limit, rows, error);
+                   QCoreApplication::translate("model::classes", "items"), limit, rows, error);
 }
 
 bool specialRows(store::Connection& ref, int limit, QList<BoxRow>* rows, QString* error)
 {
     return boxRows(ref, QStringLiteral("SELECT * FROM special order by s_id"), QStringLiteral("s"),
-                   QStringLiteral("special abilities"), limit, rows, error);
+                   QCoreApplication::translate("model::classes", "special abilities"), limit, rows,
+                   error);
 }
 
 } // namespace classes

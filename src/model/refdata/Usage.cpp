@@ -1,6 +1,7 @@
 #include "model/refdata/Usage.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -54,7 +55,7 @@ bool classesUsing(store::Connection& dat, store::Connection& ref, const QString&
         if (table == QLatin1String(u.table))
             use = &u;
     if (!use) {
-        *error = QStringLiteral("no reference table %1").arg(table);
+        *error = QCoreApplication::translate("model::refdata", "no reference table %1").arg(table);
         return false;
     }
     QString why;
@@ -64,7 +65,9 @@ bool classesUsing(store::Connection& dat, store::Connection& ref, const QString&
                      QStringLiteral("select count(*) from %1 where %2 < ?")
                          .arg(QLatin1String(use->table), QLatin1String(use->idColumn)),
                      {id}, &place, &why)) {
-            *error = QStringLiteral("The rows of %1 cannot be read: %2").arg(table, why);
+            *error =
+                QCoreApplication::translate("model::refdata", "The rows of %1 cannot be read: %2")
+                    .arg(table, why);
             return false;
         }
         if (place >= use->columns) {
@@ -76,7 +79,8 @@ bool classesUsing(store::Connection& dat, store::Connection& ref, const QString&
                          .arg(QLatin1String(use->prefix))
                          .arg(place + 1),
                      {}, count, &why)) {
-            *error = QStringLiteral("The classes cannot be read: %1").arg(why);
+            *error = QCoreApplication::translate("model::refdata", "The classes cannot be read: %1")
+                         .arg(why);
             return false;
         }
         return true;
@@ -91,7 +95,8 @@ bool classesUsing(store::Connection& dat, store::Connection& ref, const QString&
                  QStringLiteral("select count(*) from classdef where ") +
                      any.join(QStringLiteral(" or ")),
                  values, count, &why)) {
-        *error = QStringLiteral("The classes cannot be read: %1").arg(why);
+        *error = QCoreApplication::translate("model::refdata", "The classes cannot be read: %1")
+                     .arg(why);
         return false;
     }
     return true;
