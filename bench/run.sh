@@ -2,7 +2,7 @@
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
 #   bench/run.sh [all | import | export | list | copy | delete | memory | windows | instructions | overview | charts
-#                | chart | diff | lint | server | sync] ...
+#                | chart | diff | lint | show | server | sync] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
 # (generated stores and files, default <build>/bench-work), KIVO_BENCH_RUNS (timed runs
@@ -346,6 +346,24 @@ bench_lint() {
   memory_rows "lint of 32,767 classes" \
     "sqlite3 shell, the query of lint.sql" "sqlite3 '$d/s/kivo_dat.mdb' <'$d/lint.sql' >/dev/null" \
     "kivo-cli lint" "'$bin/kivo-cli' --data-dir '$d/s' lint 'Lint 1' >/dev/null; true"
+}
+
+# show of a scrambled class file of 32,767 classes into a file, against tr(1) mapping the same
+# bytes back (the scrambled range 160-255 to 32-127), which writes the same file.
+bench_show() {
+  local d=$work/show n=32767
+  mkdir -p "$d"
+  [ -f "$d/scrambled.class" ] || "$bin/kivo-bench-gen" classfile "$d/scrambled.class" $n --scrambled
+  "$bin/kivo-cli" show "$d/scrambled.class" >"$d/kivo.txt"
+  tr '\240-\377' '\040-\177' <"$d/scrambled.class" >"$d/tr.txt"
+  cmp -s "$d/kivo.txt" "$d/tr.txt" || { echo "show and tr wrote other bytes"; exit 1; }
+  hf_runs=$((runs * 4)) hf --export-json "$work/show.json" \
+    -n "tr, the scrambled range back" "tr '\\240-\\377' '\\040-\\177' <'$d/scrambled.class' >'$d/tr.txt'" \
+    -n "kivo-cli show" "'$bin/kivo-cli' show '$d/scrambled.class' >'$d/kivo.txt'"
+  ratios "$work/show.json" "show of 32,767 classes" --goal 1.5
+  memory_rows "show of 32,767 classes" \
+    "tr, the scrambled range back" "tr '\\240-\\377' '\\040-\\177' <'$d/scrambled.class' >'$d/tr.txt'" \
+    "kivo-cli show" "'$bin/kivo-cli' show '$d/scrambled.class' >'$d/kivo.txt'"
 }
 
 # Peak memory (max RSS) of one import and one export: 1,000 classes against the largest
@@ -736,7 +754,7 @@ sync_memory_line() {
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export list copy delete memory windows instructions overview charts chart diff lint server sync)
+  [ "${what[0]}" = all ] && what=(import export list copy delete memory windows instructions overview charts chart diff lint show server sync)
   ensure_tools
   build_programs
   mkdir -p "$work"
