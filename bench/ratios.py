@@ -50,11 +50,15 @@ def main():
             ok = ok and passed
             verdict = "ok" if passed else "MISSED"
         goal = f"<= {a.goal:g}" if ours and a.goal is not None else ""
+        # The spread: the ratio of each one's fastest and slowest run to the reference's
+        # median, so that a ratio near its goal can be read with its noise.
+        spread = f"{r['min'] / base['median']:.2f} to {r['max'] / base['median']:.2f}"
         print(f"  {r['command']:<34} median {r['median'] * 1000:9.1f} ms"
-              f"  ratio {ratio:5.2f}  {goal} {verdict}"
+              f"  ratio {ratio:5.2f} ({spread})  {goal} {verdict}"
               f"  (processor {cpu(r) * 1000:.1f} ms, ratio {cpu_ratio:.2f})")
         rows.append(f"| {a.title} | {r['command']} | {r['median'] * 1000:.1f} ms "
-                    f"| {ratio:.2f} | {goal} | {verdict} | {cpu(r) * 1000:.1f} ms "
+                    f"({r['min'] * 1000:.1f} to {r['max'] * 1000:.1f}, {len(r['times'])}) "
+                    f"| {ratio:.2f} ({spread}) | {goal} | {verdict} | {cpu(r) * 1000:.1f} ms "
                     f"| {cpu_ratio:.2f} |")
     if a.summary:
         with open(a.summary, "a") as f:

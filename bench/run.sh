@@ -2,7 +2,7 @@
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
 #   bench/run.sh [all | import | export | list | copy | delete | memory | windows | instructions | overview | charts
-#                | server | sync] ...
+#                | chart | diff | lint | show | server | sync] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
 # (generated stores and files, default <build>/bench-work), KIVO_BENCH_RUNS (timed runs
@@ -272,6 +272,98 @@ EOF
     -n "sqlite3 shell" "sqlite3 '$d/s/kivo_dat.mdb' < '$d/delete.sql'" \
     -n "kivo-cli delete" "'$bin/kivo-cli' --data-dir '$d/s' delete 'Generated 1' >/dev/null"
   ratios "$work/delete.json" "Delete 32,767 classes"
+}
+
+# The peak memory (max RSS, median of 3) of each contender of a measurement, one line of the
+# summary each, against the first: title, then pairs of a name and a command line.
+memory_rows() {
+  local title=$1 name cmd rss first=""
+  shift
+  while [ $# -gt 0 ]; do
+    name=$1 cmd=$2
+    shift 2
+    rss=$(max_rss ":" bash -c "$cmd")
+    [ -z "$first" ] && first=$rss
+    awk -v t="$title" -v n="$name" -v r="$rss" -v f="$first" 'BEGIN {
+      printf "  %-44s peak %7.1f MiB  ratio %.2f\n", n, r / 1024, r / f }'
+    awk -v t="$title" -v n="$name" -v r="$rss" -v f="$first" 'BEGIN {
+      printf "| %s, peak memory | %s | %.1f MiB | %.2f | | | | |\n", t, n, r / 1024, r / f }' >>"$summary"
+  done
+}
+
+# diff of two configurations of 32,767 classes, the second a copy of the first with one value
+# changed in every 64th class: the exported files and the configurations themselves, against
+# diff(1) of the same two files. Each exits 1 (the sides differ); the output is discarded.
+bench_diff() {
+  local d=$work/diff n=32767 k
+  if [ ! -f "$d/b.class" ]; then
+    rm -rf "$d" && mkdir -p "$d"
+    new_store "$d/s"
+    "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Diff 1 $n
+    cli --data-dir "$d/s" copy "Diff 1" "Diff 2"
+    sqlite3 "$d/s/kivo_dat.mdb" "UPDATE classdef SET max_armor = max_armor % 1000 + 1
+                                 WHERE package_name = 'Diff 2' AND class_num % 64 = 0"
+    cli --data-dir "$d/s" export "Diff 1" "$d/a.class" --plain
+    cli --data-dir "$d/s" export "Diff 2" "$d/b.class" --plain
+  fi
+  hf -i -N --export-json "$work/diff.json" \
+    -n "diff(1) of the exported files" "diff '$d/a.class' '$d/b.class'" \
+    -n "kivo-cli diff, files" "'$bin/kivo-cli' --data-dir '$d/s' diff '$d/a.class' '$d/b.class'" \
+    -n "kivo-cli diff, configurations" "'$bin/kivo-cli' --data-dir '$d/s' diff 'Diff 1' 'Diff 2'"
+  ratios "$work/diff.json" "diff of 32,767 classes a side" --goal 1.25
+  memory_rows "diff of 32,767 classes a side" \
+    "diff(1) of the exported files" "diff '$d/a.class' '$d/b.class' >/dev/null; true" \
+    "kivo-cli diff, files" "'$bin/kivo-cli' --data-dir '$d/s' diff '$d/a.class' '$d/b.class' >/dev/null; true" \
+    "kivo-cli diff, configurations" "'$bin/kivo-cli' --data-dir '$d/s' diff 'Diff 1' 'Diff 2' >/dev/null; true"
+  # Both ways find the same classes changed.
+  k=$("$bin/kivo-cli" --data-dir "$d/s" diff "Diff 1" "Diff 2" | wc -l) || true
+  [ "$k" -eq $((n / 64)) ] || { echo "diff found $k differences, not $((n / 64))"; exit 1; }
+}
+
+# lint of a configuration of 32,767 classes, some of them given problems a query can find
+# (names shared, slots of no enabled weapon or grenade, a limit of zero), against the query of
+# bench/lint.sql through the sqlite3 shell, which prints the same lines.
+bench_lint() {
+  local d=$work/lint n=32767
+  if [ ! -f "$d/lint.sql" ]; then
+    rm -rf "$d" && mkdir -p "$d"
+    new_store "$d/s"
+    "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Lint 1 $n
+    sqlite3 "$d/s/kivo_dat.mdb" "
+      UPDATE classdef SET class_name = 'Shared ' || (class_num % 7) WHERE class_num % 997 = 0;
+      UPDATE classdef SET w3 = 999 WHERE class_num % 301 = 0;
+      UPDATE classdef SET g2 = 77 WHERE class_num % 503 = 0;
+      UPDATE classdef SET max_speed = 0 WHERE class_num % 211 = 0;"
+    sed -e "s|@CONFIG@|Lint 1|" -e "s|@REF@|$d/s/kivo_ref.mdb|" "$here/lint.sql" >"$d/lint.sql"
+  fi
+  "$bin/kivo-cli" --data-dir "$d/s" lint "Lint 1" >"$d/kivo.txt" || true
+  sqlite3 "$d/s/kivo_dat.mdb" <"$d/lint.sql" >"$d/sql.txt"
+  cmp -s "$d/kivo.txt" "$d/sql.txt" || { echo "lint and the query found other problems"; exit 1; }
+  hf -i -N --export-json "$work/lint.json" \
+    -n "sqlite3 shell, the query of lint.sql" "sqlite3 '$d/s/kivo_dat.mdb' -init /dev/null -cmd '.read $d/lint.sql' .quit" \
+    -n "kivo-cli lint" "'$bin/kivo-cli' --data-dir '$d/s' lint 'Lint 1'"
+  ratios "$work/lint.json" "lint of 32,767 classes" --goal 1.25
+  memory_rows "lint of 32,767 classes" \
+    "sqlite3 shell, the query of lint.sql" "sqlite3 '$d/s/kivo_dat.mdb' <'$d/lint.sql' >/dev/null" \
+    "kivo-cli lint" "'$bin/kivo-cli' --data-dir '$d/s' lint 'Lint 1' >/dev/null; true"
+}
+
+# show of a scrambled class file of 32,767 classes into a file, against tr(1) mapping the same
+# bytes back (the scrambled range 160-255 to 32-127), which writes the same file.
+bench_show() {
+  local d=$work/show n=32767
+  mkdir -p "$d"
+  [ -f "$d/scrambled.class" ] || "$bin/kivo-bench-gen" classfile "$d/scrambled.class" $n --scrambled
+  "$bin/kivo-cli" show "$d/scrambled.class" >"$d/kivo.txt"
+  tr '\240-\377' '\040-\177' <"$d/scrambled.class" >"$d/tr.txt"
+  cmp -s "$d/kivo.txt" "$d/tr.txt" || { echo "show and tr wrote other bytes"; exit 1; }
+  hf_runs=$((runs * 4)) hf --export-json "$work/show.json" \
+    -n "tr, the scrambled range back" "tr '\\240-\\377' '\\040-\\177' <'$d/scrambled.class' >'$d/tr.txt'" \
+    -n "kivo-cli show" "'$bin/kivo-cli' show '$d/scrambled.class' >'$d/kivo.txt'"
+  ratios "$work/show.json" "show of 32,767 classes" --goal 1.5
+  memory_rows "show of 32,767 classes" \
+    "tr, the scrambled range back" "tr '\\240-\\377' '\\040-\\177' <'$d/scrambled.class' >'$d/tr.txt'" \
+    "kivo-cli show" "'$bin/kivo-cli' show '$d/scrambled.class' >'$d/kivo.txt'"
 }
 
 # Peak memory (max RSS) of one import and one export: 1,000 classes against the largest
@@ -662,7 +754,7 @@ sync_memory_line() {
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export list copy delete memory windows instructions overview charts chart server sync)
+  [ "${what[0]}" = all ] && what=(import export list copy delete memory windows instructions overview charts chart diff lint show server sync)
   ensure_tools
   build_programs
   mkdir -p "$work"

@@ -197,16 +197,19 @@ bool cmdShow(Env& e, QString* error)
     // Into a file or a pipe the plain file itself, byte for byte, which a script keeps or
     // reads on; to a terminal the lines to read, where a control character of the file would
     // be a command to the terminal.
-    const bool terminal = e.out.isTerminal();
+    if (!e.out.isTerminal())
+        return model::classfile::showPlainClassFile(
+            *in,
+            [&](QByteArrayView bytes) {
+                e.out.printBytes(bytes);
+                return e.out.ok();
+            },
+            error);
     return model::classfile::showClassFile(
         *in,
-        [&](const QByteArray& line, QByteArrayView lineEnd) {
-            if (terminal) {
-                e.out.print(base::msgtext::escaped(base::cp1252::decode(line)) + QLatin1Char('\n'));
-            } else {
-                e.out.print(line);
-                e.out.print(lineEnd.toByteArray());
-            }
+        [&](QByteArrayView line, QByteArrayView) {
+            e.out.print(base::msgtext::escaped(base::cp1252::decode(line.toByteArray())) +
+                        QLatin1Char('\n'));
             return e.out.ok();
         },
         error);

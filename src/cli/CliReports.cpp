@@ -18,28 +18,36 @@ namespace {
 
 // A line of values between tabs: a tab or a line break inside a value would break the
 // layout, so control characters are shown escaped ("\t", "\n"), whole.
-void printRow(Output& out, const QStringList& columns)
+QString rowText(const QStringList& columns)
 {
     QStringList shown;
     for (const QString& c : columns)
         shown << base::msgtext::escaped(c);
-    out.print(shown.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    return shown.join(QLatin1Char('\t')) + QLatin1Char('\n');
 }
 
-bool classesOf(model::Stores& m, const QString& argument, const Input& stdinput,
-               QList<store::classrecord::Values>* classes, QString* error)
+void printRow(Output& out, const QStringList& columns)
 {
-    if (argument == QLatin1String("-")) {
-        model::classfile::ClassFileInput in(stdinput.device, stdinput.name);
-        return model::classfile::classesOfFile(in, classes, error);
-    }
-    if (isClassFile(argument)) {
-        model::classfile::ClassFileInput in(argument);
-        return model::classfile::classesOfFile(in, classes, error);
-    }
-    if (!m.DatDB && !m.openStores(error))
-        return false;
-    return model::classfile::classesOfConfiguration(*m.DatDB, *m.RefDB, argument, classes, error);
+    out.print(rowText(columns));
+}
+
+// A side of diff, opened when the comparison comes to it.
+model::classfile::OpenSource sourceOf(model::Stores& m, const QString& argument,
+                                      const Input& stdinput)
+{
+    using model::classfile::ClassFileInput;
+    return
+        [&m, argument, stdinput](QString* error) -> std::unique_ptr<model::classfile::ClassSource> {
+            if (argument == QLatin1String("-"))
+                return model::classfile::classesOfFile(
+                    std::make_unique<ClassFileInput>(stdinput.device, stdinput.name), error);
+            if (isClassFile(argument))
+                return model::classfile::classesOfFile(std::make_unique<ClassFileInput>(argument),
+                                                       error);
+            if (!m.DatDB && !m.openStores(error))
+                return nullptr;
+            return model::classfile::classesOfConfiguration(*m.DatDB, *m.RefDB, argument, error);
+        };
 }
 
 } // namespace
@@ -53,13 +61,16 @@ bool isClassFile(const QString& argument)
 
 bool lint(model::Stores& m, const QString& name, Output& out, bool* found, QString* error)
 {
-    QList<model::lint::Problem> problems;
-    if (!model::lint::checkConfiguration(*m.DatDB, *m.RefDB, name, &problems, error))
-        return false;
-    for (const model::lint::Problem& p : problems)
+    // Each problem is printed as it is found: the classes stream past, and so do their lines.
+    bool any = false;
+    const auto print = [&](const model::lint::Problem& p) {
+        any = true;
         printRow(out, {p.classNum > 0 ? QString::number(p.classNum) : QString(), p.className,
                        p.field, p.text});
-    *found = !problems.isEmpty();
+    };
+    if (!model::lint::checkConfiguration(*m.DatDB, *m.RefDB, name, print, error))
+        return false;
+    *found = any;
     return true;
 }
 
@@ -70,27 +81,30 @@ bool diff(model::Stores& m, const QString& a, const QString& b, const Input& std
         *error = QStringLiteral("Standard input (-) can be one side of diff only.");
         return false;
     }
-    QList<store::classrecord::Values> before, after;
-    if (!classesOf(m, a, stdinput, &before, error) || !classesOf(m, b, stdinput, &after, error))
-        return false;
-    const QList<model::classfile::ClassDifference> differences =
-        model::classfile::compareClasses(before, after);
-    for (const model::classfile::ClassDifference& d : differences) {
+    // What is found is printed only once both sides are read to their end: a side that
+    // fails part way prints nothing but its message.
+    QByteArray lines;
+    const auto add = [&](const model::classfile::ClassDifference& d) {
+        using Kind = model::classfile::ClassDifference::Kind;
         const QString position = QString::number(d.position);
         switch (d.kind) {
-        case model::classfile::ClassDifference::Kind::Changed:
+        case Kind::Changed:
             for (const model::classfile::FieldDifference& f : d.fields)
-                printRow(out, {position, d.className, f.field, f.before, f.after});
+                lines += rowText({position, d.className, f.field, f.before, f.after}).toUtf8();
             break;
-        case model::classfile::ClassDifference::Kind::OnlyBefore:
-            printRow(out, {position, d.className, QStringLiteral("only in A")});
+        case Kind::OnlyBefore:
+            lines += rowText({position, d.className, QStringLiteral("only in A")}).toUtf8();
             break;
-        case model::classfile::ClassDifference::Kind::OnlyAfter:
-            printRow(out, {position, d.className, QStringLiteral("only in B")});
+        case Kind::OnlyAfter:
+            lines += rowText({position, d.className, QStringLiteral("only in B")}).toUtf8();
             break;
         }
-    }
-    *found = !differences.isEmpty();
+    };
+    if (!model::classfile::compareClasses(sourceOf(m, a, stdinput), sourceOf(m, b, stdinput), add,
+                                          error))
+        return false;
+    out.print(lines);
+    *found = !lines.isEmpty();
     return true;
 }
 

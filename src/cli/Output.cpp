@@ -30,6 +30,15 @@ void Output::print(const QByteArray& utf8)
         flush();
 }
 
+void Output::printBytes(QByteArrayView utf8)
+{
+    if (!ok())
+        return;
+    m_held.append(utf8);
+    if (m_held.size() >= kHeldBytes)
+        flush();
+}
+
 bool Output::flush()
 {
     if (!ok())

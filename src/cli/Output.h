@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 class QIODevice;
@@ -17,6 +18,8 @@ public:
 
     void print(const QString& text);
     void print(const QByteArray& utf8);
+    // The same, for bytes that lie elsewhere.
+    void printBytes(QByteArrayView utf8);
     // Writes what is held; false once any write failed.
     bool flush();
     bool ok() const { return m_error.isEmpty(); }

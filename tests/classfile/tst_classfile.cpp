@@ -2,7 +2,9 @@
 #include "TestMain.h"
 
 #include "model/classfile/ClassFile.h"
+#include "model/classfile/ClassFileInput.h"
 #include "model/classfile/Scramble.h"
+#include "model/classfile/Show.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -260,6 +262,8 @@ class TestClassFile : public QObject
     Q_OBJECT
 
 private slots:
+    void plainShowIsTheLines_data();
+    void plainShowIsTheLines();
     void workedExamplePlain();
     void scrambledFormHasTheSameLines();
     void buildMask_data();
@@ -1318,6 +1322,64 @@ void TestClassFile::survivesArbitraryInput()
         }
         QVERIFY(step == model::ClassFileReader::Step::End || !error.isEmpty());
     }
+}
+
+// show into a file hands on the unscrambled bytes a chunk at a time: the same bytes as the
+// lines with their line ends, and the same refusal of a line too long, wherever the chunks
+// of 64 KiB cut the lines and their line ends.
+void TestClassFile::plainShowIsTheLines_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const QByteArray scrambled = model::ScrambleLine("V3 0", true);
+    const qsizetype chunk = 64 * 1024;
+    QTest::newRow("mixed line ends") << QByteArray("V3 0\r\nTeam\rA\n\nB\n\r\r\nlast");
+    QTest::newRow("CR LF across a chunk")
+        << QByteArray(chunk - 1, 'a') + "\r\n" + QByteArray(10, 'b') + "\r\n";
+    QTest::newRow("CR at a chunk's end, then a line")
+        << QByteArray(chunk - 1, 'a') + "\r" + QByteArray(10, 'b');
+    QTest::newRow("a line over several chunks")
+        << scrambled + "\r\n" + QByteArray(3 * chunk, char(0xC1)) + "\n" + scrambled;
+    QTest::newRow("too long, after lines")
+        << QByteArray("one\r\ntwo\n") + QByteArray(model::kMaxLineBytes + 1, 'x') + "\n";
+    QTest::newRow("too long, the line at hand already over a chunk")
+        << QByteArray(chunk + 5, 'y') + "\r\n" + QByteArray(model::kMaxLineBytes + 7, 'z');
+    QTest::newRow("the longest line there may be")
+        << QByteArray("a\r\n") + QByteArray(model::kMaxLineBytes, 'w') + "\r\nend\r\n";
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestClassFile::plainShowIsTheLines()
+{
+    QFETCH(QByteArray, file);
+    const auto show = [&](bool plain, QByteArray* out, QString* error) {
+        QBuffer device(&file);
+        device.open(QIODevice::ReadOnly);
+        model::classfile::ClassFileInput in(&device, QStringLiteral("(test)"));
+        if (plain)
+            return model::classfile::showPlainClassFile(
+                in,
+                [&](QByteArrayView bytes) {
+                    out->append(bytes);
+                    return true;
+                },
+                error);
+        return model::classfile::showClassFile(
+            in,
+            [&](QByteArrayView line, QByteArrayView lineEnd) {
+                out->append(line);
+                out->append(lineEnd);
+                return true;
+            },
+            error);
+    };
+    QByteArray lines, plain;
+    QString linesError, plainError;
+    const bool linesOk = show(false, &lines, &linesError);
+    const bool plainOk = show(true, &plain, &plainError);
+    QCOMPARE(plainOk, linesOk);
+    QCOMPARE(plainError, linesError);
+    QCOMPARE(plain.size(), lines.size());
+    QVERIFY(plain == lines);
 }
 
 KIVO_TEST_MAIN_CORE(TestClassFile)

@@ -189,6 +189,28 @@ void TestChecks::diff_data()
     QTest::newRow("broken file") << classFile(header() + QByteArrayList{"", "stray", ""})
                                  << QStringList{"diff", "Alpha", "b.class"} << 2 << QByteArray()
                                  << QByteArray("kivo-cli: Bad Class Record: ");
+    // The sides are read class by class together: what either finds wrong is told as if each
+    // were read whole before the other, the first side's trouble first, and a side that breaks
+    // after differences were found prints none of them.
+    QTest::newRow("a class only in A, configurations")
+        << QByteArray() << QStringList{"diff", "Duo", "Alpha"} << 1
+        << QByteArray("2\tScout\tonly in A\n") << QByteArray();
+    QTest::newRow("B breaks after A has ended")
+        << classFile(header() + changed + kScout + QByteArrayList{"", "stray", ""})
+        << QStringList{"diff", "Alpha", "b.class"} << 2 << QByteArray()
+        << QByteArray("kivo-cli: Bad Class Record: ");
+    QTest::newRow("A breaks after B has ended")
+        << classFile(header() + changed + kScout + QByteArrayList{"", "stray", ""})
+        << QStringList{"diff", "b.class", "Alpha"} << 2 << QByteArray()
+        << QByteArray("kivo-cli: Bad Class Record: ");
+    QTest::newRow("both sides broken: A's trouble is told")
+        << classFile(header() + kScout + QByteArrayList{"", "stray", ""})
+        << QStringList{"diff", "b.class", "gone.class"} << 2 << QByteArray()
+        << QByteArray("kivo-cli: Bad Class Record: ");
+    QTest::newRow("B cannot be opened, A breaks late")
+        << classFile(header() + kHeavy + kScout + QByteArrayList{"", "stray", ""})
+        << QStringList{"diff", "b.class", "Nobody"} << 2 << QByteArray()
+        << QByteArray("kivo-cli: Bad Class Record: ");
     QTest::newRow("a file on standard input")
         << QByteArray() << QStringList{"diff", "-", "Duo"} << 1
         << QByteArray("2\tScout\tonly in B\n") << QByteArray();

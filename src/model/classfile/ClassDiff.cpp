@@ -4,9 +4,8 @@
 #include "model/classfile/ClassFile.h"
 #include "model/classfile/ClassFileInput.h"
 #include "model/classfile/Export.h"
-#include "model/classfile/Import.h"
 
-#include <QBuffer>
+#include <limits>
 
 namespace model {
 
@@ -31,67 +30,191 @@ QString nameOf(const Values& v)
 
 } // namespace
 
-QList<ClassDifference> compareClasses(const QList<Values>& before, const QList<Values>& after)
+namespace {
+
+constexpr int kMaxClasses = std::numeric_limits<qint16>::max(); // class_num is 16-bit
+
+// The records of a class file's text, as the import reads them: the same reader, the same
+// limit of classes, the same messages.
+class RecordSource : public ClassSource
 {
-    QList<ClassDifference> out;
-    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
-    const qsizetype common = qMin(before.size(), after.size());
-    for (qsizetype k = 0; k < common; ++k) {
-        ClassDifference d;
-        d.position = int(k + 1);
-        d.className = nameOf(before[k]);
-        for (int c = 0; c < fields.size(); ++c) {
-            // Only what a class file carries: the configuration and the class number are
-            // the file's place, not its content.
-            if (fields[c].file.line == store::classrecord::Line::None)
-                continue;
-            const Value& a = before[k][c];
-            const Value& b = after[k][c];
-            if (!(a == b))
-                d.fields.append({fields[c].caption, fields[c].name, textOf(a), textOf(b)});
+public:
+    RecordSource(QIODevice* device, const QString& name) : m_reader(device), m_name(name) {}
+
+    Step next(const Values** out, QString* error) override
+    {
+        if (!m_error.isEmpty()) {
+            *error = m_error;
+            return Step::Error;
         }
-        if (!d.fields.isEmpty())
-            out.append(d);
+        QString why;
+        switch (m_reader.next(&m_record, &why)) {
+        case ClassFileReader::Step::End:
+            return Step::End;
+        case ClassFileReader::Step::Error:
+            return fail(deviceFailure(why), error);
+        case ClassFileReader::Step::Record:
+            break;
+        }
+        if (m_count == kMaxClasses)
+            return fail(QStringLiteral("Line %1: the class file %2 holds more than %3 classes, "
+                                       "more than a configuration can number.")
+                            .arg(m_record.line)
+                            .arg(m_name)
+                            .arg(kMaxClasses),
+                        error);
+        ++m_count;
+        *out = &m_record.values;
+        return Step::Class;
     }
-    for (qsizetype k = common; k < before.size(); ++k)
-        out.append({ClassDifference::Kind::OnlyBefore, int(k + 1), nameOf(before[k]), {}});
-    for (qsizetype k = common; k < after.size(); ++k)
-        out.append({ClassDifference::Kind::OnlyAfter, int(k + 1), nameOf(after[k]), {}});
-    return out;
+
+protected:
+    // The message when the reader says the device failed; the reader names the line for
+    // what is wrong in the text.
+    virtual QString deviceFailure(const QString& why) const
+    {
+        return m_reader.deviceFailed()
+                   ? QStringLiteral("The class file %1 cannot be read: %2").arg(m_name, why)
+                   : why;
+    }
+
+private:
+    Step fail(const QString& message, QString* error)
+    {
+        m_error = message;
+        *error = message;
+        return Step::Error;
+    }
+
+    ClassFileReader m_reader;
+    QString m_name;
+    ClassRecord m_record; // filled in place, record after record
+    int m_count = 0;
+    QString m_error;
+};
+
+class FileSource : public RecordSource
+{
+public:
+    explicit FileSource(std::unique_ptr<ClassFileInput> in)
+        : RecordSource(in->device(), in->name()), m_in(std::move(in))
+    {
+    }
+
+private:
+    std::unique_ptr<ClassFileInput> m_in;
+};
+
+class ConfigurationSource : public RecordSource
+{
+public:
+    explicit ConfigurationSource(std::unique_ptr<ExportedText> text, const QString& name)
+        : RecordSource(text.get(), name), m_text(std::move(text))
+    {
+    }
+
+protected:
+    QString deviceFailure(const QString& why) const override
+    {
+        // The text fails only where the export does, with the export's message.
+        return m_text->failure().isEmpty() ? RecordSource::deviceFailure(why) : m_text->failure();
+    }
+
+private:
+    std::unique_ptr<ExportedText> m_text;
+};
+
+ClassDifference fieldsThatDiffer(int position, const Values& a, const Values& b)
+{
+    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
+    ClassDifference d;
+    d.position = position;
+    d.className = nameOf(a);
+    for (int c = 0; c < fields.size(); ++c) {
+        // Only what a class file carries: the configuration and the class number are the
+        // file's place, not its content.
+        if (fields[c].file.line == store::classrecord::Line::None)
+            continue;
+        if (!(a[c] == b[c]))
+            d.fields.append({fields[c].caption, fields[c].name, textOf(a[c]), textOf(b[c])});
+    }
+    return d;
 }
 
-bool classesOfFile(ClassFileInput& in, QList<Values>* classes, QString* error)
+} // namespace
+
+std::unique_ptr<ClassSource> classesOfFile(std::unique_ptr<ClassFileInput> in, QString* error)
 {
-    classes->clear();
-    QList<ClassRecord> records;
-    if (!readClassFile(in, &records, error))
-        return false;
-    for (const ClassRecord& r : records)
-        classes->append(r.values);
-    return true;
+    if (!in->open(error))
+        return nullptr;
+    return std::make_unique<FileSource>(std::move(in));
 }
 
-bool classesOfConfiguration(store::Connection& dat, store::Connection& ref,
-                            const QString& configName, QList<Values>* classes, QString* error)
+std::unique_ptr<ClassSource> classesOfConfiguration(store::Connection& dat, store::Connection& ref,
+                                                    const QString& configName, QString* error)
 {
-    classes->clear();
-    // The plain export, kept in memory, is what the reader takes back.
-    QByteArray text;
-    QBuffer buffer(&text);
-    buffer.open(QIODevice::WriteOnly);
-    ExportRequest request;
-    request.configName = configName;
-    request.modId = QStringLiteral("0"); // the header is not compared
-    request.protectOutput = false;
-    request.path = QStringLiteral("of '%1'").arg(base::msgtext::shown(configName));
-    request.device = &buffer;
-    int written = 0;
-    if (!exportConfiguration(dat, ref, request, nullptr, &written, error))
+    const QString name = QStringLiteral("of '%1'").arg(base::msgtext::shown(configName));
+    auto text = std::make_unique<ExportedText>(dat, ref);
+    if (!text->start(configName, name, error))
+        return nullptr;
+    return std::make_unique<ConfigurationSource>(std::move(text), name);
+}
+
+bool compareClasses(const OpenSource& openBefore, const OpenSource& openAfter,
+                    const std::function<void(const ClassDifference&)>& found, QString* error)
+{
+    using Step = ClassSource::Step;
+    const std::unique_ptr<ClassSource> before = openBefore(error);
+    if (!before)
         return false;
-    buffer.close();
-    buffer.open(QIODevice::ReadOnly);
-    ClassFileInput exported(&buffer, request.path);
-    return classesOfFile(exported, classes, error);
+    // When the second side fails, the first is read to its end: its own failure, if it has
+    // one, is the one to tell.
+    const auto failAfter = [&](const QString& why) {
+        const Values* v = nullptr;
+        Step s;
+        while ((s = before->next(&v, error)) == Step::Class) {
+        }
+        if (s == Step::End)
+            *error = why;
+        return false;
+    };
+    QString why;
+    const std::unique_ptr<ClassSource> after = openAfter(&why);
+    if (!after)
+        return failAfter(why);
+
+    const Values* a = nullptr;
+    const Values* b = nullptr;
+    int position = 0;
+    for (;;) {
+        const Step sa = before->next(&a, error);
+        if (sa == Step::Error)
+            return false;
+        const Step sb = after->next(&b, &why);
+        if (sb == Step::Error)
+            return sa == Step::End ? (*error = why, false) : failAfter(why);
+        ++position;
+        if (sa == Step::Class && sb == Step::Class) {
+            const ClassDifference d = fieldsThatDiffer(position, *a, *b);
+            if (!d.fields.isEmpty())
+                found(d);
+            continue;
+        }
+        if (sa == Step::End && sb == Step::End)
+            return true;
+        // The rest is on one side only.
+        ClassSource& longer = sa == Step::Class ? *before : *after;
+        const ClassDifference::Kind kind = sa == Step::Class ? ClassDifference::Kind::OnlyBefore
+                                                             : ClassDifference::Kind::OnlyAfter;
+        QString* longerError = sa == Step::Class ? error : &why;
+        const Values* v = sa == Step::Class ? a : b;
+        Step s = Step::Class;
+        for (; s == Step::Class; s = longer.next(&v, longerError), ++position)
+            found({kind, position, nameOf(*v), {}});
+        if (s == Step::End)
+            return true;
+        return sa == Step::Class ? false : (*error = why, false);
+    }
 }
 
 } // namespace classfile

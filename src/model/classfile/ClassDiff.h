@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace store {
 class Connection;
 }
@@ -40,20 +43,46 @@ struct ClassDifference
     QList<FieldDifference> fields;
 };
 
-// The classes matched by position; a class with no differing field is left out.
-QList<ClassDifference> compareClasses(const QList<store::classrecord::Values>& before,
-                                      const QList<store::classrecord::Values>& after);
-
 class ClassFileInput;
 
-// The classes of a class file (plain or scrambled), as the import reads them.
-bool classesOfFile(ClassFileInput& in, QList<store::classrecord::Values>* classes, QString* error);
+// One side of a comparison: its classes one at a time, in class number order, read through
+// the text of a class file.
+class ClassSource
+{
+public:
+    virtual ~ClassSource() = default;
 
-// The classes of a configuration as its export carries them: written as a plain class file
-// (in memory) and read back. A value the export refuses is refused here with its message.
-bool classesOfConfiguration(store::Connection& dat, store::Connection& ref,
-                            const QString& configName, QList<store::classrecord::Values>* classes,
-                            QString* error);
+    enum class Step
+    {
+        Class,
+        End,
+        Error
+    };
+    // Class: *out points at the class's values until the next call. Error: *error is the
+    // whole message, and every later call gives Error.
+    virtual Step next(const store::classrecord::Values** out, QString* error) = 0;
+};
+
+// The classes of a class file (plain or scrambled), as the import reads them; null, with
+// *error, when it cannot be opened.
+std::unique_ptr<ClassSource> classesOfFile(std::unique_ptr<ClassFileInput> in, QString* error);
+
+// The classes of a configuration as its export carries them: the plain class file it writes,
+// read back record by record as it is written. A value the export refuses is refused here
+// with its message; null, with *error, when there is no such configuration.
+std::unique_ptr<ClassSource> classesOfConfiguration(store::Connection& dat, store::Connection& ref,
+                                                    const QString& configName, QString* error);
+
+// A side of a comparison, made when it is first needed.
+using OpenSource = std::function<std::unique_ptr<ClassSource>(QString* error)>;
+
+// Compares the classes matched by position, handing each difference to found as it is made
+// (a class with no differing field is left out): the classes both sides have, then those
+// only the longer side has. False, with *error, when a side cannot be read; when both
+// cannot, the first side's message is the one given, as when each side was read whole
+// before the other.
+bool compareClasses(const OpenSource& before, const OpenSource& after,
+                    const std::function<void(const ClassDifference&)>& found, QString* error);
 
 } // namespace classfile
 

@@ -49,10 +49,10 @@ bool referenceIds(store::Connection& ref, const QString& sql, int count, QList<q
 class ClassRows
 {
 public:
-    explicit ClassRows(const store::Connection& dat)
+    explicit ClassRows(const store::Connection& dat,
+                       store::Statement::Read read = store::Statement::Read::Alone)
         : m_columns(ClassFileWriter::columns()),
-          m_statement(dat.statement(selectStatement(m_columns), store::Statement::Read::Alone)),
-          m_select(*m_statement)
+          m_statement(dat.statement(selectStatement(m_columns), read)), m_select(*m_statement)
     {
     }
 
@@ -100,6 +100,36 @@ private:
     std::unique_ptr<store::Statement> m_statement;
     store::Statement& m_select;
     store::classrecord::Values m_values;
+};
+
+// The identifiers the masks are written by, in ascending order.
+bool maskIds(store::Connection& ref, QList<qint64>* itemIds, QList<qint64>* specialIds,
+             QString* why)
+{
+    for (const store::classrecord::Mask& m : store::classrecord::masks()) {
+        QList<qint64>& ids =
+            m.reference == store::classrecord::Mask::Reference::Item ? *itemIds : *specialIds;
+        if (!referenceIds(ref, QStringLiteral("SELECT %1 FROM %2 order by %1").arg(m.key, m.table),
+                          m.writtenFlags, &ids, why))
+            return false;
+    }
+    return true;
+}
+
+// Where the writer puts what ExportedText hands out next.
+class PendingText : public QIODevice
+{
+public:
+    PendingText() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    QByteArray bytes;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        bytes.append(data, size);
+        return size;
+    }
 };
 
 // The stores, their journal files and kivo.ini beside them: an export onto one of them would
@@ -173,13 +203,8 @@ bool exportConfiguration(store::Connection& dat, store::Connection& ref,
 
     QList<qint64> itemIds, specialIds;
     QString why;
-    for (const store::classrecord::Mask& m : store::classrecord::masks()) {
-        QList<qint64>& ids =
-            m.reference == store::classrecord::Mask::Reference::Item ? itemIds : specialIds;
-        if (!referenceIds(ref, QStringLiteral("SELECT %1 FROM %2 order by %1").arg(m.key, m.table),
-                          m.writtenFlags, &ids, &why))
-            return fail(QStringLiteral("the reference tables cannot be read: ") + why);
-    }
+    if (!maskIds(ref, &itemIds, &specialIds, &why))
+        return fail(QStringLiteral("the reference tables cannot be read: ") + why);
 
     // The count is for the progress only: on a server it is a walk over the rows of its
     // own, a tenth of the export's time.
@@ -245,6 +270,100 @@ bool exportConfiguration(store::Connection& dat, store::Connection& ref,
     if (classes)
         *classes = written;
     return true;
+}
+
+struct ExportedText::State
+{
+    State(store::Connection& configs, store::Connection& refs)
+        : dat(configs), ref(refs), writer(&pending, false)
+    {
+    }
+
+    store::Connection& dat;
+    store::Connection& ref;
+    std::optional<store::ReadSnapshot> snapshot;
+    // A read that leaves the connection to others between its steps: both sides of a diff
+    // may be configurations of one store.
+    std::optional<ClassRows> rows;
+    QList<qint64> itemIds, specialIds;
+    PendingText pending;
+    ClassFileWriter writer;
+    qsizetype handedOut = 0; // of pending.bytes
+    bool ended = false;
+    QString named; // "The class file of 'Alpha'"
+    QString failure;
+};
+
+ExportedText::ExportedText(store::Connection& dat, store::Connection& ref)
+    : d(std::make_unique<State>(dat, ref))
+{
+}
+
+ExportedText::~ExportedText() = default;
+
+bool ExportedText::start(const QString& configName, const QString& name, QString* error)
+{
+    d->named = QStringLiteral("The class file %1").arg(name);
+    const auto fail = [&](const QString& why) {
+        *error = QStringLiteral("%1 cannot be written: %2").arg(d->named, why);
+        return false;
+    };
+    d->snapshot.emplace(d->dat);
+    std::optional<QString> stored;
+    if (!config::storedName(d->dat, configName, &stored, error))
+        return false;
+    if (!stored) {
+        *error = config::noSuchConfig(configName);
+        return false;
+    }
+    QString why;
+    if (!maskIds(d->ref, &d->itemIds, &d->specialIds, &why))
+        return fail(QStringLiteral("the reference tables cannot be read: ") + why);
+    // The header is not compared: the Mod ID is left at 0.
+    if (!d->writer.writeHeader(QStringLiteral("0"), *stored, &why))
+        return fail(why);
+    d->rows.emplace(d->dat, store::Statement::Read::Streamed);
+    if (!d->rows->isValid())
+        return fail(QStringLiteral("the classes cannot be read: ") + d->rows->error());
+    d->rows->bindName(*stored);
+    return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+const QString& ExportedText::failure() const
+{
+    return d->failure;
+}
+
+qint64 ExportedText::readData(char* data, qint64 maxSize)
+{
+    if (!d->failure.isEmpty())
+        return -1;
+    QByteArray& bytes = d->pending.bytes;
+    // Records are written until the request is met: the reader asks for a chunk at a time.
+    while (!d->ended && bytes.size() - d->handedOut < maxSize) {
+        if (d->handedOut > 0) {
+            bytes.remove(0, d->handedOut);
+            d->handedOut = 0;
+        }
+        const store::Statement::Step step = d->rows->next();
+        QString why;
+        if (step == store::Statement::Step::Row) {
+            if (d->writer.writeRecord(d->rows->values(), d->itemIds, d->specialIds, &why))
+                continue;
+        } else if (step == store::Statement::Step::Done) {
+            d->ended = true;
+            break;
+        } else {
+            why = QStringLiteral("the classes cannot be read: ") + d->rows->error();
+        }
+        d->failure = QStringLiteral("%1 cannot be written: %2").arg(d->named, why);
+        setErrorString(d->failure);
+        return -1;
+    }
+    const qint64 n = qMin<qint64>(maxSize, bytes.size() - d->handedOut);
+    std::copy_n(bytes.constData() + d->handedOut, n, data);
+    d->handedOut += n;
+    return n;
 }
 
 } // namespace classfile

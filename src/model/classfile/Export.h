@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QIODevice>
 #include <QString>
+
+#include <memory>
 
 namespace store {
 class Connection;
 }
-class QIODevice;
 namespace base {
 class Progress;
 }
@@ -36,6 +38,34 @@ struct ExportRequest
 bool exportConfiguration(store::Connection& dat, store::Connection& ref,
                          const ExportRequest& request, base::Progress* progress, int* classes,
                          QString* error);
+
+// The plain class file a configuration's export writes, made as it is read, a record at a
+// time: what reads a configuration as its export carries it (diff) holds no more than the
+// record at hand, never the whole file. The rows come from one snapshot, as the export's. A
+// sequential device: reading it after start() gives the text until its end, or fails (read()
+// gives -1) with the export's message in failure().
+class ExportedText : public QIODevice
+{
+public:
+    ExportedText(store::Connection& dat, store::Connection& ref);
+    ~ExportedText() override;
+
+    // Finds the configuration and writes the header (its Mod ID "0"); false with the message
+    // the export gives. name is what messages call the file ("of 'Alpha'").
+    bool start(const QString& configName, const QString& name, QString* error);
+    // Why the text stopped before its end; empty while it has not.
+    const QString& failure() const;
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
 
 } // namespace classfile
 

@@ -6,6 +6,7 @@
 #include "model/editor/Captions.h"
 #include "store/ClassGroups.h"
 #include "store/Database.h"
+#include "store/Statement.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -161,8 +162,14 @@ bool readReferences(store::Connection& ref, References* refs, QString* error)
     return true;
 }
 
-QList<Problem> check(const QString& configName, const QList<Values>& classes,
-                     const References& refs)
+void Checker::addName(int classNum, const QString& name)
+{
+    m_any = true;
+    if (!name.isEmpty())
+        m_byName[name].append(classNum);
+}
+
+QList<Problem> Checker::checkWhole(const QString& configName) const
 {
     QList<Problem> out;
     if (!configName.isEmpty()) {
@@ -174,51 +181,55 @@ QList<Problem> check(const QString& configName, const QList<Values>& classes,
                         QStringLiteral("package_name"),
                         refused});
     }
-    if (classes.isEmpty()) {
+    if (!m_any)
         out.append({0,
                     {},
                     {},
                     {},
                     QCoreApplication::translate("model::lint", "The configuration has no class.")});
-        return out;
-    }
+    return out;
+}
 
-    // The classes of each name, to tell every one of them which others share it.
-    QHash<QString, QList<int>> byName;
-    for (const Values& v : classes) {
-        const Value name = at(v, u"class_name");
-        if (!name.text().isEmpty())
-            byName[name.text()].append(int(at(v, u"class_num").number()));
-    }
-
+void Checker::checkClass(const Values& v, QList<Problem>* out) const
+{
+    static const int nameColumn = store::classrecord::indexOf(u"class_name");
+    static const int numColumn = store::classrecord::indexOf(u"class_num");
     const QList<Field>& fields = store::classrecord::fields();
-    const int nameColumn = store::classrecord::indexOf(u"class_name");
-    for (const Values& v : classes) {
-        Problem about;
-        about.classNum = int(at(v, u"class_num").number());
-        about.className = at(v, u"class_name").text();
-        QHash<int, QString> words;
-        for (const auto& [column, why] : refusedWords(v))
-            words.insert(column, why);
-        for (int c = 0; c < fields.size(); ++c) {
-            QString text = valueProblem(fields[c], v[c], refs, words, c);
-            if (text.isEmpty() && c == nameColumn && !about.className.isEmpty()) {
-                QList<int> others = byName.value(about.className);
-                others.removeOne(about.classNum);
-                if (!others.isEmpty())
-                    text = QCoreApplication::translate("model::lint", "is the name of %1 as well.")
-                               .arg(classList(others));
-            }
-            if (text.isEmpty())
-                continue;
-            Problem p = about;
-            p.field = captions::shown(fields[c].caption);
-            p.column = fields[c].name;
-            p.text = text;
-            out.append(p);
+    Problem about;
+    about.classNum = int(v[numColumn].number());
+    about.className = v[nameColumn].text();
+    QHash<int, QString> words;
+    for (const auto& [column, why] : refusedWords(v))
+        words.insert(column, why);
+    for (int c = 0; c < fields.size(); ++c) {
+        QString text = valueProblem(fields[c], v[c], m_refs, words, c);
+        if (text.isEmpty() && c == nameColumn && !about.className.isEmpty()) {
+            QList<int> others = m_byName.value(about.className);
+            others.removeOne(about.classNum);
+            if (!others.isEmpty())
+                text = QCoreApplication::translate("model::lint", "is the name of %1 as well.")
+                           .arg(classList(others));
         }
-        checkMasks(v, refs, &out, about);
+        if (text.isEmpty())
+            continue;
+        Problem p = about;
+        p.field = captions::shown(fields[c].caption);
+        p.column = fields[c].name;
+        p.text = text;
+        out->append(p);
     }
+    checkMasks(v, m_refs, out, about);
+}
+
+QList<Problem> check(const QString& configName, const QList<Values>& classes,
+                     const References& refs)
+{
+    Checker checker(refs);
+    for (const Values& v : classes)
+        checker.addName(int(at(v, u"class_num").number()), at(v, u"class_name").text());
+    QList<Problem> out = checker.checkWhole(configName);
+    for (const Values& v : classes)
+        checker.checkClass(v, &out);
     return out;
 }
 
@@ -272,17 +283,92 @@ bool readClasses(store::Connection& dat, const QString& configName, QString* sto
 }
 
 bool checkConfiguration(store::Connection& dat, store::Connection& ref, const QString& configName,
+                        const std::function<void(const Problem&)>& found, QString* error)
+{
+    // The names and the rows from one snapshot, so a configuration another program deletes
+    // meanwhile is either read whole or not found.
+    const store::ReadSnapshot snapshot(dat);
+    std::optional<QString> stored;
+    if (!config::storedName(dat, configName, &stored, error))
+        return false;
+    if (!stored) {
+        *error = config::noSuchConfig(configName);
+        return false;
+    }
+    const auto cannotRead = [&](const QString& why) {
+        *error = QStringLiteral("The classes of '%1' cannot be read: %2")
+                     .arg(base::msgtext::shown(configName), why);
+        return false;
+    };
+    References refs;
+    Checker checker(refs);
+
+    // First the names alone, then the classes one at a time: nothing holds more than the
+    // names and the class at hand.
+    {
+        const std::unique_ptr<store::Statement> names =
+            dat.statement(QStringLiteral("select class_num, class_name from classdef "
+                                         "where package_name = ? order by class_num"),
+                          store::Statement::Read::Streamed);
+        if (!names->isValid())
+            return cannotRead(names->error());
+        names->bindText(1, *stored);
+        store::Statement::Step step;
+        while ((step = names->step()) == store::Statement::Step::Row)
+            checker.addName(int(names->int64(0)), names->isNull(1) ? QString() : names->text(1));
+        if (step == store::Statement::Step::Error)
+            return cannotRead(names->error());
+    }
+    if (!readReferences(ref, &refs, error))
+        return false;
+    for (const Problem& p : checker.checkWhole(*stored))
+        found(p);
+
+    const QList<Field>& fields = store::classrecord::fields();
+    const std::unique_ptr<store::Statement> rows =
+        dat.statement(QStringLiteral("select %1 from classdef where package_name = ? "
+                                     "order by class_num")
+                          .arg(store::classrecord::names().join(QStringLiteral(", "))),
+                      store::Statement::Read::Streamed);
+    if (!rows->isValid())
+        return cannotRead(rows->error());
+    rows->bindText(1, *stored);
+    Values v;
+    QList<Problem> problems;
+    store::Statement::Step step;
+    while ((step = rows->step()) == store::Statement::Step::Row) {
+        // As Qt's driver gives the values: a text column's text, a number column's whole
+        // number, whatever the store holds there.
+        for (int c = 0; c < fields.size(); ++c) {
+            using Type = store::Statement::Type;
+            const Type type = rows->type(c);
+            if (type == Type::Null)
+                v[c].setNull();
+            else if (fields[c].kind == store::schema::Kind::Text)
+                v[c].setText(type == Type::Text ? rows->text(c) : rows->value(c).toString());
+            else
+                v[c].setNumber(type == Type::Integer ? rows->int64(c)
+                                                     : rows->value(c).toLongLong());
+        }
+        problems.clear();
+        checker.checkClass(v, &problems);
+        for (const Problem& p : problems)
+            found(p);
+    }
+    if (step == store::Statement::Step::Error)
+        return cannotRead(rows->error());
+    return true;
+}
+
+bool checkConfiguration(store::Connection& dat, store::Connection& ref, const QString& configName,
                         QList<Problem>* problems, QString* error)
 {
     problems->clear();
-    QString storedName;
-    QList<Values> classes;
-    References refs;
-    if (!readClasses(dat, configName, &storedName, &classes, error))
+    QList<Problem> found;
+    if (!checkConfiguration(
+            dat, ref, configName, [&](const Problem& p) { found.append(p); }, error))
         return false;
-    if (!readReferences(ref, &refs, error))
-        return false;
-    *problems = check(storedName, classes, refs);
+    *problems = std::move(found);
     return true;
 }
 

@@ -3,8 +3,11 @@
 #include "model/editor/ReferenceLists.h"
 #include "store/ClassRecord.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace store {
 class Connection;
@@ -42,6 +45,28 @@ struct References
 
 bool readReferences(store::Connection& ref, References* refs, QString* error);
 
+// The check one class at a time: a class's problems need of the others only their names and
+// numbers (two classes of one name), given first, so that the classes themselves can stream
+// past.
+class Checker
+{
+public:
+    explicit Checker(const References& refs) : m_refs(refs) {}
+
+    // Every class's number and name, in class order, before the first checkClass().
+    void addName(int classNum, const QString& name);
+    // The problems of one class, in the order of the class record's columns.
+    void checkClass(const store::classrecord::Values& v, QList<Problem>* out) const;
+    // The problems of the configuration as a whole, which come before its classes': its name
+    // (when not empty), and that it has no class when none was added.
+    QList<Problem> checkWhole(const QString& configName) const;
+
+private:
+    const References& m_refs;
+    QHash<QString, QList<int>> m_byName;
+    bool m_any = false;
+};
+
 // The problems of the classes, in their order and, within a class, in the order of the
 // class record's columns. configName is checked too (the class file's second line) when
 // it is not empty.
@@ -51,6 +76,12 @@ QList<Problem> check(const QString& configName, const QList<store::classrecord::
 // The classes of a configuration as stored, in class number order.
 bool readClasses(store::Connection& dat, const QString& configName, QString* storedName,
                  QList<store::classrecord::Values>* classes, QString* error);
+
+// Reads the configuration and its references and checks them, a class at a time, handing
+// each problem to found in the order check() gives them. False, with *error, when they cannot
+// be read; what was found before then has been handed out.
+bool checkConfiguration(store::Connection& dat, store::Connection& ref, const QString& configName,
+                        const std::function<void(const Problem&)>& found, QString* error);
 
 // Reads the configuration and its references and checks them. False, with *error, when
 // they cannot be read (no such configuration, a store error); problems are no failure.
