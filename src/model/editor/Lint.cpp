@@ -5,6 +5,7 @@
 #include "model/config/ConfigCommands.h"
 #include "store/ClassGroups.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 
 #include <QHash>
 #include <QSet>
@@ -227,8 +228,10 @@ bool readClasses(store::Connection& dat, const QString& configName, QString* sto
     q.setForwardOnly(true);
 
     const QList<Field>& fields = store::classrecord::fields();
-    q.prepare(QStringLiteral("select %1 from classdef where package_name = ? order by class_num")
-                  .arg(store::classrecord::names().join(QStringLiteral(", "))));
+    q.prepare(
+        QStringLiteral("select %1 from classdef where package_name = ? and %2 order by class_num")
+            .arg(store::classrecord::names().join(QStringLiteral(", ")),
+                 store::journal::liveClasses()));
     q.addBindValue(*storedName);
     if (!q.exec())
         return cannotRead(q);
