@@ -8,6 +8,7 @@
 #include "gui/app/frmAbout.h"
 #include "gui/config/frmConfig.h"
 #include "model/config/ConfigCommands.h"
+#include "store/Journal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -791,5 +792,4 @@ void TestFrmConfig::liveUpdatesOffThroughAPooler()
 }
 
 KIVO_TEST_MAIN_GUI(TestFrmConfig)
-#include "store/Journal.h"
 #include "tst_frmconfig.moc"
