@@ -862,7 +862,9 @@ void TestCli::copyAndDelete()
     QCOMPARE(del.code, 0);
     QCOMPARE(kivoCli({"--data-dir", d, "list"}).out, "Beta\n");
     // Gone to every command, though the journal keeps its rows for a revert.
-    QCOMPARE(kivoCli({"--data-dir", d, "lint", "Alpha"}).code, 1);
+    const Result lint = kivoCli({"--data-dir", d, "lint", "Alpha"});
+    QVERIFY(lint.code != 0);
+    QVERIFY2(lint.err.contains("There is no configuration named 'Alpha'"), qPrintable(lint.err));
     QCOMPARE(kivoCli({"--data-dir", d, "export", "Alpha", dir.filePath("a.class")}).code, 1);
     QVERIFY(!QFile::exists(dir.filePath("a.class")));
 }
