@@ -268,9 +268,21 @@ DELETE FROM classdef WHERE package_name = 'Generated 1';
 DELETE FROM package WHERE package_name = 'Generated 1';
 COMMIT;
 EOF
-  hf --prepare "rm -rf '$d/s' && cp -r '$d/empty' '$d/s'" --export-json "$work/delete.json" \
+  # Other versions of kivo-cli beside it (KIVO_BENCH_DELETE_WITH, paths separated by
+  # spaces), each on a store it made itself, which an older program needs.
+  local other=() prepare="rm -rf '$d/s' && cp -r '$d/empty' '$d/s'" k=0 p
+  for p in ${KIVO_BENCH_DELETE_WITH:-}; do
+    k=$((k + 1))
+    rm -rf "$d/empty-$k" && mkdir -p "$d/empty-$k"
+    "$p" --data-dir "$d/empty-$k" list >/dev/null
+    "$bin/kivo-floor-insert" "$d/empty-$k/kivo_dat.mdb" Generated 1 32767
+    prepare="$prepare && rm -rf '$d/s-$k' && cp -r '$d/empty-$k' '$d/s-$k'"
+    other+=(-n "kivo-cli delete, $p" "'$p' --data-dir '$d/s-$k' delete 'Generated 1' >/dev/null")
+  done
+  hf --prepare "$prepare" --export-json "$work/delete.json" \
     -n "sqlite3 shell" "sqlite3 '$d/s/kivo_dat.mdb' < '$d/delete.sql'" \
-    -n "kivo-cli delete" "'$bin/kivo-cli' --data-dir '$d/s' delete 'Generated 1' >/dev/null"
+    -n "kivo-cli delete" "'$bin/kivo-cli' --data-dir '$d/s' delete 'Generated 1' >/dev/null" \
+    "${other[@]}"
   ratios "$work/delete.json" "Delete 32,767 classes"
 }
 

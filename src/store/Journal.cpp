@@ -475,6 +475,49 @@ bool recordClassesRemovedWhere(const Connection& connection, const QString& cond
                {id, id}, error);
 }
 
+QString livePackages()
+{
+    // A name cannot hold a control character, so no key of a name sorts below the space.
+    return QStringLiteral("package_key >= ' '");
+}
+
+QString liveClasses()
+{
+    // Few configurations are kept deleted at a time: the list of their names is short.
+    return QStringLiteral("package_name NOT IN (SELECT package_name FROM package WHERE "
+                          "package_key < ' ')");
+}
+
+QString retiredKey(qint64 change)
+{
+    return QChar(0x0001) + QString::number(change);
+}
+
+bool retireConfiguration(const Connection& connection, qint64 id, QString* error)
+{
+    // The row as it was, for the history and a revert; the classes are kept where they are.
+    if (!recordRemoval(connection, schema::package(), id, error))
+        return false;
+    const qint64 change = state(connection).pending;
+    // The key alone changes: the classes refer to the name, so nothing cascades to them.
+    if (!run(connection, QStringLiteral("UPDATE package SET package_key = ? WHERE id = ?"),
+             {retiredKey(change), id}, error))
+        return false;
+    return run(connection,
+               QStringLiteral("INSERT INTO journal_row (change_id, table_name, action, row_id) "
+                              "VALUES (?, 'classdef', 'keep', ?)"),
+               {change, id}, error);
+}
+
+bool freeName(const Connection& connection, const QString& name, QString* error)
+{
+    // The name compared as the store's uniqueness of names compares it.
+    return run(connection,
+               QStringLiteral("UPDATE package SET package_name = package_key WHERE package_name "
+                              "= ? AND package_key < ' '"),
+               {name}, error);
+}
+
 bool maxId(const Connection& connection, const QString& table, qint64* id, QString* error)
 {
     *id = 0;
@@ -585,8 +628,35 @@ bool prune(const Connection& connection, QString* error)
     if (below <= 1)
         return true;
     QStringList tables{QStringLiteral("journal_row")};
-    if (connection.store() == schema::Store::Config)
+    if (connection.store() == schema::Store::Config) {
         tables << QStringLiteral("journal_classdef");
+        // The configurations those changes deleted go now, their classes with them; one
+        // brought back since holds a key of its name again and stays.
+        QList<QPair<qint64, qint64>> kept;
+        {
+            const std::unique_ptr<Statement> q = connection.backend().statement(
+                QStringLiteral("SELECT change_id, row_id FROM journal_row WHERE action = 'keep' "
+                               "AND change_id < ?"),
+                Statement::Read::Whole);
+            if (!q->isValid()) {
+                *error = q->error();
+                return false;
+            }
+            q->bindValue(1, below);
+            Statement::Step step;
+            while ((step = q->step()) == Statement::Step::Row)
+                kept.append({q->int64(0), q->int64(1)});
+            if (step == Statement::Step::Error) {
+                *error = q->error();
+                return false;
+            }
+        }
+        for (const auto& k : kept)
+            if (!run(connection,
+                     QStringLiteral("DELETE FROM package WHERE id = ? AND package_key = ?"),
+                     {k.second, retiredKey(k.first)}, error))
+                return false;
+    }
     for (const QString& t : tables)
         if (!run(connection, QStringLiteral("DELETE FROM %1 WHERE change_id < ?").arg(t), {below},
                  error))

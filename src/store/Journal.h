@@ -97,6 +97,24 @@ bool recordClassesRestored(const Connection& connection, qint64 keptBy, QString*
 bool recordClassesRemovedWhere(const Connection& connection, const QString& condition,
                                const QVariantList& values, QString* error);
 
+// A deleted configuration stays where it is until the journal lets its change go: its row
+// takes a key no name can have (U+0001 and the change's id), its classes are not touched,
+// so a delete costs what changing one row does and a revert brings every class back under
+// its own id. Every reader of the store leaves such a configuration out:
+// The condition on package that leaves deleted configurations out.
+QString livePackages();
+// The condition on classdef that leaves the classes of deleted configurations out.
+QString liveClasses();
+// The key of the configuration that the change deleted.
+QString retiredKey(qint64 change);
+// Deletes the configuration of this row and name: its classes stay, out of every reader's
+// sight, kept by the change.
+bool retireConfiguration(const Connection& connection, qint64 id, QString* error);
+// A deleted configuration holds its name in the store while it is kept; before the name
+// goes to another configuration, the deleted one takes its key as its name (no user can
+// give it), its classes with it.
+bool freeName(const Connection& connection, const QString& name, QString* error);
+
 // The largest id a table's rows have (0 for none), for the range of the rows a change adds.
 bool maxId(const Connection& connection, const QString& table, qint64* id, QString* error);
 

@@ -314,6 +314,23 @@ bool Recordset::update(QString* error)
             return false;
         }
         q.finish();
+        // A deleted configuration kept by the journal still holds its row, which the
+        // class's key is satisfied by: it is not there for a new class.
+        if (m_table->name == QLatin1String("classdef")) {
+            const std::unique_ptr<store::Statement> live = m_connection.backend().statement(
+                QStringLiteral("SELECT 1 FROM classdef WHERE id = ? AND ") +
+                    store::journal::liveClasses(),
+                store::Statement::Read::Whole);
+            live->bindValue(1, key);
+            const store::Statement::Step step =
+                live->isValid() ? live->step() : store::Statement::Step::Error;
+            if (step != store::Statement::Step::Row) {
+                setError(error, step == store::Statement::Step::Error
+                                    ? live->error()
+                                    : QStringLiteral("its configuration was deleted"));
+                return false;
+            }
+        }
         if (!store::journal::recordInsert(m_connection, *m_table, key, &why) ||
             !write.commit(&why)) {
             setError(error, why);

@@ -73,6 +73,14 @@ QVariant identityValue(const schema::Table& table, const QPair<QString, QVariant
 // After a store that found no row to write: why. The same tests as the store's own, on the
 // row under the key as it is now. A changed column that already holds the new value (the
 // other program stored the same) is no conflict: `done` says which.
+// The classes of a deleted configuration, kept by the journal, are gone to every writer.
+QString liveOnly(const schema::Table& table)
+{
+    return table.name == QLatin1String("classdef")
+               ? QStringLiteral(" AND ") + journal::liveClasses()
+               : QString();
+}
+
 RowResult diagnose(const Connection& connection, const schema::Table& table, const ShownRow& row,
                    const QList<ColumnChange>& changes, QList<bool>* done)
 {
@@ -85,10 +93,10 @@ RowResult diagnose(const Connection& connection, const schema::Table& table, con
         columns << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, c.column));
     for (const ColumnChange& c : changes)
         columns << sqlName(table, c.column);
-    const std::unique_ptr<Statement> statement =
-        connection.backend().statement(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
-                                           .arg(columns.join(QStringLiteral(", ")), table.name),
-                                       Statement::Read::Whole);
+    const std::unique_ptr<Statement> statement = connection.backend().statement(
+        QStringLiteral("SELECT %1 FROM %2 WHERE id = ?%3")
+            .arg(columns.join(QStringLiteral(", ")), table.name, liveOnly(table)),
+        Statement::Read::Whole);
     Statement& q = *statement;
     if (!q.isValid())
         return failed(q.error());
@@ -172,6 +180,8 @@ RowResult updateRow(const Connection& connection, const schema::Table& table, co
         QStringList where{QStringLiteral("id = ?")};
         for (const auto& id : row.identity)
             where << identityTest(table, id.first);
+        if (table.name == QLatin1String("classdef"))
+            where << journal::liveClasses();
         for (const ColumnChange& c : pending) {
             sets << QStringLiteral("%1 = ?").arg(sqlName(table, c.column));
             where << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, c.column));
@@ -227,6 +237,8 @@ RowResult deleteRow(const Connection& connection, const schema::Table& table, co
     QStringList where{QStringLiteral("id = ?")};
     for (const auto& id : row.identity)
         where << identityTest(table, id.first);
+    if (table.name == QLatin1String("classdef"))
+        where << journal::liveClasses();
     const std::unique_ptr<Statement> statement =
         connection.backend().statement(QStringLiteral("DELETE FROM %1 WHERE %2")
                                            .arg(table.name, where.join(QStringLiteral(" AND "))),

@@ -15,6 +15,7 @@
 #include "model/config/ConfigCommands.h"
 #include "store/ClassRecord.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/NameKey.h"
 #include "store/Schema.h"
 #include "store/SqliteHandle.h"
@@ -165,7 +166,8 @@ public:
     {
         QList<Values> out;
         QSqlQuery q(dat().db());
-        q.prepare("select * from classdef where package_name = ? order by class_num");
+        q.prepare("select * from classdef where package_name = ? and " +
+                  store::journal::liveClasses() + " order by class_num");
         q.addBindValue(config);
         if (!q.exec())
             qWarning() << q.lastError().text();

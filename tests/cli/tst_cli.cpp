@@ -861,7 +861,12 @@ void TestCli::copyAndDelete()
     const Result del = kivoCli({"--data-dir", d, "delete", "alpha"});
     QCOMPARE(del.code, 0);
     QCOMPARE(kivoCli({"--data-dir", d, "list"}).out, "Beta\n");
-    QVERIFY(!snapshot(dir).join('\n').contains("Alpha"));
+    // Gone to every command, though the journal keeps its rows for a revert.
+    const Result lint = kivoCli({"--data-dir", d, "lint", "Alpha"});
+    QVERIFY(lint.code != 0);
+    QVERIFY2(lint.err.contains("There is no configuration named 'Alpha'"), qPrintable(lint.err));
+    QCOMPARE(kivoCli({"--data-dir", d, "export", "Alpha", dir.filePath("a.class")}).code, 1);
+    QVERIFY(!QFile::exists(dir.filePath("a.class")));
 }
 
 void TestCli::setHistoryRevert()
@@ -889,9 +894,9 @@ void TestCli::setHistoryRevert()
     QCOMPARE(fields.mid(3), (QStringList{"Set", "Alpha", "",
                                          "class 1: class_name Heavy Gunner -> Scout\\tB, "
                                          "max_speed 300 -> 320"}));
-    // An import concerns every class it brought; the set, class 1 alone.
-    QCOMPARE(kivoCli({"--data-dir", d, "history", "Alpha", "--class", "2"}).out,
-             lines.first() + '\n');
+    // The import brought class 1 alone: no change touched a class 2.
+    QVERIFY(lines.first().contains("\tImport\t"));
+    QCOMPARE(kivoCli({"--data-dir", d, "history", "Alpha", "--class", "2"}).out, QString());
     QCOMPARE(kivoCli({"--data-dir", d, "history", "--since", "2999-01-01"}).out, QString());
 
     // Another program stores max_speed again: the revert of the set refuses and changes

@@ -71,7 +71,8 @@ out=$("$cli" list 2>&1)
 [ "$out" = $'Team Alpha\nTeam Beta' ] || fail "the list on the promoted standby: $out"
 run "import on the promoted standby" "$cli" import "$src/tests/fixtures/team_alpha.class" "Team Gamma"
 run "delete on the promoted standby" "$cli" delete "Team Beta"
-[ "$(sql $p2 "SELECT string_agg(package_name, ',' ORDER BY package_name) FROM kivo_dat.package")" = "Team Alpha,Team Gamma" ] ||
+# A deleted configuration's row stays, kept by the journal under a key below every name's.
+[ "$(sql $p2 "SELECT string_agg(package_name, ',' ORDER BY package_name) FROM kivo_dat.package WHERE package_key >= ' '")" = "Team Alpha,Team Gamma" ] ||
     fail "the promoted standby does not hold what was written"
 
 [ "$failed" -eq 0 ] && echo "the commands follow the promoted standby"

@@ -11,6 +11,8 @@
 #include "store/Database.h"
 #include "store/NameKey.h"
 
+#include "store/Journal.h"
+
 #include <QSqlQuery>
 
 #include <functional>
@@ -35,7 +37,9 @@ QStringList contents(store::Connection& dat)
         return {error};
     QHash<QString, int> classes;
     QSqlQuery q(dat.db());
-    q.exec(QStringLiteral("select package_name from classdef"));
+    // The classes of a configuration the journal keeps deleted are no one's.
+    q.exec(QStringLiteral("select package_name from classdef where ") +
+           store::journal::liveClasses());
     while (q.next())
         ++classes[q.value(0).toString()];
     QStringList out;

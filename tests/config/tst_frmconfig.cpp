@@ -8,6 +8,7 @@
 #include "gui/app/frmAbout.h"
 #include "gui/config/frmConfig.h"
 #include "model/config/ConfigCommands.h"
+#include "store/Journal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +34,8 @@ namespace {
 QStringList names(store::Connection& c)
 {
     QSqlQuery q(c.db());
-    q.exec(QStringLiteral("select package_name from package order by package_key"));
+    q.exec(QStringLiteral("select package_name from package where %1 order by package_key")
+               .arg(store::journal::livePackages()));
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
@@ -43,7 +45,8 @@ QStringList names(store::Connection& c)
 int classRows(store::Connection& c, const QString& name)
 {
     QSqlQuery q(c.db());
-    q.prepare(QStringLiteral("select count(*) from classdef where package_name = ?"));
+    q.prepare(QStringLiteral("select count(*) from classdef where package_name = ? and ") +
+              store::journal::liveClasses());
     q.addBindValue(name);
     q.exec();
     q.next();

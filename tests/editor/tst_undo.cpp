@@ -253,24 +253,35 @@ void TestUndo::configCommands_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("answers");
-    QTest::newRow("New") << "btNew" << QStringList{"Bravo"};
-    QTest::newRow("Delete") << "btDelete" << QStringList{};
-    QTest::newRow("Make Copy") << "btCopy" << QStringList{"Alpha Copy"};
-    QTest::newRow("Rename") << "btRename" << QStringList{"Omega"};
-    QTest::newRow("Import") << "btImport" << QStringList{"Imported"};
+    QTest::addColumn<int>("classes"); // of Alpha: 3, or every number from 1 up
+    QTest::newRow("New") << "btNew" << QStringList{"Bravo"} << 3;
+    QTest::newRow("Delete") << "btDelete" << QStringList{} << 3;
+    // The largest configuration there can be, deleted by the button's key from the list.
+    QTest::newRow("Delete, 32,767 classes") << "Alt+D" << QStringList{} << 32767;
+    QTest::newRow("Make Copy") << "btCopy" << QStringList{"Alpha Copy"} << 3;
+    QTest::newRow("Rename") << "btRename" << QStringList{"Omega"} << 3;
+    QTest::newRow("Import") << "btImport" << QStringList{"Imported"} << 3;
 }
 
 void TestUndo::configCommands()
 {
     QFETCH(QString, button);
     QFETCH(QStringList, answers);
+    QFETCH(int, classes);
     EditorFixture f;
     QVERIFY(f.open());
     QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2, 5}));
     QVERIFY(f.dat(QStringLiteral("update classdef set model_name = 'cyborg', w3 = 9, i2 = 1 "
                                  "where class_num = 5")));
+    if (classes > 3)
+        QVERIFY(f.dat(QStringLiteral("insert into classdef (package_name, class_num, class_name) "
+                                     "with recursive n(k) as (select 3 union all select k + 1 "
+                                     "from n where k < ?) select 'Alpha', k, 'C' || k from n "
+                                     "where k <> 5"),
+                      {classes}));
     QVERIFY(f.addConfig(QStringLiteral("Zulu"), {1}));
     const QStringList before = configData(*f.m->DatDB);
+    QCOMPARE(before.size(), 2 + classes + 1); // two configurations, Alpha's classes, Zulu's
 
     gui::frmConfig main(*f.m);
     QVERIFY(main.Form_Load());
@@ -279,16 +290,24 @@ void TestUndo::configCommands()
     configlist::of(&main)->setCurrentIndex(configlist::indexOf(&main, QStringLiteral("Alpha")));
     for (const QString& a : answers)
         f.d.answerInput(a);
-    if (button == QLatin1String("btDelete"))
+    if (button == QLatin1String("btDelete") || button == QLatin1String("Alt+D"))
         f.d.answerYesNo(true);
     if (button == QLatin1String("btImport")) {
         f.d.answerFile(fixturePath(QStringLiteral("team_alpha.class")));
         f.d.expectMessage(QStringLiteral("Import Complete"));
     }
-    QTest::mouseClick(main.findChild<QPushButton*>(button), Qt::LeftButton);
-    QVERIFY(f.d.allUsed());
+    if (button.startsWith(QLatin1String("bt"))) {
+        QTest::mouseClick(main.findChild<QPushButton*>(button), Qt::LeftButton);
+    } else {
+        configlist::of(&main)->setFocus();
+        press(&main, QKeySequence(button));
+    }
+    // An access key presses its button a moment after showing it pressed.
+    QTRY_VERIFY(f.d.allUsed());
     const QStringList after = configData(*f.m->DatDB);
     QVERIFY(after != before);
+    if (button == QLatin1String("btDelete") || button == QLatin1String("Alt+D"))
+        QCOMPARE(configlist::names(&main), QStringList{QStringLiteral("Zulu")});
 
     undo(&main);
     QCOMPARE(configData(*f.m->DatDB), before);

@@ -178,13 +178,16 @@ cols=""
 
 # What a configuration holds, as "classes:digest of every row": equal prints are equal
 # configurations, row for row.
+# A deleted configuration the journal keeps (its key below every name's) is absent, as every
+# reader takes it.
+live="package_name not in (select package_name from package where package_key < ' ')"
 print_of() { # store name
     local n h
-    n="$(q "$1" "select count(*) from classdef where package_name = '$2'")"
-    h="$(q "$1" "select $cols from classdef where package_name = '$2' order by $cols" | md5sum)"
+    n="$(q "$1" "select count(*) from classdef where package_name = '$2' and $live")"
+    h="$(q "$1" "select $cols from classdef where package_name = '$2' and $live order by $cols" | md5sum)"
     echo "$n:${h%% *}"
 }
-has_config() { q "$1" "select count(*) from package where package_name = '$2'"; }
+has_config() { q "$1" "select count(*) from package where package_name = '$2' and package_key >= ' '"; }
 
 # Store invariants that hold after every kill, whatever the command was.
 check_store() { # store label

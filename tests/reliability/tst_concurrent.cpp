@@ -13,6 +13,7 @@
 #include "gui/config/frmConfig.h"
 #include "gui/editor/frmClasses.h"
 #include "model/classfile/Import.h"
+#include "store/Journal.h"
 #include "store/ServerStore.h"
 
 #include <QCheckBox>
@@ -530,7 +531,8 @@ void TestConcurrent::twoEditorsAmongEightWriters()
     }
     std::set<QString> found;
     QSqlQuery q(store.db());
-    QVERIFY(q.exec(QStringLiteral("select package_name from package")));
+    QVERIFY(q.exec(QStringLiteral("select package_name from package where ") +
+                   store::journal::livePackages()));
     while (q.next())
         found.insert(q.value(0).toString());
     for (const char* own : {"Edit A", "Edit B", "reference"})
@@ -599,7 +601,10 @@ void TestConcurrent::editOfAClassThatAnotherProgramDeleted()
     });
     drive::click(&w, "btEdit");
     QVERIFY(!d.closeRefused);
-    QCOMPARE(value(*m.DatDB, QStringLiteral("select count(*) from classdef")).toInt(), 0);
+    QCOMPARE(value(*m.DatDB, QStringLiteral("select count(*) from classdef where ") +
+                                 store::journal::liveClasses())
+                 .toInt(),
+             0);
 }
 
 void TestConcurrent::editorAfterDeleteAndImport()
@@ -646,6 +651,8 @@ void TestConcurrent::editorAfterDeleteAndImport()
         // This store never gives a key twice; one that does (a store of the first version,
         // another backend) would have given Edit's keys to Other's classes, as here. The
         // server's identity takes no key from a statement, so it is opened for the move.
+        // Edit's classes, kept by the journal, go first, as pruning would take them.
+        QVERIFY(keys.exec(QStringLiteral("delete from package where package_key < ' '")));
         QVERIFY(keys.exec(QStringLiteral("select id from classdef order by id")));
         QList<qint64> otherKeys;
         while (keys.next())

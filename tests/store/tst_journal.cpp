@@ -6,10 +6,16 @@
 #include "TestMain.h"
 #include "TestServer.h"
 #include "model/app/Stores.h"
+#include "model/classfile/Export.h"
 #include "model/classfile/Import.h"
 #include "model/config/ConfigCommands.h"
+#include "model/editor/ClassCommands.h"
+#include "model/editor/Lint.h"
 #include "model/editor/OverviewStore.h"
+#include "model/editor/SetFields.h"
+#include "model/journal/History.h"
 #include "model/journal/Revert.h"
+#include "model/refdata/Usage.h"
 #include "store/ClassRecord.h"
 #include "store/Journal.h"
 #include "store/Recordset.h"
@@ -106,6 +112,9 @@ private slots:
     void revertAfterAnotherProgramsChangeIsRefused();
     void deletedConfigurationComesBackUnderItsIds();
     void deletedConfigurationWhoseNameWasTakenStaysDeleted();
+    void deletedConfigurationIsGoneToEveryReader();
+    void historyOfOneClass_data();
+    void historyOfOneClass();
     void boundIsReadAndPruningKeepsTheData();
 
 private:
@@ -308,7 +317,9 @@ void TestJournal::deletedConfigurationComesBackUnderItsIds()
     const QStringList before = configRows(dat);
     QString error;
     QVERIFY2(model::config::deleteConfig(dat, QStringLiteral("Big"), &error), qPrintable(error));
-    QCOMPARE(scalar(dat, QStringLiteral("select count(*) from classdef")).toLongLong(), 3);
+    QStringList names;
+    QVERIFY2(model::config::configNames(dat, &names, &error), qPrintable(error));
+    QCOMPARE(names, QStringList{QStringLiteral("Alpha")});
     const model::journal::RevertResult undo =
         model::journal::revertChange(dat, store::journal::lastChange(dat));
     QVERIFY2(undo.ok, qPrintable(undo.error));
@@ -333,6 +344,125 @@ void TestJournal::deletedConfigurationWhoseNameWasTakenStaysDeleted()
     QVERIFY2(undo.error.contains(QStringLiteral("the name 'Alpha' was taken since")),
              qPrintable(undo.error));
     QCOMPARE(storedump::store(dat.db(), store::schema::Store::Config), rows);
+}
+
+void TestJournal::deletedConfigurationIsGoneToEveryReader()
+{
+    store::Connection& dat = *m->DatDB;
+    store::Connection& ref = *m->RefDB;
+    QVERIFY(exec(dat, QStringLiteral("update classdef set w2 = 3")));
+    const auto users = [&](int* count) {
+        QString why;
+        const bool ok =
+            model::refdata::classesUsing(dat, ref, QStringLiteral("weapon"), 3, count, &why);
+        if (!ok)
+            qWarning("%s", qPrintable(why));
+        return ok;
+    };
+    int using3 = 0;
+    QVERIFY(users(&using3));
+    QCOMPARE(using3, 3);
+    const qint64 kept = classId(dat, QStringLiteral("Alpha"), 2);
+    QString error;
+    QVERIFY2(model::config::deleteConfig(dat, QStringLiteral("Alpha"), &error), qPrintable(error));
+    const qint64 change = store::journal::lastChange(dat);
+
+    bool found = true;
+    QVERIFY2(model::config::exists(dat, QStringLiteral("alpha"), &found, &error),
+             qPrintable(error));
+    QVERIFY(!found);
+    QStringList names;
+    QVERIFY2(model::config::configNames(dat, &names, &error), qPrintable(error));
+    QVERIFY(names.isEmpty());
+    QString stored;
+    QList<store::classrecord::Values> classes;
+    QVERIFY(!model::lint::readClasses(dat, QStringLiteral("Alpha"), &stored, &classes, &error));
+    QVERIFY2(error.contains(QStringLiteral("no configuration")), qPrintable(error));
+    model::classfile::ExportRequest request;
+    request.configName = QStringLiteral("Alpha");
+    request.path = dir->path() + QStringLiteral("/alpha.class");
+    QVERIFY(!model::classfile::exportConfiguration(dat, ref, request, nullptr, nullptr, &error));
+    QVERIFY(!QFile::exists(request.path));
+    QVERIFY(!model::classes::setFields(dat, QStringLiteral("Alpha"), 2,
+                                       {{QStringLiteral("max_speed"), QStringLiteral("320")}},
+                                       &error));
+    // The weapon is used by no class, as the reference editor counts it.
+    QVERIFY(users(&using3));
+    QCOMPARE(using3, 0);
+    // A window still showing a class of it finds it gone, and can add none to it.
+    QCOMPARE(store::updateRow(dat, store::schema::classdef(), {kept, {}},
+                              {{QStringLiteral("max_speed"), 300, 320}})
+                 .outcome,
+             store::RowResult::Gone);
+    store::Recordset rs(dat, model::classes::classSource(), {QStringLiteral("Alpha")});
+    QVERIFY2(rs.open(&error), qPrintable(error));
+    QCOMPARE(rs.recordCount(), 0);
+    QVERIFY(!model::classes::addClass(rs, QStringLiteral("Alpha"), 9, &error));
+    QVERIFY2(error.contains(QStringLiteral("deleted")), qPrintable(error));
+
+    // The name is free: a new configuration of it holds only its own classes.
+    QVERIFY(fill(dat, QStringLiteral("ALPHA"), 2));
+    QCOMPARE(scalar(dat,
+                    QStringLiteral("select count(*) from classdef where package_name = ? "
+                                   "and ") +
+                        store::journal::liveClasses(),
+                    {QStringLiteral("ALPHA")})
+                 .toLongLong(),
+             2);
+    QVERIFY(!model::journal::revertChange(dat, change).ok);
+    // Gone again, the name is free for the first one, which comes back whole.
+    QVERIFY2(model::config::deleteConfig(dat, QStringLiteral("ALPHA"), &error), qPrintable(error));
+    const model::journal::RevertResult undo = model::journal::revertChange(dat, change);
+    QVERIFY2(undo.ok, qPrintable(undo.error));
+    QCOMPARE(classId(dat, QStringLiteral("Alpha"), 2), kept);
+    QVERIFY2(model::config::configNames(dat, &names, &error), qPrintable(error));
+    QCOMPARE(names, QStringList{QStringLiteral("Alpha")});
+    QCOMPARE(scalar(dat, QStringLiteral("select count(*) from classdef where ") +
+                             store::journal::liveClasses())
+                 .toLongLong(),
+             3);
+}
+
+void TestJournal::historyOfOneClass_data()
+{
+    QTest::addColumn<int>("classNum");
+    QTest::addColumn<QStringList>("commands");
+    QTest::newRow("the class set") << 2 << QStringList{"Make Copy", "Set", "Delete", "Revert"};
+    QTest::newRow("another class") << 1 << QStringList{"Make Copy", "Delete", "Revert"};
+    QTest::newRow("no such class") << 7 << QStringList{};
+}
+
+void TestJournal::historyOfOneClass()
+{
+    QFETCH(int, classNum);
+    QFETCH(QStringList, commands);
+    store::Connection& dat = *m->DatDB;
+    QString error;
+    QVERIFY2(model::config::copyConfig(dat, QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                                       nullptr, &error),
+             qPrintable(error));
+    // A class of another configuration under the same number: not Beta's history.
+    QVERIFY2(model::classes::setFields(dat, QStringLiteral("Alpha"), 1,
+                                       {{QStringLiteral("max_speed"), QStringLiteral("310")}},
+                                       &error),
+             qPrintable(error));
+    QVERIFY2(model::classes::setFields(dat, QStringLiteral("Beta"), 2,
+                                       {{QStringLiteral("max_speed"), QStringLiteral("320")}},
+                                       &error),
+             qPrintable(error));
+    QVERIFY2(model::config::deleteConfig(dat, QStringLiteral("Beta"), &error), qPrintable(error));
+    const model::journal::RevertResult undo =
+        model::journal::revertChange(dat, store::journal::lastChange(dat));
+    QVERIFY2(undo.ok, qPrintable(undo.error));
+
+    QList<model::journal::Change> changes;
+    QVERIFY2(
+        model::journal::readHistory(dat, QStringLiteral("Beta"), classNum, {}, &changes, &error),
+        qPrintable(error));
+    QStringList got;
+    for (const model::journal::Change& c : changes)
+        got << c.command;
+    QCOMPARE(got.join(QLatin1Char(',')), commands.join(QLatin1Char(',')));
 }
 
 void TestJournal::boundIsReadAndPruningKeepsTheData()
@@ -361,6 +491,18 @@ void TestJournal::boundIsReadAndPruningKeepsTheData()
                  .toLongLong(),
              0);
     QCOMPARE(scalar(dat, QStringLiteral("select count(*) from package")).toLongLong(), 4);
+
+    // A deleted configuration is kept as long as its change: then it goes, classes and all.
+    qputenv("KIVO_JOURNAL_KEEP", "2");
+    QVERIFY2(model::config::deleteConfig(dat, QStringLiteral("Alpha"), &error), qPrintable(error));
+    QCOMPARE(scalar(dat, QStringLiteral("select count(*) from classdef")).toLongLong(), 3);
+    for (const char* name : {"B4", "B5"})
+        QVERIFY2(model::config::newConfig(dat, QLatin1String(name), &error), qPrintable(error));
+    qunsetenv("KIVO_JOURNAL_KEEP");
+    QCOMPARE(scalar(dat, QStringLiteral("select count(*) from classdef")).toLongLong(), 0);
+    QCOMPARE(storedump::rows(
+                 dat.db(), QStringLiteral("select package_name from package order by package_key")),
+             (QStringList{"'B1'", "'B2'", "'B3'", "'B4'", "'B5'"}));
 }
 
 KIVO_TEST_MAIN_CORE(TestJournal)

@@ -10,6 +10,7 @@
 #include "model/classfile/Import.h"
 #include "model/config/ConfigCommands.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/Migrations.h"
 #include "store/NameKey.h"
 #include "store/ServerStore.h"
@@ -317,7 +318,8 @@ void TestVersions::namesThatFoldAlikeAreBothKept()
     KIVO_VERIFY_OK(model::config::configNames(dat, &names, &error), error);
     QVERIFY(names.contains(kEmile) && !names.contains(kEmileLower));
     QSqlQuery q(dat.db());
-    QVERIFY(q.exec(QStringLiteral("select package_name, count(*) from classdef group by 1")));
+    QVERIFY(q.exec(QStringLiteral("select package_name, count(*) from classdef where %1 group by 1")
+                       .arg(store::journal::liveClasses())));
     QStringList classes;
     while (q.next())
         classes << QStringLiteral("%1:%2").arg(q.value(0).toString()).arg(q.value(1).toInt());

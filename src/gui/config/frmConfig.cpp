@@ -14,6 +14,7 @@
 #include "model/classfile/Import.h"
 #include "model/config/ConfigCommands.h"
 #include "model/config/ConfigName.h"
+#include "store/Journal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -107,7 +108,8 @@ frmConfig::frmConfig(Module1& module, QWidget* parent) : QMainWindow(parent), m(
         auto* d = new DataControl(*m.ui, central);
         d->setObjectName(QLatin1String(name));
         d->setCaption(caption);
-        d->setRecordSource(QStringLiteral("select * from package"));
+        d->setRecordSource(QStringLiteral("select * from package where ") +
+                           store::journal::livePackages());
         d->hide();
         return d;
     };

@@ -9,6 +9,7 @@
 #include "model/config/ConfigCommands.h"
 #include "store/ClassRecord.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/Statement.h"
 #include "store/ValueText.h"
 
@@ -91,9 +92,9 @@ private:
         QStringList names;
         for (int c : columns)
             names.append(store::classrecord::fields()[c].name);
-        return QStringLiteral("select %1 from classdef where package_name = ? "
+        return QStringLiteral("select %1 from classdef where package_name = ? and %2 "
                               "order by package_name, class_num")
-            .arg(names.join(QStringLiteral(", ")));
+            .arg(names.join(QStringLiteral(", ")), store::journal::liveClasses());
     }
 
     QList<int> m_columns; // the select's columns, in its order
@@ -210,7 +211,8 @@ bool exportConfiguration(store::Connection& dat, store::Connection& ref,
     // own, a tenth of the export's time.
     qint64 total = 0;
     if (progress) {
-        q.prepare(QStringLiteral("select count(*) from classdef where package_name = ?"));
+        q.prepare(QStringLiteral("select count(*) from classdef where package_name = ? and ") +
+                  store::journal::liveClasses());
         q.addBindValue(configName);
         if (!q.exec() || !q.next())
             return fail(QStringLiteral("the classes cannot be read: ") +

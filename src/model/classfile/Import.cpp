@@ -230,6 +230,9 @@ bool importClassFile(store::Connection& dat, ClassFileInput& in, const QString& 
         *error = config::nameInUse(configName);
         return false;
     }
+    // A deleted configuration kept under this name gives it up before the classes take it.
+    if (!store::journal::freeName(dat, configName, &why))
+        return cannotAdd(why);
     int count = 0;
     // The new classes are recorded by the range of their ids, which under the write lock
     // follow the highest id there is.

@@ -55,7 +55,9 @@ QString cannotList(const QString& why)
         .arg(why);
 }
 
-const QString kListNames = QStringLiteral("select package_name from package order by package_key");
+// A deleted configuration kept by the journal is left out (its key sorts before every name's).
+const QString kListNames = QStringLiteral(
+    "select package_name from package where package_key >= ' ' order by package_key");
 
 // Steps through the names in list order, handing each row's statement to take.
 template <typename Statement, typename Take>
@@ -184,8 +186,8 @@ bool storedName(store::Connection& dat, const QString& name, std::optional<QStri
     // The name spelled exactly so comes first: a store from before the keys may hold two
     // names that differ only in the case of a letter beyond A-Z, and each is found by its own.
     q.prepare(QStringLiteral("select package_name from package where package_name = ? and "
-                             "package_name = ? collate %1")
-                  .arg(dat.backend().exactCollation()));
+                             "package_name = ? collate %1 and %2")
+                  .arg(dat.backend().exactCollation(), store::journal::livePackages()));
     q.addBindValue(name);
     q.addBindValue(name);
     if (!q.exec())
@@ -215,6 +217,8 @@ bool addConfigRow(store::Connection& dat, const QString& name, QString* error)
 {
     Q_ASSERT(error);
     qint64 id = 0;
+    if (!store::journal::freeName(dat, name, error))
+        return false;
     {
         QSqlQuery q(dat.db());
         q.prepare(QStringLiteral(
@@ -285,7 +289,6 @@ bool deleteConfig(store::Connection& dat, const QString& name, QString* error)
         return false;
     }
     {
-        // The journal keeps the configuration and its classes whole, for a revert.
         QSqlQuery q(dat.db());
         q.prepare(QStringLiteral("select id from package where package_name = ?"));
         q.addBindValue(*stored);
@@ -293,20 +296,10 @@ bool deleteConfig(store::Connection& dat, const QString& name, QString* error)
             return failed(store::describe(q.lastError()));
         const qint64 id = q.value(0).toLongLong();
         q.finish();
-        if (!store::journal::recordRemoval(dat, store::schema::package(), id, &why) ||
-            !store::journal::recordClassesRemoved(dat, *stored, &why))
+        // The classes stay where they are, kept by the journal's change until it is pruned:
+        // no row but the configuration's own is written, and a revert loses nothing.
+        if (!store::journal::retireConfiguration(dat, id, &why))
             return failed(why);
-    }
-    {
-        QSqlQuery q(dat.db());
-        q.prepare(QStringLiteral("delete from classdef where package_name = ?"));
-        q.addBindValue(*stored);
-        if (!q.exec())
-            return failed(store::describe(q.lastError()));
-        q.prepare(QStringLiteral("delete from package where package_name = ?"));
-        q.addBindValue(*stored);
-        if (!q.exec())
-            return failed(store::describe(q.lastError()));
     }
     if (!tx.commit(&why))
         return failed(why);

@@ -67,6 +67,8 @@ bool renameConfig(store::Connection& dat, const QString& name, const QString& ne
         if (!store::journal::recordUpdate(dat, store::schema::package(), id, changes, &why))
             return failed(why);
     }
+    if (!store::journal::freeName(dat, newName, &why))
+        return failed(why);
     {
         QSqlQuery q(dat.db());
         q.prepare(QStringLiteral(

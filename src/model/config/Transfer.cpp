@@ -301,8 +301,9 @@ bool readConfigs(store::Connection& c, QList<ConfigRow>* out, QString* error)
 {
     QSqlQuery q(c.db());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select id, package_name, package_key from package order by "
-                               "package_key"))) {
+    if (!q.exec(QStringLiteral("select id, package_name, package_key from package where %1 "
+                               "order by package_key")
+                    .arg(store::journal::livePackages()))) {
         *error = QStringLiteral("%1 cannot be read: %2").arg(c.shown(), describeQuery(q));
         return false;
     }
@@ -617,6 +618,10 @@ bool Sync::addTargetConfig(const QString& name, qint64* id)
 
 bool Sync::renameTargetConfig(const ConfigRow& t, const QString& name)
 {
+    QString why;
+    if (!store::journal::freeName(m_targetDat, name, &why))
+        return fail(QStringLiteral("The configuration %1 was refused by %2: %3.")
+                        .arg(quotedName(name), m_targetDat.shown(), why));
     QSqlQuery& q = statement(m_targetDat);
     q.prepare(QStringLiteral("update package set package_name = ?, package_key = ? where id = ?"));
     q.addBindValue(name);
@@ -1347,7 +1352,9 @@ bool Sync::pass()
         return false;
     if (!m_checkOnly) {
         QSqlQuery count(m_sourceDat.db());
-        if (!count.exec(QStringLiteral("select count(*) from classdef")) || !count.next())
+        if (!count.exec(QStringLiteral("select count(*) from classdef where ") +
+                        store::journal::liveClasses()) ||
+            !count.next())
             return fail(QStringLiteral("%1 cannot be read: %2.")
                             .arg(m_sourceDat.shown(), describeQuery(count)));
         m_total = count.value(0).toLongLong();

@@ -1,6 +1,7 @@
 #include "model/editor/ClassCommands.h"
 #include "base/MessageText.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/Recordset.h"
 
 #include <QCoreApplication>
@@ -28,8 +29,9 @@ bool readOne(QSqlQuery& q, const QString& sql, const QVariantList& values)
 
 QString classSource()
 {
-    return QStringLiteral("select * from classdef where package_name = ? "
-                          "order by package_name, class_num");
+    return QStringLiteral("select * from classdef where package_name = ? and %1 "
+                          "order by package_name, class_num")
+        .arg(store::journal::liveClasses());
 }
 
 bool nextClassNumber(store::Connection& dat, const QString& config, int* next, QString* error)

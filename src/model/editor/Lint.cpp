@@ -6,6 +6,7 @@
 #include "model/editor/Captions.h"
 #include "store/ClassGroups.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/Statement.h"
 
 #include <QCoreApplication>
@@ -259,8 +260,10 @@ bool readClasses(store::Connection& dat, const QString& configName, QString* sto
     q.setForwardOnly(true);
 
     const QList<Field>& fields = store::classrecord::fields();
-    q.prepare(QStringLiteral("select %1 from classdef where package_name = ? order by class_num")
-                  .arg(store::classrecord::names().join(QStringLiteral(", "))));
+    q.prepare(
+        QStringLiteral("select %1 from classdef where package_name = ? and %2 order by class_num")
+            .arg(store::classrecord::names().join(QStringLiteral(", ")),
+                 store::journal::liveClasses()));
     q.addBindValue(*storedName);
     if (!q.exec())
         return cannotRead(q);
@@ -308,7 +311,8 @@ bool checkConfiguration(store::Connection& dat, store::Connection& ref, const QS
     {
         const std::unique_ptr<store::Statement> names =
             dat.statement(QStringLiteral("select class_num, class_name from classdef "
-                                         "where package_name = ? order by class_num"),
+                                         "where package_name = ? and %1 order by class_num")
+                              .arg(store::journal::liveClasses()),
                           store::Statement::Read::Streamed);
         if (!names->isValid())
             return cannotRead(names->error());
@@ -326,9 +330,10 @@ bool checkConfiguration(store::Connection& dat, store::Connection& ref, const QS
 
     const QList<Field>& fields = store::classrecord::fields();
     const std::unique_ptr<store::Statement> rows =
-        dat.statement(QStringLiteral("select %1 from classdef where package_name = ? "
+        dat.statement(QStringLiteral("select %1 from classdef where package_name = ? and %2 "
                                      "order by class_num")
-                          .arg(store::classrecord::names().join(QStringLiteral(", "))),
+                          .arg(store::classrecord::names().join(QStringLiteral(", ")),
+                               store::journal::liveClasses()),
                       store::Statement::Read::Streamed);
     if (!rows->isValid())
         return cannotRead(rows->error());

@@ -3,6 +3,7 @@
 #include "model/config/ConfigCommands.h"
 #include "store/ClassRecord.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/Statement.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,8 @@ bool problems(store::Connection& dat, store::Connection& ref, const QString& con
     const store::ReadSnapshot snapshot(dat);
     QSqlQuery q(dat.db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT package_name FROM package WHERE package_name = ?"));
+    q.prepare(QStringLiteral("SELECT package_name FROM package WHERE package_name = ? AND %1")
+                  .arg(store::journal::livePackages()));
     q.addBindValue(config);
     if (!q.exec()) {
         *error =
@@ -43,9 +45,10 @@ bool problems(store::Connection& dat, store::Connection& ref, const QString& con
 
     // By name, so that the classes of one name come one after another.
     const std::unique_ptr<store::Statement> statement =
-        dat.statement(QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? "
+        dat.statement(QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? AND %2 "
                                      "ORDER BY class_name, class_num")
-                          .arg(store::classrecord::names().join(QStringLiteral(", "))),
+                          .arg(store::classrecord::names().join(QStringLiteral(", ")),
+                               store::journal::liveClasses()),
                       store::Statement::Read::Streamed);
     store::Statement& rows = *statement;
     if (!rows.isValid()) {

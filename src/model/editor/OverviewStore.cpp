@@ -254,8 +254,8 @@ bool ClassReader::open(const QString& datPath, const QString& config, QString* e
         return false;
     m_snapshot = std::make_unique<store::ReadSnapshot>(*m_conn);
     m_stmt = m_conn->statement(
-        QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? ORDER BY class_num")
-            .arg(fieldList()),
+        QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? AND %2 ORDER BY class_num")
+            .arg(fieldList(), store::journal::liveClasses()),
         store::Statement::Read::Streamed);
     if (!m_stmt->isValid()) {
         *error =
@@ -295,7 +295,8 @@ bool readClass(store::Connection& dat, qint64 id, ClassRows* rows, int row, bool
 {
     *found = false;
     const std::unique_ptr<store::Statement> statement =
-        dat.statement(QStringLiteral("SELECT %1 FROM classdef WHERE id = ?").arg(fieldList()));
+        dat.statement(QStringLiteral("SELECT %1 FROM classdef WHERE id = ? AND %2")
+                          .arg(fieldList(), store::journal::liveClasses()));
     store::Statement& s = *statement;
     if (!s.isValid()) {
         *error =
@@ -325,7 +326,8 @@ namespace {
 bool heldNumbers(store::Connection& dat, const QString& config, QSet<qint64>* held, QString* error)
 {
     const std::unique_ptr<store::Statement> statement =
-        dat.statement(QStringLiteral("SELECT class_num FROM classdef WHERE package_name = ?"));
+        dat.statement(QStringLiteral("SELECT class_num FROM classdef WHERE package_name = ? AND ") +
+                      store::journal::liveClasses());
     store::Statement& s = *statement;
     if (s.isValid()) {
         s.bindValue(1, config);

@@ -59,8 +59,8 @@ bool setFields(store::Connection& dat, const QString& config, int classNum,
     for (const auto& v : values)
         columns << store::classrecord::fields()[v.first].name;
     const auto q = dat.statement(
-        QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? AND class_num = ?")
-            .arg(columns.join(QStringLiteral(", "))));
+        QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? AND class_num = ? AND %2")
+            .arg(columns.join(QStringLiteral(", ")), store::journal::liveClasses()));
     q->bindText(1, *stored);
     q->bindInt(2, classNum);
     const store::Statement::Step step = q->isValid() ? q->step() : store::Statement::Step::Error;

@@ -43,12 +43,28 @@ QString rowName(const store::schema::Table* table, const QString& tableName, qin
     return QStringLiteral("%1 row %2").arg(tableName).arg(rowId);
 }
 
+// Whether the values of a configuration's row hold the key of a deleted one.
+bool retiredIn(const QString& values)
+{
+    for (const auto& v : store::journal::decode(values))
+        if (v.first == QLatin1String("package_key") && v.second.toString().startsWith(QChar(1)))
+            return true;
+    return false;
+}
+
 QString rowWords(const QString& tableName, const QString& action, qint64 rowId, qint64 lastId,
                  const QVariant& classNum, const QString& before, const QString& after)
 {
     const store::schema::Table* table = store::schema::findTable(tableName);
     const QString what =
         rowName(table, tableName, rowId, classNum, before.isEmpty() ? after : before);
+    if (action == QLatin1String("update") && tableName == QLatin1String("package")) {
+        // A deleted configuration brought back, or deleted again, by a revert.
+        if (retiredIn(before))
+            return QStringLiteral("configuration back with its classes");
+        if (retiredIn(after))
+            return QStringLiteral("configuration deleted; classes deleted");
+    }
     if (action == QLatin1String("update")) {
         QStringList parts;
         const auto old = store::journal::decode(before);
@@ -74,7 +90,7 @@ QString rowWords(const QString& tableName, const QString& action, qint64 rowId, 
         return what + QStringLiteral(" added");
     if (action == QLatin1String("restore"))
         return QStringLiteral("the classes of change %1 back").arg(rowId);
-    if (tableName == QLatin1String("classdef") && !lastId)
+    if (action == QLatin1String("keep") || (tableName == QLatin1String("classdef") && !lastId))
         return QStringLiteral("classes deleted");
     return what + QStringLiteral(" deleted");
 }
@@ -135,6 +151,14 @@ bool readHistory(store::Connection& connection, const QString& configuration,
             return fail(q->error());
     }
     QSet<qint64> matched;
+    // Rows of many classes at once, each to be asked whether it holds the class.
+    struct Probe
+    {
+        qint64 change;
+        QString sql;
+        QVariantList values;
+    };
+    QList<Probe> probes;
     {
         const auto q = connection.statement(
             QStringLiteral("SELECT change_id, table_name, action, row_id, last_id, class_num, "
@@ -146,15 +170,65 @@ bool readHistory(store::Connection& connection, const QString& configuration,
             if (it == byId.constEnd())
                 continue;
             const QVariant number = q->value(5);
-            // A change of many classes at once (an import, a copy, a delete) concerns each.
-            if (classNum && q->text(1) == QLatin1String("classdef") &&
-                (number.isNull() || number.toInt() == *classNum))
-                matched.insert(q->int64(0));
+            const QString table = q->text(1), action = q->text(2);
+            const qint64 change = q->int64(0), rowId = q->int64(3), lastId = q->int64(4);
+            if (classNum && table == QLatin1String("classdef")) {
+                if (!number.isNull()) {
+                    if (number.toInt() == *classNum)
+                        matched.insert(change);
+                } else if (action == QLatin1String("insert") && lastId) {
+                    // New rows by the range of their ids: the class among them, as it is now
+                    // or as a later delete keeps it.
+                    probes.append({change,
+                                   QStringLiteral("SELECT 1 FROM classdef WHERE id BETWEEN ? AND ? "
+                                                  "AND class_num = ? UNION ALL SELECT 1 FROM "
+                                                  "journal_classdef WHERE id BETWEEN ? AND ? AND "
+                                                  "class_num = ?"),
+                                   {rowId, lastId, *classNum, rowId, lastId, *classNum}});
+                } else if (action == QLatin1String("keep")) {
+                    // The classes of a deleted configuration, still where they were.
+                    probes.append({change,
+                                   QStringLiteral("SELECT 1 FROM classdef WHERE class_num = ? AND "
+                                                  "package_name = (SELECT package_name FROM "
+                                                  "package WHERE id = ?)"),
+                                   {*classNum, rowId}});
+                } else {
+                    // Classes kept by this change (a delete), or brought back from those kept
+                    // by the change rowId (a revert).
+                    const qint64 keptBy = action == QLatin1String("restore") ? rowId : change;
+                    probes.append({change,
+                                   QStringLiteral("SELECT 1 FROM journal_classdef WHERE change_id "
+                                                  "= ? AND class_num = ?"),
+                                   {keptBy, *classNum}});
+                }
+            } else if (classNum && table == QLatin1String("package") &&
+                       action == QLatin1String("update") &&
+                       (retiredIn(q->text(6)) || retiredIn(q->text(7)))) {
+                // A deleted configuration brought back, or deleted again: its classes with it.
+                probes.append({change,
+                               QStringLiteral("SELECT 1 FROM classdef WHERE class_num = ? AND "
+                                              "package_name = (SELECT package_name FROM package "
+                                              "WHERE id = ?)"),
+                               {*classNum, rowId}});
+            }
             (*changes)[*it].rows << rowWords(q->text(1), q->text(2), q->int64(3), q->int64(4),
                                              number, q->text(6), q->text(7));
         }
         if (step == store::Statement::Step::Error)
             return fail(q->error());
+    }
+    for (const Probe& p : probes) {
+        if (matched.contains(p.change))
+            continue;
+        const auto q = connection.statement(p.sql);
+        for (int i = 0; i < p.values.size(); ++i)
+            q->bindValue(i + 1, p.values.at(i));
+        const store::Statement::Step step =
+            q->isValid() ? q->step() : store::Statement::Step::Error;
+        if (step == store::Statement::Step::Error)
+            return fail(q->error());
+        if (step == store::Statement::Step::Row)
+            matched.insert(p.change);
     }
     if (classNum) {
         QList<Change> kept;

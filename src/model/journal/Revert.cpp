@@ -56,6 +56,7 @@ private:
     bool undoInsert(const Entry& e);
     bool undoDelete(const Entry& e);
     bool restoreKeptClasses();
+    bool restoreConfiguration(const Entry& e);
     bool undoRange(const Entry& e);
     bool undoRestore(const Entry& e);
     bool unchangedSince(const store::schema::Table& table, const QString& rows,
@@ -193,6 +194,14 @@ bool Reverter::undoUpdate(const Entry& e)
         changes.append({a.first, a.second, valueOf(e.before, a.first)});
     m_classNum = e.classNum;
     const QString name = rowName(table, e.rowId, {});
+    if (table.name == QLatin1String("package")) {
+        // A deleted configuration kept under the name restored gives it up.
+        const QString to = valueOf(e.before, QStringLiteral("package_name")).toString();
+        QString why;
+        if (!to.isEmpty() && !to.startsWith(QChar(0x0001)) &&
+            !store::journal::freeName(m_c, to, &why))
+            return failed(why);
+    }
     // The key alone names the row: ids are never given again.
     const store::RowResult r = store::updateRow(m_c, table, store::ShownRow{e.rowId, {}}, changes);
     switch (r.outcome) {
@@ -230,7 +239,8 @@ bool Reverter::undoInsert(const Entry& e)
     if (!readRow(table, e.rowId, &now, &found))
         return false;
     const QString name = rowName(table, e.rowId, e.after);
-    if (!found)
+    if (!found || (table.name == QLatin1String("package") &&
+                   valueOf(now, QStringLiteral("package_key")).toString() < QLatin1String(" ")))
         return refuse(QStringLiteral("%1 was deleted since").arg(name));
     for (const auto& a : e.after) {
         const QVariant v = valueOf(now, a.first);
@@ -266,8 +276,15 @@ bool Reverter::undoDelete(const Entry& e)
     const store::schema::Table& table = *store::schema::findTable(e.table);
     const QString name = rowName(table, e.rowId, e.before);
     QVariant taken;
-    if (!scalar(QStringLiteral("SELECT 1 FROM %1 WHERE id = ?").arg(table.name), {e.rowId}, &taken))
+    // A configuration's row may be there still, kept by this change.
+    const bool isConfig = table.name == QLatin1String("package");
+    if (!scalar(
+            QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                .arg(isConfig ? QStringLiteral("package_key") : QStringLiteral("1"), table.name),
+            {e.rowId}, &taken))
         return false;
+    if (isConfig && taken.toString() == store::journal::retiredKey(m_change))
+        return restoreConfiguration(e);
     if (taken.isValid())
         return refuse(QStringLiteral("%1 is there already").arg(name));
     // Its name, or its identifier, may have been given to another row since.
@@ -307,6 +324,52 @@ bool Reverter::undoDelete(const Entry& e)
         !store::journal::recordInsert(m_c, table, e.rowId, &why))
         return why.isEmpty() ? false : failed(why);
     return true;
+}
+
+// A configuration deleted by the change is still there with its classes, under a key no
+// name has: it takes its name and key again, and with them every class.
+bool Reverter::restoreConfiguration(const Entry& e)
+{
+    const QString config = valueOf(e.before, QStringLiteral("package_name")).toString();
+    QVariant taken;
+    if (!scalar(QStringLiteral("SELECT package_name FROM package WHERE package_key = ?"),
+                {store::nameKey(config)}, &taken))
+        return false;
+    if (taken.isValid())
+        return refuse(
+            QStringLiteral("the name '%1' was taken since by the configuration '%2'")
+                .arg(base::msgtext::shown(config), base::msgtext::shown(taken.toString())));
+    Values now;
+    bool found = false;
+    if (!readRow(store::schema::package(), e.rowId, &now, &found))
+        return false;
+    const QVariant heldName = valueOf(now, QStringLiteral("package_name"));
+    const QVariant heldKey = valueOf(now, QStringLiteral("package_key"));
+    QList<store::ColumnChange> changes{
+        {QStringLiteral("package_key"), heldKey, store::nameKey(config)}};
+    if (heldName.toString() != config) {
+        // It gave its name up; another deleted configuration may hold it by now, and gives
+        // it up in turn.
+        changes.append({QStringLiteral("package_name"), heldName, config});
+        QString why;
+        if (!store::journal::freeName(m_c, config, &why))
+            return failed(why);
+    }
+    const store::RowResult r =
+        store::updateRow(m_c, store::schema::package(), store::ShownRow{e.rowId, {}}, changes);
+    switch (r.outcome) {
+    case store::RowResult::Stored:
+        return true;
+    case store::RowResult::Gone:
+        return refuse(QStringLiteral("the configuration '%1' is no longer kept")
+                          .arg(base::msgtext::shown(config)));
+    case store::RowResult::Conflict:
+        return refuse(QStringLiteral("the configuration '%1' was changed since")
+                          .arg(base::msgtext::shown(config)));
+    case store::RowResult::Failed:
+        break;
+    }
+    return failed(r.error);
 }
 
 bool Reverter::restoreKeptClasses()
@@ -471,6 +534,8 @@ bool Reverter::run(const QList<Entry>& entries)
                 ok = e.lastId ? undoRange(e) : undoInsert(e);
             else if (e.action == QLatin1String("delete"))
                 ok = undoDelete(e);
+            else if (e.action == QLatin1String("keep"))
+                ok = true; // the classes come back with their configuration's row
             else if (e.action == QLatin1String("restore"))
                 ok = undoRestore(e);
             else

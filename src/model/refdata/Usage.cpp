@@ -1,5 +1,6 @@
 #include "model/refdata/Usage.h"
 #include "store/Database.h"
+#include "store/Journal.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -75,9 +76,10 @@ bool classesUsing(store::Connection& dat, store::Connection& ref, const QString&
             return true;
         }
         if (!countOf(dat,
-                     QStringLiteral("select count(*) from classdef where %1%2 <> 0")
+                     QStringLiteral("select count(*) from classdef where %1%2 <> 0 and %3")
                          .arg(QLatin1String(use->prefix))
-                         .arg(place + 1),
+                         .arg(place + 1)
+                         .arg(store::journal::liveClasses()),
                      {}, count, &why)) {
             *error = QCoreApplication::translate("model::refdata", "The classes cannot be read: %1")
                          .arg(why);
@@ -92,8 +94,8 @@ bool classesUsing(store::Connection& dat, store::Connection& ref, const QString&
         values << id;
     }
     if (!countOf(dat,
-                 QStringLiteral("select count(*) from classdef where ") +
-                     any.join(QStringLiteral(" or ")),
+                 QStringLiteral("select count(*) from classdef where (%1) and %2")
+                     .arg(any.join(QStringLiteral(" or ")), store::journal::liveClasses()),
                  values, count, &why)) {
         *error = QCoreApplication::translate("model::refdata", "The classes cannot be read: %1")
                      .arg(why);
