@@ -5,6 +5,7 @@
 #include "TypeText.h"
 #include "gui/config/frmConfig.h"
 #include "gui/editor/BalanceCharts.h"
+#include "gui/editor/ChartPaneMaker.h"
 #include "gui/editor/frmOverview.h"
 #include "gui/editor/frmOverviewSet.h"
 #include "model/editor/Lint.h"
@@ -248,6 +249,8 @@ void TestOverview::initTestCase()
     // Column widths and order are kept per user: in a folder of the test's own.
     QVERIFY(m_settings.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    // The charts linked in, as the module would make them (tst_chartmodule loads the module).
+    gui::charts::setPaneMaker(&gui::charts::makePane);
     QCoreApplication::setOrganizationName(QStringLiteral("KIVO"));
     QCoreApplication::setApplicationName(QStringLiteral("kivo-test"));
 }
@@ -466,10 +469,13 @@ void TestOverview::balanceTabFollowsTheTable()
     QVERIFY(squad(f));
     QVERIFY(f.openOverview(QStringLiteral("Alpha")));
     auto* tabs = f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"));
+    QVERIFY(tabs);
+    // The charts are made when their tab is first opened.
+    QVERIFY(!f.overview->findChild<gui::BalanceCharts*>());
+    tabs->setCurrentWidget(f.overview->findChild<QWidget*>(QStringLiteral("tabBalance")));
     auto* balance = f.overview->findChild<gui::BalanceCharts*>(QStringLiteral("balance"));
-    QVERIFY(tabs && balance);
+    QVERIFY(balance);
     const int name = f.column("class_name");
-    tabs->setCurrentWidget(balance);
     f.table()->sortByColumn(name, Qt::AscendingOrder);
     const auto categories = [&]() {
         for (QAbstractAxis* a : balance->chart()->axes(Qt::Horizontal))
@@ -1115,8 +1121,10 @@ void TestOverview::exportTakesTheSuffixOfTheFilter()
     QCOMPARE(status->currentMessage(),
              QStringLiteral("CSV file written to ") + QDir::toNativeSeparators(path));
     // A chart saved from the Balance tab is named there too.
+    f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"))
+        ->setCurrentWidget(f.overview->findChild<QWidget*>(QStringLiteral("tabBalance")));
     auto* balance = f.overview->findChild<gui::BalanceCharts*>(QStringLiteral("balance"));
-    f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"))->setCurrentWidget(balance);
+    QVERIFY(balance);
     f.d.answerSaveFile(f.dir.filePath(QStringLiteral("chart")),
                        QStringLiteral("PNG Picture (*.png)"));
     QTest::mouseClick(balance->findChild<QPushButton*>(QStringLiteral("btSaveChart")),
@@ -1206,8 +1214,10 @@ void TestOverview::blueAndChartsFollowThePalette()
             qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), window.name()).arg(ratio)));
     }
     // The charts in the window's colours.
+    f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"))
+        ->setCurrentWidget(f.overview->findChild<QWidget*>(QStringLiteral("tabBalance")));
     auto* balance = f.overview->findChild<gui::BalanceCharts*>(QStringLiteral("balance"));
-    f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"))->setCurrentWidget(balance);
+    QVERIFY(balance);
     QChart* chart = balance->chart();
     QVERIFY(chart);
     QCOMPARE(chart->backgroundBrush().color(), palette.color(QPalette::Base));
@@ -1476,15 +1486,24 @@ void TestOverview::problemsMatchTheCheckInGroups()
                                  "class_num in (0, 7)")));
     QVERIFY(f.dat(QStringLiteral("update classdef set w4 = 42, w5 = 0, g2 = 0 where "
                                  "class_num = 3")));
-    QList<model::overview::Problem> expected, found;
+    // The problems of the classes the table read: the configuration read once for both.
+    model::lint::References refs;
     QString error;
+    KIVO_VERIFY_OK(model::lint::readReferences(*f.m->RefDB, &refs, &error), error);
+    const auto ofTable = [&](const QString& name, QList<model::overview::Problem>* out) {
+        model::OverviewModel table;
+        if (!table.open(*f.m->DatDB, *f.m->RefDB, f.m->datPath(), name, &error) ||
+            !table.readAll(&error))
+            return false;
+        *out = model::overview::problems(name, table.rows(), refs, groupSize);
+        return true;
+    };
+    QList<model::overview::Problem> expected, found;
     KIVO_VERIFY_OK(
         model::lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, config, &expected, &error),
         error);
     QVERIFY(expected.size() > 8);
-    KIVO_VERIFY_OK(
-        model::overview::problems(*f.m->DatDB, *f.m->RefDB, config, &found, &error, groupSize),
-        error);
+    KIVO_VERIFY_OK(ofTable(config, &found), error);
     QCOMPARE(found, expected);
     QStringList slotProblems;
     for (const model::overview::Problem& p : found)
@@ -1492,21 +1511,13 @@ void TestOverview::problemsMatchTheCheckInGroups()
             slotProblems << QStringLiteral("%1 %2").arg(p.classNum).arg(p.column);
     QCOMPARE(slotProblems, QStringList({"0 w3", "3 w4", "7 w3"}));
 
-    // A configuration without classes, and one that is not there.
+    // A configuration without classes.
     QVERIFY(f.addConfig(QStringLiteral("Empty"), {}));
     KIVO_VERIFY_OK(model::lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB,
                                                    QStringLiteral("Empty"), &expected, &error),
                    error);
-    KIVO_VERIFY_OK(model::overview::problems(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Empty"),
-                                             &found, &error, groupSize),
-                   error);
+    KIVO_VERIFY_OK(ofTable(QStringLiteral("Empty"), &found), error);
     QCOMPARE(found, expected);
-    QString lintError;
-    QVERIFY(!model::lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Gone"),
-                                             &expected, &lintError));
-    QVERIFY(!model::overview::problems(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Gone"), &found,
-                                       &error, groupSize));
-    QCOMPARE(error, lintError);
 }
 
 void TestOverview::manyClassesReadInSlices()

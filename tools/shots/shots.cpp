@@ -40,6 +40,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace gui;
+
 namespace {
 
 void settle(int ms = 400)
