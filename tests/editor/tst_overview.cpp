@@ -216,6 +216,8 @@ private slots:
     void pasteBlockAsASpreadsheetDoes();
     void pasteSwappingClassNumbersLands();
     void followsOtherProgramsChanges();
+    void rereadKeepsTheCurrentClassInView_data();
+    void rereadKeepsTheCurrentClassInView();
     void exportTakesTheSuffixOfTheFilter_data();
     void exportTakesTheSuffixOfTheFilter();
     void placeAndSortKeptPerUser();
@@ -1082,6 +1084,62 @@ void TestOverview::followsOtherProgramsChanges()
                               20000);
     QCOMPARE(f.stored(3, QStringLiteral("class_name")).toString(), QStringLiteral("Typed"));
     QCOMPARE(f.shown(3, QStringLiteral("class_name")), QStringLiteral("Typed"));
+    QCOMPARE(f.d.messages, QStringList());
+}
+
+void TestOverview::rereadKeepsTheCurrentClassInView_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<int>("classNum");
+    QTest::addColumn<QString>("change");
+    const QString one = QStringLiteral("update classdef set max_health = 42 where class_num = 2");
+    // Rows above it gone: the class moves up out of where the table stood.
+    const QString above = QStringLiteral("delete from classdef where class_num < 300");
+    // Far below the first classes the overview reads: found only once every class is read.
+    QTest::newRow("selected, far down") << true << 900 << one;
+    QTest::newRow("current alone, far down") << false << 900 << one;
+    QTest::newRow("current alone, near the top") << false << 30 << one;
+    QTest::newRow("selected, the rows above deleted") << true << 900 << above;
+    QTest::newRow("current alone, the rows above deleted") << false << 600 << above;
+}
+
+// Read anew after another program's change, the table is back on the current class, which
+// stays current, wherever it is in the configuration.
+void TestOverview::rereadKeepsTheCurrentClassInView()
+{
+    QFETCH(bool, selected);
+    QFETCH(int, classNum);
+    QFETCH(QString, change);
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {}));
+    QVERIFY(f.dat(QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n "
+                                 "where k < 1000) insert into classdef (package_name, class_num, "
+                                 "class_name) select 'Alpha', k, 'C' || k from n")));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    QTRY_VERIFY_WITH_TIMEOUT(f.model()->isComplete(), 20000);
+    const QModelIndex at = f.cell(classNum, QStringLiteral("max_health"));
+    if (selected)
+        f.select({classNum}, QStringLiteral("max_health"));
+    else
+        f.table()->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    f.table()->scrollTo(at);
+    QVERIFY(f.table()->viewport()->rect().intersects(f.table()->visualRect(at)));
+
+    QString error;
+    const std::unique_ptr<store::Connection> other =
+        store::Connection::open(f.m->datPath(), store::schema::Store::Config, &error);
+    QVERIFY2(other, qPrintable(error));
+    QSignalSpy resets(f.model(), &QAbstractItemModel::modelReset);
+    QSqlQuery q(other->db());
+    QVERIFY(q.exec(change));
+    QTRY_VERIFY_WITH_TIMEOUT(!resets.isEmpty() && f.model()->isComplete(), 20000);
+    const QModelIndex now = f.cell(classNum, QStringLiteral("max_health"));
+    QVERIFY(now.isValid());
+    QCOMPARE(f.table()->currentIndex(), now);
+    QVERIFY2(f.table()->viewport()->rect().intersects(f.table()->visualRect(now)),
+             "the current class is out of view");
+    QCOMPARE(f.table()->selectionModel()->isRowSelected(now.row()), selected);
     QCOMPARE(f.d.messages, QStringList());
 }
 
