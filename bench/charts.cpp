@@ -54,7 +54,8 @@ public:
     bool askYesNo(const QString&, const QString&) override { return false; }
     QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
     QString openFileName(const QString&) override { return {}; }
-    QString saveFileName(const QString&) override { return {}; }
+    bool askDiscard(const QString&, const QString&) override { return false; }
+    QString saveFileName(const QString&, QString*) override { return {}; }
     void showModal(QWidget*) override {}
     void setBusy(bool) override {}
     std::unique_ptr<base::Progress> startProgress(const QString&) override { return nullptr; }

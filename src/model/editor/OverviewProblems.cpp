@@ -33,18 +33,22 @@ QList<Problem> problems(const QString& config, const ClassRows& rows, const lint
     const int numField = store::classrecord::indexOf(u"class_num");
     const int configField = store::classrecord::indexOf(u"package_name");
     // The classes of one name one after another, as the store's check groups them.
+    // The names taken once: a comparison that took them from the rows copied two strings.
+    std::vector<QString> names(std::size_t(rows.size()));
     std::vector<int> order(std::size_t(rows.size()));
-    for (int r = 0; r < rows.size(); ++r)
+    for (int r = 0; r < rows.size(); ++r) {
+        names[std::size_t(r)] = rows.text(r, nameField);
         order[std::size_t(r)] = r;
+    }
     std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const int byName = QString::compare(rows.text(a, nameField), rows.text(b, nameField));
+        const int byName = QString::compare(names[std::size_t(a)], names[std::size_t(b)]);
         return byName != 0 ? byName < 0 : rows.number(a, numField) < rows.number(b, numField);
     });
     QList<Problem> out;
     QList<store::classrecord::Values> group;
     QString groupName;
     for (int r : order) {
-        const QString name = rows.text(r, nameField);
+        const QString& name = names[std::size_t(r)];
         if (group.size() >= groupSize && name != groupName) {
             out.append(lint::check(QString(), group, refs));
             group.clear();
