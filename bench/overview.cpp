@@ -2,15 +2,17 @@
 // bare QTableView over a QSqlQueryModel of the same rows and columns.
 //
 //   kivo-bench-overview show floor    --data-dir DIR --config NAME
+//   kivo-bench-overview show floor-all --data-dir DIR --config NAME
 //   kivo-bench-overview show overview --data-dir DIR --config NAME
 //   kivo-bench-overview loaded floor|overview --data-dir DIR --config NAME
 //   kivo-bench-overview ops           --data-dir DIR --config NAME [--count N]
 //
 // show builds the window, shows it, waits for its first paint and ends: hyperfine times the
-// whole process. loaded does the same, then reads every row (the floor fetches every row of
-// its query model, the overview reads every class) before it ends, for the peak memory. ops
-// opens the overview, waits until every class is read and prints the time that took, then
-// the median of N (20 unless told) sorts by a number column, each in the other direction
+// whole process; floor-all reads every row of its query model before the view is shown (the
+// floor of the overview with every class read). loaded does the same, then reads every row (the
+// floor fetches every row of its query model, the overview reads every class) before it ends, for
+// the peak memory. ops opens the overview, waits until every class is read and prints the time that
+// took, then the median of N (20 unless told) sorts by a number column, each in the other direction
 // than the last, and of N scrolls between the first and the last row, each counted until
 // the table has painted.
 
@@ -20,6 +22,7 @@
 #include "gui/editor/frmOverview.h"
 #include "model/editor/OverviewColumns.h"
 #include "model/editor/OverviewModel.h"
+#include "model/editor/OverviewStore.h"
 #include "store/ClassRecord.h"
 
 #include <QApplication>
@@ -159,17 +162,15 @@ bool parse(const QStringList& a, Args* out)
     return !out->dataDir.isEmpty() && !out->config.isEmpty() && out->count > 0;
 }
 
-// The floor: the rows the overview shows, read by Qt's own query model into Qt's own view, in
-// a window of the overview's size. The model fetches the rows as the view needs them.
-int floor(const Args& a, bool loaded)
+// The floor: the rows the overview reads, read by Qt's own query model into Qt's own view, in
+// a window of the overview's size. The model fetches the rows as the view needs them, or, with
+// all, every row before the view is shown.
+int floor(const Args& a, bool loaded, bool all)
 {
+    // The columns the overview reads: those it shows, and the few its problems need.
     QStringList columns;
-    for (const model::overview::Column& c : model::overview::columns()) {
-        if (c.field >= 0)
-            columns.append(c.name);
-        for (int f : c.flags)
-            columns.append(store::classrecord::fields()[f].name);
-    }
+    for (int f : model::overview::ClassRows::fields())
+        columns.append(store::classrecord::fields()[f].name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(a.dataDir + QStringLiteral("/kivo_dat.mdb"));
     if (!db.open())
@@ -182,6 +183,10 @@ int floor(const Args& a, bool loaded)
         return 1;
     QSqlQueryModel model;
     model.setQuery(std::move(q));
+    // floor-all: every row read before the view is shown.
+    if (all)
+        while (model.canFetchMore())
+            model.fetchMore();
     QTableView view;
     view.setWindowTitle(QStringLiteral("floor"));
     view.setModel(&model);
@@ -304,8 +309,8 @@ int main(int argc, char** argv)
     }
     const bool loaded = a.mode == QLatin1String("loaded");
     if (a.mode == QLatin1String("show") || loaded) {
-        if (a.window == QLatin1String("floor"))
-            return floor(a, loaded);
+        if (a.window == QLatin1String("floor") || a.window == QLatin1String("floor-all"))
+            return floor(a, loaded, a.window == QLatin1String("floor-all"));
         if (a.window == QLatin1String("overview"))
             return overviewShow(a, loaded);
         return 2;

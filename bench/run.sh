@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
-#   bench/run.sh [all | import | export | list | copy | delete | memory | windows | instructions | overview | charts
-#                | chart | diff | lint | show | server | sync] ...
+#   bench/run.sh [all | import | export | list | copy | delete | memory | windows | start | instructions
+#                | overview | charts | chart | diff | lint | show | server | sync] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
 # (generated stores and files, default <build>/bench-work), KIVO_BENCH_RUNS (timed runs
@@ -474,20 +474,30 @@ bench_windows() {
   } >>"$summary"
 }
 
-# The class overview on one configuration of 32,767 classes, the most one can hold: the window
-# shown, against the floor of a bare QTableView over a QSqlQueryModel of the same rows and
-# columns; once every class is read, a sort by a number column and a scroll to the last row;
-# the peak memory with every class read, against the floor's as shown.
+# The class overview on one configuration of 32,767 classes, the most one can hold: its first
+# screen, against the floor of a bare QTableView over a QSqlQueryModel of the same rows and
+# columns that fetches them as the view needs them; every class read (the table and its
+# problems, from one read), against the same view shown once every row is fetched; once every
+# class is read, a sort by a number column and a scroll to the last row; the peak memory of
+# each beside its floor's. The contenders' runs alternate in rounds.
 bench_overview() {
-  local d=$work/overview o=$bin/kivo-bench-overview ops median what verdict floor_rss rss
+  local d=$work/overview o=$bin/kivo-bench-overview ops median what verdict floor_rss rss k files="" allfiles=""
   if [ ! -f "$d/s/kivo_dat.mdb" ]; then
     new_store "$d/s"
     "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Overview 1 32767
   fi
-  hf_runs=$((runs * 10)) hf -N --export-json "$work/overview.json" \
-    -n "floor: QTableView on QSqlQueryModel" "$o show floor --data-dir $d/s --config 'Overview 1'" \
-    -n "kivo frmOverview, 32,767 classes" "$o show overview --data-dir $d/s --config 'Overview 1'"
-  ratios "$work/overview.json" "Overview shown (process)" --goal 1.5
+  for k in 1 2 3; do
+    hf_runs=$((runs * 3)) hf -N --export-json "$work/overview-$k.json" \
+      -n "floor: QTableView on QSqlQueryModel" "$o show floor --data-dir $d/s --config 'Overview 1'" \
+      -n "kivo frmOverview, 32,767 classes" "$o show overview --data-dir $d/s --config 'Overview 1'"
+    hf_runs=$runs hf -N --export-json "$work/overview-all-$k.json" \
+      -n "floor: QTableView, every row fetched first" "$o show floor-all --data-dir $d/s --config 'Overview 1'" \
+      -n "kivo frmOverview, every class read" "$o loaded overview --data-dir $d/s --config 'Overview 1'"
+    files="$files${files:+,}$work/overview-$k.json"
+    allfiles="$allfiles${allfiles:+,}$work/overview-all-$k.json"
+  done
+  ratios "$files" "Overview, first screen (process)" --goal 1.25
+  ratios "$allfiles" "Overview, every class read (process)" --goal 1.25
   echo
   ops=$("$o" ops --data-dir "$d/s" --config 'Overview 1' --count 20)
   echo "  $ops"
@@ -500,14 +510,54 @@ bench_overview() {
     scroll) echo "| Overview, scroll | to the last row and back, 20 times | $median ms | | < 100 ms | $verdict | | |" >>"$summary" ;;
     esac
   done
-  floor_rss=$(max_rss ":" "$o" show floor --data-dir "$d/s" --config "Overview 1")
+  local fshown oshown
+  fshown=$(max_rss ":" "$o" show floor --data-dir "$d/s" --config "Overview 1")
+  oshown=$(max_rss ":" "$o" show overview --data-dir "$d/s" --config "Overview 1")
+  floor_rss=$(max_rss ":" "$o" show floor-all --data-dir "$d/s" --config "Overview 1")
   rss=$(max_rss ":" "$o" loaded overview --data-dir "$d/s" --config "Overview 1")
-  printf '  peak memory: floor shown %.1f MiB, overview with every class read %.1f MiB\n' \
+  printf '  peak memory: first screen floor %.1f, overview %.1f MiB; every class read floor %.1f, overview %.1f MiB\n' \
+    "$(awk "BEGIN { print $fshown / 1024 }")" "$(awk "BEGIN { print $oshown / 1024 }")" \
     "$(awk "BEGIN { print $floor_rss / 1024 }")" "$(awk "BEGIN { print $rss / 1024 }")"
+  awk -v f="$fshown" -v o="$oshown" 'BEGIN {
+    printf "| Overview, peak memory | first screen: floor / overview | %.1f / %.1f MiB | %.2f | | | | |\n", f / 1024, o / 1024, o / f }' >>"$summary"
   verdict=ok
   if [ $((rss - floor_rss)) -gt 65536 ]; then verdict=MISSED; misses=$((misses + 1)); fi
   awk -v f="$floor_rss" -v o="$rss" -v v="$verdict" 'BEGIN {
-    printf "| Overview, peak memory | every class read, vs the floor shown | %.1f / %.1f MiB | %+.1f MiB | <= +64 MiB | %s | | |\n", o / 1024, f / 1024, (o - f) / 1024, v }' >>"$summary"
+    printf "| Overview, peak memory | every class read: floor / overview | %.1f / %.1f MiB | %.2f | <= +64 MiB | %s | | |\n", f / 1024, o / 1024, o / f, v }' >>"$summary"
+}
+
+# The editor's start: the main window on an empty store and on one of 10,000 configurations,
+# whole processes from start to the first paint, against a bare Qt Widgets window with the
+# same menus, buttons and list of names (none for the empty store). The contenders' runs
+# alternate in rounds; the peak memory of each beside its floor's.
+bench_start() {
+  local d=$work/start w=$bin/kivo-bench-windows k e="" f="" rss frss
+  [ -f "$d/empty/kivo_dat.mdb" ] || new_store "$d/empty"
+  if [ ! -f "$d/s/kivo_dat.mdb" ]; then
+    new_store "$d/s"
+    "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Config 9999 20000
+    "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Editor 1 1
+  fi
+  for k in 1 2 3; do
+    hf_runs=$((runs * 3)) hf -N --export-json "$work/start-empty-$k.json" \
+      -n "floor: bare window, no names" "$w show bare-config --empty" \
+      -n "kivo frmConfig, empty store" "$w show config --data-dir $d/empty"
+    hf_runs=$((runs * 3)) hf -N --export-json "$work/start-$k.json" \
+      -n "floor: bare window, 10,000 names" "$w show bare-config" \
+      -n "kivo frmConfig, 10,000 configurations" "$w show config --data-dir $d/s"
+    e="$e${e:+,}$work/start-empty-$k.json"
+    f="$f${f:+,}$work/start-$k.json"
+  done
+  ratios "$e" "Editor's start, empty store" --goal 1.25
+  ratios "$f" "Editor's start, 10,000 configurations" --goal 1.25
+  frss=$(max_rss ":" "$w" show bare-config --empty)
+  rss=$(max_rss ":" "$w" show config --data-dir "$d/empty")
+  awk -v f="$frss" -v o="$rss" 'BEGIN {
+    printf "| Editor'"'"'s start, peak memory | empty store: floor / kivo | %.1f / %.1f MiB | %.2f | | | | |\n", f / 1024, o / 1024, o / f }' | tee -a "$summary"
+  frss=$(max_rss ":" "$w" show bare-config)
+  rss=$(max_rss ":" "$w" show config --data-dir "$d/s")
+  awk -v f="$frss" -v o="$rss" 'BEGIN {
+    printf "| Editor'"'"'s start, peak memory | 10,000 configurations: floor / kivo | %.1f / %.1f MiB | %.2f | | | | |\n", f / 1024, o / 1024, o / f }' | tee -a "$summary"
 }
 
 # The balance charts, in one process: a chart of 1,000 classes against a bare QChartView
@@ -766,7 +816,7 @@ sync_memory_line() {
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export list copy delete memory windows instructions overview charts chart diff lint show server sync)
+  [ "${what[0]}" = all ] && what=(import export list copy delete memory windows start instructions overview charts chart diff lint show server sync)
   ensure_tools
   build_programs
   mkdir -p "$work"

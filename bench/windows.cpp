@@ -4,7 +4,7 @@
 //   kivo-bench-windows show bare
 //   kivo-bench-windows show bare-text
 //   kivo-bench-windows show bare-form
-//   kivo-bench-windows show bare-config
+//   kivo-bench-windows show bare-config [--empty]
 //   kivo-bench-windows show config  --data-dir DIR
 //   kivo-bench-windows show classes --data-dir DIR --config NAME
 //   kivo-bench-windows size WINDOW ...  (any window, with the arguments of show)
@@ -164,6 +164,7 @@ struct Args
 {
     QString mode, window, dataDir, config;
     int count = 0;
+    bool empty = false; // bare-config: no names, as an empty store
 };
 
 bool parse(const QStringList& a, Args* out)
@@ -185,6 +186,8 @@ bool parse(const QStringList& a, Args* out)
             out->config = a[++i];
         else if (a[i] == QLatin1String("--count") && i + 1 < a.size())
             out->count = a[++i].toInt();
+        else if (a[i] == QLatin1String("--empty"))
+            out->empty = true;
         else
             return false;
     }
@@ -393,8 +396,9 @@ bool showBareForm()
 }
 
 // The main window's controls built with Qt alone: its menus, the list of 10,000 names (as
-// many as the benchmark's store holds), the five buttons. The main window's floor.
-bool showBareConfig()
+// many as the benchmark's store holds; none with --empty), the five buttons. The main
+// window's floor, and the editor's start's.
+bool showBareConfig(int count)
 {
     QMainWindow w;
     w.setWindowTitle(QStringLiteral("bare config"));
@@ -408,10 +412,11 @@ bool showBareConfig()
     auto* central = new QWidget(&w);
     w.setCentralWidget(central);
     QStringList names;
-    names.reserve(10000);
-    for (int k = 1; k <= 9999; ++k)
+    names.reserve(count);
+    for (int k = 1; k < count; ++k)
         names << QStringLiteral("Config %1").arg(k);
-    names << QStringLiteral("Editor 1");
+    if (count > 0)
+        names << QStringLiteral("Editor 1");
     auto* list = new QListView(central);
     list->setModel(new QStringListModel(names, list));
     list->setUniformItemSizes(true);
@@ -608,7 +613,7 @@ int main(int argc, char** argv)
     if (show && a.window == QLatin1String("bare-form"))
         return exitCode(showBareForm());
     if (show && a.window == QLatin1String("bare-config"))
-        return exitCode(showBareConfig());
+        return exitCode(showBareConfig(a.count > 0 ? a.count : a.empty ? 0 : 10000));
     if (a.mode == QLatin1String("repaints") && !a.dataDir.isEmpty() && !a.config.isEmpty())
         return repaints(a);
     Bench s;

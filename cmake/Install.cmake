@@ -6,8 +6,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS kivo kivo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The program `kivo-cli chart` runs to draw; not one to start by hand.
+# The program `kivo-cli chart` runs to draw; not one to start by hand. Beside it the charts
+# module, which kivo loads when the overview's Balance tab is first opened.
 install(TARGETS kivo-chart RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kivo)
+install(TARGETS kivo-charts LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kivo)
 
 set(KIVO_DATA_SRC ${PROJECT_SOURCE_DIR}/data)
 set(KIVO_APP_ID org.kivorra.kivo)

@@ -41,6 +41,7 @@ fi
 for f in bin/kivo bin/kivo-cli libexec/kivo/kivo-chart; do
   check "$f is an installed program" test -x "$prefix/$f"
 done
+check "the charts module is installed beside kivo-chart" test -s "$prefix/libexec/kivo/kivo-charts.so"
 for f in share/applications/kivo.desktop share/icons/hicolor/scalable/apps/kivo.svg \
   share/metainfo/org.kivorra.kivo.metainfo.xml share/man/man1/kivo.1.gz \
   share/man/man1/kivo-cli.1.gz share/doc/kivo/copyright share/doc/kivo/changelog.gz \

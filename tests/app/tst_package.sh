@@ -53,7 +53,7 @@ check "Version is $version" test "$(field Version)" = "$version"
 check "Architecture is $arch" test "$(field Architecture)" = "$arch"
 check "Maintainer is a name and an address" grep -qE '^[^<]+ <[^>]+@[^>]+>$' <<<"$(field Maintainer)"
 depends=$(field Depends)
-for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libsqlite3-0; do
+for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libsqlite3-0 libqt6charts6; do
   check "Depends names $lib (from dpkg-shlibdeps)" grep -qE "(^|, )$lib( |,|$)" <<<"$depends"
 done
 check "Depends names the SQLite driver Qt loads at run time" \
@@ -65,7 +65,7 @@ check "the description has a summary and more lines" test "$(field Description |
 listing=$tmp/listing
 dpkg-deb -c "$deb" >"$listing"
 wanted=(
-  ./usr/bin/kivo ./usr/bin/kivo-cli ./usr/libexec/kivo/kivo-chart
+  ./usr/bin/kivo ./usr/bin/kivo-cli ./usr/libexec/kivo/kivo-chart ./usr/libexec/kivo/kivo-charts.so
   ./usr/share/applications/kivo.desktop
   ./usr/share/metainfo/org.kivorra.kivo.metainfo.xml
   ./usr/share/man/man1/kivo.1.gz ./usr/share/man/man1/kivo-cli.1.gz

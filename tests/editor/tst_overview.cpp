@@ -5,6 +5,7 @@
 #include "TypeText.h"
 #include "gui/config/frmConfig.h"
 #include "gui/editor/BalanceCharts.h"
+#include "gui/editor/ChartPaneMaker.h"
 #include "gui/editor/frmOverview.h"
 #include "gui/editor/frmOverviewSet.h"
 #include "model/editor/Lint.h"
@@ -215,6 +216,8 @@ private slots:
     void pasteBlockAsASpreadsheetDoes();
     void pasteSwappingClassNumbersLands();
     void followsOtherProgramsChanges();
+    void rereadKeepsTheCurrentClassInView_data();
+    void rereadKeepsTheCurrentClassInView();
     void exportTakesTheSuffixOfTheFilter_data();
     void exportTakesTheSuffixOfTheFilter();
     void placeAndSortKeptPerUser();
@@ -248,6 +251,8 @@ void TestOverview::initTestCase()
     // Column widths and order are kept per user: in a folder of the test's own.
     QVERIFY(m_settings.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    // The charts linked in, as the module would make them (tst_chartmodule loads the module).
+    gui::charts::setPaneMaker(&gui::charts::makePane);
     QCoreApplication::setOrganizationName(QStringLiteral("KIVO"));
     QCoreApplication::setApplicationName(QStringLiteral("kivo-test"));
 }
@@ -466,10 +471,13 @@ void TestOverview::balanceTabFollowsTheTable()
     QVERIFY(squad(f));
     QVERIFY(f.openOverview(QStringLiteral("Alpha")));
     auto* tabs = f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"));
+    QVERIFY(tabs);
+    // The charts are made when their tab is first opened.
+    QVERIFY(!f.overview->findChild<gui::BalanceCharts*>());
+    tabs->setCurrentWidget(f.overview->findChild<QWidget*>(QStringLiteral("tabBalance")));
     auto* balance = f.overview->findChild<gui::BalanceCharts*>(QStringLiteral("balance"));
-    QVERIFY(tabs && balance);
+    QVERIFY(balance);
     const int name = f.column("class_name");
-    tabs->setCurrentWidget(balance);
     f.table()->sortByColumn(name, Qt::AscendingOrder);
     const auto categories = [&]() {
         for (QAbstractAxis* a : balance->chart()->axes(Qt::Horizontal))
@@ -1079,6 +1087,62 @@ void TestOverview::followsOtherProgramsChanges()
     QCOMPARE(f.d.messages, QStringList());
 }
 
+void TestOverview::rereadKeepsTheCurrentClassInView_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<int>("classNum");
+    QTest::addColumn<QString>("change");
+    const QString one = QStringLiteral("update classdef set max_health = 42 where class_num = 2");
+    // Rows above it gone: the class moves up out of where the table stood.
+    const QString above = QStringLiteral("delete from classdef where class_num < 300");
+    // Far below the first classes the overview reads: found only once every class is read.
+    QTest::newRow("selected, far down") << true << 900 << one;
+    QTest::newRow("current alone, far down") << false << 900 << one;
+    QTest::newRow("current alone, near the top") << false << 30 << one;
+    QTest::newRow("selected, the rows above deleted") << true << 900 << above;
+    QTest::newRow("current alone, the rows above deleted") << false << 600 << above;
+}
+
+// Read anew after another program's change, the table is back on the current class, which
+// stays current, wherever it is in the configuration.
+void TestOverview::rereadKeepsTheCurrentClassInView()
+{
+    QFETCH(bool, selected);
+    QFETCH(int, classNum);
+    QFETCH(QString, change);
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {}));
+    QVERIFY(f.dat(QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n "
+                                 "where k < 1000) insert into classdef (package_name, class_num, "
+                                 "class_name) select 'Alpha', k, 'C' || k from n")));
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    QTRY_VERIFY_WITH_TIMEOUT(f.model()->isComplete(), 20000);
+    const QModelIndex at = f.cell(classNum, QStringLiteral("max_health"));
+    if (selected)
+        f.select({classNum}, QStringLiteral("max_health"));
+    else
+        f.table()->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    f.table()->scrollTo(at);
+    QVERIFY(f.table()->viewport()->rect().intersects(f.table()->visualRect(at)));
+
+    QString error;
+    const std::unique_ptr<store::Connection> other =
+        store::Connection::open(f.m->datPath(), store::schema::Store::Config, &error);
+    QVERIFY2(other, qPrintable(error));
+    QSignalSpy resets(f.model(), &QAbstractItemModel::modelReset);
+    QSqlQuery q(other->db());
+    QVERIFY(q.exec(change));
+    QTRY_VERIFY_WITH_TIMEOUT(!resets.isEmpty() && f.model()->isComplete(), 20000);
+    const QModelIndex now = f.cell(classNum, QStringLiteral("max_health"));
+    QVERIFY(now.isValid());
+    QCOMPARE(f.table()->currentIndex(), now);
+    QVERIFY2(f.table()->viewport()->rect().intersects(f.table()->visualRect(now)),
+             "the current class is out of view");
+    QCOMPARE(f.table()->selectionModel()->isRowSelected(now.row()), selected);
+    QCOMPARE(f.d.messages, QStringList());
+}
+
 void TestOverview::exportTakesTheSuffixOfTheFilter_data()
 {
     QTest::addColumn<QString>("typed");
@@ -1115,8 +1179,10 @@ void TestOverview::exportTakesTheSuffixOfTheFilter()
     QCOMPARE(status->currentMessage(),
              QStringLiteral("CSV file written to ") + QDir::toNativeSeparators(path));
     // A chart saved from the Balance tab is named there too.
+    f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"))
+        ->setCurrentWidget(f.overview->findChild<QWidget*>(QStringLiteral("tabBalance")));
     auto* balance = f.overview->findChild<gui::BalanceCharts*>(QStringLiteral("balance"));
-    f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"))->setCurrentWidget(balance);
+    QVERIFY(balance);
     f.d.answerSaveFile(f.dir.filePath(QStringLiteral("chart")),
                        QStringLiteral("PNG Picture (*.png)"));
     QTest::mouseClick(balance->findChild<QPushButton*>(QStringLiteral("btSaveChart")),
@@ -1206,8 +1272,10 @@ void TestOverview::blueAndChartsFollowThePalette()
             qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), window.name()).arg(ratio)));
     }
     // The charts in the window's colours.
+    f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"))
+        ->setCurrentWidget(f.overview->findChild<QWidget*>(QStringLiteral("tabBalance")));
     auto* balance = f.overview->findChild<gui::BalanceCharts*>(QStringLiteral("balance"));
-    f.overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"))->setCurrentWidget(balance);
+    QVERIFY(balance);
     QChart* chart = balance->chart();
     QVERIFY(chart);
     QCOMPARE(chart->backgroundBrush().color(), palette.color(QPalette::Base));
@@ -1476,15 +1544,24 @@ void TestOverview::problemsMatchTheCheckInGroups()
                                  "class_num in (0, 7)")));
     QVERIFY(f.dat(QStringLiteral("update classdef set w4 = 42, w5 = 0, g2 = 0 where "
                                  "class_num = 3")));
-    QList<model::overview::Problem> expected, found;
+    // The problems of the classes the table read: the configuration read once for both.
+    model::lint::References refs;
     QString error;
+    KIVO_VERIFY_OK(model::lint::readReferences(*f.m->RefDB, &refs, &error), error);
+    const auto ofTable = [&](const QString& name, QList<model::overview::Problem>* out) {
+        model::OverviewModel table;
+        if (!table.open(*f.m->DatDB, *f.m->RefDB, f.m->datPath(), name, &error) ||
+            !table.readAll(&error))
+            return false;
+        *out = model::overview::problems(name, table.rows(), refs, groupSize);
+        return true;
+    };
+    QList<model::overview::Problem> expected, found;
     KIVO_VERIFY_OK(
         model::lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, config, &expected, &error),
         error);
     QVERIFY(expected.size() > 8);
-    KIVO_VERIFY_OK(
-        model::overview::problems(*f.m->DatDB, *f.m->RefDB, config, &found, &error, groupSize),
-        error);
+    KIVO_VERIFY_OK(ofTable(config, &found), error);
     QCOMPARE(found, expected);
     QStringList slotProblems;
     for (const model::overview::Problem& p : found)
@@ -1492,21 +1569,13 @@ void TestOverview::problemsMatchTheCheckInGroups()
             slotProblems << QStringLiteral("%1 %2").arg(p.classNum).arg(p.column);
     QCOMPARE(slotProblems, QStringList({"0 w3", "3 w4", "7 w3"}));
 
-    // A configuration without classes, and one that is not there.
+    // A configuration without classes.
     QVERIFY(f.addConfig(QStringLiteral("Empty"), {}));
     KIVO_VERIFY_OK(model::lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB,
                                                    QStringLiteral("Empty"), &expected, &error),
                    error);
-    KIVO_VERIFY_OK(model::overview::problems(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Empty"),
-                                             &found, &error, groupSize),
-                   error);
+    KIVO_VERIFY_OK(ofTable(QStringLiteral("Empty"), &found), error);
     QCOMPARE(found, expected);
-    QString lintError;
-    QVERIFY(!model::lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Gone"),
-                                             &expected, &lintError));
-    QVERIFY(!model::overview::problems(*f.m->DatDB, *f.m->RefDB, QStringLiteral("Gone"), &found,
-                                       &error, groupSize));
-    QCOMPARE(error, lintError);
 }
 
 void TestOverview::manyClassesReadInSlices()

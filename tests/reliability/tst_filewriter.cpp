@@ -12,7 +12,7 @@
 #include "../store/RawStore.h"
 #include "Fixtures.h"
 #include "gui/config/frmConfig.h"
-#include "gui/editor/BalanceCharts.h"
+#include "gui/editor/ChartPaneMaker.h"
 #include "gui/editor/frmClasses.h"
 #include "gui/editor/frmOverview.h"
 #include "model/classfile/Import.h"
@@ -381,7 +381,8 @@ void TestFileWriter::everyWriterOverEveryTarget()
         if (w.writer != Writer::ExportCsv) {
             auto* tabs = overview->findChild<QTabWidget*>("tabOverview");
             QVERIFY(tabs);
-            tabs->setCurrentWidget(overview->findChild<gui::BalanceCharts*>("balance"));
+            gui::charts::setPaneMaker(&gui::charts::makePane);
+            tabs->setCurrentWidget(overview->findChild<QWidget*>("tabBalance"));
         }
         break;
     case Writer::SetModId:

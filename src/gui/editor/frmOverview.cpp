@@ -6,7 +6,7 @@
 #include "gui/app/Module1.h"
 #include "gui/app/UndoHistory.h"
 #include "gui/app/WindowPlace.h"
-#include "gui/editor/BalanceCharts.h"
+#include "gui/editor/ChartPane.h"
 #include "gui/editor/OverviewDelegate.h"
 #include "gui/editor/frmOverviewSet.h"
 #include "model/editor/Captions.h"
@@ -30,8 +30,10 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -103,15 +105,9 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
     tblClasses->setModel(m_proxy);
     tblClasses->setItemDelegate(m_delegate);
     tblClasses->setSortingEnabled(true);
-    // The charts draw the table's rows as it sorts and filters them; a click on a class's
-    // bar shows that class in the table.
-    balance->setModel(m_proxy);
-    connect(balance, &BalanceCharts::classClicked, this, [this](int row) {
-        const QModelIndex source = m_proxy->mapToSource(m_proxy->index(row, 0));
-        if (!source.isValid())
-            return;
-        tabOverview->setCurrentWidget(tblClasses);
-        selectClassRow(source.row());
+    connect(tabOverview, &QTabWidget::currentChanged, this, [this] {
+        if (tabOverview->currentWidget() == tabBalance && !balance)
+            makeBalance();
     });
 
     m_reading = new QTimer(this);
@@ -161,9 +157,6 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
         updateCount();
     });
     connect(m_proxy, &QSortFilterProxyModel::rowsInserted, this, &frmOverview::updateCount);
-    connect(balance, &BalanceCharts::chartSaved, this, [this](const QString& path) {
-        statusBar->showMessage(windowplace::savedNote(tr("Chart"), path));
-    });
     resize(1180, 600);
     windowplace::keep(this);
 }
@@ -223,6 +216,40 @@ bool frmOverview::Form_Load()
     return true;
 }
 
+void frmOverview::makeBalance()
+{
+    QString error;
+    const charts::PaneMaker make = charts::paneMaker(&error);
+    if (!make) {
+        auto* why = new QLabel(tr("The balance charts cannot be shown: %1").arg(error), tabBalance);
+        why->setObjectName(QStringLiteral("lblNoCharts"));
+        why->setTextFormat(Qt::PlainText);
+        why->setWordWrap(true);
+        why->setAlignment(Qt::AlignCenter);
+        tabBalance->layout()->addWidget(why);
+        balance = why;
+        return;
+    }
+    // The charts draw the table's rows as it sorts and filters them; a click on a class's
+    // bar shows that class in the table.
+    charts::PaneSetup setup;
+    setup.ui = m.ui;
+    setup.model = m_proxy;
+    setup.protectedFiles = m.protectedFiles();
+    setup.classClicked = [this](int row) {
+        const QModelIndex source = m_proxy->mapToSource(m_proxy->index(row, 0));
+        if (!source.isValid())
+            return;
+        tabOverview->setCurrentWidget(tblClasses);
+        selectClassRow(source.row());
+    };
+    setup.chartSaved = [this](const QString& path) {
+        statusBar->showMessage(windowplace::savedNote(tr("Chart"), path));
+    };
+    balance = make(setup, tabBalance);
+    tabBalance->layout()->addWidget(balance);
+}
+
 void frmOverview::classesChanged()
 {
     if (!m_changed->isActive())
@@ -251,8 +278,10 @@ void frmOverview::readAgain()
     const int currentColumn = current.isValid() ? current.column() : -1;
     m_reading->stop();
     QString error;
+    // The classes kept are found wherever they are in the configuration, not only among the
+    // first read.
     if (!m_model->open(*m.DatDB, *m.RefDB, m.datPath(), m.CurrentConfig, &error) ||
-        (!selected.isEmpty() && !m_model->readAll(&error))) {
+        ((!selected.isEmpty() || currentId >= 0) && !m_model->readAll(&error))) {
         m.ui->message(error);
         updateCount();
         return;
@@ -277,6 +306,9 @@ void frmOverview::readAgain()
         tblClasses->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
     tblClasses->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect |
                                                    QItemSelectionModel::Rows);
+    // Read anew, the table stands at its top: it goes back to where the user was.
+    if (at.isValid())
+        tblClasses->scrollTo(at);
     updateCount();
 }
 
@@ -319,14 +351,17 @@ void frmOverview::updateCount()
 
 void frmOverview::refreshProblems()
 {
-    QList<model::overview::Problem> found;
+    // The classes as the table read them: the configuration is read once for both.
+    model::lint::References refs;
     QString error;
     const QSignalBlocker quiet(lstProblems->selectionModel());
-    if (!model::overview::problems(*m.DatDB, *m.RefDB, m.CurrentConfig, &found, &error)) {
+    if (!model::lint::readReferences(*m.RefDB, &refs, &error)) {
         m_problems->setError(error);
         Label3->setText(tr("Pro&blems:"));
         return;
     }
+    QList<model::overview::Problem> found =
+        model::overview::problems(m_model->config(), m_model->rows(), refs);
     Label3->setText(found.isEmpty() ? tr("Pro&blems: none")
                                     : tr("Pro&blems: %1").arg(found.size()));
     m_problems->setProblems(std::move(found));

@@ -24,7 +24,6 @@ class QTimer;
 
 namespace gui {
 
-class BalanceCharts;
 class Module1;
 class OverviewDelegate;
 class UndoHistory;
@@ -100,6 +99,7 @@ private:
     // Another program changed the classes: they are read again once no cell is being typed.
     void classesChanged();
     void readAgain();
+    void makeBalance();
     void restoreColumns();
     void saveColumns() const;
 
@@ -136,7 +136,9 @@ private:
     QLabel* lblCount = nullptr;
     QTabWidget* tabOverview = nullptr;
     QTableView* tblClasses = nullptr;
-    BalanceCharts* balance = nullptr; // the Balance tab: the classes of the table as charts
+    // The Balance tab: the classes of the table as charts, made when it is first opened.
+    QWidget* tabBalance = nullptr;
+    QWidget* balance = nullptr;
     QLabel* Label3 = nullptr;
     QListView* lstProblems = nullptr;
     model::overview::ProblemList* m_problems = nullptr;

@@ -1,7 +1,6 @@
 #include "gui/app/BlueLabel.h"
 #include "gui/app/Module1.h"
 #include "gui/app/WindowPlace.h"
-#include "gui/editor/BalanceCharts.h"
 #include "gui/editor/frmOverview.h"
 #include "model/editor/OverviewColumns.h"
 #include <QHBoxLayout>
@@ -50,10 +49,12 @@ void frmOverview::buildControls()
     tblClasses->setObjectName(QStringLiteral("tblClasses"));
     tblClasses->setAccessibleName(tr("Classes"));
     tabOverview->addTab(tblClasses, tr("&Table"));
-    balance = new BalanceCharts(*m.ui, tabOverview);
-    balance->setObjectName(QStringLiteral("balance"));
-    balance->setProtectedFiles(m.protectedFiles());
-    tabOverview->addTab(balance, tr("B&alance"));
+    // The charts are made when the tab is first opened (makeBalance).
+    tabBalance = new QWidget(tabOverview);
+    tabBalance->setObjectName(QStringLiteral("tabBalance"));
+    new QVBoxLayout(tabBalance);
+    tabBalance->layout()->setContentsMargins({});
+    tabOverview->addTab(tabBalance, tr("B&alance"));
 
     // Rows of one line each and widths by the kind of column: measuring the cells of
     // thousands of classes would cost more than reading them.

@@ -50,6 +50,8 @@ public:
     bool isComplete() const { return m_reader.atEnd() && m_shown == m_rows.size(); }
     const QString& config() const { return m_config; }
     const overview::References& references() const { return m_refs; }
+    // Every class read, shown or not yet.
+    const overview::ClassRows& rows() const { return m_rows; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

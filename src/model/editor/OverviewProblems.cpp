@@ -1,108 +1,76 @@
 #include "model/editor/OverviewProblems.h"
 #include "base/MessageText.h"
-#include "model/config/ConfigCommands.h"
+#include "model/editor/OverviewStore.h"
 #include "store/ClassRecord.h"
-#include "store/Database.h"
-#include "store/Journal.h"
-#include "store/Statement.h"
-
-#include <QCoreApplication>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
+#include <vector>
 
 namespace model {
 
 namespace overview {
 
-bool problems(store::Connection& dat, store::Connection& ref, const QString& config,
-              QList<Problem>* out, QString* error, int groupSize)
-{
-    out->clear();
-    lint::References refs;
-    if (!lint::readReferences(ref, &refs, error))
-        return false;
-    // The name as stored and the classes from one snapshot, as the check reads them.
-    const store::ReadSnapshot snapshot(dat);
-    QSqlQuery q(dat.db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT package_name FROM package WHERE package_name = ? AND %1")
-                  .arg(store::journal::livePackages()));
-    q.addBindValue(config);
-    if (!q.exec()) {
-        *error =
-            QCoreApplication::translate("model::overview", "The classes of '%1' cannot be read: %2")
-                .arg(base::msgtext::shown(config), store::describe(q.lastError()));
-        return false;
-    }
-    if (!q.next()) {
-        *error = config::noSuchConfig(config);
-        return false;
-    }
-    const QString storedName = q.value(0).toString();
-    q.finish();
+namespace {
 
-    // By name, so that the classes of one name come one after another.
-    const std::unique_ptr<store::Statement> statement =
-        dat.statement(QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? AND %2 "
-                                     "ORDER BY class_name, class_num")
-                          .arg(store::classrecord::names().join(QStringLiteral(", ")),
-                               store::journal::liveClasses()),
-                      store::Statement::Read::Streamed);
-    store::Statement& rows = *statement;
-    if (!rows.isValid()) {
-        *error =
-            QCoreApplication::translate("model::overview", "The classes of '%1' cannot be read: %2")
-                .arg(base::msgtext::shown(config), rows.error());
-        return false;
-    }
-    rows.bindText(1, storedName);
-    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
-    const int nameField = store::classrecord::indexOf(u"class_name");
-    QList<store::classrecord::Values> group;
-    bool any = false;
-    auto checkGroup = [&] {
-        out->append(lint::check(QString(), group, refs));
-        group.clear();
-    };
-    store::Statement::Step step;
-    while ((step = rows.step()) == store::Statement::Step::Row) {
-        store::classrecord::Values v;
-        for (int c = 0; c < fields.size(); ++c) {
-            if (rows.isNull(c))
-                v[c].setNull();
-            else if (fields[c].kind == store::schema::Kind::Text)
-                v[c].setText(rows.text(c));
-            else
-                v[c].setNumber(rows.int64(c));
-        }
-        if (group.size() >= groupSize && v[nameField] != group.last()[nameField])
-            checkGroup();
-        group.append(std::move(v));
-        any = true;
-    }
-    if (step == store::Statement::Step::Error) {
-        *error =
-            QCoreApplication::translate("model::overview", "The classes of '%1' cannot be read: %2")
-                .arg(base::msgtext::shown(config), rows.error());
-        return false;
-    }
-    if (!any) {
-        *out = lint::check(storedName, {}, refs);
-        return true;
-    }
-    checkGroup();
-    // Back in class number order (a class's problems stay in the check's order), after the
-    // problems of the configuration itself: those the check finds for it with no class,
-    // but for having no class.
-    std::stable_sort(out->begin(), out->end(),
-                     [](const Problem& a, const Problem& b) { return a.classNum < b.classNum; });
-    QList<Problem> whole = lint::check(storedName, {}, refs);
+// The problems of the configuration itself, without the one of having no class.
+QList<Problem> configurationProblems(const QString& config, const lint::References& refs)
+{
+    QList<Problem> whole = lint::check(config, {}, refs);
     for (const Problem& p : lint::check(QString(), {}, refs))
         whole.removeAll(p);
-    *out = whole + *out;
-    return true;
+    return whole;
+}
+
+} // namespace
+
+QList<Problem> problems(const QString& config, const ClassRows& rows, const lint::References& refs,
+                        int groupSize)
+{
+    if (rows.size() == 0)
+        return lint::check(config, {}, refs);
+    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
+    const int nameField = store::classrecord::indexOf(u"class_name");
+    const int numField = store::classrecord::indexOf(u"class_num");
+    const int configField = store::classrecord::indexOf(u"package_name");
+    // The classes of one name one after another, as the store's check groups them.
+    // The names taken once: a comparison that took them from the rows copied two strings.
+    std::vector<QString> names(std::size_t(rows.size()));
+    std::vector<int> order(std::size_t(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        names[std::size_t(r)] = rows.text(r, nameField);
+        order[std::size_t(r)] = r;
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int byName = QString::compare(names[std::size_t(a)], names[std::size_t(b)]);
+        return byName != 0 ? byName < 0 : rows.number(a, numField) < rows.number(b, numField);
+    });
+    QList<Problem> out;
+    QList<store::classrecord::Values> group;
+    QString groupName;
+    for (int r : order) {
+        const QString& name = names[std::size_t(r)];
+        if (group.size() >= groupSize && name != groupName) {
+            out.append(lint::check(QString(), group, refs));
+            group.clear();
+        }
+        store::classrecord::Values v;
+        for (int c = 0; c < fields.size(); ++c) {
+            if (c == configField)
+                v[c].setText(config);
+            else if (rows.isNull(r, c))
+                v[c].setNull();
+            else if (fields[c].kind == store::schema::Kind::Text)
+                v[c].setText(rows.text(r, c));
+            else
+                v[c].setNumber(rows.number(r, c));
+        }
+        group.append(std::move(v));
+        groupName = name;
+    }
+    out.append(lint::check(QString(), group, refs));
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Problem& a, const Problem& b) { return a.classNum < b.classNum; });
+    return configurationProblems(config, refs) + out;
 }
 
 QString problemText(const Problem& p)

@@ -29,6 +29,13 @@ QList<int> makeFields()
             out.append(c.field);
         out.append(c.flags);
     }
+    // The few the table does not show are read too: the problems below it are checked on
+    // every value the class file carries, from the same read. The configuration's name is
+    // the same in every row.
+    const int config = store::classrecord::indexOf(u"package_name");
+    for (int f = 0; f < store::classrecord::fieldCount(); ++f)
+        if (f != config && !out.contains(f))
+            out.append(f);
     return out;
 }
 

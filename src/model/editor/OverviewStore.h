@@ -40,7 +40,8 @@ public:
     QVariant value(int row, int field) const;
     void setValue(int row, int field, const QVariant& value);
 
-    // The fields every row holds: those the overview's columns show.
+    // The fields every row holds: those the overview's columns show, then every other one
+    // but the configuration's name.
     static const QList<int>& fields();
 
     // Appends (or, at `row`, replaces) the row the statement stands on: the id, then the
