@@ -7,6 +7,8 @@
 #include "ProgramRun.h"
 #include "TestMain.h"
 #include "gui/editor/BalanceCharts.h"
+#include "gui/editor/ChartPane.h"
+#include "gui/editor/ChartPaneMaker.h"
 #include "gui/editor/ChartData.h"
 #include "gui/editor/OverviewDelegate.h"
 #include "gui/editor/frmOverview.h"
@@ -257,6 +259,8 @@ void TestEditorTexts::cleanup()
 
 bool TestEditorTexts::prepare(EditorFixture& f)
 {
+    // The charts linked in: the module is looked for beside the program, which a test is not.
+    gui::charts::setPaneMaker(&gui::charts::makePane);
     return f.open() && f.setBoxRows(QStringLiteral("item"), 3) &&
            f.setBoxRows(QStringLiteral("special"), 4) &&
            f.addConfig(QStringLiteral("Alpha"), {1, 2, 3}) &&
@@ -299,8 +303,9 @@ void TestEditorTexts::eachWindow(EditorFixture& f,
     check(overview.get(), data);
 
     auto* tabs = overview->findChild<QTabWidget*>(QStringLiteral("tabOverview"));
+    tabs->setCurrentWidget(overview->findChild<QWidget*>(QStringLiteral("tabBalance")));
     auto* charts = overview->findChild<gui::BalanceCharts*>(QStringLiteral("balance"));
-    tabs->setCurrentWidget(charts);
+    QVERIFY(charts);
     for (gui::charts::Kind kind :
          {gui::charts::Kind::Limits, gui::charts::Kind::Ammo, gui::charts::Kind::Weapons}) {
         charts->setKind(kind);

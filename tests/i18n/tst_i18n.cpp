@@ -6,6 +6,8 @@
 #include "GuiFixture.h"
 #include "TestMain.h"
 #include "gui/config/frmConfig.h"
+#include "gui/editor/ChartPane.h"
+#include "gui/editor/ChartPaneMaker.h"
 #include "model/config/ConfigCommands.h"
 
 #include <QAbstractButton>
@@ -310,6 +312,8 @@ private:
 
 void tst_i18n::initTestCase()
 {
+    // The charts linked in: the module is looked for beside the program, which a test is not.
+    gui::charts::setPaneMaker(&gui::charts::makePane);
     QVERIFY(m_dir.isValid());
     const QString ts = m_dir.filePath(QStringLiteral("kivo_pseudo.ts"));
     m_pseudoQm = m_dir.filePath(QStringLiteral("kivo_pseudo.qm"));
@@ -343,7 +347,7 @@ void tst_i18n::windows()
     QTest::addColumn<Opening>("opening");
     auto chart = [](int kind) {
         return [kind](QWidget* w) {
-            showTab(w, QStringLiteral("balance"));
+            showTab(w, QStringLiteral("tabBalance"));
             auto* box = w->findChild<QComboBox*>(QStringLiteral("cbChartKind"));
             QVERIFY(box);
             box->setCurrentIndex(kind);

@@ -3,6 +3,8 @@
 #include "model/editor/OverviewStore.h"
 #include "store/ClassRecord.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <vector>
 
