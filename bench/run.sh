@@ -704,7 +704,9 @@ bench_server() {
 # new (empty), the target as the base left it with every class changed on the source, and a
 # merge (every class changed in one field on each side).
 bench_sync() {
-  local d=$work/sync configs=100 total=1000000 cols psqlc psql uri empty_server forget rss line
+  local d=$work/sync total=${KIVO_BENCH_SYNC_CLASSES:-1000000} cols psqlc psql uri empty_server forget rss line
+  local configs=$((total / 10000)) shown
+  shown=$(echo "$total" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta')
   rm -rf "$d" && mkdir -p "$d/out"
   bash "$repo/tests/support/pg_server.sh" start "$d/pg" >/dev/null
   trap 'bash "$repo/tests/support/pg_server.sh" stop "$work/sync/pg"' EXIT
@@ -744,46 +746,55 @@ bench_sync() {
   local change_there="$psqlc -c 'UPDATE kivo_dat.classdef SET max_speed = max_speed % 1000 + 1' -c 'VACUUM kivo_dat.classdef'"
   hf_runs=${KIVO_BENCH_SYNC_RUNS:-3}
 
+  if sync_part new; then
   hf --export-json "$work/sync-push-new.json" \
     --prepare "$empty_server" -n "psql: \\copy in" "$copy_in" \
     --prepare "$empty_server; $forget" -n "kivo-cli push, the server empty" "$push"
-  ratios "$work/sync-push-new.json" "push of 1,000,000 classes into an empty server" --goal 1.25
+  ratios "$work/sync-push-new.json" "push of $shown classes into an empty server" --goal 1.25
 
   hf --export-json "$work/sync-pull-new.json" \
     --prepare "$fresh_bob" -n "psql: \\copy out, sqlite3 .import" "$copy_out" \
     --prepare "$fresh_bob" -n "kivo-cli pull, the files empty" "$pull"
-  ratios "$work/sync-pull-new.json" "pull of 1,000,000 classes into empty files" --goal 1.25
+  ratios "$work/sync-pull-new.json" "pull of $shown classes into empty files" --goal 1.25
 
+  fi
+  if sync_part changed; then
   # Every class changed on the source, the target as the base left it: Alice's base is that
   # of her last push, Bob's that of his last pull.
   hf --export-json "$work/sync-push-changed.json" \
     --prepare "$empty_server" -n "psql: \\copy in" "$copy_in" \
     --prepare "$empty_server; $forget; $push; $change_here" \
     -n "kivo-cli push, every class changed here" "$push"
-  ratios "$work/sync-push-changed.json" "push of 1,000,000 changed classes" --goal 1.25
+  ratios "$work/sync-push-changed.json" "push of $shown changed classes" --goal 1.25
   eval "$fresh_bob; $pull"
   hf --export-json "$work/sync-pull-changed.json" \
     --prepare "$fresh_bob" -n "psql: \\copy out, sqlite3 .import" "$copy_out" \
     --prepare "$change_there" -n "kivo-cli pull, every class changed there" "$pull"
-  ratios "$work/sync-pull-changed.json" "pull of 1,000,000 changed classes" --goal 1.25
+  ratios "$work/sync-pull-changed.json" "pull of $shown changed classes" --goal 1.25
 
+  fi
+  if sync_part merge; then
   # A merge: one field of every class changed on each side.
   hf --export-json "$work/sync-merge.json" \
     --prepare "$empty_server" -n "psql: \\copy in" "$copy_in" \
     --prepare "$empty_server; $forget; $push; $change_here; $change_there" \
     -n "kivo-cli push, every class merged" "$push"
-  ratios "$work/sync-merge.json" "push of 1,000,000 classes merged" --goal 2
+  ratios "$work/sync-merge.json" "push of $shown classes merged" --goal 2
 
+  fi
+  if sync_part memory; then
   echo
   echo "Peak memory (max RSS, median of 3), and the longest wait of a teammate's write"
   rss=$(max_rss "$empty_server; $forget" "$bin/kivo-cli" --data-dir "$d/alice" --server "$uri" push)
-  sync_memory_line "push, the server empty" "$rss"
+  sync_memory_line "push, the server empty" "$rss" "$shown"
   rss=$(max_rss "$fresh_bob" "$bin/kivo-cli" --data-dir "$d/bob" --server "$uri" pull)
-  sync_memory_line "pull, the files empty" "$rss"
+  sync_memory_line "pull, the files empty" "$rss" "$shown"
   rss=$(max_rss "$empty_server; $forget; $push; $change_here; $change_there" \
     "$bin/kivo-cli" --data-dir "$d/alice" --server "$uri" push)
-  sync_memory_line "push, every class merged" "$rss"
+  sync_memory_line "push, every class merged" "$rss" "$shown"
 
+  fi
+  if sync_part lock; then
   # A writer that takes the configuration store's lock (0x4b49564f, 1) over and over while a
   # push of every class changed runs: the longest it waited.
   eval "$empty_server; $forget; $push; $change_here"
@@ -798,17 +809,24 @@ bench_sync() {
   done
   wait $pid
   end=$(date +%s.%N)
-  awk -v l="$longest" -v s="$start" -v e="$end" 'BEGIN {
-    printf "| A teammate'"'"'s write during a push | 1,000,000 changed classes | waited %.1f s of %.1f s | | | | | |\n", l, e - s }' |
+  awk -v l="$longest" -v s="$start" -v e="$end" -v n="$shown" 'BEGIN {
+    printf "| A teammate'"'"'s write during a push | %s changed classes | waited %.1f s of %.1f s | | | | | |\n", n, l, e - s }' |
     tee -a "$summary"
+
+  fi
 
   bash "$repo/tests/support/pg_server.sh" stop "$d/pg"
   trap - EXIT
 }
 
+# The parts of bench_sync to run (KIVO_BENCH_SYNC_PARTS, all by default).
+sync_part() {
+  [[ " ${KIVO_BENCH_SYNC_PARTS:-new changed merge memory lock} " == *" $1 "* ]]
+}
+
 sync_memory_line() {
   local line
-  line=$(awk -v r="$2" -v w="$1" 'BEGIN { printf "| Peak memory, %s | 1,000,000 classes | %.1f MiB | | < 64 MiB |", w, r / 1024 }')
+  line=$(awk -v r="$2" -v w="$1" -v n="$3" 'BEGIN { printf "| Peak memory, %s | %s classes | %.1f MiB | | < 64 MiB |", w, n, r / 1024 }')
   if [ "$2" -lt 65536 ]; then line="$line ok | | |"; else line="$line MISSED | | |"; misses=$((misses + 1)); fi
   echo "$line" | tee -a "$summary"
 }

@@ -12,8 +12,10 @@ using store::pq;
 
 namespace {
 
-// The bytes a copy gathers before it hands them to the connection.
+// The bytes a copy gathers before it hands them to the sending thread, and how many such
+// chunks may wait for the connection: the memory a copy holds is bounded by their product.
 constexpr std::size_t kCopyChunk = 256 * 1024;
+constexpr std::size_t kQueuedChunks = 4;
 
 } // namespace
 
@@ -37,10 +39,57 @@ PgCopyIn::PgCopyIn(const QSqlDatabase& db, const QString& table, const QStringLi
 
 PgCopyIn::~PgCopyIn()
 {
+    joinSender();
     if (!m_open || !m_db.isOpen())
         return;
-    pq().PQputCopyEnd(m_conn, "the copy was abandoned");
+    if (!m_closed)
+        pq().PQputCopyEnd(m_conn, "the copy was abandoned");
     drain();
+}
+
+void PgCopyIn::sendAll()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return !m_queue.empty() || m_ending; });
+        if (m_queue.empty())
+            return;
+        std::string chunk = std::move(m_queue.front());
+        m_queue.pop_front();
+        const bool skip = m_sendFailed; // after a failure the rest is dropped
+        lock.unlock();
+        bool sent = true;
+        QString why;
+        if (!skip && pq().PQputCopyData(m_conn, chunk.data(), int(chunk.size())) != 1) {
+            sent = false;
+            why = pg::messageOf(nullptr, m_conn);
+        }
+        chunk.clear();
+        lock.lock();
+        if (!sent) {
+            m_sendFailed = true;
+            m_sendError = why;
+        }
+        m_spare.push_back(std::move(chunk));
+        m_changed.notify_all();
+    }
+}
+
+// Waits until every chunk went to the connection (or was dropped after a failure); true when
+// all of them went.
+bool PgCopyIn::joinSender()
+{
+    if (!m_sender.joinable())
+        return !m_sendFailed;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_ending = true;
+    }
+    m_changed.notify_all();
+    m_sender.join();
+    if (m_sendFailed)
+        m_error = m_sendError;
+    return !m_sendFailed;
 }
 
 void PgCopyIn::drain()
@@ -114,11 +163,25 @@ bool PgCopyIn::send()
 {
     if (m_buffer.empty())
         return true;
-    if (pq().PQputCopyData(m_conn, m_buffer.data(), int(m_buffer.size())) != 1) {
-        m_error = pg::messageOf(nullptr, m_conn);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_queue.size() < kQueuedChunks || m_sendFailed; });
+    if (m_sendFailed) {
+        m_error = m_sendError;
         return false;
     }
+    m_queue.push_back(std::move(m_buffer));
+    if (!m_spare.empty()) {
+        m_buffer = std::move(m_spare.back());
+        m_spare.pop_back();
+    } else {
+        m_buffer = std::string();
+    }
+    lock.unlock();
+    m_changed.notify_all();
+    if (!m_sender.joinable())
+        m_sender = std::thread([this] { sendAll(); });
     m_buffer.clear();
+    m_buffer.reserve(kCopyChunk + 4096);
     return true;
 }
 
@@ -136,22 +199,33 @@ bool PgCopyIn::addTextRow(QByteArrayView row)
     return endRow();
 }
 
-bool PgCopyIn::finish()
+bool PgCopyIn::close()
 {
     if (!m_open) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("no copy is under way");
         return false;
     }
-    const bool sent = send();
-    if (pq().PQputCopyEnd(m_conn, sent ? nullptr : "the rows could not be sent") != 1) {
+    if (m_closed)
+        return true;
+    m_sent = send();
+    m_sent = joinSender() && m_sent;
+    if (pq().PQputCopyEnd(m_conn, m_sent ? nullptr : "the rows could not be sent") != 1) {
         m_error = pg::messageOf(nullptr, m_conn);
         drain();
         return false;
     }
+    m_closed = true;
+    return true;
+}
+
+bool PgCopyIn::finish()
+{
+    if (!close())
+        return false;
     PGresult* result = pq().PQgetResult(m_conn);
-    const bool ok = sent && pq().PQresultStatus(result) == PGRES_COMMAND_OK;
-    if (!ok && sent) {
+    const bool ok = m_sent && pq().PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!ok && m_sent) {
         m_error = pg::messageOf(result, m_conn);
         // "COPY classdef, line 3, column class_num: ..." names the row, counted from 1.
         static const QRegularExpression line(QStringLiteral("COPY [^,\\n]+, \\S+ (\\d+)"));

@@ -1,12 +1,15 @@
 #include "store/SqliteHandle.h"
 
 #include "store/Database.h"
+#include "store/Schema.h"
 
 #include <QSqlDriver>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 namespace store {
 
@@ -126,6 +129,20 @@ void SqliteStatement::bindText(int index, const QString& text)
                               SQLITE_STATIC, SQLITE_UTF8));
 }
 
+void SqliteStatement::bindUtf8(int index, QByteArrayView utf8)
+{
+    if (index < 1 || index > int(m_text.size())) {
+        bound(sqlite3_bind_null(m_stmt, index));
+        return;
+    }
+    QByteArray& kept = m_text[index - 1];
+    kept.resize(utf8.size());
+    if (!utf8.isEmpty())
+        std::memcpy(kept.data(), utf8.data(), std::size_t(utf8.size()));
+    bound(sqlite3_bind_text64(m_stmt, index, kept.constData(), sqlite3_uint64(kept.size()),
+                              SQLITE_STATIC, SQLITE_UTF8));
+}
+
 SqliteStatement::Step SqliteStatement::step()
 {
     if (m_bindFailure != 0) {
@@ -240,6 +257,68 @@ SqliteRowWriter::SqliteRowWriter(sqlite3* db, const QString& table, const QStrin
                   .arg(table, columns.join(QStringLiteral(", ")),
                        QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))))
 {
+    const schema::Table* t = schema::findTable(table);
+    for (const QString& name : columns) {
+        const schema::Column* c = t ? t->column(name) : nullptr;
+        m_text.push_back(!c || c->kind == schema::Kind::Text);
+    }
+}
+
+namespace {
+
+// Digits as a number writes them (an optional minus, no leading zero, at most 18 digits):
+// bound as that number, the value stored is the one the column's affinity makes of the text.
+bool plainNumber(QByteArrayView v, qint64* out)
+{
+    const char* b = v.data();
+    const char* e = b + v.size();
+    const char* d = b != e && *b == '-' ? b + 1 : b;
+    if (d == e || e - d > 18 || (*d == '0' && (e - d > 1 || d != b)))
+        return false;
+    const std::from_chars_result r = std::from_chars(b, e, *out);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
+} // namespace
+
+bool SqliteRowWriter::addTextRow(QByteArrayView row)
+{
+    QByteArray value;
+    qsizetype at = 0;
+    for (std::size_t column = 0;; ++column) {
+        qsizetype end = row.indexOf('\t', at);
+        if (end < 0)
+            end = row.size();
+        const QByteArrayView v = row.sliced(at, end - at);
+        const int param = ++m_param;
+        qint64 number = 0;
+        if (v == QByteArrayView("\\N")) {
+            m_insert.bindNull(param);
+        } else if (column < m_text.size() && !m_text[column] && plainNumber(v, &number)) {
+            m_insert.bindInt64(param, number);
+        } else if (!v.contains('\\')) {
+            m_insert.bindUtf8(param, v);
+        } else {
+            value.clear();
+            for (qsizetype i = 0; i < v.size(); ++i) {
+                if (v[i] != '\\' || i + 1 == v.size()) {
+                    value.append(v[i]);
+                    continue;
+                }
+                const char c = v[++i];
+                value.append(c == 't'   ? '\t'
+                             : c == 'n' ? '\n'
+                             : c == 'r' ? '\r'
+                             : c == '0' ? '\0'
+                                        : c);
+            }
+            m_insert.bindUtf8(param, value);
+        }
+        if (end == row.size())
+            break;
+        at = end + 1;
+    }
+    return endRow();
 }
 
 bool SqliteRowWriter::endRow()

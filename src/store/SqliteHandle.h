@@ -59,6 +59,7 @@ public:
     void bindInt(int index, int value) override;
     void bindInt64(int index, qint64 value);
     void bindText(int index, const QString& text) override;
+    void bindUtf8(int index, QByteArrayView utf8) override;
     void bindValue(int index, const QVariant& value) override;
 
     Step step() override;
@@ -96,6 +97,9 @@ public:
     void addInt(qint64 value) override { m_insert.bindInt64(++m_param, value); }
     void addText(const QString& text) override { m_insert.bindText(++m_param, text); }
     bool endRow() override;
+    // Each value of the copy's text form bound straight from its bytes: a number column's
+    // digits as the number, a text as its UTF-8, without a QString between.
+    bool addTextRow(QByteArrayView row) override;
 
     bool finish() override { return m_failedRow < 0; }
     qint64 failedRow() const override { return m_failedRow; }
@@ -103,8 +107,9 @@ public:
 
 private:
     SqliteStatement m_insert;
-    int m_param = 0;   // the last parameter bound of the current row
-    qint64 m_rows = 0; // the rows ended so far
+    std::vector<bool> m_text; // per column: its values are text (they stay text, digits or not)
+    int m_param = 0;          // the last parameter bound of the current row
+    qint64 m_rows = 0;        // the rows ended so far
     qint64 m_failedRow = -1;
 };
 

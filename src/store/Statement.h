@@ -56,6 +56,11 @@ public:
     virtual void bindNull(int index) = 0;
     virtual void bindInt(int index, int value) = 0;
     virtual void bindText(int index, const QString& text) = 0;
+    // Text given as its UTF-8 bytes, bound without a conversion where the store takes them so.
+    virtual void bindUtf8(int index, QByteArrayView utf8)
+    {
+        bindText(index, QString::fromUtf8(utf8));
+    }
     // A value as Qt's driver binds it: null, a whole number, a real number or text.
     virtual void bindValue(int index, const QVariant& value) = 0;
 
@@ -111,6 +116,9 @@ public:
     // feed, a carriage return and a NUL. A number is its digits. Then as endRow().
     virtual bool addTextRow(QByteArrayView row);
 
+    // Hands the rows given so far and their end to the store without waiting for its
+    // answer, so that the caller's work overlaps the store's; finish() then waits for it.
+    virtual bool close() { return true; }
     // Lands the rows given so far. False when the store refused them, with its message in
     // error().
     virtual bool finish() = 0;

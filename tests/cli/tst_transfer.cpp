@@ -389,6 +389,11 @@ void TestTransfer::roundTripKeepsEveryColumn()
         Stores local = openStores(from.path(), kivotest::Backend::Files);
         QVERIFY(local.m->DatDB);
         QVERIFY(addConfig(local.dat(), "Alpha", 4, 0));
+        // Texts that read as numbers stay texts on the way back.
+        QVERIFY(exec(local.dat(),
+                     "update classdef set model_name = '0042', skin_name1 = '17', skin_name2 = "
+                     "'-3' where package_name = 'Alpha' and class_num = 2",
+                     {}));
         QVERIFY(addConfig(local.dat(), "Émile", 2, 40));
         QVERIFY(addConfig(local.dat(), "Empty", 0, 0));
         QVERIFY(addReferenceRows(local.ref(), 1));

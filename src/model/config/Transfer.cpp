@@ -516,6 +516,7 @@ private:
     bool syncPair(const Pair& p);
     bool deleteOnTarget(const Pair& p);
     bool mergeConfig(const Pair& p);
+    bool streamNewConfig(const ConfigRow& s);
     bool mergeClasses(const QString& config, const ClassRows& s, const ClassRows& t,
                       const ClassRows* b, std::vector<qint64>* deletes,
                       std::vector<const ClassRow*>* inserts, std::vector<ClassRow>* merged);
@@ -715,7 +716,7 @@ bool Sync::keepBase(const Pair& p, qint64 localId, qint64 serverId, const QStrin
         if (o != old.end() && o->num == s.num)
             ++o;
         put->bindInt(2, s.num);
-        put->bindText(3, QString::fromUtf8(s.fields));
+        put->bindUtf8(3, s.fields);
         if (put->step() != store::Statement::Step::Done)
             return failed(*put);
     }
@@ -815,6 +816,8 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
             return false;
     }
     // The store takes the last rows meanwhile.
+    if (!writer->close())
+        return refused(writer->failedRow());
     if (!meanwhile())
         return false;
     if (!writer->finish())
@@ -1013,12 +1016,129 @@ bool Sync::deleteOnTarget(const Pair& p)
     return dropBase(b);
 }
 
+// A configuration the target has never had, with no base: each class goes from the source's
+// read to the target and into the new base as it is read, so the reading of the source, the
+// target's work and the base's writing overlap, and no class is held longer than its row.
+bool Sync::streamNewConfig(const ConfigRow& s)
+{
+    const QString shown = quotedName(s.name);
+    qint64 targetId = 0;
+    if (!addTargetConfig(s.name, &targetId))
+        return false;
+    store::Connection& local = m_stores.localDat;
+    const qint64 localId = m_push ? s.id : targetId;
+    const qint64 serverId = m_push ? targetId : s.id;
+    const QString what = QStringLiteral("The base of %1").arg(shown);
+    QSqlQuery& addBase = statement(local);
+    addBase.prepare(QStringLiteral("insert into sync_base (server, local_id, server_id, "
+                                   "package_name) values (?, ?, ?, ?)"));
+    addBase.addBindValue(m_stores.server);
+    addBase.addBindValue(localId);
+    addBase.addBindValue(serverId);
+    addBase.addBindValue(s.name);
+    if (!addBase.exec())
+        return failedStatement(local, what, addBase);
+    const qint64 base = addBase.lastInsertId().toLongLong();
+    const auto put = local.statement(QStringLiteral(
+        "insert into sync_base_class (base_id, class_num, fields) values (?, ?, ?)"));
+    if (!put->isValid())
+        return fail(
+            QStringLiteral("%1 was refused by %2: %3.").arg(what, local.shown(), put->error()));
+    put->bindValue(1, base);
+
+    // The new classes are recorded by the range of their ids, which under the write lock
+    // follow the highest id there is.
+    qint64 before = 0, after = 0;
+    QString why;
+    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &before, &why))
+        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
+                        .arg(shown, m_targetDat.shown(), why));
+    QStringList columns{QStringLiteral("package_name"), QStringLiteral("class_num")};
+    for (const store::classrecord::Field* f : syncFields())
+        columns.append(f->name);
+    const auto read = m_sourceDat.statement(QStringLiteral("select id, class_num, %1 from classdef "
+                                                           "where package_name = ? order by "
+                                                           "class_num")
+                                                .arg(syncColumns()),
+                                            store::Statement::Read::Alone);
+    if (!read->isValid())
+        return fail(
+            QStringLiteral("%1 cannot be read: %2.").arg(m_sourceDat.shown(), read->error()));
+    read->bindText(1, s.name);
+    const auto writer = m_targetDat.rowWriter(QStringLiteral("classdef"), columns);
+    if (!writer->isValid())
+        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
+                        .arg(shown, m_targetDat.shown(), writer->error()));
+    const QList<const store::classrecord::Field*>& fields = syncFields();
+    const int count = int(fields.size());
+    const bool takesNul = m_targetDat.backend().takesNul();
+    QByteArray prefix;
+    appendEscaped(prefix, s.name.toUtf8());
+    prefix.append('\t');
+    QByteArray scratch, line;
+    std::vector<QByteArrayView> values;
+    std::vector<int> nums; // the classes sent, by their place, for a refused row's message
+    const auto refused = [&](qint64 row) {
+        const QString cls = row >= 0 && std::size_t(row) < nums.size()
+                                ? QStringLiteral("The class %1 of the configuration %2")
+                                      .arg(nums[std::size_t(row)])
+                                      .arg(shown)
+                                : QStringLiteral("A class of the configuration %1").arg(shown);
+        return fail(QStringLiteral("%1 was refused by %2: %3.")
+                        .arg(cls, m_targetDat.shown(), writer->error()));
+    };
+    store::Statement::Step step;
+    while ((step = read->step()) == store::Statement::Step::Row) {
+        const int num = int(read->int64(1));
+        const QByteArray fieldsText = encodeRow(*read, 2, count, scratch);
+        if (!takesNul && fieldsText.contains("\\0")) {
+            splitFields(fieldsText, &values);
+            for (qsizetype k = 0; k < fields.size(); ++k)
+                if (fields[k]->kind == store::schema::Kind::Text &&
+                    values[std::size_t(k)] != kNull &&
+                    unescaped(values[std::size_t(k)]).contains('\0'))
+                    return fail(QStringLiteral("The field %1 of class %2 of the configuration %3 "
+                                               "holds a NUL character, which %4 cannot store.")
+                                    .arg(fields[k]->caption)
+                                    .arg(num)
+                                    .arg(shown, m_targetDat.shown()));
+        }
+        nums.push_back(num);
+        line = prefix;
+        line.append(QByteArray::number(num));
+        line.append('\t');
+        line.append(fieldsText);
+        if (!writer->addTextRow(line))
+            return refused(writer->failedRow());
+        put->bindInt(2, num);
+        put->bindUtf8(3, fieldsText);
+        if (put->step() != store::Statement::Step::Done)
+            return fail(
+                QStringLiteral("%1 was refused by %2: %3.").arg(what, local.shown(), put->error()));
+        if (!advance(1))
+            return false;
+    }
+    if (step != store::Statement::Step::Done)
+        return fail(
+            QStringLiteral("%1 cannot be read: %2.").arg(m_sourceDat.shown(), read->error()));
+    if (!writer->finish())
+        return refused(writer->failedRow());
+    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &after, &why) ||
+        !store::journal::recordNewRows(m_targetDat, store::schema::classdef(), before + 1, after,
+                                       &why))
+        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
+                        .arg(shown, m_targetDat.shown(), why));
+    ++m_result->configurations;
+    m_result->classes += int(nums.size());
+    return true;
+}
+
 bool Sync::mergeConfig(const Pair& p)
 {
     const ConfigRow& s = *source(p);
     const ConfigRow* t = target(p);
     const BaseRow* b = p.base;
-    if (m_checkOnly && !t && !b) {
+    if (!t && !b) {
         // New on the target: only its name can refuse it.
         bool free = true;
         if (!nameFree(s.name, nullptr, &free))
@@ -1027,7 +1147,9 @@ bool Sync::mergeConfig(const Pair& p)
             m_result->refusedPresent = true;
             m_present.append(quotedName(s.name));
         }
-        return true;
+        if (!writing())
+            return true;
+        return streamNewConfig(s);
     }
     ClassRows srows, trows, brows;
     QString why;
