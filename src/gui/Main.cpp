@@ -3,6 +3,7 @@
 #include "gui/app/Module1.h"
 #include "gui/app/QtDialogs.h"
 #include "gui/config/frmConfig.h"
+#include "store/ServerStore.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -104,6 +105,8 @@ int Main(int argc, char** argv)
         return 1;
     }
 
+    // A server that stops answering holds no window longer than the connect timeout.
+    store::server::boundAnswers(true);
     Module1 m(where.path);
     m.Server = parser.isSet(kServer) ? parser.value(kServer) : qEnvironmentVariable("KIVO_SERVER");
     m.ui = &dialogs;

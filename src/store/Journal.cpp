@@ -489,6 +489,34 @@ QString insertKeepingIds(const Connection& connection, const QString& table, con
         .arg(table, columns, connection.backend().keepingIds(), rows);
 }
 
+QString lastChangeColumn(const QString& table)
+{
+    // Only names of the schema go into the text. Two lookups on the index of journal_row by
+    // table and row: the row's own records, else the one range of new rows that holds its id
+    // (ids are never reused, so at most one does; it is the nearest below).
+    return QStringLiteral(
+               "(SELECT j.changed_at || ' ' || j.changed_by FROM journal j WHERE j.id = "
+               "coalesce((SELECT max(r.change_id) FROM journal_row r WHERE r.table_name = '%1' "
+               "AND r.row_id = %1.id AND r.action IN ('insert', 'update')), (SELECT r.change_id "
+               "FROM journal_row r WHERE r.table_name = '%1' AND r.action = 'insert' AND "
+               "r.row_id <= %1.id AND r.last_id >= %1.id ORDER BY r.row_id DESC LIMIT 1)))")
+        .arg(table);
+}
+
+LastChange lastChangeOf(const QString& text)
+{
+    LastChange c;
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank <= 0)
+        return c;
+    QDateTime at = QDateTime::fromString(text.left(blank), Qt::ISODate);
+    if (!at.isValid())
+        return c;
+    c.at = at.toUTC();
+    c.by = text.mid(blank + 1);
+    return c;
+}
+
 QString encode(const QList<QPair<QString, QVariant>>& values)
 {
     QJsonObject o;

@@ -3,6 +3,7 @@
 #include "store/RowUpdate.h"
 #include "store/Schema.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -104,6 +105,21 @@ bool maxId(const Connection& connection, const QString& table, qint64* id, QStri
 // them only when told to.
 QString insertKeepingIds(const Connection& connection, const QString& table, const QString& columns,
                          const QString& rows);
+
+// The newest change that recorded a row of the table, as one column of a statement that reads
+// the table: "changed_at changed_by" (the time has no blank), or null for none. The row's own
+// records come first; a row added with many others is found in its change's range of ids.
+// A correlated subquery, so a window reads who changed a row with the row, not after it.
+QString lastChangeColumn(const QString& table);
+
+// Who made a row's last change and when, read from lastChangeColumn()'s text.
+struct LastChange
+{
+    QString by;
+    QDateTime at; // UTC; invalid for no change known
+    bool isKnown() const { return at.isValid(); }
+};
+LastChange lastChangeOf(const QString& text);
 
 // Values as the journal keeps them: a JSON object of column names and values.
 QString encode(const QList<QPair<QString, QVariant>>& values);

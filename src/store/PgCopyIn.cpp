@@ -27,7 +27,7 @@ PgCopyIn::PgCopyIn(const QSqlDatabase& db, const QString& table, const QStringLi
     const QByteArray sql = pg::numberedParameters(
         QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))),
         &none, pg::qualifierOf(db));
-    PGresult* result = pq().PQexec(m_conn, sql.constData());
+    PGresult* result = pg::exec(m_conn, sql.constData());
     m_open = pq().PQresultStatus(result) == PGRES_COPY_IN;
     if (!m_open)
         m_error = pg::messageOf(result, m_conn);
@@ -40,12 +40,13 @@ PgCopyIn::~PgCopyIn()
     if (!m_open || !m_db.isOpen())
         return;
     pq().PQputCopyEnd(m_conn, "the copy was abandoned");
+    pg::noteSent(m_conn);
     drain();
 }
 
 void PgCopyIn::drain()
 {
-    while (PGresult* result = pq().PQgetResult(m_conn))
+    while (PGresult* result = pg::getResult(m_conn))
         pq().PQclear(result);
     m_open = false;
 }
@@ -149,7 +150,8 @@ bool PgCopyIn::finish()
         drain();
         return false;
     }
-    PGresult* result = pq().PQgetResult(m_conn);
+    pg::noteSent(m_conn);
+    PGresult* result = pg::getResult(m_conn);
     const bool ok = sent && pq().PQresultStatus(result) == PGRES_COMMAND_OK;
     if (!ok && sent) {
         m_error = pg::messageOf(result, m_conn);

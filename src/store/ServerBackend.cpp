@@ -99,7 +99,7 @@ bool ServerBackend::beginWrite(QString* error)
     }
     if (pg::connectionBusy(conn, error))
         return false;
-    PGresult* begun = pq().PQexec(conn, server::beginWriteStatements(m_store).toUtf8().constData());
+    PGresult* begun = pg::exec(conn, server::beginWriteStatements(m_store).toUtf8().constData());
     const bool ok = pq().PQresultStatus(begun) == PGRES_TUPLES_OK;
     if (!ok)
         *error = pg::messageOf(begun, conn);

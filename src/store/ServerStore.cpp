@@ -6,6 +6,7 @@
 #include "store/Journal.h"
 #include "store/Migrations.h"
 #include "store/PgDriver.h"
+#include "store/PgSupport.h"
 #include "store/ServerNotices.h"
 #include "store/ServerUri.h"
 
@@ -796,6 +797,21 @@ QString beginWriteStatements(schema::Store store)
         .arg(busyTimeoutMs())
         .arg(kLockSpace)
         .arg(storeLock(store));
+}
+
+void boundAnswers(bool on)
+{
+    pg::boundAnswers(on);
+}
+
+quint64 roundTrips()
+{
+    return pg::roundTrips();
+}
+
+quint64 connectionsMade()
+{
+    return pg::connectionsMade();
 }
 
 bool throughPooler(const QString& uri)

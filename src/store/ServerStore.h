@@ -99,6 +99,17 @@ QString beginWriteStatements(schema::Store store);
 // listened for.
 bool throughPooler(const QString& uri);
 
+// A wait for the server's answer that goes a connection's connect timeout (10 s unless the URI
+// says otherwise) without a byte gives the connection up, which then reads as lost: for the
+// windows, which a server that stops answering must not hold. Off by default, since a
+// command-line job may wait longer on a statement of the server's that takes its time.
+void boundAnswers(bool on);
+
+// What the program has asked of the servers so far: each flight of messages sent and waited
+// for counts as one round trip; connections made count apart.
+quint64 roundTrips();
+quint64 connectionsMade();
+
 } // namespace server
 
 } // namespace store

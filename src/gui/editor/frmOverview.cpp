@@ -8,6 +8,7 @@
 #include "gui/app/WindowPlace.h"
 #include "gui/editor/BalanceCharts.h"
 #include "gui/editor/OverviewDelegate.h"
+#include "gui/editor/frmClasses.h"
 #include "gui/editor/frmOverviewSet.h"
 #include "model/editor/OverviewClipboard.h"
 #include "model/editor/OverviewModel.h"
@@ -104,6 +105,11 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
     lstProblems->setModel(m_problems);
     tblClasses->setModel(m_proxy);
     tblClasses->setItemDelegate(m_delegate);
+    // The current class's last change came with its row: a move reads nothing.
+    connect(tblClasses->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &frmOverview::showLastChange);
+    connect(m_model, &model::OverviewModel::dataChanged, this, &frmOverview::showLastChange);
+    connect(m_model, &model::OverviewModel::modelReset, this, &frmOverview::showLastChange);
     tblClasses->setSortingEnabled(true);
     // The charts draw the table's rows as it sorts and filters them; a click on a class's
     // bar shows that class in the table.
@@ -212,6 +218,14 @@ bool frmOverview::Form_Load()
                                      "programs (open it again to see them): %1")
                           .arg(error));
     return true;
+}
+
+void frmOverview::showLastChange()
+{
+    const QModelIndex current = m_proxy->mapToSource(tblClasses->currentIndex());
+    const store::journal::LastChange change =
+        current.isValid() ? m_model->lastChange(current.row()) : store::journal::LastChange();
+    lblLastChange->setText(change.isKnown() ? lastChangeText(change) : QString());
 }
 
 void frmOverview::classesChanged()

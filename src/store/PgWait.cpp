@@ -1,0 +1,194 @@
+#include "store/PgSupport.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <atomic>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace store {
+
+using store::pq;
+
+namespace pg {
+namespace {
+
+std::atomic<quint64> g_roundTrips{0};
+std::atomic<quint64> g_connections{0};
+std::atomic<bool> g_bounded{false};
+
+// Per connection: whether something was sent since the last wait, and how long an answer may
+// take (the connection's connect timeout).
+struct Wait
+{
+    bool sent = false;
+    int timeoutMs = 0;
+};
+QMutex g_lock;
+QHash<const PGconn*, Wait> g_waits;
+
+Wait waitOf(const PGconn* conn)
+{
+    const QMutexLocker hold(&g_lock);
+    return g_waits.value(conn);
+}
+
+// Counts a round trip when the connection sent something since it last waited: the answers
+// to a flight of statements sent together come in one.
+void countWait(const PGconn* conn)
+{
+    const QMutexLocker hold(&g_lock);
+    Wait& w = g_waits[conn];
+    if (w.sent)
+        g_roundTrips.fetch_add(1, std::memory_order_relaxed);
+    w.sent = false;
+}
+
+// Waits until the socket has something to read or the bound passes without a byte.
+// False when it passed: the socket is shut, so libpq finds the connection closed and every
+// caller reports a lost connection, as for a server that went away.
+bool awaitInput(PGconn* conn)
+{
+    const int socket = pq().PQsocket(conn);
+    const int timeout = g_bounded.load() ? waitOf(conn).timeoutMs : 0;
+    if (socket < 0 || timeout <= 0)
+        return true; // libpq waits itself
+    pollfd p{socket, POLLIN, 0};
+    int ready = 0;
+    do
+        ready = ::poll(&p, 1, timeout);
+    while (ready < 0 && errno == EINTR);
+    if (ready > 0)
+        return true;
+    ::shutdown(socket, SHUT_RDWR);
+    return false;
+}
+
+} // namespace
+
+quint64 roundTrips()
+{
+    return g_roundTrips.load(std::memory_order_relaxed);
+}
+
+quint64 connectionsMade()
+{
+    return g_connections.load(std::memory_order_relaxed);
+}
+
+void boundAnswers(bool on)
+{
+    g_bounded.store(on);
+}
+
+void opened(const PGconn* conn, int timeoutMs)
+{
+    g_connections.fetch_add(1, std::memory_order_relaxed);
+    const QMutexLocker hold(&g_lock);
+    g_waits.insert(conn, Wait{false, timeoutMs});
+}
+
+void closing(const PGconn* conn)
+{
+    const QMutexLocker hold(&g_lock);
+    g_waits.remove(conn);
+}
+
+void noteSent(const PGconn* conn)
+{
+    const QMutexLocker hold(&g_lock);
+    g_waits[conn].sent = true;
+}
+
+bool awaitResult(PGconn* conn)
+{
+    if (!pq().PQisBusy(conn))
+        return true;
+    countWait(conn);
+    while (pq().PQisBusy(conn)) {
+        if (!awaitInput(conn))
+            return false;
+        if (!pq().PQconsumeInput(conn))
+            return false;
+    }
+    return true;
+}
+
+PGresult* getResult(PGconn* conn)
+{
+    // After a wait cut short libpq reads the closed socket and answers with its error.
+    awaitResult(conn);
+    return pq().PQgetResult(conn);
+}
+
+int getCopyData(PGconn* conn, char** line)
+{
+    for (;;) {
+        const int size = pq().PQgetCopyData(conn, line, 1);
+        if (size != 0)
+            return size;
+        countWait(conn);
+        if (!awaitInput(conn) || !pq().PQconsumeInput(conn))
+            return pq().PQgetCopyData(conn, line, 0);
+    }
+}
+
+bool sendQuery(PGconn* conn, const char* sql)
+{
+    const bool ok = pq().PQsendQuery(conn, sql) == 1;
+    if (ok)
+        noteSent(conn);
+    return ok;
+}
+
+bool sendQueryParams(PGconn* conn, const char* sql, int count, const char* const* values)
+{
+    const bool ok =
+        pq().PQsendQueryParams(conn, sql, count, nullptr, values, nullptr, nullptr, 0) == 1;
+    if (ok)
+        noteSent(conn);
+    return ok;
+}
+
+namespace {
+
+// What PQexec gives: the last result, or the first that failed or began a copy.
+PGresult* lastResult(PGconn* conn)
+{
+    PGresult* last = nullptr;
+    while (PGresult* r = getResult(conn)) {
+        const ExecStatusType status = pq().PQresultStatus(r);
+        pq().PQclear(last);
+        last = r;
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH)
+            return last;
+        if (status == PGRES_FATAL_ERROR) {
+            while (PGresult* rest = getResult(conn))
+                pq().PQclear(rest);
+            return last;
+        }
+    }
+    return last;
+}
+
+} // namespace
+
+PGresult* exec(PGconn* conn, const char* sql)
+{
+    if (!sendQuery(conn, sql))
+        return nullptr;
+    return lastResult(conn);
+}
+
+PGresult* execParams(PGconn* conn, const char* sql, int count, const char* const* values)
+{
+    if (!sendQueryParams(conn, sql, count, values))
+        return nullptr;
+    return lastResult(conn);
+}
+
+} // namespace pg
+
+} // namespace store
