@@ -168,8 +168,20 @@ bool Recordset::readCurrent(QString* error)
 
 bool Recordset::moveTo(int position, QString* error)
 {
+    // A row that cannot be read (the connection lost) leaves the row read before current, so
+    // the window goes on showing it.
+    const int was = m_pos;
+    QVector<QVariant> values = m_values;
+    const store::journal::LastChange change = m_lastChange;
     m_pos = qBound(-1, position, recordCount());
-    return readCurrent(error);
+    if (readCurrent(error))
+        return true;
+    if (was != m_pos && !values.isEmpty()) {
+        m_pos = was;
+        m_values = std::move(values);
+        m_lastChange = change;
+    }
+    return false;
 }
 
 bool Recordset::moveFirst(QString* error)
