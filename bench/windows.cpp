@@ -102,9 +102,10 @@ public:
         failed = true;
     }
     bool askYesNo(const QString&, const QString&) override { return false; }
+    bool askDiscard(const QString&, const QString&) override { return false; }
     QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
     QString openFileName(const QString&) override { return {}; }
-    QString saveFileName(const QString&) override { return {}; }
+    QString saveFileName(const QString&, QString*) override { return {}; }
     void showModal(QWidget*) override {}
     void setBusy(bool) override {}
     std::unique_ptr<base::Progress> startProgress(const QString&) override

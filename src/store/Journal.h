@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Backend.h"
 #include "store/RowUpdate.h"
 #include "store/Schema.h"
 
@@ -141,6 +142,15 @@ bool parseBound(const QString& text, Bound* out);
 // is never touched. On a server only a role that may delete journal rows prunes (its owner);
 // for any other it does nothing.
 bool prune(const Connection& connection, QString* error);
+
+// The pruning of a change whose statements go together to the server (Backend::runTogether):
+// the statements that prune the journal for a role that may, none for one that may not, and,
+// the first time on a connection, the question whether it may (*asks is then true: its answer,
+// 1 or 0, goes to tookMayPrune, and the pruning waits for the next change).
+QList<Backend::Together> pruneTogether(const Connection& connection, bool* asks);
+void tookMayPrune(const Connection& connection, const QVariant& answer);
+// The change a write whose statements went together recorded, once they landed.
+void landedTogether(const Connection& connection, qint64 change);
 
 // Called by WriteTransaction: before its commit (prunes when the transaction recorded a
 // change), after it (the change becomes lastChange() when it landed), and when it ends

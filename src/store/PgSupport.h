@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace store {
 
@@ -89,6 +91,26 @@ PGresult* getResult(PGconn* conn);
 int getCopyData(PGconn* conn, char** line); // as PQgetCopyData waiting for a row
 // Waits until a whole answer is in; false when the bound passed (the connection is then lost).
 bool awaitResult(PGconn* conn);
+
+// Statements sent at once in libpq's pipeline mode and answered at once: one round trip. A
+// statement after one that failed does not run (its answer says so). False, with *error, when
+// the connection failed under them; answers then holds what came.
+struct Pipelined
+{
+    QByteArray sql;                                // with $1, $2, ...
+    std::vector<std::optional<QByteArray>> values; // no value for a null
+};
+struct PipelineAnswer
+{
+    bool ok = false;
+    QString error;
+    QString first; // the first value of the first row, as text
+    qint64 changes = 0;
+};
+bool runPipeline(PGconn* conn, const std::vector<Pipelined>& steps,
+                 std::vector<PipelineAnswer>* answers, QString* error);
+// A bound value in the server's text form.
+QByteArray serverText(const QVariant& value);
 
 // How a value of the server's type reads: as a whole number, a real number, bytes or text.
 Statement::Type typeOf(Oid oid);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QVariant>
 
 #include <atomic>
 
@@ -187,6 +188,83 @@ PGresult* execParams(PGconn* conn, const char* sql, int count, const char* const
     if (!sendQueryParams(conn, sql, count, values))
         return nullptr;
     return lastResult(conn);
+}
+
+QByteArray serverText(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool: // "1" and "0" read as a number and as a truth value alike
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+        return QByteArray::number(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // Every digit, so the server reads back the same double; it reads "inf" and "nan".
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+bool runPipeline(PGconn* conn, const std::vector<Pipelined>& steps,
+                 std::vector<PipelineAnswer>* answers, QString* error)
+{
+    answers->clear();
+    if (pq().PQenterPipelineMode(conn) != 1) {
+        *error = messageOf(nullptr, conn);
+        return false;
+    }
+    bool sentAll = true;
+    for (const Pipelined& step : steps) {
+        std::vector<const char*> values;
+        for (const auto& v : step.values)
+            values.push_back(v ? v->constData() : nullptr);
+        sentAll = sentAll &&
+                  sendQueryParams(conn, step.sql.constData(), int(values.size()), values.data());
+    }
+    if (!sentAll || pq().PQpipelineSync(conn) != 1) {
+        *error = messageOf(nullptr, conn);
+        pq().PQexitPipelineMode(conn);
+        return false;
+    }
+    bool ok = true;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        PipelineAnswer a;
+        PGresult* r = getResult(conn);
+        if (!r) {
+            *error = messageOf(nullptr, conn);
+            return false;
+        }
+        const ExecStatusType status = pq().PQresultStatus(r);
+        a.ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (status == PGRES_PIPELINE_ABORTED)
+            a.error = QStringLiteral("a statement before it failed");
+        else if (!a.ok)
+            a.error = messageOf(r, conn);
+        if (a.ok && pq().PQntuples(r) > 0 && pq().PQnfields(r) > 0 && !pq().PQgetisnull(r, 0, 0))
+            a.first = QString::fromUtf8(pq().PQgetvalue(r, 0, 0));
+        a.changes = QByteArray(pq().PQcmdTuples(r)).toLongLong();
+        pq().PQclear(r);
+        // Each statement's answer ends with no result.
+        while (PGresult* rest = getResult(conn))
+            pq().PQclear(rest);
+        answers->push_back(a);
+    }
+    // The sync's own answer, after which the connection leaves pipeline mode.
+    if (PGresult* synced = getResult(conn)) {
+        ok = pq().PQresultStatus(synced) == PGRES_PIPELINE_SYNC;
+        pq().PQclear(synced);
+    } else {
+        ok = false;
+    }
+    if (!ok || pq().PQexitPipelineMode(conn) != 1) {
+        *error = messageOf(nullptr, conn);
+        return false;
+    }
+    return true;
 }
 
 } // namespace pg

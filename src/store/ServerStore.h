@@ -92,6 +92,8 @@ QString constraintText(const QString& sqlstate, const QString& message);
 // writers take turns on it, as on a file, so what a command read after it cannot change
 // before its commit. The lock is waited for as long as a file's busy timeout.
 QString beginWriteStatements(schema::Store store);
+// The same, a statement each, for statements sent together (Backend::runTogether).
+QStringList writeLockStatements(schema::Store store);
 
 // True when the URI says it reaches the server through a connection pooler in transaction
 // pooling (pool_mode=transaction, see ServerUri.h): nothing lasts longer than a transaction
