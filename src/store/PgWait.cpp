@@ -178,6 +178,12 @@ PGresult* lastResult(PGconn* conn)
 
 PGresult* exec(PGconn* conn, const char* sql)
 {
+    // Unbounded, libpq's own call, which also reads what the server said before the statement
+    // went (a connection it ended meanwhile): one round trip.
+    if (!g_bounded.load()) {
+        g_roundTrips.fetch_add(1, std::memory_order_relaxed);
+        return pq().PQexec(conn, sql);
+    }
     if (!sendQuery(conn, sql))
         return nullptr;
     return lastResult(conn);
@@ -185,6 +191,10 @@ PGresult* exec(PGconn* conn, const char* sql)
 
 PGresult* execParams(PGconn* conn, const char* sql, int count, const char* const* values)
 {
+    if (!g_bounded.load()) {
+        g_roundTrips.fetch_add(1, std::memory_order_relaxed);
+        return pq().PQexecParams(conn, sql, count, nullptr, values, nullptr, nullptr, 0);
+    }
     if (!sendQueryParams(conn, sql, count, values))
         return nullptr;
     return lastResult(conn);
