@@ -2,7 +2,7 @@
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
 #   bench/run.sh [all | import | export | list | copy | delete | memory | windows | start | instructions
-#                | overview | charts | chart | diff | lint | show | server | sync] ...
+#                | overview | charts | chart | diff | lint | show | server | sync | latency] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
 # (generated stores and files, default <build>/bench-work), KIVO_BENCH_RUNS (timed runs
@@ -42,7 +42,7 @@ build_programs() {
     -DKIVO_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" -j "${KIVO_BENCH_JOBS:-8}" --target kivo-cli kivo-bench-gen kivo-floor-insert \
     kivo-floor-select kivo-floor-copy kivo-floor-chart kivo-bench-windows kivo-bench-overview \
-    kivo-bench-charts >/dev/null
+    kivo-bench-charts kivo-bench-latency kivo-delay-proxy >/dev/null
 }
 
 cli() { "$bin/kivo-cli" "$@" >/dev/null; }
@@ -831,10 +831,44 @@ sync_memory_line() {
   echo "$line" | tee -a "$summary"
 }
 
+# The windows over a link with latency: a server of its own as for `server`, reached through
+# kivo-delay-proxy with a round trip of 50 ms (25 ms each way), and kivo-bench-latency driving
+# the class editor and the overview offscreen through it. Each action's round trips are the
+# program's own count of the flights of messages it sent and waited for; the times show what a
+# user waits. The same run straight on the server's socket, without the delay, is shown beside.
+bench_latency() {
+  local d=$work/latency uri port config="Latency" rtt=${KIVO_BENCH_RTT_MS:-50}
+  rm -rf "$d" && mkdir -p "$d"
+  bash "$repo/tests/support/pg_server.sh" start "$d/pg" >/dev/null
+  trap 'exec 9>&-; bash "$repo/tests/support/pg_server.sh" stop "$work/latency/pg"' EXIT
+  eval "$(bash "$repo/tests/support/pg_server.sh" env "$d/pg")"
+  PGHOST=$PGHOST PGPORT=$PGPORT PGUSER=$PGUSER "$KIVO_PG_BIN/createdb" kivo_latency
+  uri=$(bash "$repo/tests/support/pg_server.sh" uri "$d/pg" kivo_latency)
+  cli --server "$uri" list
+  "$bin/kivo-bench-gen" classfile "$d/classes.class" 500
+  cli --server "$uri" import "$d/classes.class" "$config"
+  # The proxy ends when its standard input closes: with this script, at the latest.
+  mkfifo "$d/proxy.in"
+  "$bin/kivo-delay-proxy" --to-unix "$PGHOST/.s.PGSQL.$PGPORT" --round-trip-ms "$rtt" \
+    <"$d/proxy.in" >"$d/proxy.out" 2>&1 &
+  exec 9>"$d/proxy.in"
+  for _ in $(seq 1 100); do grep -q '^port ' "$d/proxy.out" 2>/dev/null && break; sleep 0.1; done
+  port=$(sed -n 's/^port //p' "$d/proxy.out")
+  [ -n "$port" ] || { echo "the delaying proxy did not start"; cat "$d/proxy.out"; exit 1; }
+  echo "Through a link with a round trip of $rtt ms:"
+  "$bin/kivo-bench-latency" --server "postgresql://$PGUSER@127.0.0.1:$port/kivo_latency" \
+    --config "$config" | tee "$d/delayed.txt"
+  echo "Straight on the server's socket:"
+  "$bin/kivo-bench-latency" --server "$uri" --config "$config" | tee "$d/direct.txt"
+  exec 9>&-
+  bash "$repo/tests/support/pg_server.sh" stop "$d/pg"
+  trap - EXIT
+}
+
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export list copy delete memory windows start instructions overview charts chart diff lint show server sync)
+  [ "${what[0]}" = all ] && what=(import export list copy delete memory windows start instructions overview charts chart diff lint show server sync latency)
   ensure_tools
   build_programs
   mkdir -p "$work"

@@ -4,6 +4,7 @@
 #include "gui/app/QtDialogs.h"
 #include "gui/app/Translations.h"
 #include "gui/config/frmConfig.h"
+#include "store/ServerStore.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -118,6 +119,8 @@ int Main(int argc, char** argv)
         return 1;
     }
 
+    // A server that stops answering holds no window longer than the connect timeout.
+    store::server::boundAnswers(true);
     Module1 m(where.path);
     m.Server = parser.isSet(QStringLiteral("server")) ? parser.value(QStringLiteral("server"))
                                                       : qEnvironmentVariable("KIVO_SERVER");

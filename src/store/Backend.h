@@ -79,6 +79,33 @@ public:
     // are.
     virtual QString changesNotFollowed() const { return {}; }
 
+    // Statements sent together and answered together, in one round trip, outside any open
+    // transaction (those that need one begin and commit it among them). Each answer holds whether
+    // its statement ran, why not, the first value of its first row and the rows it changed; a
+    // statement after one that failed does not run. False when the backend sends statements one
+    // at a time (a file, where a round trip costs nothing) or a transaction is open: the caller
+    // then runs them its own way.
+    struct Together
+    {
+        QString sql; // with `?` for the values
+        QVariantList values;
+    };
+    struct TogetherAnswer
+    {
+        bool ok = false;
+        QString error;
+        QVariant first;
+        qint64 changes = 0;
+    };
+    virtual bool runTogether(const QList<Together>& statements, QList<TogetherAnswer>* answers,
+                             QString* error) const
+    {
+        Q_UNUSED(statements);
+        Q_UNUSED(answers);
+        Q_UNUSED(error);
+        return false;
+    }
+
     // Who a change is recorded as in the journal: the user of this machine; on a server its
     // role, which the server writes itself.
     virtual QString user() const = 0;

@@ -532,6 +532,34 @@ QString insertKeepingIds(const Connection& connection, const QString& table, con
         .arg(table, columns, connection.backend().keepingIds(), rows);
 }
 
+QString lastChangeColumn(const QString& table)
+{
+    // Only names of the schema go into the text. Two lookups on the index of journal_row by
+    // table and row: the row's own records, else the one range of new rows that holds its id
+    // (ids are never reused, so at most one does; it is the nearest below).
+    return QStringLiteral(
+               "(SELECT j.changed_at || ' ' || j.changed_by FROM journal j WHERE j.id = "
+               "coalesce((SELECT max(r.change_id) FROM journal_row r WHERE r.table_name = '%1' "
+               "AND r.row_id = %1.id AND r.action IN ('insert', 'update')), (SELECT r.change_id "
+               "FROM journal_row r WHERE r.table_name = '%1' AND r.action = 'insert' AND "
+               "r.row_id <= %1.id AND r.last_id >= %1.id ORDER BY r.row_id DESC LIMIT 1)))")
+        .arg(table);
+}
+
+LastChange lastChangeOf(const QString& text)
+{
+    LastChange c;
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank <= 0)
+        return c;
+    QDateTime at = QDateTime::fromString(text.left(blank), Qt::ISODate);
+    if (!at.isValid())
+        return c;
+    c.at = at.toUTC();
+    c.by = text.mid(blank + 1);
+    return c;
+}
+
 QString encode(const QList<QPair<QString, QVariant>>& values)
 {
     QJsonObject o;
@@ -662,6 +690,60 @@ bool prune(const Connection& connection, QString* error)
                  error))
             return false;
     return run(connection, QStringLiteral("DELETE FROM journal WHERE id < ?"), {below}, error);
+}
+
+QList<Backend::Together> pruneTogether(const Connection& connection, bool* asks)
+{
+    Backend::JournalState& s = state(connection);
+    *asks = s.mayPrune < 0;
+    if (*asks)
+        return {{QStringLiteral("SELECT CASE WHEN has_table_privilege(?, 'DELETE') THEN 1 ELSE "
+                                "0 END"),
+                 {server::schemaName(connection.store()) + QStringLiteral(".journal")}}};
+    if (!s.mayPrune)
+        return {};
+    // The same bound as prune(), worked out by the server inside each statement.
+    const Bound b = bound();
+    QString below = QStringLiteral("GREATEST(%1, %2)");
+    QVariantList values;
+    if (b.maxChanges > 0) {
+        below = below.arg(QStringLiteral("(SELECT coalesce(max(id), 0) FROM journal) - ? + 1"));
+        values << b.maxChanges;
+    } else {
+        below = below.arg(QStringLiteral("0"));
+    }
+    if (b.maxAgeDays > 0) {
+        const QString since = QDateTime::currentDateTimeUtc()
+                                  .addDays(-b.maxAgeDays)
+                                  .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+        below = below.arg(QStringLiteral(
+            "CASE WHEN EXISTS (SELECT 1 FROM journal WHERE changed_at < ?) THEN coalesce((SELECT "
+            "min(id) FROM journal WHERE changed_at >= ?), 9223372036854775807) ELSE 0 END"));
+        values << since << since;
+    } else {
+        below = below.arg(QStringLiteral("0"));
+    }
+    QList<Backend::Together> out;
+    QStringList tables{QStringLiteral("journal_row")};
+    if (connection.store() == schema::Store::Config)
+        tables << QStringLiteral("journal_classdef");
+    for (const QString& t : tables)
+        out.append({QStringLiteral("DELETE FROM %1 WHERE change_id < %2").arg(t, below), values});
+    out.append({QStringLiteral("DELETE FROM journal WHERE id < %1").arg(below), values});
+    return out;
+}
+
+void tookMayPrune(const Connection& connection, const QVariant& answer)
+{
+    if (answer.isValid() && !answer.isNull())
+        state(connection).mayPrune = answer.toInt() != 0 ? 1 : 0;
+}
+
+void landedTogether(const Connection& connection, qint64 change)
+{
+    began(connection);
+    state(connection).pending = change;
+    afterCommit(connection, true);
 }
 
 void began(const Connection& connection)

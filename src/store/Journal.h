@@ -1,8 +1,10 @@
 #pragma once
 
+#include "store/Backend.h"
 #include "store/RowUpdate.h"
 #include "store/Schema.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -123,6 +125,21 @@ bool maxId(const Connection& connection, const QString& table, qint64* id, QStri
 QString insertKeepingIds(const Connection& connection, const QString& table, const QString& columns,
                          const QString& rows);
 
+// The newest change that recorded a row of the table, as one column of a statement that reads
+// the table: "changed_at changed_by" (the time has no blank), or null for none. The row's own
+// records come first; a row added with many others is found in its change's range of ids.
+// A correlated subquery, so a window reads who changed a row with the row, not after it.
+QString lastChangeColumn(const QString& table);
+
+// Who made a row's last change and when, read from lastChangeColumn()'s text.
+struct LastChange
+{
+    QString by;
+    QDateTime at; // UTC; invalid for no change known
+    bool isKnown() const { return at.isValid(); }
+};
+LastChange lastChangeOf(const QString& text);
+
 // Values as the journal keeps them: a JSON object of column names and values.
 QString encode(const QList<QPair<QString, QVariant>>& values);
 QList<QPair<QString, QVariant>> decode(const QString& text);
@@ -143,6 +160,15 @@ bool parseBound(const QString& text, Bound* out);
 // is never touched. On a server only a role that may delete journal rows prunes (its owner);
 // for any other it does nothing.
 bool prune(const Connection& connection, QString* error);
+
+// The pruning of a change whose statements go together to the server (Backend::runTogether):
+// the statements that prune the journal for a role that may, none for one that may not, and,
+// the first time on a connection, the question whether it may (*asks is then true: its answer,
+// 1 or 0, goes to tookMayPrune, and the pruning waits for the next change).
+QList<Backend::Together> pruneTogether(const Connection& connection, bool* asks);
+void tookMayPrune(const Connection& connection, const QVariant& answer);
+// The change a write whose statements went together recorded, once they landed.
+void landedTogether(const Connection& connection, qint64 change);
 
 // Called by WriteTransaction: before its commit (prunes when the transaction recorded a
 // change), after it (the change becomes lastChange() when it landed), and when it ends

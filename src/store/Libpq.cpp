@@ -69,6 +69,10 @@ bool load(QString* error)
             ok = ok && resolve(lib, "PQstatus", &g_api.PQstatus);
             ok = ok && resolve(lib, "PQtransactionStatus", &g_api.PQtransactionStatus);
             ok = ok && resolve(lib, "PQunescapeBytea", &g_api.PQunescapeBytea);
+            if (!resolve(lib, "PQenterPipelineMode", &g_api.PQenterPipelineMode) ||
+                !resolve(lib, "PQexitPipelineMode", &g_api.PQexitPipelineMode) ||
+                !resolve(lib, "PQpipelineSync", &g_api.PQpipelineSync))
+                g_api.PQenterPipelineMode = nullptr;
         }
         if (ok)
             g_loaded = true;

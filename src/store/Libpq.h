@@ -54,6 +54,10 @@ struct Api
     decltype(&::PQstatus) PQstatus;
     decltype(&::PQtransactionStatus) PQtransactionStatus;
     decltype(&::PQunescapeBytea) PQunescapeBytea;
+    // Since libpq 14; null in an older one, and statements then go one at a time.
+    decltype(&::PQenterPipelineMode) PQenterPipelineMode;
+    decltype(&::PQexitPipelineMode) PQexitPipelineMode;
+    decltype(&::PQpipelineSync) PQpipelineSync;
 };
 
 // Loads the library once; false, with the reason, when it cannot be (it is part of Qt's

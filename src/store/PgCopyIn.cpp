@@ -29,7 +29,7 @@ PgCopyIn::PgCopyIn(const QSqlDatabase& db, const QString& table, const QStringLi
     const QByteArray sql = pg::numberedParameters(
         QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))),
         &none, pg::qualifierOf(db));
-    PGresult* result = pq().PQexec(m_conn, sql.constData());
+    PGresult* result = pg::exec(m_conn, sql.constData());
     m_open = pq().PQresultStatus(result) == PGRES_COPY_IN;
     if (!m_open)
         m_error = pg::messageOf(result, m_conn);
@@ -42,8 +42,10 @@ PgCopyIn::~PgCopyIn()
     joinSender();
     if (!m_open || !m_db.isOpen())
         return;
-    if (!m_closed)
+    if (!m_closed) {
         pq().PQputCopyEnd(m_conn, "the copy was abandoned");
+        pg::noteSent(m_conn);
+    }
     drain();
 }
 
@@ -94,7 +96,7 @@ bool PgCopyIn::joinSender()
 
 void PgCopyIn::drain()
 {
-    while (PGresult* result = pq().PQgetResult(m_conn))
+    while (PGresult* result = pg::getResult(m_conn))
         pq().PQclear(result);
     m_open = false;
 }
@@ -215,6 +217,7 @@ bool PgCopyIn::close()
         drain();
         return false;
     }
+    pg::noteSent(m_conn);
     m_closed = true;
     return true;
 }
@@ -223,7 +226,7 @@ bool PgCopyIn::finish()
 {
     if (!close())
         return false;
-    PGresult* result = pq().PQgetResult(m_conn);
+    PGresult* result = pg::getResult(m_conn);
     const bool ok = m_sent && pq().PQresultStatus(result) == PGRES_COMMAND_OK;
     if (!ok && m_sent) {
         m_error = pg::messageOf(result, m_conn);

@@ -113,7 +113,7 @@ bool PgCopyStatement::start(const std::vector<const char*>&)
     // The columns' types, from the same statement without its rows: in one round trip, and
     // leaving no statement on a server connection that a pooler may give another client.
     const QByteArray none = "SELECT * FROM (" + select + ") AS q LIMIT 0";
-    PGresult* described = pq().PQexec(m_conn, none.constData());
+    PGresult* described = pg::exec(m_conn, none.constData());
     if (pq().PQresultStatus(described) != PGRES_TUPLES_OK) {
         m_error = pg::messageOf(described, m_conn);
         pq().PQclear(described);
@@ -124,7 +124,7 @@ bool PgCopyStatement::start(const std::vector<const char*>&)
     m_fields.assign(m_types.size(), Cell());
 
     const QByteArray copy = "COPY (" + select + ") TO STDOUT";
-    PGresult* started = pq().PQexec(m_conn, copy.constData());
+    PGresult* started = pg::exec(m_conn, copy.constData());
     const bool copying = pq().PQresultStatus(started) == PGRES_COPY_OUT;
     if (!copying)
         m_error = pg::messageOf(started, m_conn);
@@ -151,7 +151,7 @@ PgStatement::Step PgCopyStatement::next()
     // The server sends the rows without waiting for the client; a row not read yet waits
     // in the connection's buffers.
     char* line = nullptr;
-    const int size = pq().PQgetCopyData(m_conn, &line, 0);
+    const int size = pg::getCopyData(m_conn, &line);
     if (size > 0) {
         m_line = line;
         if (splitRow(line, size))
@@ -163,7 +163,7 @@ PgStatement::Step PgCopyStatement::next()
     // The copy's end, or the server's message of why it failed.
     bool ok = false;
     if (size == -1) {
-        PGresult* result = pq().PQgetResult(m_conn);
+        PGresult* result = pg::getResult(m_conn);
         ok = pq().PQresultStatus(result) == PGRES_COMMAND_OK;
         if (!ok)
             m_error = pg::messageOf(result, m_conn);
@@ -171,7 +171,7 @@ PgStatement::Step PgCopyStatement::next()
     } else {
         m_error = pg::messageOf(nullptr, m_conn);
     }
-    while (PGresult* rest = pq().PQgetResult(m_conn))
+    while (PGresult* rest = pg::getResult(m_conn))
         pq().PQclear(rest);
     m_copying = false;
     end();
@@ -230,11 +230,11 @@ void PgCopyStatement::finishCopy()
     if (!attached())
         return;
     char* line = nullptr;
-    while (pq().PQgetCopyData(m_conn, &line, 0) > 0) {
+    while (pg::getCopyData(m_conn, &line) > 0) {
         pq().PQfreemem(line);
         line = nullptr;
     }
-    while (PGresult* rest = pq().PQgetResult(m_conn))
+    while (PGresult* rest = pg::getResult(m_conn))
         pq().PQclear(rest);
 }
 

@@ -4,6 +4,7 @@
 #include "store/ServerStore.h"
 
 #include <QMetaType>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -198,7 +199,7 @@ protected:
             setAt(0);
             return true;
         }
-        PGresult* next = pq().PQgetResult(pgDriver()->connection());
+        PGresult* next = pg::getResult(pgDriver()->connection());
         const ExecStatusType status = next ? pq().PQresultStatus(next) : PGRES_TUPLES_OK;
         if (status == PGRES_SINGLE_TUPLE) {
             pq().PQclear(m_result);
@@ -249,7 +250,7 @@ private:
         PGconn* conn = pgDriver()->connection();
         if (!conn)
             return;
-        while (PGresult* r = pq().PQgetResult(conn))
+        while (PGresult* r = pg::getResult(conn))
             pq().PQclear(r);
     }
     void clear()
@@ -277,20 +278,18 @@ private:
         PGresult* result = nullptr;
         bool sent = false;
         if (isForwardOnly()) {
-            sent = simple
-                       ? pq().PQsendQuery(conn, m_sql.constData()) == 1
-                       : pq().PQsendQueryParams(conn, m_sql.constData(), int(params.size()),
-                                                nullptr, params.data(), nullptr, nullptr, 0) == 1;
+            sent = simple ? pg::sendQuery(conn, m_sql.constData())
+                          : pg::sendQueryParams(conn, m_sql.constData(), int(params.size()),
+                                                params.data());
             if (sent) {
                 m_single = pq().PQsetSingleRowMode(conn) == 1;
-                result = pq().PQgetResult(conn);
+                result = pg::getResult(conn);
             }
         } else if (simple) {
-            result = pq().PQexec(conn, m_sql.constData());
+            result = pg::exec(conn, m_sql.constData());
             sent = result != nullptr;
         } else {
-            result = pq().PQexecParams(conn, m_sql.constData(), int(params.size()), nullptr,
-                                       params.data(), nullptr, nullptr, 0);
+            result = pg::execParams(conn, m_sql.constData(), int(params.size()), params.data());
             sent = result != nullptr;
         }
         const ExecStatusType status = result ? pq().PQresultStatus(result) : PGRES_FATAL_ERROR;
@@ -399,6 +398,10 @@ bool PgDriver::open(const QString&, const QString&, const QString&, const QStrin
         setOpenError(true);
         return false;
     }
+    // The connect timeout, which connectionOptions always gives, bounds each wait for an
+    // answer as well.
+    static const QRegularExpression timeout(QStringLiteral("(?:^|;)connect_timeout='(\\d+)'"));
+    pg::opened(m_conn, timeout.match(options).captured(1).toInt() * 1000);
     pq().PQsetClientEncoding(m_conn, "UTF8");
     setOpen(true);
     setOpenError(false);
@@ -409,8 +412,10 @@ void PgDriver::close()
 {
     m_notifier.reset();
     m_channels.clear();
-    if (m_conn)
+    if (m_conn) {
+        pg::closing(m_conn);
         pq().PQfinish(m_conn);
+    }
     m_conn = nullptr;
     setOpen(false);
     setOpenError(false);
@@ -428,7 +433,7 @@ bool PgDriver::run(const char* sql)
     QString busy;
     if (pg::connectionBusy(m_conn, &busy))
         return false;
-    PGresult* r = pq().PQexec(m_conn, sql);
+    PGresult* r = pg::exec(m_conn, sql);
     const bool ok = pq().PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok)
         setLastError(QSqlError(QStringLiteral("The statement cannot be run"),

@@ -38,7 +38,7 @@ bool connectionBusy(PGconn* conn, QString* error)
     // before its next query. A copy under way cannot be.
     if (pq().PQtransactionStatus(conn) != PQTRANS_ACTIVE)
         return false;
-    while (PGresult* result = pq().PQgetResult(conn)) {
+    while (PGresult* result = pg::getResult(conn)) {
         const ExecStatusType status = pq().PQresultStatus(result);
         pq().PQclear(result);
         if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {

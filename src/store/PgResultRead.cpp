@@ -44,7 +44,7 @@ void PgResultStatement::closeCursor()
     // one made anew since, took it along.
     if (attached() && (pq().PQtransactionStatus(m_conn) == PQTRANS_INTRANS ||
                        pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE))
-        pq().PQclear(pq().PQexec(m_conn, QByteArray("CLOSE " + m_cursor).constData()));
+        pq().PQclear(pg::exec(m_conn, QByteArray("CLOSE " + m_cursor).constData()));
     m_cursor.clear();
 }
 
@@ -75,7 +75,7 @@ bool PgResultStatement::fetch()
     if (pg::connectionBusy(m_conn, &m_error))
         return false;
     const QByteArray sql = "FETCH " + QByteArray::number(kBatchRows) + " FROM " + m_cursor;
-    if (!take(pq().PQexec(m_conn, sql.constData())))
+    if (!take(pg::exec(m_conn, sql.constData())))
         return false;
     m_more = m_rows == kBatchRows;
     return true;
@@ -87,13 +87,11 @@ bool PgResultStatement::start(const std::vector<const char*>& values)
     // A cursor lives in a transaction, or for the connection's life with HOLD, which a connection
     // pooler does not keep: outside a transaction the rows come whole.
     if (!m_streamed || pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE)
-        return take(pq().PQexecParams(m_conn, m_sql.constData(), count, nullptr, values.data(),
-                                      nullptr, nullptr, 0));
+        return take(pg::execParams(m_conn, m_sql.constData(), count, values.data()));
     static std::atomic<quint64> next{0};
     const QByteArray name = "kivo_rows_" + QByteArray::number(++next);
     const QByteArray sql = "DECLARE " + name + " NO SCROLL CURSOR FOR " + m_sql;
-    PGresult* declared = pq().PQexecParams(m_conn, sql.constData(), count, nullptr, values.data(),
-                                           nullptr, nullptr, 0);
+    PGresult* declared = pg::execParams(m_conn, sql.constData(), count, values.data());
     if (pq().PQresultStatus(declared) != PGRES_COMMAND_OK) {
         m_error = pg::messageOf(declared, m_conn);
         pq().PQclear(declared);

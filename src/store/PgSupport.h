@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace store {
 
@@ -65,6 +67,50 @@ QByteArray rewriteParameters(const QString& sql, const PutParameter& put, int* c
                              const Qualifier& qualifier = {});
 // The same with $1, $2, ... for the server's own parameters.
 QByteArray numberedParameters(const QString& sql, int* count, const Qualifier& qualifier = {});
+
+// Every wait for the server's answer goes through these. Each time a connection sent something
+// and then waits, that is one round trip, counted for the process (roundTrips(); the answers to
+// statements sent together come in one). With boundAnswers(true), as the windows run, a wait
+// that goes a connection's connect timeout without a byte from the server gives the connection
+// up (its socket is shut, so it reads as lost): a server that stops answering, or a link that
+// stops carrying, holds no window longer than that, also where TCP itself sees nothing wrong.
+quint64 roundTrips();
+quint64 connectionsMade(); // connections made to a server
+void boundAnswers(bool on);
+// The driver tells of each connection it makes and ends, with the connection's connect timeout.
+void opened(const PGconn* conn, int timeoutMs);
+void closing(const PGconn* conn);
+// Something was sent on the connection outside the calls below (the end of a copy in).
+void noteSent(const PGconn* conn);
+// libpq's calls of the same names, waiting within the bound; *Params without types or formats.
+bool sendQuery(PGconn* conn, const char* sql);
+bool sendQueryParams(PGconn* conn, const char* sql, int count, const char* const* values);
+PGresult* exec(PGconn* conn, const char* sql);
+PGresult* execParams(PGconn* conn, const char* sql, int count, const char* const* values);
+PGresult* getResult(PGconn* conn);
+int getCopyData(PGconn* conn, char** line); // as PQgetCopyData waiting for a row
+// Waits until a whole answer is in; false when the bound passed (the connection is then lost).
+bool awaitResult(PGconn* conn);
+
+// Statements sent at once in libpq's pipeline mode and answered at once: one round trip. A
+// statement after one that failed does not run (its answer says so). False, with *error, when
+// the connection failed under them; answers then holds what came.
+struct Pipelined
+{
+    QByteArray sql;                                // with $1, $2, ...
+    std::vector<std::optional<QByteArray>> values; // no value for a null
+};
+struct PipelineAnswer
+{
+    bool ok = false;
+    QString error;
+    QString first; // the first value of the first row, as text
+    qint64 changes = 0;
+};
+bool runPipeline(PGconn* conn, const std::vector<Pipelined>& steps,
+                 std::vector<PipelineAnswer>* answers, QString* error);
+// A bound value in the server's text form.
+QByteArray serverText(const QVariant& value);
 
 // How a value of the server's type reads: as a whole number, a real number, bytes or text.
 Statement::Type typeOf(Oid oid);

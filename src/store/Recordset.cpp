@@ -118,8 +118,10 @@ bool Recordset::open(QString* error)
 
     // A row is read under its key only while it still meets the query's condition: a key
     // the store gave to another configuration's row since does not show that row here.
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
-                      .arg(m_columns.join(QStringLiteral(", ")), m_table->name);
+    // Who changed it last comes with it: a move reads one statement.
+    QString sql = QStringLiteral("SELECT %1, %3 FROM %2 WHERE id = ?")
+                      .arg(m_columns.join(QStringLiteral(", ")), m_table->name,
+                           store::journal::lastChangeColumn(m_table->name));
     if (!condition.isEmpty())
         sql += QStringLiteral(" AND (%1)").arg(condition);
     m_rowQuery = m_connection.backend().statement(sql, store::Statement::Read::Whole);
@@ -141,6 +143,7 @@ bool Recordset::readCurrent(QString* error)
     m_values.clear();
     m_edited.clear();
     m_changed.clear();
+    m_lastChange = {};
     m_isNew = false;
     if (!onKey() || !m_rowQuery)
         return true;
@@ -157,6 +160,7 @@ bool Recordset::readCurrent(QString* error)
         m_values.resize(m_columns.size());
         for (int i = 0; i < m_columns.size(); ++i)
             m_values[i] = m_rowQuery->value(i);
+        m_lastChange = store::journal::lastChangeOf(m_rowQuery->text(int(m_columns.size())));
         m_rowQuery->step(); // the end of the one row, which ends the statement's read
     }
     return true;
@@ -164,8 +168,20 @@ bool Recordset::readCurrent(QString* error)
 
 bool Recordset::moveTo(int position, QString* error)
 {
+    // A row that cannot be read (the connection lost) leaves the row read before current, so
+    // the window goes on showing it.
+    const int was = m_pos;
+    QVector<QVariant> values = m_values;
+    const store::journal::LastChange change = m_lastChange;
     m_pos = qBound(-1, position, recordCount());
-    return readCurrent(error);
+    if (readCurrent(error))
+        return true;
+    if (was != m_pos && !values.isEmpty()) {
+        m_pos = was;
+        m_values = std::move(values);
+        m_lastChange = change;
+    }
+    return false;
 }
 
 bool Recordset::moveFirst(QString* error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Journal.h"
 #include "store/RowUpdate.h"
 #include "store/Schema.h"
 
@@ -68,6 +69,9 @@ public:
     // any setField.
     QVariant shownValue(int index) const;
 
+    // Who made the current row's last change and when, read with the row.
+    const store::journal::LastChange& lastChange() const { return m_lastChange; }
+
     // Editing: addNew begins a new row holding the table's defaults; setField changes the
     // current or the new row; update stores it. A new row joins the end of the keyset and
     // becomes current.
@@ -108,6 +112,7 @@ private:
     QVector<QVariant> m_edited; // the row with setField's values
     bool m_isNew = false;
     QList<int> m_changed; // positions set since the last read, in order
+    store::journal::LastChange m_lastChange;
     std::unique_ptr<store::Statement> m_rowQuery;
 };
 

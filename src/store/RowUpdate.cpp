@@ -1,11 +1,14 @@
 #include "store/RowUpdate.h"
 #include "store/Database.h"
 #include "store/Journal.h"
+#include "store/ServerStore.h"
 #include "store/Statement.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace store {
 
@@ -136,6 +139,97 @@ RowResult diagnose(const Connection& connection, const schema::Table& table, con
     return r;
 }
 
+// The change, its record in the journal, the journal's pruning and the write lock, sent to a
+// server together: one round trip for the store of an edit, where one statement at a time
+// would take eight. The update and the records are one statement (the records take the row's
+// configuration and number from what the update returns), so the records land only when the
+// row did. Nothing when the backend sends statements one at a time or the row was not as shown:
+// the caller then goes the statement-by-statement way, which also tells why.
+std::optional<RowResult> updateTogether(const Connection& connection, const schema::Table& table,
+                                        const ShownRow& row, const QList<ColumnChange>& changes)
+{
+    Backend& backend = connection.backend();
+    const Backend::JournalState& journal = backend.journal();
+    if (journal.inWrite || changes.isEmpty())
+        return std::nullopt;
+    QStringList sets, where{QStringLiteral("id = ?")};
+    QVariantList values;
+    for (const ColumnChange& c : changes) {
+        sets << QStringLiteral("%1 = ?").arg(sqlName(table, c.column));
+        values << c.value;
+    }
+    values << row.key;
+    for (const auto& id : row.identity) {
+        where << identityTest(table, id.first);
+        values << identityValue(table, id);
+    }
+    for (const ColumnChange& c : changes) {
+        where << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, c.column));
+        values << c.shown;
+    }
+    QList<QPair<QString, QVariant>> before, after;
+    for (const ColumnChange& c : changes) {
+        before.append({sqlName(table, c.column), c.shown});
+        after.append({sqlName(table, c.column), c.value});
+    }
+    const bool classes = table.name == QLatin1String("classdef");
+    const QString tableWord = classes ? QStringLiteral("Class")
+                              : table.name == QLatin1String("package")
+                                  ? QStringLiteral("Configuration")
+                                  : table.name;
+    const QString command =
+        journal.command.isEmpty() ? QStringLiteral("Edit ") + tableWord : journal.command;
+    const QVariant none(QMetaType::fromType<QString>());
+    values << backend.user() << command
+           << (journal.configuration.isEmpty() ? none : QVariant(journal.configuration))
+           << (journal.reverts ? QVariant(journal.reverts)
+                               : QVariant(QMetaType::fromType<qint64>()))
+           << table.name << journal::encode(before) << journal::encode(after);
+    const QString update =
+        QStringLiteral(
+            "WITH u AS (UPDATE %1 SET %2 WHERE %3 RETURNING id%4), j AS (INSERT INTO journal "
+            "(changed_by, command, configuration, reverts) SELECT ?::text, ?::text, "
+            "coalesce(?::text, %5), ?::bigint FROM u RETURNING id), r AS (INSERT INTO "
+            "journal_row (change_id, table_name, action, row_id, class_num, old_values, "
+            "new_values) SELECT j.id, ?::text, 'update', u.id, %6, ?::text, ?::text FROM j, u) "
+            "SELECT j.id FROM j")
+            .arg(table.name, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")),
+                 classes ? QStringLiteral(", package_name, class_num") : QString(),
+                 classes ? QStringLiteral("u.package_name") : QStringLiteral("NULL"),
+                 classes ? QStringLiteral("u.class_num") : QStringLiteral("NULL::integer"));
+
+    QList<Backend::Together> statements;
+    for (const QString& lock : server::writeLockStatements(connection.store()))
+        statements.append({lock, {}});
+    const int updateAt = int(statements.size());
+    statements.append({update, values});
+    bool asks = false;
+    const QList<Backend::Together> prune = journal::pruneTogether(connection, &asks);
+    const int pruneAt = int(statements.size());
+    statements += prune;
+    statements.append({QStringLiteral("COMMIT"), {}});
+
+    QList<Backend::TogetherAnswer> answers;
+    QString error;
+    if (!backend.runTogether(statements, &answers, &error))
+        return std::nullopt;
+    if (answers.size() != statements.size())
+        return failed(error.isEmpty() ? QStringLiteral("the server did not answer every statement")
+                                      : error);
+    for (const Backend::TogetherAnswer& a : answers)
+        if (!a.ok)
+            return failed(a.error);
+    if (asks)
+        journal::tookMayPrune(connection, answers.at(pruneAt).first);
+    const qint64 change = answers.at(updateAt).first.toLongLong();
+    if (answers.at(updateAt).first.isNull() || change <= 0)
+        return std::nullopt; // not as shown: nothing was written
+    journal::landedTogether(connection, change);
+    RowResult r;
+    r.outcome = RowResult::Stored;
+    return r;
+}
+
 } // namespace
 
 QStringList identityColumns(const schema::Table& table)
@@ -160,6 +254,8 @@ RowResult updateRow(const Connection& connection, const schema::Table& table, co
     QString error;
     if (!knownColumns(table, row, changes, &error))
         return failed(error);
+    if (std::optional<RowResult> together = updateTogether(connection, table, row, changes))
+        return *together;
     // The change and its record in the journal land together.
     journal::ImplicitWrite write(connection);
     if (!write.begin(&error))

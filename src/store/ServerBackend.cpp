@@ -103,7 +103,7 @@ bool ServerBackend::beginWrite(QString* error)
     }
     if (pg::connectionBusy(conn, error))
         return false;
-    PGresult* begun = pq().PQexec(conn, server::beginWriteStatements(m_store).toUtf8().constData());
+    PGresult* begun = pg::exec(conn, server::beginWriteStatements(m_store).toUtf8().constData());
     const bool ok = pq().PQresultStatus(begun) == PGRES_TUPLES_OK;
     if (!ok)
         *error = pg::messageOf(begun, conn);
@@ -173,6 +173,42 @@ void ServerBackend::endRead()
     QString ignored;
     if (!exec(db, QStringLiteral("COMMIT"), &ignored))
         execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+}
+
+bool ServerBackend::runTogether(const QList<Together>& statements, QList<TogetherAnswer>* answers,
+                                QString* error) const
+{
+    QSqlDatabase db = connected();
+    if (!pq().PQenterPipelineMode || m_transactions > 0 || server::inTransaction(db))
+        return false;
+    pg_conn* conn = pg::handle(db, error);
+    if (!conn || pg::connectionBusy(conn, error))
+        return false;
+    std::vector<pg::Pipelined> steps;
+    for (const Together& t : statements) {
+        pg::Pipelined step;
+        int count = 0;
+        step.sql = pg::numberedParameters(t.sql, &count, pg::qualifierOf(db));
+        for (const QVariant& v : t.values)
+            step.values.push_back(v.isNull() ? std::optional<QByteArray>() : pg::serverText(v));
+        steps.push_back(std::move(step));
+    }
+    std::vector<pg::PipelineAnswer> answered;
+    if (!pg::runPipeline(conn, steps, &answered, error)) {
+        const QString lost = lostConnection();
+        if (!lost.isEmpty())
+            *error = lost;
+        if (server::inTransaction(db))
+            execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+        return true; // they were sent, and failed: the caller must not send them again
+    }
+    answers->clear();
+    for (const pg::PipelineAnswer& a : answered)
+        answers->append({a.ok, a.error, a.first, a.changes});
+    // A failure leaves the transaction it began open and failed.
+    if (server::inTransaction(db))
+        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+    return true;
 }
 
 QString ServerBackend::user() const

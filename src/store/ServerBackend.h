@@ -36,6 +36,9 @@ public:
     QString shown() const override;
     QString file() const override { return {}; }
 
+    bool runTogether(const QList<Together>& statements, QList<TogetherAnswer>* answers,
+                     QString* error) const override;
+
     QString user() const override;
     QString keepingIds() const override { return QStringLiteral(" OVERRIDING SYSTEM VALUE"); }
 

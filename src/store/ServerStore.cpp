@@ -6,6 +6,7 @@
 #include "store/Journal.h"
 #include "store/Migrations.h"
 #include "store/PgDriver.h"
+#include "store/PgSupport.h"
 #include "store/ServerNotices.h"
 #include "store/ServerUri.h"
 
@@ -816,15 +817,36 @@ QString constraintText(const QString& sqlstate, const QString& message)
     return constraintText(sqlstate, named.match(message).captured(1), c.captured(2), c.captured(1));
 }
 
+QStringList writeLockStatements(schema::Store store)
+{
+    // The time-out lasts the transaction alone.
+    return {QStringLiteral("BEGIN"),
+            QStringLiteral("SET LOCAL lock_timeout = %1").arg(busyTimeoutMs()),
+            QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)")
+                .arg(kLockSpace)
+                .arg(storeLock(store))};
+}
+
 QString beginWriteStatements(schema::Store store)
 {
     // One message, so one round trip: the statements of a simple query run in order and
-    // stop at the first that fails. The time-out lasts the transaction alone.
-    return QStringLiteral(
-               "BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_advisory_xact_lock(%2, %3)")
-        .arg(busyTimeoutMs())
-        .arg(kLockSpace)
-        .arg(storeLock(store));
+    // stop at the first that fails.
+    return writeLockStatements(store).join(QStringLiteral("; "));
+}
+
+void boundAnswers(bool on)
+{
+    pg::boundAnswers(on);
+}
+
+quint64 roundTrips()
+{
+    return pg::roundTrips();
+}
+
+quint64 connectionsMade()
+{
+    return pg::connectionsMade();
 }
 
 bool throughPooler(const QString& uri)

@@ -92,12 +92,25 @@ QString constraintText(const QString& sqlstate, const QString& message);
 // writers take turns on it, as on a file, so what a command read after it cannot change
 // before its commit. The lock is waited for as long as a file's busy timeout.
 QString beginWriteStatements(schema::Store store);
+// The same, a statement each, for statements sent together (Backend::runTogether).
+QStringList writeLockStatements(schema::Store store);
 
 // True when the URI says it reaches the server through a connection pooler in transaction
 // pooling (pool_mode=transaction, see ServerUri.h): nothing lasts longer than a transaction
 // there, and the server's notices of changes, which need a connection of the program's own, are not
 // listened for.
 bool throughPooler(const QString& uri);
+
+// A wait for the server's answer that goes a connection's connect timeout (10 s unless the URI
+// says otherwise) without a byte gives the connection up, which then reads as lost: for the
+// windows, which a server that stops answering must not hold. Off by default, since a
+// command-line job may wait longer on a statement of the server's that takes its time.
+void boundAnswers(bool on);
+
+// What the program has asked of the servers so far: each flight of messages sent and waited
+// for counts as one round trip; connections made count apart.
+quint64 roundTrips();
+quint64 connectionsMade();
 
 } // namespace server
 

@@ -1,6 +1,7 @@
 #include "Check.h"
 #include "ConfigList.h"
 #include "EditorFixture.h"
+#include "ProgramRun.h"
 #include "TestMain.h"
 #include "TypeText.h"
 #include "gui/config/frmConfig.h"
@@ -235,6 +236,7 @@ private slots:
     void manyClassesReadInSlices();
     void columnsKeptPerUser();
     void everyButtonHasAnAccessKey();
+    void lastChangeShownOnAMove();
 
 private:
     QTemporaryDir m_settings;
@@ -1662,6 +1664,53 @@ void TestOverview::everyButtonHasAnAccessKey()
     });
     QTest::mouseClick(f.button("btSetSelected"), Qt::LeftButton);
     QVERIFY(f.d.allUsed());
+}
+
+// A class changed by kivo-cli set shows who changed it and when, read with the class on a move:
+// in the class editor and in the overview alike; a class the journal has no record of shows
+// none.
+void TestOverview::lastChangeShownOnAMove()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2, 3}));
+    const kivotest::RunResult set = kivotest::runKivoCli(
+        {QStringLiteral("--data-dir"), f.dir.path(), QStringLiteral("set"), QStringLiteral("Alpha"),
+         QStringLiteral("2"), QStringLiteral("max_health=150")});
+    QVERIFY2(set.code == 0, qPrintable(set.describe()));
+    QSqlQuery q(f.m->DatDB->db());
+    QVERIFY(q.exec(QStringLiteral("select changed_by, changed_at from journal order by id desc")));
+    QVERIFY(q.next());
+    const QString who = q.value(0).toString();
+    const QDateTime when = QDateTime::fromString(q.value(1).toString(), Qt::ISODate).toUTC();
+    QVERIFY(!who.isEmpty() && when.isValid());
+    const QString expected = QStringLiteral("Last changed by %1, %2 UTC")
+                                 .arg(who, when.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+
+    QVERIFY(f.openEditor(QStringLiteral("Alpha")));
+    auto* editorLabel = f.child<QLabel>(QStringLiteral("lblLastChange"));
+    QVERIFY(editorLabel);
+    QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("1"));
+    QCOMPARE(editorLabel->text(), QString());
+    f.click("btnNext");
+    QCOMPARE(f.text(QStringLiteral("fldHealth")), QStringLiteral("150"));
+    QCOMPARE(editorLabel->text(), expected);
+    f.click("btnNext");
+    QCOMPARE(editorLabel->text(), QString());
+    QVERIFY(f.editor->close());
+    f.editor.reset();
+
+    QVERIFY(f.openOverview(QStringLiteral("Alpha")));
+    auto* table = f.overview->findChild<QTableView*>(QStringLiteral("tblClasses"));
+    auto* overviewLabel = f.overview->findChild<QLabel*>(QStringLiteral("lblLastChange"));
+    QVERIFY(table && overviewLabel);
+    const int row = f.overview->model()->rowOfClass(2);
+    QVERIFY(row >= 0);
+    table->setCurrentIndex(f.overview->proxy()->mapFromSource(f.overview->model()->index(row, 0)));
+    QCOMPARE(overviewLabel->text(), expected);
+    table->setCurrentIndex(f.overview->proxy()->mapFromSource(
+        f.overview->model()->index(f.overview->model()->rowOfClass(1), 0)));
+    QCOMPARE(overviewLabel->text(), QString());
 }
 
 KIVO_TEST_MAIN_GUI(TestOverview)

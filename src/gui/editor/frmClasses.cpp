@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -43,6 +45,12 @@ void fillBoxes(const std::array<QCheckBox*, N>& boxes, const QList<model::classe
 }
 
 } // namespace
+
+QString lastChangeText(const store::journal::LastChange& change)
+{
+    return QCoreApplication::translate("gui::frmClasses", "Last changed by %1, %2 UTC")
+        .arg(change.by, change.at.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+}
 
 frmClasses::frmClasses(Module1& module, QWidget* parent) : BoundWindow(parent), m(module)
 {
@@ -190,6 +198,15 @@ void frmClasses::dbClassDef_Reposition()
             slotpicker::clearSlot(g[s]);
     }
     updatePickerStates();
+    showLastChange();
+}
+
+void frmClasses::showLastChange()
+{
+    const store::Recordset* rs = dbClassDef->recordset();
+    const store::journal::LastChange* c =
+        rs && rs->hasCurrent() && rs->lastChange().isKnown() ? &rs->lastChange() : nullptr;
+    lblLastChange->setText(c ? lastChangeText(*c) : QString());
 }
 
 void frmClasses::updatePickerStates()

@@ -5,14 +5,22 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
 class QStatusBar;
 
+namespace store::journal {
+struct LastChange;
+}
+
 namespace gui {
 
 class DataControl;
+
+// "Last changed by alice, 2026-12-19 10:31 UTC": a row's last change as the windows show it.
+QString lastChangeText(const store::journal::LastChange& change);
 class Module1;
 class UndoHistory;
 
@@ -73,10 +81,12 @@ private:
     void showNewClass();
     void recordChange(const QString& text, qint64 key);
     void updatePickerStates();
+    void showLastChange();
 
     Module1& m;
     QMenuBar* menu = nullptr;
     QStatusBar* statusBar = nullptr; // where an export went
+    QLabel* lblLastChange = nullptr; // who changed the shown class last, and when
     UndoHistory* m_history = nullptr;
 
     DataControl* dbClassDef = nullptr;

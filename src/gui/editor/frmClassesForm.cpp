@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -302,6 +303,12 @@ void frmClasses::buildForm()
     main->addSpacing(6);
     main->addLayout(lower, 1);
     statusBar = windowplace::addStatusBar(this, frame.outer);
+    // Who changed the shown class last, from the journal: at the right, beside the notes of
+    // the exports.
+    lblLastChange = new QLabel(statusBar);
+    lblLastChange->setObjectName(QStringLiteral("lblLastChange"));
+    lblLastChange->setTextFormat(Qt::PlainText);
+    statusBar->addPermanentWidget(lblLastChange);
 
     for (int i = 1; i < tabChain.size(); ++i)
         setTabOrder(tabChain[i - 1], tabChain[i]);

@@ -8,6 +8,7 @@
 #include "gui/app/WindowPlace.h"
 #include "gui/editor/ChartPane.h"
 #include "gui/editor/OverviewDelegate.h"
+#include "gui/editor/frmClasses.h"
 #include "gui/editor/frmOverviewSet.h"
 #include "model/editor/Captions.h"
 #include "model/editor/OverviewClipboard.h"
@@ -104,6 +105,11 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
     lstProblems->setModel(m_problems);
     tblClasses->setModel(m_proxy);
     tblClasses->setItemDelegate(m_delegate);
+    // The current class's last change came with its row: a move reads nothing.
+    connect(tblClasses->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &frmOverview::showLastChange);
+    connect(m_model, &model::OverviewModel::dataChanged, this, &frmOverview::showLastChange);
+    connect(m_model, &model::OverviewModel::modelReset, this, &frmOverview::showLastChange);
     tblClasses->setSortingEnabled(true);
     connect(tabOverview, &QTabWidget::currentChanged, this, [this] {
         if (tabOverview->currentWidget() == tabBalance && !balance)
@@ -248,6 +254,14 @@ void frmOverview::makeBalance()
     };
     balance = make(setup, tabBalance);
     tabBalance->layout()->addWidget(balance);
+}
+
+void frmOverview::showLastChange()
+{
+    const QModelIndex current = m_proxy->mapToSource(tblClasses->currentIndex());
+    const store::journal::LastChange change =
+        current.isValid() ? m_model->lastChange(current.row()) : store::journal::LastChange();
+    lblLastChange->setText(change.isKnown() ? lastChangeText(change) : QString());
 }
 
 void frmOverview::classesChanged()

@@ -89,6 +89,7 @@ private:
     void readSlice();
     void refreshProblems();
     void updateCount();
+    void showLastChange();
     void showRefusal(const QModelIndex& sourceIndex, const QString& message);
     bool requireSelection();
     QList<int> selectedRows() const; // model rows, in the order the table shows them
@@ -148,6 +149,7 @@ private:
     QPushButton* btPaste = nullptr;
     QPushButton* btExportCsv = nullptr;
     QStatusBar* statusBar = nullptr; // where a file written went
+    QLabel* lblLastChange = nullptr; // who changed the current class last, and when
 };
 
 } // namespace gui

@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -124,6 +125,11 @@ void frmOverview::buildLayout()
     main->addWidget(lstProblems);
     main->addLayout(buttons);
     statusBar = windowplace::addStatusBar(this, frame.outer);
+    // Who changed the current class last, from the journal, beside the notes of files written.
+    lblLastChange = new QLabel(statusBar);
+    lblLastChange->setObjectName(QStringLiteral("lblLastChange"));
+    lblLastChange->setTextFormat(Qt::PlainText);
+    statusBar->addPermanentWidget(lblLastChange);
 
     setTabOrder(fldFilter, tabOverview);
     setTabOrder(tabOverview, tblClasses);

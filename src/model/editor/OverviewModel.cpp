@@ -124,6 +124,13 @@ QString OverviewModel::className(int row) const
     return m_rows.text(row, m_classNameField);
 }
 
+store::journal::LastChange OverviewModel::lastChange(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return store::journal::lastChangeOf(m_rows.lastChange(row));
+}
+
 int OverviewModel::rowOfClass(int classNum) const
 {
     for (int r = 0; r < m_shown; ++r)

@@ -2,6 +2,7 @@
 
 #include "model/editor/OverviewColumns.h"
 #include "model/editor/OverviewStore.h"
+#include "store/Journal.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -83,6 +84,8 @@ public:
     qint64 classId(int row) const { return m_rows.id(row); }
     QVariant classNumber(int row) const;
     QString className(int row) const;
+    // Who made the class's last change and when, read with the class.
+    store::journal::LastChange lastChange(int row) const;
     int rowOfClass(int classNum) const; // -1 when no row has the number
     // For the sorting and filtering proxy, straight from the values.
     bool lessThan(int column, int left, int right) const;

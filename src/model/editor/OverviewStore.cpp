@@ -44,6 +44,8 @@ QString fieldList()
     QStringList names{QStringLiteral("id")};
     for (int f : ClassRows::fields())
         names.append(store::classrecord::fields()[f].name);
+    // Read with the classes, so the current class's last change needs no read of its own.
+    names.append(store::journal::lastChangeColumn(QStringLiteral("classdef")));
     return names.join(QStringLiteral(", "));
 }
 
@@ -157,6 +159,7 @@ void ClassRows::clear()
     m_numbers.clear();
     m_texts.clear();
     m_nulls.clear();
+    m_lastChanges.clear();
 }
 
 void ClassRows::setNullAt(std::size_t row, int bit, bool null)
@@ -220,6 +223,7 @@ void ClassRows::take(const store::Statement& s, int row)
         m_numbers.resize(m_numbers.size() + m_numberCount);
         m_texts.resize(m_texts.size() + m_textCount);
         m_nulls.resize(m_nulls.size() + m_nullWords);
+        m_lastChanges.emplace_back();
     }
     qint64* numbers = m_numbers.data() + r * m_numberCount;
     QString* texts = m_texts.data() + r * m_textCount;
@@ -236,6 +240,7 @@ void ClassRows::take(const store::Statement& s, int row)
             numbers[p.index] = null ? 0 : s.int64(column);
         ++column;
     }
+    m_lastChanges[r] = s.text(column);
 }
 
 ClassReader::ClassReader() = default;

@@ -39,13 +39,16 @@ public:
     // No value is an invalid QVariant, a number a qint64, a text a QString.
     QVariant value(int row, int field) const;
     void setValue(int row, int field, const QVariant& value);
+    // Who made the class's last change and when, as the journal's column gives it
+    // (store::journal::lastChangeOf reads it); empty for none known.
+    const QString& lastChange(int row) const { return m_lastChanges[std::size_t(row)]; }
 
     // The fields every row holds: those the overview's columns show, then every other one
     // but the configuration's name.
     static const QList<int>& fields();
 
     // Appends (or, at `row`, replaces) the row the statement stands on: the id, then the
-    // fields in the order of fields().
+    // fields in the order of fields(), then the last change.
     void take(const store::Statement& s, int row = -1);
 
 private:
@@ -69,6 +72,7 @@ private:
     std::vector<qint64> m_numbers; // row after row
     std::vector<QString> m_texts;  // row after row
     std::vector<quint64> m_nulls;  // a bit per field read, row after row
+    std::vector<QString> m_lastChanges;
 };
 
 // Reads the classes of one configuration in class number order, a slice at a time, all from
