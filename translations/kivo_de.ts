@@ -364,6 +364,14 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
         <source>The chart was written to %1, but %2.</source>
         <translation>Das Diagramm wurde nach %1 geschrieben, aber %2.</translation>
     </message>
+    <message>
+        <source>%1 cannot be loaded: %2</source>
+        <translation>%1 kann nicht geladen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is in none of these folders: %2</source>
+        <translation>%1 liegt in keinem dieser Ordner: %2</translation>
+    </message>
 </context>
 <context>
     <name>gui::frmAbout</name>
@@ -485,6 +493,10 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
     <message>
         <source>%1: Blaster</source>
         <translation>%1: Blaster</translation>
+    </message>
+    <message>
+        <source>Last changed by %1, %2 UTC</source>
+        <translation>Zuletzt geändert von %1, %2 UTC</translation>
     </message>
 </context>
 <context>
@@ -895,6 +907,10 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
     <message>
         <source>E&amp;xport CSV...</source>
         <translation>CSV e&amp;xportieren …</translation>
+    </message>
+    <message>
+        <source>The balance charts cannot be shown: %1</source>
+        <translation>Die Balance-Diagramme können nicht gezeigt werden: %1</translation>
     </message>
 </context>
 <context>
