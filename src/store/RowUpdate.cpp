@@ -167,6 +167,10 @@ std::optional<RowResult> updateTogether(const Connection& connection, const sche
         where << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(sqlName(table, c.column));
         values << c.shown;
     }
+    // The classes of a deleted configuration are gone to every writer: no row is written and
+    // the usual path tells why.
+    if (table.name == QLatin1String("classdef"))
+        where << journal::liveClasses();
     QList<QPair<QString, QVariant>> before, after;
     for (const ColumnChange& c : changes) {
         before.append({sqlName(table, c.column), c.shown});

@@ -390,6 +390,8 @@ void TestEditorTexts::germanFits()
     QVERIFY(prepare(f));
     QStringList cut, english;
     eachWindow(f, [&](QWidget* window, const QStringList&) {
+        // A pane shown by the last step lays out in the next turns of the event loop.
+        (void)QTest::qWaitFor([&] { return cutOff(window).isEmpty(); }, 5000);
         cut << cutOff(window);
         if (window->isWindow() && window->windowTitle().contains(QLatin1String("Class")))
             english << window->windowTitle();

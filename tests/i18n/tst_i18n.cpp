@@ -464,6 +464,8 @@ void tst_i18n::germanCaptionsFit()
         qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
     use({qt, own});
     open([](QWidget* window, const QStringList&) {
+        // A pane shown by the last step lays out in the next turns of the event loop.
+        (void)QTest::qWaitFor([&] { return cutCaptions(window).isEmpty(); }, 5000);
         const QStringList cut = cutCaptions(window);
         QVERIFY2(cut.isEmpty(),
                  qPrintable(
