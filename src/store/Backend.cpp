@@ -89,6 +89,19 @@ std::unique_ptr<Statement> Backend::failedStatement(const QString& why)
     return std::make_unique<FailedStatement>(why);
 }
 
+void RowWriter::unescape(QByteArrayView v, QByteArray* out)
+{
+    out->clear();
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (v[i] != '\\' || i + 1 == v.size()) {
+            out->append(v[i]);
+            continue;
+        }
+        const char c = v[++i];
+        out->append(c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c == '0' ? '\0' : c);
+    }
+}
+
 bool RowWriter::addTextRow(QByteArrayView row)
 {
     // Each value on its own; a store reads a number given as text by its column's type. A
@@ -103,19 +116,7 @@ bool RowWriter::addTextRow(QByteArrayView row)
         if (v == QByteArrayView("\\N")) {
             addNull();
         } else {
-            value.clear();
-            for (qsizetype i = 0; i < v.size(); ++i) {
-                if (v[i] != '\\' || i + 1 == v.size()) {
-                    value.append(v[i]);
-                    continue;
-                }
-                const char c = v[++i];
-                value.append(c == 't'   ? '\t'
-                             : c == 'n' ? '\n'
-                             : c == 'r' ? '\r'
-                             : c == '0' ? '\0'
-                                        : c);
-            }
+            RowWriter::unescape(v, &value);
             addText(QString::fromUtf8(value));
         }
         if (end == row.size())

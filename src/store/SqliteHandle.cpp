@@ -299,19 +299,7 @@ bool SqliteRowWriter::addTextRow(QByteArrayView row)
         } else if (!v.contains('\\')) {
             m_insert.bindUtf8(param, v);
         } else {
-            value.clear();
-            for (qsizetype i = 0; i < v.size(); ++i) {
-                if (v[i] != '\\' || i + 1 == v.size()) {
-                    value.append(v[i]);
-                    continue;
-                }
-                const char c = v[++i];
-                value.append(c == 't'   ? '\t'
-                             : c == 'n' ? '\n'
-                             : c == 'r' ? '\r'
-                             : c == '0' ? '\0'
-                                        : c);
-            }
+            RowWriter::unescape(v, &value);
             m_insert.bindUtf8(param, value);
         }
         if (end == row.size())

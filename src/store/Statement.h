@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
@@ -115,6 +116,9 @@ public:
     // \N for none, a backslash before a backslash, and \t, \n, \r and \0 for a tab, a line
     // feed, a carriage return and a NUL. A number is its digits. Then as endRow().
     virtual bool addTextRow(QByteArrayView row);
+    // One value of such a row with its escapes undone (any other character after a backslash
+    // stands for itself).
+    static void unescape(QByteArrayView value, QByteArray* out);
 
     // Hands the rows given so far and their end to the store without waiting for its
     // answer, so that the caller's work overlaps the store's; finish() then waits for it.
