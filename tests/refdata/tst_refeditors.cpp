@@ -522,8 +522,7 @@ void tst_refeditors::unwritableRowCanBeDiscarded()
     const QStringList before = rows(e);
     // The store takes no writes from the window's connection: no value could be corrected.
     const QString readOnly = testserver::active()
-                                 ? QStringLiteral("set session characteristics as transaction "
-                                                  "read only")
+                                 ? QStringLiteral("set default_transaction_read_only = on")
                                  : QStringLiteral("pragma query_only = on");
     const QString cause = testserver::active() ? QStringLiteral("read-only transaction")
                                                : QStringLiteral("readonly database");
