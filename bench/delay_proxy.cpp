@@ -8,6 +8,10 @@
 // output once it listens, and reads commands from standard input, a line each: "stop" holds
 // everything that arrives from then on (it is still read, so the sender's data is
 // acknowledged), "go" forwards again, and the end of standard input ends the proxy.
+// "cut-after-commit TEXT" and "cut-before-commit TEXT" break the next connection that sends a
+// COMMIT after it sent TEXT (a word only the writes in question send): after forwarding the
+// COMMIT, once the server answered it, without passing the answer on; or before forwarding it.
+// Either way both sides are closed, as a network that fails at that moment does.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -52,9 +56,45 @@ struct Link
 {
     Direction up, down; // client to server, server to client
     bool closed = false;
+    bool sawText = false;     // sent the text of a cut to come
+    bool cutOnAnswer = false; // sent its COMMIT: closed once the server answered it
+    std::string answer;       // what the server sent since, which the client never sees
 };
 
 bool stopped = false;
+
+enum class Cut
+{
+    None,
+    AfterCommit,
+    BeforeCommit
+};
+Cut cut = Cut::None;
+std::string cutText;
+
+// Looks at what the client just sent; true when the link is to be closed at once.
+bool cutUp(Link& l, std::string& bytes)
+{
+    if (cut == Cut::None)
+        return false;
+    const std::size_t text = bytes.find(cutText);
+    if (text != std::string::npos)
+        l.sawText = true;
+    if (!l.sawText)
+        return false;
+    const std::size_t commit =
+        bytes.find("COMMIT", text == std::string::npos ? 0 : text + cutText.size());
+    if (commit == std::string::npos)
+        return false;
+    const Cut how = cut;
+    cut = Cut::None;
+    std::printf("cut\n");
+    std::fflush(stdout);
+    if (how == Cut::BeforeCommit)
+        return true;
+    l.cutOnAnswer = true;
+    return false;
+}
 
 void nonBlocking(int fd)
 {
@@ -220,6 +260,15 @@ int main(int argc, char** argv)
             for (std::size_t end; (end = command.find('\n')) != std::string::npos;) {
                 const std::string line = command.substr(0, end);
                 command.erase(0, end + 1);
+                if (line.rfind("cut-after-commit ", 0) == 0 ||
+                    line.rfind("cut-before-commit ", 0) == 0) {
+                    const std::size_t blank = line.find(' ');
+                    cut = line[4] == 'a' ? Cut::AfterCommit : Cut::BeforeCommit;
+                    cutText = line.substr(blank + 1);
+                    std::printf("armed\n");
+                    std::fflush(stdout);
+                    continue;
+                }
                 if (line == "stop")
                     stopped = true;
                 else if (line == "go")
@@ -251,9 +300,26 @@ int main(int argc, char** argv)
         }
         // Every socket is non-blocking: reading and writing what can be, whatever poll said.
         for (auto& l : links) {
-            for (Direction* d : {&l->up, &l->down})
-                if (!d->ended)
-                    readInto(*d, delay);
+            for (Direction* d : {&l->up, &l->down}) {
+                if (d->ended)
+                    continue;
+                const std::size_t before = d->queue.size();
+                readInto(*d, delay);
+                if (d->queue.size() == before || d->queue.back().bytes.empty())
+                    continue;
+                if (d == &l->up && cutUp(*l, d->queue.back().bytes)) {
+                    l->closed = true;
+                } else if (d == &l->down && l->cutOnAnswer) {
+                    // Held back until the COMMIT's own answer came: then it is certain the
+                    // server committed.
+                    l->answer += d->queue.back().bytes;
+                    d->queue.pop_back();
+                    if (l->answer.find("COMMIT") != std::string::npos)
+                        l->closed = true;
+                }
+            }
+            if (l->closed)
+                continue;
             if (stopped)
                 continue;
             for (Direction* d : {&l->up, &l->down})

@@ -782,6 +782,10 @@ const QString kDetails = QStringLiteral(
     "Exit status: 0 done; 1 failed, with one line on standard error saying why, and nothing\n"
     "changed; 1 also when standard output cannot be written, and then the line says whether\n"
     "the command was carried out all the same; 2 a wrong command line.\n"
+    "On a server, a write whose connection broke after its commit was sent connects again\n"
+    "and looks its change up: stored, it says so on standard error and exits 0; not stored,\n"
+    "it says nothing was changed and exits 1; when that cannot be told, it says so, exits 1,\n"
+    "and kivo-cli history shows whether the change is there.\n"
     "lint: 0 no problem, 1 problems found, 2 trouble (no such configuration, a store that\n"
     "cannot be read, output that cannot be written, a wrong command line). diff: 0 the\n"
     "same, 1 different, 2 trouble (no such configuration, a file that cannot be read, output\n"
@@ -998,6 +1002,8 @@ int run(const QStringList& arguments, QIODevice& in, Output& out, Output& err, Q
     }
     const bool ran = command->run(env, &error);
     printNotes(err, env.notes);
+    // A change whose commit's answer never came, and that landed all the same.
+    printNotes(err, store::journal::takeCutOffNotes());
     if (!ran) {
         // Without a message of its own the command stopped because its output failed,
         // which the end of the run reports.

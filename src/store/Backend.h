@@ -124,8 +124,35 @@ public:
         qint64 last = 0;    // landed last
         bool inWrite = false;
         int mayPrune = -1; // unknown yet
+        // The id this program gave the open write's change, written with it in the journal, so
+        // that a COMMIT whose answer never came can be looked up; empty where the journal keeps
+        // none (a file, a server store without the column).
+        QString commandId;
     };
     JournalState& journal() const { return m_journal; }
+
+    // Whether the journal keeps the id of each change's command (journal.command_id): a server
+    // store's does once it is made or upgraded by a program that knows it. A file's commit
+    // cannot be cut off from its answer, and keeps none.
+    virtual bool recordsCommandIds() const { return false; }
+
+    // What became of a write whose connection broke after its COMMIT was sent and before the
+    // answer came: the connection is made again and the change's command id looked up, under
+    // the store's write lock, so a transaction still alive on the server has ended first.
+    // *change receives the change's id when it landed; *why, for Unknown, why it cannot be told.
+    enum class CutOff
+    {
+        Landed,
+        NotLanded,
+        Unknown
+    };
+    virtual CutOff settleCutOff(const QString& commandId, qint64* change, QString* why) const
+    {
+        Q_UNUSED(commandId);
+        Q_UNUSED(change);
+        *why = QStringLiteral("the store keeps no id of its changes");
+        return CutOff::Unknown;
+    }
 
     // A statement or a writer that cannot run, and says why.
     static std::unique_ptr<Statement> failedStatement(const QString& why);

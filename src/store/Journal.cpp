@@ -5,12 +5,14 @@
 #include "store/Database.h"
 #include "store/Statement.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QUuid>
 
 namespace store {
 
@@ -100,10 +102,16 @@ bool change(const Connection& c, const QString& defaultName, const QString& conf
     }
     const QString name = s.command.isEmpty() ? defaultName : s.command;
     const QString config = s.configuration.isEmpty() ? configuration : s.configuration;
+    const bool ids = !s.commandId.isEmpty();
     if (!run(c,
-             QStringLiteral("INSERT INTO journal (changed_by, command, configuration, reverts) "
-                            "VALUES (?, ?, ?, ?) RETURNING id"),
-             {c.backend().user(), name, orNull(config), orNull(s.reverts)}, error, &s.pending))
+             QStringLiteral("INSERT INTO journal (changed_by, command, configuration, reverts%1) "
+                            "VALUES (?, ?, ?, ?%2) RETURNING id")
+                 .arg(ids ? QStringLiteral(", command_id") : QString(),
+                      ids ? QStringLiteral(", ?") : QString()),
+             ids ? QVariantList{c.backend().user(), name, orNull(config), orNull(s.reverts),
+                                s.commandId}
+                 : QVariantList{c.backend().user(), name, orNull(config), orNull(s.reverts)},
+             error, &s.pending))
         return false;
     *id = s.pending;
     return true;
@@ -239,6 +247,10 @@ QStringList createStatements(schema::Store store, schema::Dialect dialect)
         QStringLiteral("CREATE INDEX journal_row_row ON journal_row (table_name, row_id)"),
     };
     if (server)
+        // The id each command gives its change, looked up when the answer to its COMMIT never
+        // came; a file's commit cannot be cut off so.
+        out << commandIdStatements();
+    if (server)
         // The function in the store's own schema: a connection has no search path, and the
         // two stores each have theirs.
         out << QStringLiteral("CREATE FUNCTION %2.journal_stamp() RETURNS trigger LANGUAGE "
@@ -266,6 +278,12 @@ QStringList createStatements(schema::Store store, schema::Dialect dialect)
                               "(change_id)");
     }
     return out;
+}
+
+QStringList commandIdStatements()
+{
+    return {QStringLiteral("ALTER TABLE journal ADD COLUMN command_id TEXT"),
+            QStringLiteral("CREATE INDEX journal_command ON journal (command_id)")};
 }
 
 QStringList names(schema::Store store)
@@ -751,6 +769,75 @@ void began(const Connection& connection)
     Backend::JournalState& s = state(connection);
     s.inWrite = true;
     s.pending = 0;
+    s.commandId = newCommandId(connection.backend());
+}
+
+QString newCommandId(const Backend& backend)
+{
+    // Random, so no two programs anywhere give the same one.
+    return backend.recordsCommandIds() ? QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                       : QString();
+}
+
+namespace {
+
+std::function<void(const QString&)>& reporter()
+{
+    static std::function<void(const QString&)> r;
+    return r;
+}
+
+QStringList& heldNotes()
+{
+    static QStringList notes;
+    return notes;
+}
+
+} // namespace
+
+bool tookCutOff(const Backend& backend, Backend::CutOff cut, const QString& why, QString* error)
+{
+    switch (cut) {
+    case Backend::CutOff::Landed: {
+        const QString note = QCoreApplication::translate(
+            "store::Journal",
+            "The change was stored; the connection to the server broke before the server "
+            "confirmed it.");
+        if (reporter())
+            reporter()(note);
+        else
+            heldNotes().append(note);
+        return true;
+    }
+    case Backend::CutOff::NotLanded:
+        *error = QCoreApplication::translate(
+                     "store::Journal",
+                     "the connection to the store %1 broke before the server confirmed the change, "
+                     "and the change is not in the store: nothing was changed")
+                     .arg(backend.shown());
+        return false;
+    case Backend::CutOff::Unknown:
+        break;
+    }
+    *error = QCoreApplication::translate(
+                 "store::Journal",
+                 "the connection to the store %1 broke before the server confirmed the change, "
+                 "and whether it was stored cannot be told: %2; \"kivo-cli history\" shows "
+                 "whether it is there")
+                 .arg(backend.shown(), why);
+    return false;
+}
+
+void setCutOffReporter(std::function<void(const QString&)> report)
+{
+    reporter() = std::move(report);
+}
+
+QStringList takeCutOffNotes()
+{
+    QStringList out;
+    out.swap(heldNotes());
+    return out;
 }
 
 bool beforeCommit(const Connection& connection, QString* error)

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 namespace store {
 
 class Connection;
@@ -27,6 +29,9 @@ namespace journal {
 // The tables of the journal, made with the store and by the upgrade to the version that
 // brought them.
 QStringList createStatements(schema::Store store, schema::Dialect dialect);
+// The statements that give a server's journal the id of each change's command: part of
+// createStatements(), and what the owner's upgrade adds to a store made before it.
+QStringList commandIdStatements();
 // The names the journal's tables and indexes take.
 QStringList names(schema::Store store);
 
@@ -176,6 +181,18 @@ void landedTogether(const Connection& connection, qint64 change);
 bool beforeCommit(const Connection& connection, QString* error);
 void afterCommit(const Connection& connection, bool landed);
 void began(const Connection& connection);
+
+// A new id for the command of a change, empty when the backend's journal keeps none.
+QString newCommandId(const Backend& backend);
+
+// A commit cut off from its answer, settled (Backend::settleCutOff): true when the change
+// landed, which the reporter is told (a window shows it, kivo-cli prints it); otherwise false,
+// *error saying it did not land or that it cannot be told, and why.
+bool tookCutOff(const Backend& backend, Backend::CutOff cut, const QString& why, QString* error);
+// Who is told of a change that landed though its commit's answer never came; without one the
+// notes are held for takeCutOffNotes().
+void setCutOffReporter(std::function<void(const QString&)> report);
+QStringList takeCutOffNotes();
 
 } // namespace journal
 

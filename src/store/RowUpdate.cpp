@@ -187,20 +187,26 @@ std::optional<RowResult> updateTogether(const Connection& connection, const sche
     values << backend.user() << command
            << (journal.configuration.isEmpty() ? none : QVariant(journal.configuration))
            << (journal.reverts ? QVariant(journal.reverts)
-                               : QVariant(QMetaType::fromType<qint64>()))
-           << table.name << journal::encode(before) << journal::encode(after);
+                               : QVariant(QMetaType::fromType<qint64>()));
+    // The change's command id, looked up should the answer to the COMMIT never come.
+    const QString commandId = journal::newCommandId(backend);
+    if (!commandId.isEmpty())
+        values << commandId;
+    values << table.name << journal::encode(before) << journal::encode(after);
     const QString update =
         QStringLiteral(
             "WITH u AS (UPDATE %1 SET %2 WHERE %3 RETURNING id%4), j AS (INSERT INTO journal "
-            "(changed_by, command, configuration, reverts) SELECT ?::text, ?::text, "
-            "coalesce(?::text, %5), ?::bigint FROM u RETURNING id), r AS (INSERT INTO "
+            "(changed_by, command, configuration, reverts%7) SELECT ?::text, ?::text, "
+            "coalesce(?::text, %5), ?::bigint%8 FROM u RETURNING id), r AS (INSERT INTO "
             "journal_row (change_id, table_name, action, row_id, class_num, old_values, "
             "new_values) SELECT j.id, ?::text, 'update', u.id, %6, ?::text, ?::text FROM j, u) "
             "SELECT j.id FROM j")
             .arg(table.name, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")),
                  classes ? QStringLiteral(", package_name, class_num") : QString(),
                  classes ? QStringLiteral("u.package_name") : QStringLiteral("NULL"),
-                 classes ? QStringLiteral("u.class_num") : QStringLiteral("NULL::integer"));
+                 classes ? QStringLiteral("u.class_num") : QStringLiteral("NULL::integer"),
+                 commandId.isEmpty() ? QString() : QStringLiteral(", command_id"),
+                 commandId.isEmpty() ? QString() : QStringLiteral(", ?::text"));
 
     QList<Backend::Together> statements;
     for (const QString& lock : server::writeLockStatements(connection.store()))
@@ -217,9 +223,23 @@ std::optional<RowResult> updateTogether(const Connection& connection, const sche
     QString error;
     if (!backend.runTogether(statements, &answers, &error))
         return std::nullopt;
-    if (answers.size() != statements.size())
+    if (answers.size() != statements.size()) {
+        // Sent together, the COMMIT went out with the rest: when the connection broke before
+        // every answer came, the change may have landed all the same.
+        if (!backend.lostConnection().isEmpty()) {
+            qint64 change = 0;
+            QString why;
+            const Backend::CutOff cut = backend.settleCutOff(commandId, &change, &why);
+            if (journal::tookCutOff(backend, cut, why, &error)) {
+                journal::landedTogether(connection, change);
+                RowResult r;
+                r.outcome = RowResult::Stored;
+                return r;
+            }
+        }
         return failed(error.isEmpty() ? QStringLiteral("the server did not answer every statement")
                                       : error);
+    }
     for (const Backend::TogetherAnswer& a : answers)
         if (!a.ok)
             return failed(a.error);

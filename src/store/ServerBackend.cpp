@@ -1,6 +1,7 @@
 #include "store/ServerBackend.h"
 
 #include "store/Database.h"
+#include "store/Journal.h"
 #include "store/PgCopyIn.h"
 #include "store/PgDriver.h"
 #include "store/PgStatement.h"
@@ -37,7 +38,7 @@ std::unique_ptr<ServerBackend> ServerBackend::open(const QString& connectionName
     QSqlDatabase db = QSqlDatabase::addDatabase(PgDriver::driverName(), connectionName);
     static_cast<PgDriver*>(db.driver())->setQualifier(pg::qualifierOf(store));
     QString why;
-    if (server::open(db, uri, store, &why))
+    if (server::open(db, uri, store, &why, &backend->m_commandIds))
         return backend;
     *error =
         QCoreApplication::translate("store::ServerBackend", "The store %1 cannot be opened: %2")
@@ -139,8 +140,71 @@ bool ServerBackend::commit(QString* error)
     }
     if (exec(db, QStringLiteral("COMMIT"), error))
         return true;
-    execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
-    return false;
+    if (!server::isBroken(db)) {
+        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    // The COMMIT went out and its answer never came: the change may have landed or not.
+    const bool recorded = m_journal.pending != 0;
+    qint64 change = 0;
+    QString why;
+    const CutOff cut =
+        recorded ? settleCutOff(m_journal.commandId, &change, &why) : CutOff::Unknown;
+    if (!recorded)
+        why = QStringLiteral("the transaction recorded no change");
+    return journal::tookCutOff(*this, cut, why, error);
+}
+
+bool ServerBackend::recordsCommandIds() const
+{
+    return m_commandIds;
+}
+
+Backend::CutOff ServerBackend::settleCutOff(const QString& commandId, qint64* change,
+                                            QString* why) const
+{
+    if (!m_reconnects || commandId.isEmpty() || !m_commandIds) {
+        *why = QStringLiteral("its journal keeps no ids of the changes, which the owner's "
+                              "\"kivo-cli --server URI upgrade\" adds");
+        return CutOff::Unknown;
+    }
+    QSqlDatabase db = database();
+    // Through the URI again, so a standby promoted meanwhile is the one asked.
+    if (!server::reopen(db, why))
+        return CutOff::Unknown;
+    if (m_following)
+        db.driver()->subscribeToNotification(server::changeChannel());
+    pg_conn* conn = pg::handle(db, why);
+    if (!conn)
+        return CutOff::Unknown;
+    // The store's write lock first: a transaction of the old connection that the server has
+    // not ended yet holds it, and the answer is only certain once it has committed or gone.
+    PGresult* begun = pg::exec(conn, server::beginWriteStatements(m_store).toUtf8().constData());
+    const bool locked = pq().PQresultStatus(begun) == PGRES_TUPLES_OK;
+    if (!locked)
+        *why = pg::messageOf(begun, conn);
+    pq().PQclear(begun);
+    CutOff out = CutOff::Unknown;
+    if (locked) {
+        int count = 0;
+        const QByteArray sql =
+            pg::numberedParameters(QStringLiteral("SELECT id FROM journal WHERE command_id = ?"),
+                                   &count, pg::qualifierOf(db));
+        const QByteArray id = commandId.toUtf8();
+        const char* values[] = {id.constData()};
+        PGresult* found = pg::execParams(conn, sql.constData(), 1, values);
+        if (pq().PQresultStatus(found) == PGRES_TUPLES_OK) {
+            out = pq().PQntuples(found) > 0 ? CutOff::Landed : CutOff::NotLanded;
+            if (out == CutOff::Landed)
+                *change = QByteArray(pq().PQgetvalue(found, 0, 0)).toLongLong();
+        } else {
+            *why = pg::messageOf(found, conn);
+        }
+        pq().PQclear(found);
+    }
+    if (server::inTransaction(db))
+        execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
+    return out;
 }
 
 void ServerBackend::rollback()

@@ -39,6 +39,9 @@ public:
     bool runTogether(const QList<Together>& statements, QList<TogetherAnswer>* answers,
                      QString* error) const override;
 
+    bool recordsCommandIds() const override;
+    CutOff settleCutOff(const QString& commandId, qint64* change, QString* why) const override;
+
     QString user() const override;
     QString keepingIds() const override { return QStringLiteral(" OVERRIDING SYSTEM VALUE"); }
 
@@ -61,6 +64,7 @@ private:
     bool m_reconnects = true;       // the connection is this backend's own
     mutable int m_transactions = 0; // transactions of this backend open on the server
     bool m_following = false;       // listening on the channel of the changes
+    bool m_commandIds = false;      // the journal keeps each change's command id
     mutable QString m_lost;         // why the last reconnection failed
 };
 

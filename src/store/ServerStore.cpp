@@ -93,6 +93,14 @@ void configure(QSqlDatabase& db)
     noteNotices(handleOf(db));
 }
 
+// The journal's column of each change's command id. A store without it (made before it, and
+// not upgraded since) is still of its version: the column is optional both ways, and only a
+// commit cut off from its answer cannot be told there.
+QString commandIdColumn()
+{
+    return QStringLiteral("command_id");
+}
+
 QString versionTable()
 {
     return QStringLiteral("store_version");
@@ -130,7 +138,8 @@ QStringList schemaStatements(schema::Store store)
 
 // What the schema holds: the version it records and whether its tables and columns are a
 // store's. An empty *why means it is one.
-bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why, QString* error)
+bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why, QString* error,
+               bool* commandIds = nullptr)
 {
     const QString s = schemaName(store);
     QSqlQuery q;
@@ -147,6 +156,8 @@ bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why
     QHash<QString, QStringList> columns;
     while (q.next())
         columns[q.value(0).toString()].append(q.value(1).toString());
+    if (commandIds)
+        *commandIds = columns.value(QStringLiteral("journal")).contains(commandIdColumn());
     if (!columns.contains(versionTable())) {
         *why = columns.isEmpty()
                    ? QCoreApplication::translate("store::ServerStore", "it holds no tables")
@@ -200,11 +211,11 @@ bool readShape(QSqlDatabase& db, schema::Store store, int* version, QString* why
 
 // Whether the schema is a store of the version this program works on; otherwise false, with
 // the reason.
-bool isStore(QSqlDatabase& db, schema::Store store, QString* error)
+bool isStore(QSqlDatabase& db, schema::Store store, QString* error, bool* commandIds = nullptr)
 {
     int version = 0;
     QString why;
-    if (!readShape(db, store, &version, &why, error))
+    if (!readShape(db, store, &version, &why, error, commandIds))
         return false;
     if (!why.isEmpty()) {
         *error = QCoreApplication::translate("store::ServerStore", "it is not a KIVO store (%1)")
@@ -455,7 +466,8 @@ QString changeChannel()
     return QStringLiteral("kivo_configurations");
 }
 
-bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* error)
+bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* error,
+          bool* commandIds)
 {
     Q_ASSERT(error);
     QString options;
@@ -465,7 +477,7 @@ bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* er
     if (!connect(db, error))
         return false;
     configure(db);
-    return createIfMissing(db, store, error) && isStore(db, store, error);
+    return createIfMissing(db, store, error) && isStore(db, store, error, commandIds);
 }
 
 bool inspect(const QString& uri, QString* error)
@@ -600,6 +612,7 @@ bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString*
     QString why;
     int version = 0;
     QString notStore;
+    bool commandIds = false;
     bool ok =
         exec(db,
              QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)").arg(kLockSpace).arg(kSetupLock),
@@ -609,7 +622,7 @@ bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString*
                  .arg(kLockSpace)
                  .arg(storeLock(store)),
              &why) &&
-        readShape(db, store, &version, &notStore, &why);
+        readShape(db, store, &version, &notStore, &why, &commandIds);
     if (ok && !notStore.isEmpty()) {
         ok = false;
         why = QCoreApplication::translate("store::ServerStore", "it is not a KIVO store (%1)")
@@ -625,12 +638,21 @@ bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString*
     } else if (ok && version < kFirstServerVersion) {
         ok = false;
         why = QStringLiteral("it records version %1, which no server store can have").arg(version);
-    } else if (ok && version < serverVersion() && !owns) {
+    } else if (ok && (version < serverVersion() || !commandIds) && !owns) {
         ok = false;
         why = QStringLiteral("only its owner, the role %1, may upgrade it")
                   .arg(base::msgtext::shown(owner));
     }
-    if (ok && version == serverVersion())
+    if (ok && version == serverVersion() && !commandIds) {
+        // A store made before the journal kept each change's command id: the column and its
+        // index alone, which the authors' rights on the journal cover as they are.
+        for (const QString& statement : journal::commandIdStatements())
+            if (ok)
+                ok = exec(db, statement, &why);
+        *done = QStringLiteral("at version %1 already; its journal now keeps each change's "
+                               "command id")
+                    .arg(version);
+    } else if (ok && version == serverVersion())
         *done = QStringLiteral("at version %1 already").arg(version);
     else if (ok) {
         ok = upgradeSchema(db, store, version, &why);

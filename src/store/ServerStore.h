@@ -38,8 +38,10 @@ QString changeChannel();
 // Opens db (a QPSQL connection named by the caller) on the URI, makes the store's schema
 // when it is missing, checks that it is a store of a version this program knows and points
 // the connection at it. False, with the reason, otherwise; a schema that is not a store is
-// never changed.
-bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* error);
+// never changed. *commandIds (when given) receives whether the store's journal keeps the id of
+// each change's command.
+bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* error,
+          bool* commandIds = nullptr);
 
 // Checks both stores' schemas on the server read-only, making nothing: each one there must
 // be a store of a version this program knows, so that a start that would fail on one makes

@@ -19,6 +19,7 @@ class TestStalledServer : public QObject
 private slots:
     void windowGivesUpWithinTheConnectTimeout_data();
     void windowGivesUpWithinTheConnectTimeout();
+    void editWhoseCommitAnswerIsCutIsKnownStored();
 };
 
 namespace {
@@ -43,8 +44,10 @@ public:
     bool tell(const QByteArray& command, const QByteArray& answer)
     {
         m_process.write(command + '\n');
-        return readLine().trimmed() == answer;
+        return said(answer);
     }
+    // Waits for the proxy's next line.
+    bool said(const QByteArray& answer) { return readLine().trimmed() == answer; }
     ~Proxy()
     {
         m_process.closeWriteChannel();
@@ -128,6 +131,43 @@ void TestStalledServer::windowGivesUpWithinTheConnectTimeout()
         QCOMPARE(f.datValue(QStringLiteral("select max_health from classdef where "
                                            "package_name = 'Alpha' and class_num = 1")),
                  QVariant(typed.toInt()));
+}
+
+// The link breaks once the server has committed a class edit and before its answer gets back:
+// the window connects again, finds the edit stored, says so and moves on as after any store.
+void TestStalledServer::editWhoseCommitAnswerIsCutIsKnownStored()
+{
+    EditorFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {1, 2, 3}));
+    const QUrl direct(qEnvironmentVariable("KIVO_SERVER"));
+    const QUrlQuery query(direct);
+    Proxy proxy;
+    QVERIFY(proxy.start(QStringLiteral("%1/.s.PGSQL.%2")
+                            .arg(query.queryItemValue(QStringLiteral("host")),
+                                 query.queryItemValue(QStringLiteral("port")))));
+    f.m->Server = QStringLiteral("postgresql://%1@127.0.0.1:%2%3")
+                      .arg(query.queryItemValue(QStringLiteral("user")))
+                      .arg(proxy.port)
+                      .arg(direct.path());
+    QVERIFY(f.openEditor(QStringLiteral("Alpha")));
+    f.field(QStringLiteral("fldHealth"))->setText(QStringLiteral("321"));
+    // The COMMIT that follows the journal's record of the edit.
+    QVERIFY(proxy.tell("cut-after-commit journal (changed_by", "armed"));
+    f.d.allowMessages();
+    f.click("btnNext");
+    QVERIFY(proxy.said("cut"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.d.messages.size(), 1, kivotest::kProgramDeadlineMs);
+    QVERIFY2(f.d.messages.first().startsWith(QLatin1String("The change was stored")),
+             qPrintable(f.d.messages.first()));
+    QCOMPARE(f.text(QStringLiteral("Text1")), QStringLiteral("2"));
+    QCOMPARE(f.datValue(QStringLiteral("select max_health from classdef where "
+                                       "package_name = 'Alpha' and class_num = 1")),
+             QVariant(321));
+    // Stored once: one change of the class in the journal.
+    QCOMPARE(f.datValue(QStringLiteral("select count(*) from journal_row where table_name = "
+                                       "'classdef' and action = 'update'")),
+             QVariant(1));
 }
 
 KIVO_TEST_MAIN_GUI(TestStalledServer)
