@@ -15,7 +15,7 @@ failed=0
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 
 psql_as() { # ROLE DATABASE: statements on standard input
-    "$KIVO_PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$PGHOST" -p "$PGPORT" -U "$1" -d "$2" 2>&1
+    "$KIVO_PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$PGHOST" -p "$PGPORT" -U "$1" -d "$2" "${@:3}" 2>&1
 }
 uri() { echo "postgresql:///kivo?host=$PGHOST&port=$PGPORT&user=$1"; }
 cleanup() {
@@ -104,6 +104,19 @@ run "an author reverts the copy" "$cli" revert "$change"
 if out=$(echo "DELETE FROM kivo_dat.journal" | psql_as alice kivo); then
     fail "after the upgrade an author could delete journal rows"
 fi
+
+# A store of version 5 whose journal keeps no command ids, as made before it did: an author
+# works on, cannot add the column, and the owner's upgrade adds it, which the author then writes.
+echo "ALTER TABLE kivo_dat.journal DROP COLUMN command_id" | psql_as kivo_owner kivo >/dev/null ||
+    fail "the owner could not drop the column"
+run "an author copies without the ids" "$cli" copy "Team Beta" "Team Delta"
+if out=$("$cli" upgrade 2>&1); then fail "an author added the ids: $out"; fi
+case "$out" in *"only its owner"*) ;; *) fail "the author's upgrade names no owner: $out" ;; esac
+out=$("$cli" --server "$(uri kivo_owner)" upgrade 2>&1) || fail "the owner's upgrade of the ids: $out"
+case "$out" in *"command id"*) ;; *) fail "the owner's upgrade does not name the ids: $out" ;; esac
+run "an author deletes with the ids" "$cli" delete "Team Delta"
+ids=$(echo "SELECT count(command_id) FROM kivo_dat.journal WHERE command = 'Delete'" | psql_as alice kivo -tA)
+[ "$ids" = 1 ] || fail "the author's delete wrote no command id: $ids"
 
 # A role outside the team cannot connect, and nothing changes.
 psql_as "$PGUSER" postgres >/dev/null <<<"CREATE ROLE mallory LOGIN;"
