@@ -1681,6 +1681,21 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
     </message>
 </context>
 <context>
+    <name>store::Journal</name>
+    <message>
+        <source>The change was stored; the connection to the server broke before the server confirmed it.</source>
+        <translation>Die Änderung wurde gespeichert; die Verbindung zum Server brach ab, bevor der Server sie bestätigte.</translation>
+    </message>
+    <message>
+        <source>the connection to the store %1 broke before the server confirmed the change, and the change is not in the store: nothing was changed</source>
+        <translation>die Verbindung zum Speicher %1 brach ab, bevor der Server die Änderung bestätigte, und die Änderung ist nicht im Speicher: nichts wurde geändert</translation>
+    </message>
+    <message>
+        <source>the connection to the store %1 broke before the server confirmed the change, and whether it was stored cannot be told: %2; &quot;kivo-cli history&quot; shows whether it is there</source>
+        <translation>die Verbindung zum Speicher %1 brach ab, bevor der Server die Änderung bestätigte, und ob sie gespeichert wurde, lässt sich nicht sagen: %2; &quot;kivo-cli history&quot; zeigt, ob sie da ist</translation>
+    </message>
+</context>
+<context>
     <name>store::ServerBackend</name>
     <message>
         <source>The store %1 cannot be opened: %2</source>
