@@ -19,6 +19,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <functional>
+
 #include <poll.h>
 
 namespace store {
@@ -480,51 +482,76 @@ bool open(QSqlDatabase& db, const QString& uri, schema::Store store, QString* er
     return createIfMissing(db, store, error) && isStore(db, store, error, commandIds);
 }
 
-bool inspect(const QString& uri, QString* error)
+namespace {
+
+// Runs work on a connection of its own to the URI, made for it and gone once it is done, as a
+// look at the stores or their upgrade takes one apart from every store's. *failed is the store
+// that work names when it fails (the configurations' when the connection cannot be made), and
+// work's reason or the connection's goes to *why. False for a URI that cannot be used, *error
+// saying why as it stands, or when work fails.
+bool onOwnConnection(const QString& uri, const QString& purpose,
+                     const std::function<bool(QSqlDatabase&, schema::Store*, QString*)>& work,
+                     schema::Store* failed, QString* why, QString* error)
 {
-    Q_ASSERT(error);
     QString options;
     if (!connectionOptions(uri, &options, error))
         return false;
     static QAtomicInt counter;
-    const QString name = QStringLiteral("kivo-inspect-%1").arg(counter.fetchAndAddRelaxed(1));
+    const QString name =
+        QStringLiteral("kivo-%1-%2").arg(purpose).arg(counter.fetchAndAddRelaxed(1));
     bool ok = true;
+    *failed = schema::Store::Config;
     {
         PgDriver::registerDriver();
         QSqlDatabase db = QSqlDatabase::addDatabase(PgDriver::driverName(), name);
         db.setConnectOptions(options);
-        QString why;
-        schema::Store failed = schema::Store::Config;
         if (!db.isValid()) {
             ok = false;
-            why =
+            *why =
                 QCoreApplication::translate("store::ServerStore", "the connection cannot be made");
-        } else if (!connect(db, &why)) {
+        } else if (!connect(db, why)) {
             ok = false;
         } else {
             noteNotices(handleOf(db));
-            for (schema::Store store : {schema::Store::Config, schema::Store::Reference}) {
-                QSqlQuery found;
-                ok = exec(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"),
-                          {schemaName(store)}, &why, &found);
-                const bool exists = ok && found.next();
-                found.finish();
-                if (ok && exists)
-                    ok = isStore(db, store, &why);
-                if (!ok) {
-                    failed = store;
-                    break;
-                }
-            }
+            ok = work(db, failed, why);
         }
-        if (!ok)
-            *error = QCoreApplication::translate("store::ServerStore",
-                                                 "The store %1 cannot be opened: %2")
-                         .arg(shownStore(uri, failed), why);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+} // namespace
+
+bool inspect(const QString& uri, QString* error)
+{
+    Q_ASSERT(error);
+    schema::Store failed = schema::Store::Config;
+    QString why;
+    const auto look = [](QSqlDatabase& db, schema::Store* at, QString* reason) {
+        for (schema::Store store : {schema::Store::Config, schema::Store::Reference}) {
+            QSqlQuery found;
+            bool ok = exec(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"),
+                           {schemaName(store)}, reason, &found);
+            const bool exists = ok && found.next();
+            found.finish();
+            if (ok && exists)
+                ok = isStore(db, store, reason);
+            if (!ok) {
+                *at = store;
+                return false;
+            }
+        }
+        return true;
+    };
+    QString unusable;
+    if (onOwnConnection(uri, QStringLiteral("inspect"), look, &failed, &why, &unusable))
+        return true;
+    *error = !unusable.isEmpty() ? unusable
+                                 : QCoreApplication::translate("store::ServerStore",
+                                                               "The store %1 cannot be opened: %2")
+                                       .arg(shownStore(uri, failed), why);
+    return false;
 }
 
 namespace {
@@ -675,42 +702,26 @@ bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString*
 bool upgrade(const QString& uri, QStringList* done, QString* error)
 {
     Q_ASSERT(done && error);
-    QString options;
-    if (!connectionOptions(uri, &options, error))
-        return false;
-    static QAtomicInt counter;
-    const QString name = QStringLiteral("kivo-upgrade-%1").arg(counter.fetchAndAddRelaxed(1));
-    bool ok = true;
-    {
-        PgDriver::registerDriver();
-        QSqlDatabase db = QSqlDatabase::addDatabase(PgDriver::driverName(), name);
-        db.setConnectOptions(options);
-        QString why;
-        schema::Store failed = schema::Store::Config;
-        if (!db.isValid()) {
-            ok = false;
-            why =
-                QCoreApplication::translate("store::ServerStore", "the connection cannot be made");
-        } else if (!connect(db, &why)) {
-            ok = false;
-        } else {
-            for (schema::Store store : {schema::Store::Config, schema::Store::Reference}) {
-                QString line;
-                ok = upgradeStore(db, store, &line, &why);
-                if (!ok) {
-                    failed = store;
-                    break;
-                }
-                done->append(QStringLiteral("The store %1: %2.").arg(shownStore(uri, store), line));
+    schema::Store failed = schema::Store::Config;
+    QString why;
+    const auto bring = [&](QSqlDatabase& db, schema::Store* at, QString* reason) {
+        for (schema::Store store : {schema::Store::Config, schema::Store::Reference}) {
+            QString line;
+            if (!upgradeStore(db, store, &line, reason)) {
+                *at = store;
+                return false;
             }
+            done->append(QStringLiteral("The store %1: %2.").arg(shownStore(uri, store), line));
         }
-        if (!ok)
-            *error = QStringLiteral("The store %1 cannot be upgraded: %2.")
-                         .arg(shownStore(uri, failed), why);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+        return true;
+    };
+    QString unusable;
+    if (onOwnConnection(uri, QStringLiteral("upgrade"), bring, &failed, &why, &unusable))
+        return true;
+    *error = !unusable.isEmpty() ? unusable
+                                 : QStringLiteral("The store %1 cannot be upgraded: %2.")
+                                       .arg(shownStore(uri, failed), why);
+    return false;
 }
 
 bool reopen(QSqlDatabase& db, QString* error)
