@@ -1333,6 +1333,117 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
     </message>
 </context>
 <context>
+    <name>model::journal</name>
+    <message>
+        <source>The change %1 cannot be reverted: %2. Nothing was changed.</source>
+        <translation>Die Änderung %1 kann nicht zurückgenommen werden: %2. Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The journal of %1 cannot be read: %2</source>
+        <translation>Das Journal von %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 was deleted since</source>
+        <translation>%1 wurde seitdem gelöscht</translation>
+    </message>
+    <message>
+        <source>the name &apos;%1&apos; was taken since by the configuration &apos;%2&apos;</source>
+        <translation>der Name &apos;%1&apos; ist seitdem von der Konfiguration &apos;%2&apos; belegt</translation>
+    </message>
+    <message>
+        <source>%1 refused it (%2)</source>
+        <translation>%1 hat sie abgelehnt (%2)</translation>
+    </message>
+    <message>
+        <source>nothing</source>
+        <extracomment>what a column holds that holds no value</extracomment>
+        <translation>nichts</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <extracomment>a value of the store, quoted in a sentence</extracomment>
+        <translation>„%1“</translation>
+    </message>
+    <message>
+        <source>the class %1 of &apos;%2&apos;</source>
+        <translation>die Klasse %1 von &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>the configuration &apos;%1&apos;</source>
+        <translation>die Konfiguration &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>the %1 row %2</source>
+        <extracomment>%1 is the table&apos;s name in the store, %2 the row&apos;s key</extracomment>
+        <translation>die Zeile %2 in %1</translation>
+    </message>
+    <message>
+        <source>the %1 %2 %3</source>
+        <extracomment>%1 is the table&apos;s name in the store, %2 the column naming the row, %3 its value</extracomment>
+        <translation>die Zeile mit %2 %3 in %1</translation>
+    </message>
+    <message>
+        <source>%1 was changed since: %2 holds %3 now, and the revert would restore %4</source>
+        <translation>%1 wurde seitdem geändert: %2 enthält jetzt %3, und das Zurücknehmen würde %4 wiederherstellen</translation>
+    </message>
+    <message>
+        <source>%1 was changed since: %2 holds %3 now, where the change stored %4</source>
+        <translation>%1 wurde seitdem geändert: %2 enthält jetzt %3, die Änderung hatte %4 gespeichert</translation>
+    </message>
+    <message>
+        <source>%1 holds the class %2, which was added since</source>
+        <translation>%1 enthält die Klasse %2, die seitdem hinzugefügt wurde</translation>
+    </message>
+    <message>
+        <source>%1 is there already</source>
+        <translation>%1 ist schon vorhanden</translation>
+    </message>
+    <message>
+        <source>%1 was given to another row since</source>
+        <translation>%1: ihre Kennung wurde seitdem an eine andere Zeile vergeben</translation>
+    </message>
+    <message>
+        <source>the configuration &apos;%1&apos; is no longer kept</source>
+        <translation>die Konfiguration &apos;%1&apos; wird nicht mehr aufbewahrt</translation>
+    </message>
+    <message>
+        <source>the configuration &apos;%1&apos; was changed since</source>
+        <translation>die Konfiguration &apos;%1&apos; wurde seitdem geändert</translation>
+    </message>
+    <message>
+        <source>the classes it deleted are there again</source>
+        <translation>die Klassen, die sie gelöscht hat, sind wieder vorhanden</translation>
+    </message>
+    <message>
+        <source>the class number %1 of &apos;%2&apos; was given to another class since</source>
+        <translation>die Klassennummer %1 von &apos;%2&apos; wurde seitdem an eine andere Klasse vergeben</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 rows it added were deleted since</source>
+        <translation>%1 der %2 Zeilen, die sie hinzugefügt hat, wurden seitdem gelöscht</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 rows it brought back were deleted since</source>
+        <translation>%1 der %2 Zeilen, die sie zurückgebracht hat, wurden seitdem gelöscht</translation>
+    </message>
+    <message>
+        <source>%1 was changed since: %2 holds %3 now, where the change left %4</source>
+        <translation>%1 wurde seitdem geändert: %2 enthält jetzt %3, die Änderung hatte %4 hinterlassen</translation>
+    </message>
+    <message>
+        <source>it names the table &quot;%1&quot;, which this program does not know</source>
+        <translation>sie nennt die Tabelle „%1“, die dieses Programm nicht kennt</translation>
+    </message>
+    <message>
+        <source>it holds a step &quot;%1&quot; this program does not know</source>
+        <translation>sie enthält einen Schritt „%1“, den dieses Programm nicht kennt</translation>
+    </message>
+    <message>
+        <source>The journal of %1 holds no change %2.</source>
+        <translation>Das Journal von %1 enthält keine Änderung %2.</translation>
+    </message>
+</context>
+<context>
     <name>model::lint</name>
     <message>
         <source>holds no weapon.</source>
@@ -1678,6 +1789,21 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
     <message>
         <source>The store %1 was upgraded from version %2 to version %3; the store as it was is kept in %4.</source>
         <translation>Der Speicher %1 wurde von Version %2 auf Version %3 aktualisiert; der Speicher, wie er war, liegt in %4.</translation>
+    </message>
+</context>
+<context>
+    <name>store::RowUpdate</name>
+    <message>
+        <source>the table %1 has no column &quot;%2&quot;</source>
+        <translation>die Tabelle %1 hat keine Spalte „%2“</translation>
+    </message>
+    <message>
+        <source>the server did not answer every statement</source>
+        <translation>der Server hat nicht auf jede Anweisung geantwortet</translation>
+    </message>
+    <message>
+        <source>another program keeps changing this row</source>
+        <translation>ein anderes Programm ändert diese Zeile immer wieder</translation>
     </message>
 </context>
 <context>
