@@ -4,6 +4,7 @@
 #include "store/ServerStore.h"
 #include "store/Statement.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,7 +30,9 @@ bool knownColumns(const schema::Table& table, const ShownRow& row,
     auto known = [&](const QString& name) {
         if (table.column(name))
             return true;
-        *error = QStringLiteral("the table %1 has no column \"%2\"").arg(table.name, name);
+        *error =
+            QCoreApplication::translate("store::RowUpdate", "the table %1 has no column \"%2\"")
+                .arg(table.name, name);
         return false;
     };
     for (const auto& id : row.identity)
@@ -237,8 +240,10 @@ std::optional<RowResult> updateTogether(const Connection& connection, const sche
                 return r;
             }
         }
-        return failed(error.isEmpty() ? QStringLiteral("the server did not answer every statement")
-                                      : error);
+        return failed(error.isEmpty()
+                          ? QCoreApplication::translate("store::RowUpdate",
+                                                        "the server did not answer every statement")
+                          : error);
     }
     for (const Backend::TogetherAnswer& a : answers)
         if (!a.ok)
@@ -343,7 +348,9 @@ RowResult updateRow(const Connection& connection, const schema::Table& table, co
                 left.append(pending.at(i));
         pending = left;
     }
-    return failed(QStringLiteral("another program keeps changing this row"));
+    // The windows show it in the user's language; kivo-cli has no translation.
+    return failed(
+        QCoreApplication::translate("store::RowUpdate", "another program keeps changing this row"));
 }
 
 RowResult deleteRow(const Connection& connection, const schema::Table& table, const ShownRow& row)

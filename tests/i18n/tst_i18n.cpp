@@ -2,19 +2,29 @@
 // text of the German translation file, every window shows no text unmarked: a text that
 // escaped tr(), or that lupdate did not find, or that is looked up under another context than
 // the one it was found in, would show as it is written. Under German, no caption of a window
-// at its default size is cut.
+// at its default size is cut. The refusals the windows tell of, made of the sentences of the
+// lower layers and the store's data, come whole in the user's language.
+#include "ConfigList.h"
 #include "GuiFixture.h"
+#include "ProgramRun.h"
 #include "TestMain.h"
+#include "TypeText.h"
 #include "gui/config/frmConfig.h"
 #include "gui/editor/ChartPane.h"
 #include "gui/editor/ChartPaneMaker.h"
+#include "gui/editor/frmClasses.h"
+#include "gui/editor/frmOverview.h"
+#include "gui/refdata/RefEditors.h"
 #include "model/config/ConfigCommands.h"
+#include "model/editor/OverviewColumns.h"
+#include "model/editor/OverviewModel.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -25,7 +35,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -34,6 +46,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
+#include <QToolButton>
 #include <QTranslator>
 #include <QValueAxis>
 #include <QXmlStreamReader>
@@ -129,9 +142,20 @@ struct Opening
     QString inner; // a button of that window opening the one checked
 };
 
+// A refusal as a user meets it: the window's own step, another program's change, and the
+// window's step that the store refuses, which the refusal takes as `step` with the number of
+// the change it concerns (0 for none). What the status line told on the way goes into
+// `status`.
+using Refused = std::function<void(qint64 change, const std::function<void()>& step)>;
+struct Refusal
+{
+    std::function<void(GuiFixture& f, const Refused& refused, QStringList* status)> run;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Opening)
+Q_DECLARE_METATYPE(Refusal)
 
 namespace {
 
@@ -220,6 +244,118 @@ bool unmarked(QString text, const QStringList& data)
     return text.contains(letter);
 }
 
+// Every word of a text that the German translation holds comes back between marks, its
+// placeholders as they are; a text it does not hold comes back unmarked. A sentence whose
+// parts are filled in shows any part that escaped translation as unmarked words.
+const QChar kWordOpen(0x27E6);  // ⟦
+const QChar kWordClose(0x27E7); // ⟧
+
+class WordsMarked : public QTranslator
+{
+public:
+    bool load(const QString& qm) { return m_german.load(qm); }
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override
+    {
+        if (m_german.translate(context, source, disambiguation, n).isEmpty())
+            return {};
+        static const QRegularExpression word(QStringLiteral("(?<!%)(\\p{L}+)"));
+        return QString::fromUtf8(source).replace(word,
+                                                 kWordOpen + QStringLiteral("\\1") + kWordClose);
+    }
+
+private:
+    QTranslator m_german;
+};
+
+// The words of a text that are neither marked nor data.
+QString unmarkedWords(const QString& text, const QStringList& data)
+{
+    static const QRegularExpression marked(QStringLiteral("\u27E6[^\u27E7]*\u27E7"));
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    QString rest = text;
+    rest.replace(marked, QStringLiteral(" "));
+    for (const QString& d : data)
+        rest.replace(d, QStringLiteral(" "));
+    return rest.contains(letter) ? rest.simplified() : QString();
+}
+
+// A configuration with classes of these numbers, each named "C<num>".
+bool addConfig(GuiFixture& f, const QString& name, const QList<int>& numbers)
+{
+    QString error;
+    if (!model::config::newConfig(*f.m->DatDB, name, &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    for (int n : numbers) {
+        QSqlQuery q(f.m->DatDB->db());
+        q.prepare(QStringLiteral(
+            "insert into classdef (package_name, class_num, class_name) values (?, ?, ?)"));
+        q.addBindValue(name);
+        q.addBindValue(n);
+        q.addBindValue(QStringLiteral("C%1").arg(n));
+        if (!q.exec())
+            return false;
+    }
+    return true;
+}
+
+// The real kivo-cli on the fixture's data directory: the other program.
+void otherProgram(GuiFixture& f, QStringList args)
+{
+    args.prepend(f.dir->path());
+    args.prepend(QStringLiteral("--data-dir"));
+    const kivotest::RunResult r = kivotest::runKivoCli(args);
+    QVERIFY2(r.code == 0, qPrintable(r.describe()));
+}
+
+void triggerUndo(QWidget* window)
+{
+    auto* undo = window->findChild<QAction*>(QStringLiteral("mnuUndo"));
+    QVERIFY(undo);
+    undo->trigger();
+}
+
+// The class editor on Alpha's first class, its name typed over and stored by moving on.
+void storeClassName(QWidget* editor, const QString& name)
+{
+    auto* field = editor->findChild<QLineEdit*>(QStringLiteral("fldClassName"));
+    QVERIFY(field);
+    field->setFocus();
+    field->selectAll();
+    typeText(field, name);
+    QTest::mouseClick(editor->findChild<QToolButton*>(QStringLiteral("btnNext")), Qt::LeftButton);
+}
+
+std::unique_ptr<gui::frmClasses> classEditor(GuiFixture& f)
+{
+    f.m->CurrentConfig = QStringLiteral("Alpha");
+    auto editor = std::make_unique<gui::frmClasses>(*f.m);
+    if (!editor->Form_Load())
+        return nullptr;
+    editor->show();
+    if (!QTest::qWaitForWindowExposed(editor.get()))
+        return nullptr;
+    return editor;
+}
+
+QVariant storedValue(store::Connection& c, const QString& sql)
+{
+    QSqlQuery q(c.db());
+    if (!q.exec(sql) || !q.next())
+        return {};
+    return q.value(0);
+}
+
+// The newest change the store's journal holds, whichever connection made it: the windows
+// write through their own.
+qint64 lastChange(store::Connection& c)
+{
+    return storedValue(c, QStringLiteral("select max(id) from journal")).toLongLong();
+}
+
 // Every text of the stores, longest first: names of configurations, classes, weapons, ...
 QStringList storedTexts(gui::Module1& m)
 {
@@ -297,6 +433,8 @@ private slots:
     void germanCaptionsFit();
     void noGermanEntryUnfinished_data();
     void noGermanEntryUnfinished();
+    void refusalsInTheUsersLanguage_data();
+    void refusalsInTheUsersLanguage();
 
 private:
     void windows();
@@ -511,6 +649,212 @@ void tst_i18n::noGermanEntryUnfinished()
 {
     QFETCH(QStringList, unfinished);
     QVERIFY2(unfinished.isEmpty(), qPrintable(unfinished.join(QLatin1Char('\n'))));
+}
+
+void tst_i18n::refusalsInTheUsersLanguage_data()
+{
+    // What the user sees, in English and in German: the message, then what the status line
+    // told; "%change" is the number of the change refused. In the marked run every word
+    // outside the data is to be marked.
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<QStringList>("english");
+    QTest::addColumn<QStringList>("german");
+    QTest::addColumn<QStringList>("data");
+
+    const QList<std::tuple<const char*, Refusal, QStringList, QStringList, QStringList>> rows{
+        {"class editor, Undo of an edit another program changed since",
+         {[](GuiFixture& f, const Refused& refused, QStringList*) {
+             QVERIFY(addConfig(f, QStringLiteral("Alpha"), {1, 2}));
+             const auto editor = classEditor(f);
+             QVERIFY(editor);
+             storeClassName(editor.get(), QStringLiteral("Sniper"));
+             QCOMPARE(storedValue(*f.m->DatDB, QStringLiteral("select class_name from classdef "
+                                                              "where class_num = 1"))
+                          .toString(),
+                      QStringLiteral("Sniper"));
+             const qint64 change = lastChange(*f.m->DatDB);
+             otherProgram(f, {QStringLiteral("set"), QStringLiteral("Alpha"), QStringLiteral("1"),
+                              QStringLiteral("class_name=Medic")});
+             refused(change, [&] { triggerUndo(editor.get()); });
+         }},
+         {"Nothing was undone: The change %change cannot be reverted: the class 1 of 'Alpha' was "
+          "changed since: class_name holds \"Medic\" now, and the revert would restore \"C1\". "
+          "Nothing was changed."},
+         {"Nichts wurde rückgängig gemacht: Die Änderung %change kann nicht zurückgenommen "
+          "werden: die Klasse 1 von 'Alpha' wurde seitdem geändert: class_name enthält jetzt "
+          "„Medic“, und das Zurücknehmen würde „C1“ wiederherstellen. Nichts wurde geändert."},
+         {"class_name", "Medic", "Alpha", "C1"}},
+
+        {"class editor, Undo of Add Class after another program changed the class",
+         {[](GuiFixture& f, const Refused& refused, QStringList*) {
+             QVERIFY(addConfig(f, QStringLiteral("Alpha"), {1}));
+             const auto editor = classEditor(f);
+             QVERIFY(editor);
+             QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("AddClass")),
+                               Qt::LeftButton);
+             QCOMPARE(
+                 storedValue(*f.m->DatDB, QStringLiteral("select count(*) from classdef")).toInt(),
+                 2);
+             const qint64 change = lastChange(*f.m->DatDB);
+             otherProgram(f, {QStringLiteral("set"), QStringLiteral("Alpha"), QStringLiteral("2"),
+                              QStringLiteral("class_name=Medic")});
+             refused(change, [&] { triggerUndo(editor.get()); });
+         }},
+         {"Nothing was undone: The change %change cannot be reverted: the class 2 of 'Alpha' was "
+          "changed since: class_name holds \"Medic\" now, where the change stored \"Class # 2\". "
+          "Nothing was changed."},
+         {"Nichts wurde rückgängig gemacht: Die Änderung %change kann nicht zurückgenommen "
+          "werden: die Klasse 2 von 'Alpha' wurde seitdem geändert: class_name enthält jetzt "
+          "„Medic“, die Änderung hatte „Class # 2“ gespeichert. Nichts wurde geändert."},
+         {"class_name", "Medic", "Alpha", "Class # 2"}},
+
+        {"main window, Undo of Delete after another program took the name",
+         {[](GuiFixture& f, const Refused& refused, QStringList*) {
+             QVERIFY(addConfig(f, QStringLiteral("Alpha"), {1}));
+             QVERIFY(addConfig(f, QStringLiteral("Zulu"), {1}));
+             gui::frmConfig main(*f.m);
+             QVERIFY(main.Form_Load());
+             main.show();
+             QVERIFY(QTest::qWaitForWindowExposed(&main));
+             configlist::of(&main)->setCurrentIndex(
+                 configlist::indexOf(&main, QStringLiteral("Alpha")));
+             f.d->answerYesNo(true);
+             QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("btDelete")),
+                               Qt::LeftButton);
+             QCOMPARE(configlist::names(&main), QStringList{QStringLiteral("Zulu")});
+             const qint64 change = lastChange(*f.m->DatDB);
+             otherProgram(
+                 f, {QStringLiteral("copy"), QStringLiteral("Zulu"), QStringLiteral("Alpha")});
+             refused(change, [&] { triggerUndo(&main); });
+         }},
+         {"Nothing was undone: The change %change cannot be reverted: the name 'Alpha' was taken "
+          "since by the configuration 'Alpha'. Nothing was changed."},
+         {"Nichts wurde rückgängig gemacht: Die Änderung %change kann nicht zurückgenommen "
+          "werden: der Name 'Alpha' ist seitdem von der Konfiguration 'Alpha' belegt. Nichts "
+          "wurde geändert."},
+         {"Alpha"}},
+
+        {"weapons, Undo of Delete after another row took the identifier",
+         {[](GuiFixture& f, const Refused& refused, QStringList* status) {
+             QVERIFY(addConfig(f, QStringLiteral("Alpha"), {1}));
+             QSqlQuery q(f.m->RefDB->db());
+             QVERIFY(q.exec(QStringLiteral("delete from weapon")));
+             QVERIFY(q.exec(QStringLiteral("insert into weapon (w_id, w_name) values (3, "
+                                           "'Railgun'), (4, 'Hyperblaster')")));
+             QSqlQuery c(f.m->DatDB->db());
+             QVERIFY(c.exec(QStringLiteral("update classdef set w1 = 3")));
+             bool shown = false;
+             f.d->onWindow([&](QWidget* w) {
+                 shown = true;
+                 QVERIFY(QTest::qWaitForWindowExposed(w));
+                 QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command2")),
+                                   Qt::LeftButton);
+                 status->append(
+                     w->findChild<QStatusBar*>(QStringLiteral("statusBar"))->currentMessage());
+                 const qint64 change = lastChange(*f.m->RefDB);
+                 QSqlQuery other(f.m->RefDB->db());
+                 QVERIFY(other.exec(QStringLiteral(
+                     "insert into weapon (w_id, w_name) values (3, 'Plasma Rifle')")));
+                 refused(change, [&] { triggerUndo(w); });
+             });
+             gui::refdata::showWeapons(*f.m, nullptr);
+             QVERIFY2(shown, "the weapons did not open");
+         }},
+         {"Nothing was undone: The change %change cannot be reverted: the weapon w_id 3 was "
+          "given to another row since. Nothing was changed.",
+          "Deleted 3 \"Railgun\"; 1 class uses it. Ctrl+Z brings it back."},
+         {"Nichts wurde rückgängig gemacht: Die Änderung %change kann nicht zurückgenommen "
+          "werden: die Zeile mit w_id 3 in weapon: ihre Kennung wurde seitdem an eine andere "
+          "Zeile vergeben. Nichts wurde geändert.",
+          "3 „Railgun“ gelöscht; 1 Klasse verwendet ihn. Strg+Z holt ihn zurück."},
+         {"weapon", "w_id", "Railgun"}},
+
+        {"overview, a cell stored after another program changed it",
+         {[](GuiFixture& f, const Refused& refused, QStringList*) {
+             QVERIFY(addConfig(f, QStringLiteral("Alpha"), {1, 2}));
+             f.m->CurrentConfig = QStringLiteral("Alpha");
+             gui::frmOverview overview(*f.m);
+             QVERIFY(overview.Form_Load());
+             overview.show();
+             QVERIFY(QTest::qWaitForWindowExposed(&overview));
+             QTRY_VERIFY(overview.model()->isComplete());
+             auto* table = overview.findChild<QTableView*>(QStringLiteral("tblClasses"));
+             const QModelIndex at = overview.proxy()->mapFromSource(overview.model()->index(
+                 overview.model()->rowOfClass(1), model::overview::indexOf(u"class_name")));
+             table->setCurrentIndex(at);
+             table->edit(at);
+             auto* field = qobject_cast<QLineEdit*>(table->indexWidget(at));
+             QVERIFY(field);
+             field->selectAll();
+             typeText(field, QStringLiteral("Sniper"));
+             // While the cell is typed in, the table stays as it was shown.
+             otherProgram(f, {QStringLiteral("set"), QStringLiteral("Alpha"), QStringLiteral("1"),
+                              QStringLiteral("class_name=Medic")});
+             refused(0, [&] { QTest::keyClick(field, Qt::Key_Return); });
+         }},
+         {"\"Class Name\" of class 1 (\"C1\") has changed since it was shown: it now holds "
+          "\"Medic\". \"Sniper\" was not stored."},
+         {"„Klassenname“ von Klasse 1 („C1“) hat sich seit der Anzeige geändert: Es enthält "
+          "jetzt „Medic“. „Sniper“ wurde nicht gespeichert."},
+         {"Medic", "Sniper", "C1"}},
+    };
+    for (const auto& [name, refusal, english, german, data] : rows) {
+        QTest::addRow("%s (marked)", name) << refusal << QStringList() << QStringList() << data;
+        QTest::addRow("%s (German)", name) << refusal << QStringList() << german << data;
+        QTest::addRow("%s (English)", name) << refusal << english << QStringList() << data;
+    }
+}
+
+void tst_i18n::refusalsInTheUsersLanguage()
+{
+    QFETCH(Refusal, refusal);
+    QFETCH(QStringList, english);
+    QFETCH(QStringList, german);
+    QFETCH(QStringList, data);
+    const bool marked = english.isEmpty() && german.isEmpty();
+    const QStringList expected = marked ? QStringList() : english.isEmpty() ? german : english;
+    if (marked) {
+        auto* words = new WordsMarked;
+        QVERIFY(
+            words->load(QDir(QStringLiteral(KIVO_QM_DIR)).filePath(QStringLiteral("kivo_de.qm"))));
+        use({words});
+    } else if (!german.isEmpty()) {
+        auto* own = new QTranslator;
+        QVERIFY(own->load(QStringLiteral("kivo_de"), QStringLiteral(KIVO_QM_DIR)));
+        use({own});
+    }
+    // English is what the test runs in: the C locale, no translation but the plural forms.
+
+    GuiFixture f;
+    QVERIFY(f.openStores());
+    QStringList status;
+    bool reached = false;
+    refusal.run(
+        f,
+        [&](qint64 change, const std::function<void()>& step) {
+            reached = true;
+            if (marked)
+                f.d->expectMessageContaining({QString(kWordOpen)});
+            else
+                f.d->expectMessage(QString(expected.first())
+                                       .replace(QLatin1String("%change"), QString::number(change)));
+            step();
+            // With the window still there: the message comes, or the fixture fails the test
+            // at its end, naming the message that never came.
+            QTRY_VERIFY(f.d->allUsed());
+        },
+        &status);
+    QVERIFY(reached);
+    if (marked) {
+        QStringList shown{f.d->messages.last()};
+        shown += status;
+        for (const QString& text : shown)
+            QVERIFY2(unmarkedWords(text, data).isEmpty(),
+                     qPrintable(
+                         QStringLiteral("\"%1\" in \"%2\"").arg(unmarkedWords(text, data), text)));
+    } else {
+        QCOMPARE(status, expected.mid(1));
+    }
 }
 
 KIVO_TEST_MAIN_GUI(tst_i18n)

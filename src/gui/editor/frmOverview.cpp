@@ -167,7 +167,13 @@ frmOverview::frmOverview(Module1& module, QWidget* parent) : QDialog(parent), m(
     windowplace::keep(this);
 }
 
-frmOverview::~frmOverview() = default;
+frmOverview::~frmOverview()
+{
+    // Deleted with a cell still open (not closed through done()): hiding the window takes the
+    // focus from the cell's editor, which would store its text through members already gone.
+    // What is typed goes with the window instead.
+    m_delegate->disconnect(tblClasses);
+}
 
 QString frmOverview::selectClass()
 {

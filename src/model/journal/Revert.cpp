@@ -8,6 +8,7 @@
 #include "store/Statement.h"
 #include "store/ValueText.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 
@@ -20,6 +21,35 @@ namespace journal {
 namespace {
 
 using Values = QList<QPair<QString, QVariant>>;
+
+// The sentences of a refusal are the user's language in the windows; kivo-cli has no
+// translation and says them as written here. Names of tables and columns, and the values,
+// are the store's and stay as they are.
+QString cannotRevert(qint64 change, const QString& why)
+{
+    return QCoreApplication::translate("model::journal",
+                                       "The change %1 cannot be reverted: %2. Nothing was changed.")
+        .arg(change)
+        .arg(why);
+}
+
+QString unreadableJournal(const store::Connection& connection, const QString& why)
+{
+    return QCoreApplication::translate("model::journal", "The journal of %1 cannot be read: %2")
+        .arg(connection.shown(), why);
+}
+
+QString deletedSince(const QString& row)
+{
+    return QCoreApplication::translate("model::journal", "%1 was deleted since").arg(row);
+}
+
+QString nameTakenSince(const QString& name, const QString& by)
+{
+    return QCoreApplication::translate("model::journal",
+                                       "the name '%1' was taken since by the configuration '%2'")
+        .arg(base::msgtext::shown(name), base::msgtext::shown(by));
+}
 
 struct Entry
 {
@@ -60,7 +90,7 @@ private:
     bool undoRange(const Entry& e);
     bool undoRestore(const Entry& e);
     bool unchangedSince(const store::schema::Table& table, const QString& rows,
-                        const QVariantList& values, qint64 expected, const QString& what);
+                        const QVariantList& values, qint64 expected, bool added);
 
     store::Connection& m_c;
     qint64 m_change;
@@ -111,15 +141,14 @@ bool Reverter::scalar(const QString& sql, const QVariantList& values, QVariant* 
 
 bool Reverter::refuse(const QString& why)
 {
-    error = QStringLiteral("The change %1 cannot be reverted: %2. Nothing was changed.")
-                .arg(m_change)
-                .arg(why);
+    error = cannotRevert(m_change, why);
     return false;
 }
 
 bool Reverter::failed(const QString& why)
 {
-    return refuse(QStringLiteral("%1 refused it (%2)").arg(m_c.shown(), why));
+    return refuse(
+        QCoreApplication::translate("model::journal", "%1 refused it (%2)").arg(m_c.shown(), why));
 }
 
 QString Reverter::valueText(const store::schema::Table& table, const QString& column,
@@ -127,11 +156,12 @@ QString Reverter::valueText(const store::schema::Table& table, const QString& co
 {
     const store::schema::Column* col = table.column(column);
     if (v.isNull())
-        return QStringLiteral("nothing");
-    return QLatin1Char('"') +
-           base::msgtext::shown(
-               store::valuetext::toText(col ? col->kind : store::schema::Kind::Text, v)) +
-           QLatin1Char('"');
+        //: what a column holds that holds no value
+        return QCoreApplication::translate("model::journal", "nothing");
+    //: a value of the store, quoted in a sentence
+    return QCoreApplication::translate("model::journal", "\"%1\"")
+        .arg(base::msgtext::shown(
+            store::valuetext::toText(col ? col->kind : store::schema::Kind::Text, v)));
 }
 
 bool Reverter::readRow(const store::schema::Table& table, qint64 id, Values* values, bool* found)
@@ -169,20 +199,26 @@ QString Reverter::rowName(const store::schema::Table& table, qint64 id, const Va
     bool found = false;
     if (values.isEmpty())
         readRow(table, id, &values, &found);
+    const auto classText = [](const QString& number, const QString& configuration) {
+        return QCoreApplication::translate("model::journal", "the class %1 of '%2'")
+            .arg(number, base::msgtext::shown(configuration));
+    };
     if (values.isEmpty() && table.name == QLatin1String("classdef"))
-        return QStringLiteral("the class %1 of '%2'")
-            .arg(m_classNum.toString(), base::msgtext::shown(m_configuration));
+        return classText(m_classNum.toString(), m_configuration);
     if (table.name == QLatin1String("classdef"))
-        return QStringLiteral("the class %1 of '%2'")
-            .arg(valueOf(values, QStringLiteral("class_num")).toString(),
-                 base::msgtext::shown(valueOf(values, QStringLiteral("package_name")).toString()));
+        return classText(valueOf(values, QStringLiteral("class_num")).toString(),
+                         valueOf(values, QStringLiteral("package_name")).toString());
     if (table.name == QLatin1String("package"))
-        return QStringLiteral("the configuration '%1'")
+        return QCoreApplication::translate("model::journal", "the configuration '%1'")
             .arg(base::msgtext::shown(valueOf(values, QStringLiteral("package_name")).toString()));
     const QStringList identity = store::identityColumns(table);
     if (identity.isEmpty())
-        return QStringLiteral("the %1 row %2").arg(table.name).arg(id);
-    return QStringLiteral("the %1 %2 %3")
+        //: %1 is the table's name in the store, %2 the row's key
+        return QCoreApplication::translate("model::journal", "the %1 row %2")
+            .arg(table.name)
+            .arg(id);
+    //: %1 is the table's name in the store, %2 the column naming the row, %3 its value
+    return QCoreApplication::translate("model::journal", "the %1 %2 %3")
         .arg(table.name, identity.first(), valueOf(values, identity.first()).toString());
 }
 
@@ -208,11 +244,12 @@ bool Reverter::undoUpdate(const Entry& e)
     case store::RowResult::Stored:
         break;
     case store::RowResult::Gone:
-        return refuse(QStringLiteral("%1 was deleted since").arg(name));
+        return refuse(deletedSince(name));
     case store::RowResult::Conflict: {
         const store::ColumnConflict& c = r.conflicts.first();
-        return refuse(QStringLiteral("%1 was changed since: %2 holds %3 now, and the revert would "
-                                     "restore %4")
+        return refuse(QCoreApplication::translate("model::journal",
+                                                  "%1 was changed since: %2 holds %3 now, and the "
+                                                  "revert would restore %4")
                           .arg(name, c.column, valueText(table, c.column, c.stored),
                                valueText(table, c.column, valueOf(e.before, c.column))));
     }
@@ -241,13 +278,14 @@ bool Reverter::undoInsert(const Entry& e)
     const QString name = rowName(table, e.rowId, e.after);
     if (!found || (table.name == QLatin1String("package") &&
                    valueOf(now, QStringLiteral("package_key")).toString() < QLatin1String(" ")))
-        return refuse(QStringLiteral("%1 was deleted since").arg(name));
+        return refuse(deletedSince(name));
     for (const auto& a : e.after) {
         const QVariant v = valueOf(now, a.first);
         const store::schema::Column* col = table.column(a.first);
         if (col && !store::valuetext::sameValue(col->kind, v, a.second))
-            return refuse(QStringLiteral("%1 was changed since: %2 holds %3 now, where the "
-                                         "change stored %4")
+            return refuse(QCoreApplication::translate("model::journal",
+                                                      "%1 was changed since: %2 holds %3 now, "
+                                                      "where the change stored %4")
                               .arg(name, a.first, valueText(table, a.first, v),
                                    valueText(table, a.first, a.second)));
     }
@@ -258,12 +296,13 @@ bool Reverter::undoInsert(const Entry& e)
                     {valueOf(now, QStringLiteral("package_name"))}, &left))
             return false;
         if (left.isValid())
-            return refuse(QStringLiteral("%1 holds the class %2, which was added since")
+            return refuse(QCoreApplication::translate(
+                              "model::journal", "%1 holds the class %2, which was added since")
                               .arg(name, left.toString()));
     }
     const store::RowResult r = store::deleteRow(m_c, table, store::ShownRow{e.rowId, {}});
     if (r.outcome == store::RowResult::Gone)
-        return refuse(QStringLiteral("%1 was deleted since").arg(name));
+        return refuse(deletedSince(name));
     if (r.outcome != store::RowResult::Stored)
         return failed(r.error);
     return true;
@@ -286,7 +325,8 @@ bool Reverter::undoDelete(const Entry& e)
     if (isConfig && taken.toString() == store::journal::retiredKey(m_change))
         return restoreConfiguration(e);
     if (taken.isValid())
-        return refuse(QStringLiteral("%1 is there already").arg(name));
+        return refuse(
+            QCoreApplication::translate("model::journal", "%1 is there already").arg(name));
     // Its name, or its identifier, may have been given to another row since.
     if (table.name == QLatin1String("package")) {
         const QString config = valueOf(e.before, QStringLiteral("package_name")).toString();
@@ -294,16 +334,16 @@ bool Reverter::undoDelete(const Entry& e)
                     {store::nameKey(config)}, &taken))
             return false;
         if (taken.isValid())
-            return refuse(
-                QStringLiteral("the name '%1' was taken since by the configuration '%2'")
-                    .arg(base::msgtext::shown(config), base::msgtext::shown(taken.toString())));
+            return refuse(nameTakenSince(config, taken.toString()));
     } else {
         for (const QString& column : store::identityColumns(table)) {
             if (!scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table.name, column),
                         {valueOf(e.before, column)}, &taken))
                 return false;
             if (taken.isValid())
-                return refuse(QStringLiteral("%1 was given to another row since").arg(name));
+                return refuse(QCoreApplication::translate("model::journal",
+                                                          "%1 was given to another row since")
+                                  .arg(name));
         }
     }
     QStringList columns{QStringLiteral("id")}, marks{QStringLiteral("?")};
@@ -336,9 +376,7 @@ bool Reverter::restoreConfiguration(const Entry& e)
                 {store::nameKey(config)}, &taken))
         return false;
     if (taken.isValid())
-        return refuse(
-            QStringLiteral("the name '%1' was taken since by the configuration '%2'")
-                .arg(base::msgtext::shown(config), base::msgtext::shown(taken.toString())));
+        return refuse(nameTakenSince(config, taken.toString()));
     Values now;
     bool found = false;
     if (!readRow(store::schema::package(), e.rowId, &now, &found))
@@ -361,10 +399,12 @@ bool Reverter::restoreConfiguration(const Entry& e)
     case store::RowResult::Stored:
         return true;
     case store::RowResult::Gone:
-        return refuse(QStringLiteral("the configuration '%1' is no longer kept")
+        return refuse(QCoreApplication::translate("model::journal",
+                                                  "the configuration '%1' is no longer kept")
                           .arg(base::msgtext::shown(config)));
     case store::RowResult::Conflict:
-        return refuse(QStringLiteral("the configuration '%1' was changed since")
+        return refuse(QCoreApplication::translate("model::journal",
+                                                  "the configuration '%1' was changed since")
                           .arg(base::msgtext::shown(config)));
     case store::RowResult::Failed:
         break;
@@ -383,7 +423,8 @@ bool Reverter::restoreKeptClasses()
                 {m_change}, &taken))
         return false;
     if (taken.isValid())
-        return refuse(QStringLiteral("the classes it deleted are there again"));
+        return refuse(QCoreApplication::translate("model::journal",
+                                                  "the classes it deleted are there again"));
     {
         const auto q = statement(
             // Each kept class looked up by its key, whichever way a planner would join.
@@ -397,8 +438,9 @@ bool Reverter::restoreKeptClasses()
         if (step == store::Statement::Step::Error)
             return failed(q->error());
         if (step == store::Statement::Step::Row)
-            return refuse(QStringLiteral("the class number %1 of '%2' was given to another class "
-                                         "since")
+            return refuse(QCoreApplication::translate("model::journal",
+                                                      "the class number %1 of '%2' was given to "
+                                                      "another class since")
                               .arg(q->int64(0))
                               .arg(base::msgtext::shown(q->text(1))));
     }
@@ -420,17 +462,20 @@ bool Reverter::restoreKeptClasses()
 // touched them; a later change's values before are what it found, so the first of them for
 // each column is what this change left there.
 bool Reverter::unchangedSince(const store::schema::Table& table, const QString& rows,
-                              const QVariantList& values, qint64 expected, const QString& what)
+                              const QVariantList& values, qint64 expected, bool added)
 {
     QVariant count;
     if (!scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE id %2").arg(table.name, rows), values,
                 &count))
         return false;
     if (count.toLongLong() != expected)
-        return refuse(QStringLiteral("%1 of the %2 rows it %3 were deleted since")
-                          .arg(expected - count.toLongLong())
-                          .arg(expected)
-                          .arg(what));
+        return refuse(
+            (added ? QCoreApplication::translate("model::journal",
+                                                 "%1 of the %2 rows it added were deleted since")
+                   : QCoreApplication::translate(
+                         "model::journal", "%1 of the %2 rows it brought back were deleted since"))
+                .arg(expected - count.toLongLong())
+                .arg(expected));
     QVariantList bound{m_change, table.name};
     bound += values;
     const auto q = statement(QStringLiteral("SELECT row_id, old_values FROM journal_row WHERE "
@@ -459,8 +504,9 @@ bool Reverter::unchangedSince(const store::schema::Table& table, const QString& 
             const store::schema::Column* col = table.column(v.first);
             const QVariant current = valueOf(now, v.first);
             if (col && !store::valuetext::sameValue(col->kind, current, v.second))
-                return refuse(QStringLiteral("%1 was changed since: %2 holds %3 now, where the "
-                                             "change left %4")
+                return refuse(QCoreApplication::translate("model::journal",
+                                                          "%1 was changed since: %2 holds %3 now, "
+                                                          "where the change left %4")
                                   .arg(rowName(table, it.key(), now), v.first,
                                        valueText(table, v.first, current),
                                        valueText(table, v.first, v.second)));
@@ -473,8 +519,7 @@ bool Reverter::undoRange(const Entry& e)
 {
     const store::schema::Table& table = *store::schema::findTable(e.table);
     const QString rows = QStringLiteral("BETWEEN ? AND ?");
-    if (!unchangedSince(table, rows, {e.rowId, e.lastId}, e.lastId - e.rowId + 1,
-                        QStringLiteral("added")))
+    if (!unchangedSince(table, rows, {e.rowId, e.lastId}, e.lastId - e.rowId + 1, true))
         return false;
     QString why;
     if (table.name == QLatin1String("classdef")) {
@@ -500,8 +545,7 @@ bool Reverter::undoRestore(const Entry& e)
     if (!scalar(QStringLiteral("SELECT count(*) FROM journal_classdef WHERE change_id = ?"),
                 {e.rowId}, &count))
         return false;
-    if (!unchangedSince(store::schema::classdef(), rows, {e.rowId}, count.toLongLong(),
-                        QStringLiteral("brought back")))
+    if (!unchangedSince(store::schema::classdef(), rows, {e.rowId}, count.toLongLong(), false))
         return false;
     QString why;
     if (!store::journal::recordClassesRemovedWhere(m_c, QStringLiteral("id ") + rows, {e.rowId},
@@ -524,8 +568,9 @@ bool Reverter::run(const QList<Entry>& entries)
     for (const QList<Entry>* part : {&first, &middle, &last}) {
         for (const Entry& e : *part) {
             if (!store::schema::findTable(e.table))
-                return refuse(QStringLiteral("it names the table \"%1\", which this program does "
-                                             "not know")
+                return refuse(QCoreApplication::translate("model::journal",
+                                                          "it names the table \"%1\", which this "
+                                                          "program does not know")
                                   .arg(e.table));
             bool ok = false;
             if (e.action == QLatin1String("update"))
@@ -539,8 +584,10 @@ bool Reverter::run(const QList<Entry>& entries)
             else if (e.action == QLatin1String("restore"))
                 ok = undoRestore(e);
             else
-                ok = refuse(QStringLiteral("it holds a step \"%1\" this program does not know")
-                                .arg(e.action));
+                ok = refuse(
+                    QCoreApplication::translate("model::journal",
+                                                "it holds a step \"%1\" this program does not know")
+                        .arg(e.action));
             if (!ok)
                 return false;
         }
@@ -567,25 +614,23 @@ RevertResult revertChange(store::Connection& connection, qint64 change)
         const store::Statement::Step step =
             q->isValid() ? q->step() : store::Statement::Step::Error;
         if (step == store::Statement::Step::Error)
-            return fail(QStringLiteral("The journal of %1 cannot be read: %2")
-                            .arg(connection.shown(), q->error()));
+            return fail(unreadableJournal(connection, q->error()));
         found = step == store::Statement::Step::Row;
         if (found)
             configuration = q->text(0);
     }
     if (!found)
-        return fail(QStringLiteral("The journal of %1 holds no change %2.")
-                        .arg(connection.shown())
-                        .arg(change));
+        return fail(
+            QCoreApplication::translate("model::journal", "The journal of %1 holds no change %2.")
+                .arg(connection.shown())
+                .arg(change));
 
     store::journal::Command command(connection, QStringLiteral("Revert"), configuration);
     command.setReverts(change);
     store::WriteTransaction tx(connection);
     QString why;
     if (!tx.begin(&why))
-        return fail(QStringLiteral("The change %1 cannot be reverted: %2. Nothing was changed.")
-                        .arg(change)
-                        .arg(why));
+        return fail(cannotRevert(change, why));
     // Read again under the write lock: what the revert checks cannot change before it commits.
     QList<Entry> entries;
     {
@@ -607,8 +652,7 @@ RevertResult revertChange(store::Connection& connection, qint64 change)
             entries.append(e);
         }
         if (step == store::Statement::Step::Error)
-            return fail(QStringLiteral("The journal of %1 cannot be read: %2")
-                            .arg(connection.shown(), q->error()));
+            return fail(unreadableJournal(connection, q->error()));
     }
     // A delete of one class records its id as its range; a configuration's, none.
     for (Entry& e : entries)
@@ -619,9 +663,7 @@ RevertResult revertChange(store::Connection& connection, qint64 change)
     if (!r.run(entries))
         return fail(r.error);
     if (!tx.commit(&why))
-        return fail(QStringLiteral("The change %1 cannot be reverted: %2. Nothing was changed.")
-                        .arg(change)
-                        .arg(why));
+        return fail(cannotRevert(change, why));
     result.ok = true;
     result.change = store::journal::lastChange(connection);
     return result;
