@@ -16,6 +16,7 @@
 // than the last, and of N scrolls between the first and the last row, each counted until
 // the table has painted.
 
+#include "BenchDialogs.h"
 #include "base/Progress.h"
 #include "gui/app/Dialogs.h"
 #include "gui/app/Module1.h"
@@ -58,30 +59,6 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     if (previous)
         previous(type, context, text);
 }
-
-// Answers nothing; a message means the window could not do its job: it is printed and the
-// run fails.
-class SilentDialogs : public gui::Dialogs
-{
-public:
-    void message(const QString& text, const QString&) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        failed = true;
-    }
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    bool askDiscard(const QString&, const QString&) override { return false; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&) override { return {}; }
-    QString saveFileName(const QString&, QString*) override { return {}; }
-    void showModal(QWidget*) override {}
-    void setBusy(bool) override {}
-    std::unique_ptr<base::Progress> startProgress(const QString&) override
-    {
-        return std::make_unique<base::NoProgress>();
-    }
-    bool failed = false;
-};
 
 class PaintWatch : public QObject
 {
