@@ -38,16 +38,27 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
+// KIVO_BENCH_TRACE=1 prints the time since main() began at each step, with the CPU time of
+// the process so far.
 QElapsedTimer sinceStart;
 void trace(const char* step)
 {
     static const bool on = qEnvironmentVariableIsSet("KIVO_BENCH_TRACE");
-    if (on)
-        std::fprintf(stderr, "%8.2f ms  %s\n", double(sinceStart.nsecsElapsed()) / 1e6, step);
+    if (!on)
+        return;
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    std::fprintf(stderr, "%8.2f ms  user %6.2f  sys %6.2f  %s\n",
+                 double(sinceStart.nsecsElapsed()) / 1e6, ms(use.ru_utime), ms(use.ru_stime), step);
 }
 
 // The offscreen platform's note on every shown window is noise here.
@@ -222,6 +233,7 @@ int overviewShow(const Args& a, bool loaded)
     if (!loaded)
         done(painted && !o.dialogs.failed);
     const bool read = o.readAll();
+    trace("every class read, the problems listed");
     std::printf("overview rows %d\n", o.w->model()->rowCount());
     done(painted && read);
 }
