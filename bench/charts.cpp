@@ -20,6 +20,7 @@
 // Prints one Markdown row per figure, like bench/run.sh's summary, and exits 1 when a
 // goal is missed.
 
+#include "BenchDialogs.h"
 #include "base/Progress.h"
 #include "gui/app/Dialogs.h"
 #include "gui/editor/BalanceCharts.h"
@@ -45,21 +46,6 @@
 #include <vector>
 
 namespace {
-
-// The window asks nothing of the user here.
-class NoDialogs : public gui::Dialogs
-{
-public:
-    void message(const QString&, const QString&) override {}
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    bool askDiscard(const QString&, const QString&) override { return false; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&) override { return {}; }
-    QString saveFileName(const QString&, QString*) override { return {}; }
-    void showModal(QWidget*) override {}
-    void setBusy(bool) override {}
-    std::unique_ptr<base::Progress> startProgress(const QString&) override { return nullptr; }
-};
 
 // Classes whose values differ from class to class; the slots hold the stock weapons and
 // grenades.
@@ -260,7 +246,7 @@ int main(int argc, char** argv)
     }
 
     // The window: its first page of the same table.
-    NoDialogs ui;
+    SilentDialogs ui;
     {
         const gui::charts::ChartData ready = gui::charts::readModel(table);
         const int page = std::min(classes, gui::BalanceCharts::kPageSize);

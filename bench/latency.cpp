@@ -9,6 +9,7 @@
 // program's own count of each flight of messages sent and waited for) and the median time.
 // A message shown by a window fails the run.
 
+#include "BenchDialogs.h"
 #include "base/Progress.h"
 #include "gui/app/DataControl.h"
 #include "gui/app/Dialogs.h"
@@ -32,26 +33,24 @@
 
 namespace {
 
-class SilentDialogs : public gui::Dialogs
+// Takes the counts and the time at the first paint of what it watches.
+class FirstPaint : public QObject
 {
 public:
-    void message(const QString& text, const QString&) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        failed = true;
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            trips = store::server::roundTrips();
+            connections = store::server::connectionsMade();
+            at = clock.nsecsElapsed();
+        }
+        return false;
     }
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    bool askDiscard(const QString&, const QString&) override { return false; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&) override { return {}; }
-    QString saveFileName(const QString&, QString*) override { return {}; }
-    void showModal(QWidget*) override {}
-    void setBusy(bool) override {}
-    std::unique_ptr<base::Progress> startProgress(const QString&) override
-    {
-        return std::make_unique<base::NoProgress>();
-    }
-    bool failed = false;
+    bool painted = false;
+    quint64 trips = 0, connections = 0;
+    qint64 at = 0;       // since the clock started
+    QElapsedTimer clock; // started by the caller
 };
 
 struct Measure
@@ -162,16 +161,27 @@ int main(int argc, char** argv)
     Measure overview, overviewNext;
     for (int k = 0; k < std::max(3, count / 4); ++k) {
         gui::frmOverview w(m);
-        if (!measure(&overview, [&] {
-                if (!w.Form_Load())
-                    return false;
-                w.show();
-                // The first screen: the window painted with its first rows.
-                QCoreApplication::processEvents();
-                return w.model()->rowCount() > 0;
-            }))
-            return 1;
         auto* table = w.findChild<QTableView*>(QStringLiteral("tblClasses"));
+        if (!table)
+            return 1;
+        // The first screen: the window painted with its first rows. What it reads after that
+        // paint, the rest of the classes, is not the first screen's.
+        FirstPaint paint;
+        table->viewport()->installEventFilter(&paint);
+        const quint64 trips = store::server::roundTrips();
+        const quint64 connections = store::server::connectionsMade();
+        paint.clock.start();
+        if (!w.Form_Load())
+            return 1;
+        w.show();
+        while (!paint.painted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        overview.ms.push_back(double(paint.at) / 1e6);
+        overview.trips.push_back(paint.trips - trips);
+        overview.connections.push_back(paint.connections - connections);
+        table->viewport()->removeEventFilter(&paint);
+        if (w.model()->rowCount() == 0)
+            return 1;
         for (int r = 0; r < 5 && table; ++r)
             measure(&overviewNext, [&] {
                 table->setCurrentIndex(table->model()->index(r, 0));

@@ -16,6 +16,7 @@
 // than the last, and of N scrolls between the first and the last row, each counted until
 // the table has painted.
 
+#include "BenchDialogs.h"
 #include "base/Progress.h"
 #include "gui/app/Dialogs.h"
 #include "gui/app/Module1.h"
@@ -37,16 +38,27 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
+// KIVO_BENCH_TRACE=1 prints the time since main() began at each step, with the CPU time of
+// the process so far.
 QElapsedTimer sinceStart;
 void trace(const char* step)
 {
     static const bool on = qEnvironmentVariableIsSet("KIVO_BENCH_TRACE");
-    if (on)
-        std::fprintf(stderr, "%8.2f ms  %s\n", double(sinceStart.nsecsElapsed()) / 1e6, step);
+    if (!on)
+        return;
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    std::fprintf(stderr, "%8.2f ms  user %6.2f  sys %6.2f  %s\n",
+                 double(sinceStart.nsecsElapsed()) / 1e6, ms(use.ru_utime), ms(use.ru_stime), step);
 }
 
 // The offscreen platform's note on every shown window is noise here.
@@ -58,30 +70,6 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     if (previous)
         previous(type, context, text);
 }
-
-// Answers nothing; a message means the window could not do its job: it is printed and the
-// run fails.
-class SilentDialogs : public gui::Dialogs
-{
-public:
-    void message(const QString& text, const QString&) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        failed = true;
-    }
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    bool askDiscard(const QString&, const QString&) override { return false; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&) override { return {}; }
-    QString saveFileName(const QString&, QString*) override { return {}; }
-    void showModal(QWidget*) override {}
-    void setBusy(bool) override {}
-    std::unique_ptr<base::Progress> startProgress(const QString&) override
-    {
-        return std::make_unique<base::NoProgress>();
-    }
-    bool failed = false;
-};
 
 class PaintWatch : public QObject
 {
@@ -245,6 +233,7 @@ int overviewShow(const Args& a, bool loaded)
     if (!loaded)
         done(painted && !o.dialogs.failed);
     const bool read = o.readAll();
+    trace("every class read, the problems listed");
     std::printf("overview rows %d\n", o.w->model()->rowCount());
     done(painted && read);
 }

@@ -24,6 +24,7 @@
 // repainted each time. warm shows each window N times (20) in one process after a first
 // bare window and prints medians.
 
+#include "BenchDialogs.h"
 #include "base/Progress.h"
 #include "gui/app/DataControl.h"
 #include "gui/app/Dialogs.h"
@@ -90,30 +91,6 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     if (previous)
         previous(type, context, text);
 }
-
-// Answers nothing; a message means the window could not do its job, so it is printed and
-// the run fails.
-class SilentDialogs : public gui::Dialogs
-{
-public:
-    void message(const QString& text, const QString&) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        failed = true;
-    }
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    bool askDiscard(const QString&, const QString&) override { return false; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&) override { return {}; }
-    QString saveFileName(const QString&, QString*) override { return {}; }
-    void showModal(QWidget*) override {}
-    void setBusy(bool) override {}
-    std::unique_ptr<base::Progress> startProgress(const QString&) override
-    {
-        return std::make_unique<base::NoProgress>();
-    }
-    bool failed = false;
-};
 
 // Shows the window and returns once it has painted itself.
 class PaintWatch : public QObject

@@ -1221,6 +1221,10 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
         <source>special abilities</source>
         <translation>Spezialfähigkeiten</translation>
     </message>
+    <message>
+        <source>reference lists</source>
+        <translation>Referenzlisten</translation>
+    </message>
 </context>
 <context>
     <name>model::classfile</name>

@@ -14,6 +14,7 @@
 #include "model/editor/OverviewProblems.h"
 #include "model/editor/OverviewText.h"
 #include "store/NameKey.h"
+#include "store/ServerStore.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -234,6 +235,7 @@ private slots:
     void problemsMatchTheCheckInGroups_data();
     void problemsMatchTheCheckInGroups();
     void manyClassesReadInSlices();
+    void firstScreenInThreeRoundTrips();
     void columnsKeptPerUser();
     void everyButtonHasAnAccessKey();
     void lastChangeShownOnAMove();
@@ -1514,16 +1516,16 @@ void TestOverview::problemsList()
 
 void TestOverview::problemsMatchTheCheckInGroups_data()
 {
-    QTest::addColumn<int>("groupSize");
-    QTest::newRow("one class a group") << 1;
-    QTest::newRow("two") << 2;
-    QTest::newRow("three") << 3;
-    QTest::newRow("all in one") << 1024;
+    // Renumbered in the table after it was read, a class keeps its row: the rows are then
+    // out of number order, and the names' lists go by number.
+    QTest::addColumn<bool>("renumbered");
+    QTest::newRow("as read") << false;
+    QTest::newRow("a class renumbered in the table") << true;
 }
 
 void TestOverview::problemsMatchTheCheckInGroups()
 {
-    QFETCH(int, groupSize);
+    QFETCH(bool, renumbered);
     OverviewFixture f;
     QVERIFY(f.open());
     // Names shared by classes far apart in number, numbers below zero and zero, a limit of
@@ -1555,16 +1557,24 @@ void TestOverview::problemsMatchTheCheckInGroups()
         if (!table.open(*f.m->DatDB, *f.m->RefDB, f.m->datPath(), name, &error) ||
             !table.readAll(&error))
             return false;
-        *out = model::overview::problems(name, table.rows(), refs, groupSize);
+        if (renumbered && table.rowCount() > 0 &&
+            !table.setCells({{table.rowOfClass(-4), model::overview::indexOf(u"class_num"),
+                              QStringLiteral("11")}},
+                            &error))
+            return false;
+        *out = model::overview::problems(name, table.rows(), refs);
         return true;
     };
     QList<model::overview::Problem> expected, found;
+    KIVO_VERIFY_OK(ofTable(config, &found), error);
     KIVO_VERIFY_OK(
         model::lint::checkConfiguration(*f.m->DatDB, *f.m->RefDB, config, &expected, &error),
         error);
     QVERIFY(expected.size() > 8);
-    KIVO_VERIFY_OK(ofTable(config, &found), error);
     QCOMPARE(found, expected);
+    QCOMPARE(
+        f.datValue(QStringLiteral("select count(*) from classdef where class_num = 11")).toInt(),
+        renumbered ? 1 : 0);
     QStringList slotProblems;
     for (const model::overview::Problem& p : found)
         if (p.column.startsWith('w') || p.column.startsWith('g'))
@@ -1597,16 +1607,65 @@ void TestOverview::manyClassesReadInSlices()
     QVERIFY(f.model()->rowCount() < count);
     f.type(2, QStringLiteral("max_armor"), QStringLiteral("7"));
     QCOMPARE(f.stored(2, QStringLiteral("max_armor")).toInt(), 7);
+    // A class of the first screen given a number past the ones read shows once.
+    f.type(3, QStringLiteral("class_num"), QString::number(count + 5));
+    QCOMPARE(f.stored(count + 5, QStringLiteral("class_name")).toString(), QStringLiteral("C3"));
     for (int turn = 0; turn < 1000 && !f.model()->isComplete(); ++turn)
         QCoreApplication::processEvents();
     QVERIFY(f.model()->isComplete());
     QCOMPARE(f.proxy()->rowCount(), count);
+    QCOMPARE(f.model()->rowOfClass(3), -1);
+    QCOMPARE(f.shown(count + 5, QStringLiteral("class_name")), QStringLiteral("C3"));
     QCOMPARE(f.shown(count, QStringLiteral("class_name")), QStringLiteral("C%1").arg(count));
     QCOMPARE(f.shown(2, QStringLiteral("max_armor")), QStringLiteral("7"));
     f.table()->sortByColumn(f.column("max_health"), Qt::DescendingOrder);
     QCOMPARE(f.proxy()->index(0, f.column("max_health")).data().toString(), QStringLiteral("999"));
     QCOMPARE(f.proxy()->index(count - 1, f.column("max_health")).data().toString(),
              QStringLiteral("0"));
+}
+
+namespace {
+
+// The round trips to the server made until the table's first paint.
+class FirstPaint : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && trips < 0)
+            trips = qint64(store::server::roundTrips());
+        return false;
+    }
+    qint64 trips = -1;
+};
+
+} // namespace
+
+void TestOverview::firstScreenInThreeRoundTrips()
+{
+    OverviewFixture f;
+    QVERIFY(f.open());
+    if (!store::server::isServer(f.m->DatDB->path()))
+        QSKIP("the round trips are those of a server");
+    // More classes than the first screen reads, so the rest is still to come when it shows.
+    QVERIFY(f.addConfig(QStringLiteral("Alpha"), {}));
+    QVERIFY(f.dat(QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n "
+                                 "where k < 600) insert into classdef (package_name, class_num, "
+                                 "class_name) select 'Alpha', k, 'C' || k from n")));
+    f.m->CurrentConfig = QStringLiteral("Alpha");
+    f.overview = std::make_unique<gui::frmOverview>(*f.m);
+    FirstPaint paint;
+    f.table()->viewport()->installEventFilter(&paint);
+    const qint64 before = qint64(store::server::roundTrips());
+    QVERIFY(f.overview->Form_Load());
+    f.overview->show();
+    QTRY_VERIFY_WITH_TIMEOUT(paint.trips >= 0, kivotest::kProgramDeadlineMs);
+    // The reference lists, the first classes, and listening for other programs' changes.
+    QVERIFY2(paint.trips - before <= 3, qPrintable(QString::number(paint.trips - before)));
+    QVERIFY(f.model()->rowCount() > 0);
+    QCOMPARE(f.shown(1, QStringLiteral("class_name")), QStringLiteral("C1"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.model()->isComplete(), kivotest::kProgramDeadlineMs);
+    QCOMPARE(f.proxy()->rowCount(), 600);
 }
 
 void TestOverview::columnsKeptPerUser()

@@ -15,6 +15,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <vector>
+
 namespace model {
 
 namespace lint {
@@ -26,18 +29,36 @@ using store::classrecord::Line;
 using store::classrecord::Value;
 using store::classrecord::Values;
 
-bool offers(const QList<classes::PickerEntry>& entries, qint64 id)
+bool offers(const std::vector<qint64>& sortedIds, qint64 id)
 {
+    return std::binary_search(sortedIds.begin(), sortedIds.end(), id);
+}
+
+std::vector<qint64> sortedIds(const QList<classes::PickerEntry>& entries)
+{
+    std::vector<qint64> ids;
+    ids.reserve(std::size_t(entries.size()));
     for (const classes::PickerEntry& e : entries)
-        if (e.id == id)
-            return true;
-    return false;
+        ids.push_back(e.id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The writer refuses a record's text only for a character outside printable seven-bit
+// ASCII: the text of nearly every field is seen to pass in one pass, without building it.
+QString refusedRecordText(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7F)
+            return refusedFieldText(text);
+    return {};
 }
 
 // A slot holding 0 is an empty slot, as a new class has them ("(none: 0)" in the editor); one
 // holding an identifier no enabled row carries is carried into the class file as it stands,
 // and the mod finds no such weapon.
-QString slotProblem(const Field& f, const Value& v, const References& refs)
+QString slotProblem(const Field& f, const Value& v, const std::vector<qint64>& weapons,
+                    const std::vector<qint64>& grenades)
 {
     const bool weapon = f.file.line == Line::Weapon;
     if (v.isNull())
@@ -45,7 +66,7 @@ QString slotProblem(const Field& f, const Value& v, const References& refs)
                       : QCoreApplication::translate("model::lint", "holds no grenade.");
     if (v.isNumber() && v.number() == 0)
         return {};
-    if (!v.isNumber() || !offers(weapon ? refs.weapons : refs.grenades, v.number())) {
+    if (!v.isNumber() || !offers(weapon ? weapons : grenades, v.number())) {
         const QString held = v.isNumber() ? QString::number(v.number()) : v.text();
         return (weapon ? QCoreApplication::translate(
                              "model::lint", "holds %1; the class file carries %1, which no enabled "
@@ -58,31 +79,71 @@ QString slotProblem(const Field& f, const Value& v, const References& refs)
     return {};
 }
 
-// words: what the writer refuses of this class's words, by column.
-QString valueProblem(const Field& f, const Value& v, const References& refs,
-                     const QHash<int, QString>& words, int column)
+// What the check needs of a field, taken once from the class record's description.
+enum class Check
+{
+    None,      // not written, or not in the file
+    Slot,      // a weapon or grenade slot the user chooses
+    ClassName, // the class line
+    Limit,     // a limit: above zero
+    Plain,
+};
+
+Check checkOf(const Field& f)
 {
     // The configuration's name is a column of every class, but the file carries it once, in
     // its header: it is checked once, for the whole configuration.
     if (!f.file.written || f.file.line == Line::None)
-        return {};
+        return Check::None;
     if (store::classrecord::isChosenSlot(f))
-        return slotProblem(f, v, refs);
+        return Check::Slot;
     if (f.file.line == Line::Class)
+        return Check::ClassName;
+    if (store::classrecord::isLimit(f))
+        return Check::Limit;
+    return Check::Plain;
+}
+
+const std::vector<Check>& checks()
+{
+    static const std::vector<Check> c = [] {
+        std::vector<Check> out;
+        for (const Field& f : store::classrecord::fields())
+            out.push_back(checkOf(f));
+        return out;
+    }();
+    return c;
+}
+
+// word: what the writer refuses of this column's word, or null.
+QString valueProblem(Check check, const Field& f, const Value& v,
+                     const std::vector<qint64>& weapons, const std::vector<qint64>& grenades,
+                     const QString* word)
+{
+    switch (check) {
+    case Check::None:
+        return {};
+    case Check::Slot:
+        return slotProblem(f, v, weapons, grenades);
+    case Check::ClassName:
         return v.isNull() || v.text().isEmpty()
                    ? QCoreApplication::translate("model::lint", "is empty.")
-                   : refusedFieldText(v.text());
+                   : refusedRecordText(v.text());
+    case Check::Limit:
+    case Check::Plain:
+        break;
+    }
     if (v.isText()) {
-        const QString refused = refusedFieldText(v.text());
+        const QString refused = refusedRecordText(v.text());
         if (!refused.isEmpty())
             return refused;
     }
-    if (const auto it = words.find(column); it != words.end())
-        return *it;
-    if (store::classrecord::isLimit(f) && v.isNull())
+    if (word)
+        return *word;
+    if (check == Check::Limit && v.isNull())
         return QCoreApplication::translate("model::lint",
                                            "has no value; a limit must be above zero.");
-    if (store::classrecord::isLimit(f) && v.isNumber() && v.number() <= 0)
+    if (check == Check::Limit && v.isNumber() && v.number() <= 0)
         return QCoreApplication::translate("model::lint", "is %1; a limit must be above zero.")
             .arg(v.number());
     return {};
@@ -90,30 +151,52 @@ QString valueProblem(const Field& f, const Value& v, const References& refs,
 
 // The masks a class file carries its flags in: the sum of the ticked rows' identifiers must
 // fit the mask's 32 bits.
+struct MaskFlags
+{
+    const store::classrecord::Mask* mask = nullptr;
+    std::vector<std::pair<int, int>> flags; // column, bit
+    QString firstColumn;
+};
+
+const std::vector<MaskFlags>& maskFlags()
+{
+    static const std::vector<MaskFlags> all = [] {
+        std::vector<MaskFlags> out;
+        const QList<Field>& fields = store::classrecord::fields();
+        for (const store::classrecord::Mask& mask : store::classrecord::masks()) {
+            MaskFlags m;
+            m.mask = &mask;
+            for (int c = 0; c < fields.size(); ++c) {
+                const Field& f = fields[c];
+                if (f.file.line != mask.line || f.file.word != mask.word || f.file.bit < 0 ||
+                    f.file.bit >= mask.writtenFlags || f.file.bit >= 32)
+                    continue;
+                if (m.firstColumn.isEmpty())
+                    m.firstColumn = f.name;
+                m.flags.emplace_back(c, f.file.bit);
+            }
+            out.push_back(std::move(m));
+        }
+        return out;
+    }();
+    return all;
+}
+
 void checkMasks(const Values& values, const References& refs, QList<Problem>* out,
                 const Problem& about)
 {
-    const QList<Field>& fields = store::classrecord::fields();
-    for (const store::classrecord::Mask& mask : store::classrecord::masks()) {
+    for (const MaskFlags& m : maskFlags()) {
         bool ticked[32] = {};
-        QString firstColumn;
-        for (int c = 0; c < fields.size(); ++c) {
-            const Field& f = fields[c];
-            if (f.file.line != mask.line || f.file.word != mask.word || f.file.bit < 0 ||
-                f.file.bit >= mask.writtenFlags || f.file.bit >= 32)
-                continue;
-            if (firstColumn.isEmpty())
-                firstColumn = f.name;
-            ticked[f.file.bit] = values[c].number() != 0;
-        }
-        const QList<qint64>& ids = mask.reference == store::classrecord::Mask::Reference::Item
+        for (const auto& [column, bit] : m.flags)
+            ticked[bit] = values[column].number() != 0;
+        const QList<qint64>& ids = m.mask->reference == store::classrecord::Mask::Reference::Item
                                        ? refs.itemIds
                                        : refs.specialIds;
         qint32 sum = 0;
-        if (!buildMask(ticked, mask.writtenFlags, ids, &sum)) {
+        if (!buildMask(ticked, m.mask->writtenFlags, ids, &sum)) {
             Problem p = about;
-            p.field = captions::shown(mask.caption);
-            p.column = firstColumn;
+            p.field = captions::shown(m.mask->caption);
+            p.column = m.firstColumn;
             p.text = QCoreApplication::translate(
                 "model::lint", "is the sum of the ticked rows' identifiers, which is more "
                                "than a 32-bit signed number can hold.");
@@ -146,19 +229,18 @@ QString classList(const QList<int>& nums)
 bool readReferences(store::Connection& ref, References* refs, QString* error)
 {
     *refs = {};
-    QList<classes::BoxRow> items, specials;
     int itemFlags = 0, specialFlags = 0;
     for (const store::classrecord::Mask& m : store::classrecord::masks())
         (m.reference == store::classrecord::Mask::Reference::Item ? itemFlags : specialFlags) =
             m.writtenFlags;
-    if (!classes::enabledWeapons(ref, &refs->weapons, error) ||
-        !classes::enabledGrenades(ref, &refs->grenades, error) ||
-        !classes::itemRows(ref, itemFlags, &items, error) ||
-        !classes::specialRows(ref, specialFlags, &specials, error))
+    classes::ReferenceRows rows;
+    if (!classes::referenceRows(ref, itemFlags, specialFlags, &rows, error))
         return false;
-    for (const classes::BoxRow& r : items)
+    refs->weapons = std::move(rows.weapons);
+    refs->grenades = std::move(rows.grenades);
+    for (const classes::BoxRow& r : rows.items)
         refs->itemIds.append(r.id);
-    for (const classes::BoxRow& r : specials)
+    for (const classes::BoxRow& r : rows.specials)
         refs->specialIds.append(r.id);
     return true;
 }
@@ -196,16 +278,35 @@ void Checker::checkClass(const Values& v, QList<Problem>* out) const
     static const int nameColumn = store::classrecord::indexOf(u"class_name");
     static const int numColumn = store::classrecord::indexOf(u"class_num");
     const QList<Field>& fields = store::classrecord::fields();
+    const std::vector<Check>& check = checks();
+    if (!m_prepared) {
+        // The references may be read after the checker is made, and the names are all
+        // given before the first class.
+        m_weaponIds = sortedIds(m_refs.weapons);
+        m_grenadeIds = sortedIds(m_refs.grenades);
+        // Most names are a single class's: a class is looked up only among the others.
+        for (auto it = m_byName.cbegin(); it != m_byName.cend(); ++it)
+            if (it->size() > 1)
+                m_shared.insert(it.key(), it.value());
+        m_prepared = true;
+    }
     Problem about;
     about.classNum = int(v[numColumn].number());
     about.className = v[nameColumn].text();
-    QHash<int, QString> words;
-    for (const auto& [column, why] : refusedWords(v))
-        words.insert(column, why);
+    // Seldom any: the words of the class the writer refuses, a column at most once.
+    const QList<QPair<int, QString>> words = refusedWords(v);
     for (int c = 0; c < fields.size(); ++c) {
-        QString text = valueProblem(fields[c], v[c], m_refs, words, c);
-        if (text.isEmpty() && c == nameColumn && !about.className.isEmpty()) {
-            QList<int> others = m_byName.value(about.className);
+        const QString* word = nullptr;
+        for (const auto& w : words)
+            if (w.first == c) {
+                word = &w.second;
+                break;
+            }
+        QString text =
+            valueProblem(check[std::size_t(c)], fields[c], v[c], m_weaponIds, m_grenadeIds, word);
+        if (text.isEmpty() && c == nameColumn && !about.className.isEmpty() &&
+            !m_shared.isEmpty()) {
+            QList<int> others = m_shared.value(about.className);
             others.removeOne(about.classNum);
             if (!others.isEmpty())
                 text = QCoreApplication::translate("model::lint", "is the name of %1 as well.")

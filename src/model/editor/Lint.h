@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace store {
 class Connection;
@@ -65,6 +66,11 @@ private:
     const References& m_refs;
     QHash<QString, QList<int>> m_byName;
     bool m_any = false;
+    // Taken at the first class: the enabled weapons' and grenades' identifiers, sorted, and
+    // the names of more than one class.
+    mutable std::vector<qint64> m_weaponIds, m_grenadeIds;
+    mutable QHash<QString, QList<int>> m_shared;
+    mutable bool m_prepared = false;
 };
 
 // The problems of the classes, in their order and, within a class, in the order of the

@@ -202,10 +202,14 @@ bool readReferences(store::Connection& ref, References* out, QString* error)
         if (c.type == ColumnType::Specials)
             specialBoxes = int(c.flags.size());
     }
-    return classes::enabledWeapons(ref, &out->weapons, error) &&
-           classes::enabledGrenades(ref, &out->grenades, error) &&
-           classes::itemRows(ref, itemBoxes, &out->items, error) &&
-           classes::specialRows(ref, specialBoxes, &out->specials, error);
+    classes::ReferenceRows rows;
+    if (!classes::referenceRows(ref, itemBoxes, specialBoxes, &rows, error))
+        return false;
+    out->weapons = std::move(rows.weapons);
+    out->grenades = std::move(rows.grenades);
+    out->items = std::move(rows.items);
+    out->specials = std::move(rows.specials);
+    return true;
 }
 
 QString slotText(const QList<classes::PickerEntry>& entries, const QVariant& id)

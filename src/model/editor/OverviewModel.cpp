@@ -59,14 +59,15 @@ bool OverviewModel::open(store::Connection& dat, store::Connection& ref, const Q
     m_rows.clear();
     m_changedRows.clear();
     m_shown = 0;
-    const bool ok =
-        overview::readReferences(ref, &m_refs, error) && m_reader.open(datPath, config, error);
+    const bool ok = overview::readReferences(ref, &m_refs, error) &&
+                    m_reader.open(dat, datPath, config, kFirstRows, &m_rows, error);
     if (ok) {
         m_weaponRank = rankByName(m_refs.weapons);
         m_grenadeRank = rankByName(m_refs.grenades);
+        m_shown = m_rows.size();
     }
     endResetModel();
-    return ok && readMore(kFirstRows, error);
+    return ok;
 }
 
 bool OverviewModel::readMore(int maxRows, QString* error, bool show)

@@ -38,9 +38,9 @@ public:
     explicit OverviewModel(QObject* parent = nullptr);
     ~OverviewModel() override;
 
-    // Reads the reference lists and the first classes of the configuration; the others
-    // follow with readMore (or fetchMore). Edits are stored through `dat`, the classes read
-    // through a connection of their own to the store at datPath.
+    // Reads the reference lists (one statement) and the first classes of the configuration
+    // (another, through `dat`); the others follow with readMore (or fetchMore), through a
+    // connection of their own to the store at datPath. Edits are stored through `dat`.
     bool open(store::Connection& dat, store::Connection& ref, const QString& datPath,
               const QString& config, QString* error);
     // Reads up to maxRows more classes and shows them. Read ahead (show false), they are

@@ -12,67 +12,36 @@ namespace model {
 
 namespace overview {
 
-namespace {
-
-// The problems of the configuration itself, without the one of having no class.
-QList<Problem> configurationProblems(const QString& config, const lint::References& refs)
+QList<Problem> problems(const QString& config, const ClassRows& rows, const lint::References& refs)
 {
-    QList<Problem> whole = lint::check(config, {}, refs);
-    for (const Problem& p : lint::check(QString(), {}, refs))
-        whole.removeAll(p);
-    return whole;
-}
-
-} // namespace
-
-QList<Problem> problems(const QString& config, const ClassRows& rows, const lint::References& refs,
-                        int groupSize)
-{
-    if (rows.size() == 0)
-        return lint::check(config, {}, refs);
-    const QList<store::classrecord::Field>& fields = store::classrecord::fields();
-    const int nameField = store::classrecord::indexOf(u"class_name");
-    const int numField = store::classrecord::indexOf(u"class_num");
-    const int configField = store::classrecord::indexOf(u"package_name");
-    // The classes of one name one after another, as the store's check groups them.
-    // The names taken once: a comparison that took them from the rows copied two strings.
-    std::vector<QString> names(std::size_t(rows.size()));
+    static const int nameField = store::classrecord::indexOf(u"class_name");
+    static const int numField = store::classrecord::indexOf(u"class_num");
+    static const int configField = store::classrecord::indexOf(u"package_name");
+    lint::Checker checker(refs);
+    // The table reads the classes in number order; a class renumbered in it since keeps its
+    // row, and the store's check goes by number.
     std::vector<int> order(std::size_t(rows.size()));
+    bool sorted = true;
     for (int r = 0; r < rows.size(); ++r) {
-        names[std::size_t(r)] = rows.text(r, nameField);
         order[std::size_t(r)] = r;
+        sorted = sorted && (r == 0 || rows.number(r - 1, numField) < rows.number(r, numField));
     }
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const int byName = QString::compare(names[std::size_t(a)], names[std::size_t(b)]);
-        return byName != 0 ? byName < 0 : rows.number(a, numField) < rows.number(b, numField);
-    });
-    QList<Problem> out;
-    QList<store::classrecord::Values> group;
-    QString groupName;
+    if (!sorted)
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return rows.number(a, numField) < rows.number(b, numField);
+        });
+    // The names in number order, as the store's check takes them: a name's other classes are
+    // listed in that order.
+    for (int r : order)
+        checker.addName(int(rows.number(r, numField)), rows.text(r, nameField));
+    QList<Problem> out = checker.checkWhole(config);
+    store::classrecord::Values v;
     for (int r : order) {
-        const QString& name = names[std::size_t(r)];
-        if (group.size() >= groupSize && name != groupName) {
-            out.append(lint::check(QString(), group, refs));
-            group.clear();
-        }
-        store::classrecord::Values v;
-        for (int c = 0; c < fields.size(); ++c) {
-            if (c == configField)
-                v[c].setText(config);
-            else if (rows.isNull(r, c))
-                v[c].setNull();
-            else if (fields[c].kind == store::schema::Kind::Text)
-                v[c].setText(rows.text(r, c));
-            else
-                v[c].setNumber(rows.number(r, c));
-        }
-        group.append(std::move(v));
-        groupName = name;
+        rows.values(r, &v);
+        v[configField].setText(config);
+        checker.checkClass(v, &out);
     }
-    out.append(lint::check(QString(), group, refs));
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Problem& a, const Problem& b) { return a.classNum < b.classNum; });
-    return configurationProblems(config, refs) + out;
+    return out;
 }
 
 QString problemText(const Problem& p)

@@ -18,13 +18,8 @@ class ClassRows;
 
 // The problems lint::checkConfiguration finds, in its order, of the classes the overview has
 // read (rows, of the configuration config): the table and its problems come from one read of
-// the store. They are checked a group of classes at a time: the check holds every class it is
-// given at once, and a configuration of 32,767 classes took more memory for that than the
-// overview does for its table. A group holds about `groupSize` classes, and every class of
-// one name goes into the same group, so two classes of one name are found as they are in the
-// whole.
-QList<Problem> problems(const QString& config, const ClassRows& rows, const lint::References& refs,
-                        int groupSize = 1024);
+// the store. The check streams past the rows one class at a time, holding only the names.
+QList<Problem> problems(const QString& config, const ClassRows& rows, const lint::References& refs);
 
 // One line of the list: "Class 3 "Gunner": Max Armor is 0; a limit must be above zero."
 QString problemText(const Problem& p);

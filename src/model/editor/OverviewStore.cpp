@@ -214,6 +214,23 @@ void ClassRows::setValue(int row, int field, const QVariant& value)
         m_numbers[r * m_numberCount + std::size_t(p.index)] = null ? 0 : value.toLongLong();
 }
 
+void ClassRows::values(int row, store::classrecord::Values* out) const
+{
+    const std::size_t r = std::size_t(row);
+    const qint64* numbers = m_numbers.data() + r * m_numberCount;
+    const QString* texts = m_texts.data() + r * m_textCount;
+    for (int f = 0; f < out->size(); ++f) {
+        const Place& p = m_places[std::size_t(f)];
+        store::classrecord::Value& v = (*out)[f];
+        if (p.index < 0 || nullAt(r, p.bit))
+            v.setNull();
+        else if (p.text)
+            v.setText(texts[p.index]);
+        else
+            v.setNumber(numbers[p.index]);
+    }
+}
+
 void ClassRows::take(const store::Statement& s, int row)
 {
     std::size_t r = std::size_t(row);
@@ -258,34 +275,77 @@ void ClassReader::close()
     m_end = true;
 }
 
-bool ClassReader::open(const QString& datPath, const QString& config, QString* error)
+bool ClassReader::open(store::Connection& dat, const QString& datPath, const QString& config,
+                       int firstRows, ClassRows* rows, QString* error)
 {
     close();
-    m_conn = store::Connection::open(datPath, store::schema::Store::Config, error);
+    rows->clear();
+    m_firstIds.clear();
+    m_datPath = datPath;
+    m_config = config;
+    const std::unique_ptr<store::Statement> first = dat.statement(
+        QStringLiteral(
+            "SELECT %1 FROM classdef WHERE package_name = ? AND %2 ORDER BY class_num LIMIT %3")
+            .arg(fieldList(), store::journal::liveClasses())
+            .arg(firstRows));
+    const auto failed = [&](const QString& why) {
+        *error =
+            QCoreApplication::translate("model::overview", "The classes of '%1' cannot be read: %2")
+                .arg(config, why);
+        rows->clear();
+        return false;
+    };
+    if (!first->isValid())
+        return failed(first->error());
+    first->bindText(1, config);
+    static const int numberField = store::classrecord::indexOf(u"class_num");
+    for (;;) {
+        const store::Statement::Step step = first->step();
+        if (step == store::Statement::Step::Error)
+            return failed(first->error());
+        if (step == store::Statement::Step::Done)
+            break;
+        rows->take(*first);
+        m_firstIds.insert(rows->id(rows->size() - 1));
+        m_lastNumber = rows->number(rows->size() - 1, numberField);
+    }
+    m_end = rows->size() < firstRows;
+    return true;
+}
+
+bool ClassReader::openRest(QString* error)
+{
+    m_conn = store::Connection::open(m_datPath, store::schema::Store::Config, error);
     if (!m_conn)
         return false;
     m_snapshot = std::make_unique<store::ReadSnapshot>(*m_conn);
-    m_stmt = m_conn->statement(
-        QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? AND %2 ORDER BY class_num")
-            .arg(fieldList(), store::journal::liveClasses()),
-        store::Statement::Read::Streamed);
+    m_stmt = m_conn->statement(QStringLiteral("SELECT %1 FROM classdef WHERE package_name = ? AND "
+                                              "class_num > ? AND %2 ORDER BY class_num")
+                                   .arg(fieldList(), store::journal::liveClasses()),
+                               store::Statement::Read::Streamed);
     if (!m_stmt->isValid()) {
         *error =
             QCoreApplication::translate("model::overview", "The classes of '%1' cannot be read: %2")
-                .arg(config, m_stmt->error());
+                .arg(m_config, m_stmt->error());
         close();
         return false;
     }
-    m_stmt->bindText(1, config);
-    m_end = false;
+    m_stmt->bindText(1, m_config);
+    m_stmt->bindValue(2, m_lastNumber);
     return true;
 }
 
 bool ClassReader::read(int maxRows, ClassRows* rows, QString* error)
 {
+    if (!m_end && !m_stmt && !openRest(error))
+        return false;
     for (int n = 0; !m_end && n < maxRows; ++n) {
         switch (m_stmt->step()) {
         case store::Statement::Step::Row:
+            if (!m_firstIds.isEmpty() && m_firstIds.contains(m_stmt->int64(0))) {
+                --n;
+                break;
+            }
             rows->take(*m_stmt);
             break;
         case store::Statement::Step::Done:

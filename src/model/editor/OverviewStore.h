@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -9,6 +10,9 @@
 
 namespace store {
 class Connection;
+}
+namespace store::classrecord {
+class Values;
 }
 namespace store {
 class ReadSnapshot;
@@ -39,6 +43,9 @@ public:
     // No value is an invalid QVariant, a number a qint64, a text a QString.
     QVariant value(int row, int field) const;
     void setValue(int row, int field, const QVariant& value);
+    // Every field of the row as the class record holds it, a field not read (the
+    // configuration's name) without a value.
+    void values(int row, store::classrecord::Values* out) const;
     // Who made the class's last change and when, as the journal's column gives it
     // (store::journal::lastChangeOf reads it); empty for none known.
     const QString& lastChange(int row) const { return m_lastChanges[std::size_t(row)]; }
@@ -75,22 +82,34 @@ private:
     std::vector<QString> m_lastChanges;
 };
 
-// Reads the classes of one configuration in class number order, a slice at a time, all from
-// one snapshot of the store on a connection of its own; the shared connection stays free
-// for the edits made meanwhile.
+// Reads the classes of one configuration in class number order, a slice at a time. The
+// first slice comes from the shared connection, in one statement: over a link with latency
+// the window's first screen waits for nothing else. The others come from one snapshot of
+// the store on a connection of its own, made at the first read after it, so the shared
+// connection stays free for the edits made meanwhile; they start after the last class
+// number of the first slice.
 class ClassReader
 {
 public:
     ClassReader();
     ~ClassReader();
 
-    bool open(const QString& datPath, const QString& config, QString* error);
+    // Reads up to firstRows classes into rows (emptied first) through dat.
+    bool open(store::Connection& dat, const QString& datPath, const QString& config, int firstRows,
+              ClassRows* rows, QString* error);
     bool atEnd() const { return m_end; }
     // Appends up to maxRows classes; at the end the snapshot and the connection are let go.
     bool read(int maxRows, ClassRows* rows, QString* error);
     void close();
 
 private:
+    bool openRest(QString* error);
+
+    QString m_datPath, m_config;
+    qint64 m_lastNumber = 0;
+    // The classes of the first slice: one the user renumbered past the slice's last
+    // number before the rest was read comes again in the snapshot.
+    QSet<qint64> m_firstIds;
     std::unique_ptr<store::Connection> m_conn;
     std::unique_ptr<store::ReadSnapshot> m_snapshot;
     std::unique_ptr<store::Statement> m_stmt;

@@ -98,6 +98,45 @@ bool specialRows(store::Connection& ref, int limit, QList<BoxRow>* rows, QString
                    error);
 }
 
+bool referenceRows(store::Connection& ref, int itemLimit, int specialLimit, ReferenceRows* out,
+                   QString* error)
+{
+    *out = {};
+    // The same rows in the same order as the four statements above, told apart by the first
+    // column; every table has zn_enabled, which only the boxes keep.
+    QSqlQuery q(ref.db());
+    if (!runQuery(q,
+                  QStringLiteral(
+                      "SELECT 0, w_id, w_name, zn_enabled FROM weapon WHERE zn_enabled = 1 "
+                      "UNION ALL SELECT 1, g_id, g_name, zn_enabled FROM grenade "
+                      "WHERE zn_enabled = 1 "
+                      "UNION ALL SELECT 2, i_id, i_name, zn_enabled FROM item "
+                      "UNION ALL SELECT 3, s_id, s_name, zn_enabled FROM special ORDER BY 1, 2"),
+                  QCoreApplication::translate("model::classes", "reference lists"), ref, error))
+        return false;
+    while (q.next()) {
+        const int list = q.value(0).toInt();
+        if (list <= 1) {
+            (list == 0 ? out->weapons : out->grenades)
+                .append({q.value(2).toString(), q.value(1).toInt()});
+            continue;
+        }
+        QList<BoxRow>& rows = list == 2 ? out->items : out->specials;
+        if (rows.size() >= (list == 2 ? itemLimit : specialLimit))
+            continue;
+        const QVariant on = q.value(3);
+        rows.append(
+            {q.value(2).toString(), q.value(1).toInt(), on.isNull() || on.toDouble() == 1.0});
+    }
+    if (q.lastError().isValid()) {
+        *error = QCoreApplication::translate("model::classes", "The %1 cannot be read from %2: %3")
+                     .arg(QCoreApplication::translate("model::classes", "reference lists"),
+                          base::msgtext::shown(ref.path()), store::describe(q.lastError()));
+        return false;
+    }
+    return true;
+}
+
 } // namespace classes
 
 } // namespace model

@@ -40,6 +40,18 @@ bool enabledGrenades(store::Connection& ref, QList<PickerEntry>* entries, QStrin
 bool itemRows(store::Connection& ref, int limit, QList<BoxRow>* rows, QString* error);
 bool specialRows(store::Connection& ref, int limit, QList<BoxRow>* rows, QString* error);
 
+// The four lists as the functions above give them, read in one statement: on a server each
+// statement waits a round trip, and a window that needs all four opens a round trip sooner.
+struct ReferenceRows
+{
+    QList<PickerEntry> weapons;
+    QList<PickerEntry> grenades;
+    QList<BoxRow> items;    // the first itemLimit
+    QList<BoxRow> specials; // the first specialLimit
+};
+bool referenceRows(store::Connection& ref, int itemLimit, int specialLimit, ReferenceRows* out,
+                   QString* error);
+
 } // namespace classes
 
 } // namespace model
