@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 namespace model {
@@ -21,7 +22,8 @@ inline void setError(QString* error, const QString& message)
 // The message for a class file name left empty.
 inline QString noFileName()
 {
-    return QStringLiteral("No class file was named: the file name is empty.");
+    return QCoreApplication::translate("model::classfile",
+                                       "No class file was named: the file name is empty.");
 }
 
 } // namespace classfile::detail
