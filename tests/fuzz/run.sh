@@ -38,12 +38,11 @@ sources=(
     "$root/src/model/classfile/ClassFileLayout.cpp"
     "$root/src/store/ClassRecord.cpp"
     "$root/src/model/classfile/Scramble.cpp"
-    "$root/src/model/editor/Captions.cpp"
     "$root/src/base/Cp1252.cpp"
     "$root/src/base/SevenBit.cpp"
     "$root/src/base/MessageText.cpp"
 )
-headers=("$root"/src/model/classfile/*.h "$root"/src/model/editor/Captions.h "$root"/src/store/ClassRecord.h "$root"/src/store/Schema.h "$root"/src/base/DataDir.h
+headers=("$root"/src/model/classfile/*.h "$root"/src/store/ClassRecord.h "$root"/src/store/Schema.h "$root"/src/base/DataDir.h
     "$root"/src/base/Cp1252.h "$root"/src/base/SevenBit.h "$root"/src/base/MessageText.h "$here/run.sh")
 bin="$out/fuzz_classfile"
 mkdir -p "$out/corpus" "$out/artifacts"

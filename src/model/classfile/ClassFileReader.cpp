@@ -5,7 +5,6 @@
 #include "base/Cp1252.h"
 #include "base/MessageText.h"
 #include "model/classfile/Scramble.h"
-#include "model/editor/Captions.h"
 
 #include <QIODevice>
 
@@ -114,7 +113,7 @@ private:
             m_error = QCoreApplication::translate("model::classfile",
                                                   "Line %1: \"%2\" is not a number (%3).")
                           .arg(m_line)
-                          .arg(base::msgtext::shown(word.toByteArray()), captions::shown(field));
+                          .arg(base::msgtext::shown(word.toByteArray()), shownCaption(field));
             return std::nullopt;
         }
         // Whole numbers of up to nine digits, what class files hold, are exact without the
@@ -135,7 +134,7 @@ private:
         m_error = QCoreApplication::translate("model::classfile",
                                               "Line %1: %2 is out of range for %3 (%4 to %5).")
                       .arg(m_line)
-                      .arg(base::msgtext::shown(word.toByteArray()), captions::shown(field))
+                      .arg(base::msgtext::shown(word.toByteArray()), shownCaption(field))
                       .arg(low)
                       .arg(high);
     }

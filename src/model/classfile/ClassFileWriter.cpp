@@ -5,7 +5,6 @@
 #include "base/MessageText.h"
 #include "base/SevenBit.h"
 #include "model/classfile/Scramble.h"
-#include "model/editor/Captions.h"
 
 #include <QCoreApplication>
 
@@ -105,7 +104,7 @@ private:
 
     void refuse(const QString& field, const QString& what)
     {
-        const QString shownField = captions::shown(field);
+        const QString shownField = shownCaption(field);
         m_error = m_className
                       ? QCoreApplication::translate("model::classfile", "Class \"%1\": the %2 %3")
                             .arg(base::msgtext::shown(*m_className), shownField, what)
