@@ -12,8 +12,12 @@ namespace datadir {
 
 namespace {
 
-const QString kHint =
-    QStringLiteral("choose another with --data-dir DIR or the KIVO_DATA_DIR variable");
+// Read when a message is made, so that it is in the language of the messages.
+QString hint()
+{
+    return QCoreApplication::translate(
+        "base::datadir", "choose another with --data-dir DIR or the KIVO_DATA_DIR variable");
+}
 
 // The system's own answer for this user (the permission bits, a read-only mount, an
 // immutable folder), asked without putting a file there.
@@ -64,20 +68,24 @@ bool prepare(const Choice& choice, QString* error)
     const QFileInfo info(choice.path);
     if (info.exists()) {
         if (!info.isDir()) {
-            *error = QStringLiteral("The data directory %1 cannot be created: a file of that "
-                                    "name is in the way; %2.")
-                         .arg(shown(choice.path), kHint);
+            *error = QCoreApplication::translate("base::datadir",
+                                                 "The data directory %1 cannot be created: a "
+                                                 "file of that name is in the way; %2.")
+                         .arg(shown(choice.path), hint());
             return false;
         }
         // Stores keep their journal files beside them, so even existing stores cannot be
         // opened in a directory that cannot be written.
         if (!writable(choice.path)) {
-            *error = QStringLiteral("The data directory %1 cannot be written, so its stores "
-                                    "cannot be %2; %3.")
-                         .arg(shown(choice.path),
-                              holdsStores(choice.path) ? QStringLiteral("opened")
-                                                       : QStringLiteral("created"),
-                              kHint);
+            *error =
+                (holdsStores(choice.path)
+                     ? QCoreApplication::translate("base::datadir",
+                                                   "The data directory %1 cannot be written, so "
+                                                   "its stores cannot be opened; %2.")
+                     : QCoreApplication::translate("base::datadir",
+                                                   "The data directory %1 cannot be written, so "
+                                                   "its stores cannot be created; %2."))
+                    .arg(shown(choice.path), hint());
             return false;
         }
         return true;
@@ -87,11 +95,14 @@ bool prepare(const Choice& choice, QString* error)
     while (!QFileInfo::exists(parent) && !QDir(parent).isRoot())
         parent = QFileInfo(parent).absolutePath();
     if (!writable(parent)) {
-        *error = QStringLiteral("The data directory %1 cannot be created: %2 %3; %4.")
-                     .arg(shown(choice.path), shown(parent),
-                          QFileInfo(parent).isDir() ? QStringLiteral("cannot be written")
-                                                    : QStringLiteral("is not a directory"),
-                          kHint);
+        *error = (QFileInfo(parent).isDir()
+                      ? QCoreApplication::translate(
+                            "base::datadir",
+                            "The data directory %1 cannot be created: %2 cannot be written; %3.")
+                      : QCoreApplication::translate(
+                            "base::datadir",
+                            "The data directory %1 cannot be created: %2 is not a directory; %3."))
+                     .arg(shown(choice.path), shown(parent), hint());
         return false;
     }
     return true;
@@ -102,7 +113,9 @@ bool create(const QString& dir, QString* error)
     Q_ASSERT(error);
     if (QFileInfo(dir).isDir() || QDir().mkpath(dir))
         return true;
-    *error = QStringLiteral("The data directory %1 cannot be created; %2.").arg(shown(dir), kHint);
+    *error =
+        QCoreApplication::translate("base::datadir", "The data directory %1 cannot be created; %2.")
+            .arg(shown(dir), hint());
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -69,19 +70,19 @@ QString describe(Kind kind)
 {
     switch (kind) {
     case Kind::Missing:
-        return QStringLiteral("missing");
+        return QCoreApplication::translate("base::durable", "missing");
     case Kind::Regular:
-        return QStringLiteral("a file");
+        return QCoreApplication::translate("base::durable", "a file");
     case Kind::Directory:
-        return QStringLiteral("a folder");
+        return QCoreApplication::translate("base::durable", "a folder");
     case Kind::Pipe:
-        return QStringLiteral("a named pipe");
+        return QCoreApplication::translate("base::durable", "a named pipe");
     case Kind::CharDevice:
-        return QStringLiteral("a character device");
+        return QCoreApplication::translate("base::durable", "a character device");
     case Kind::BlockDevice:
-        return QStringLiteral("a block device");
+        return QCoreApplication::translate("base::durable", "a block device");
     case Kind::Socket:
-        return QStringLiteral("a socket");
+        return QCoreApplication::translate("base::durable", "a socket");
     }
     return QString();
 }
@@ -141,7 +142,9 @@ bool writeAll(QIODevice& out, const QByteArray& bytes, QString* why)
             *why = n < 0 ? out.errorString() : QString();
             if (why->isEmpty())
                 *why =
-                    QStringLiteral("only %1 of %2 bytes were written").arg(done).arg(bytes.size());
+                    QCoreApplication::translate("base::durable", "only %1 of %2 bytes were written")
+                        .arg(done)
+                        .arg(bytes.size());
             return false;
         }
         done += n;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -152,7 +153,9 @@ bool FileWriter::checkProtected(QString* why) const
     for (const auto& [path, what] : m_protected) {
         if (m_given ? givenHandle >= 0 && durable::sameFile(givenHandle, path)
                     : durable::sameFile(m_path, path)) {
-            *why = QStringLiteral("it is %1, which %2 never replaces.").arg(what, m_wording.writer);
+            *why = QCoreApplication::translate("base::FileWriter",
+                                               "it is %1, which %2 never replaces.")
+                       .arg(what, m_wording.writer);
             return false;
         }
     }
@@ -167,8 +170,10 @@ bool FileWriter::openDirect(bool* regular, QString* why)
     const int fd =
         ::open(encoded(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        *why = errno == ENXIO ? QStringLiteral("it is a named pipe that no program reads from")
-                              : qt_error_string(errno);
+        *why = errno == ENXIO
+                   ? QCoreApplication::translate("base::FileWriter",
+                                                 "it is a named pipe that no program reads from")
+                   : qt_error_string(errno);
         return false;
     }
     // What it is is asked again of the open file: it may have changed since the first look.
@@ -180,7 +185,8 @@ bool FileWriter::openDirect(bool* regular, QString* why)
     }
     if (kind != durable::Kind::Pipe && kind != durable::Kind::CharDevice) {
         ::close(fd);
-        *why = QStringLiteral("it is %1, not a file").arg(durable::describe(kind));
+        *why = QCoreApplication::translate("base::FileWriter", "it is %1, not a file")
+                   .arg(durable::describe(kind));
         return false;
     }
     // The whole content goes in at once, so the writes may wait for the reader.
@@ -214,7 +220,7 @@ bool FileWriter::chooseFreeName(QString* why)
             return true;
         }
     }
-    *why = QStringLiteral("every name from %1 to %2 is taken")
+    *why = QCoreApplication::translate("base::FileWriter", "every name from %1 to %2 is taken")
                .arg(shown(wished), shown(numberedName(wished, kMaxCopyNames)));
     return false;
 }
@@ -229,7 +235,8 @@ bool FileWriter::openNewFile(QString* why)
         m_purpose != Purpose::Copy && ::stat(encoded(m_final).constData(), &old) == 0;
     // A file its owner made read-only is not replaced, though its folder would let it be.
     if (replaces && ::access(encoded(m_final).constData(), W_OK) != 0) {
-        *why = QStringLiteral("it is not writable: ") + qt_error_string(errno);
+        *why = QCoreApplication::translate("base::FileWriter", "it is not writable: ") +
+               qt_error_string(errno);
         return false;
     }
     const QString folder = folderOf(m_final);
@@ -275,7 +282,7 @@ bool FileWriter::open(QString* why)
         return m_buffer.open(QIODevice::WriteOnly);
     }
     if (m_path.isEmpty()) {
-        *why = QStringLiteral("the file name is empty");
+        *why = QCoreApplication::translate("base::FileWriter", "the file name is empty");
         return false;
     }
     if (m_purpose == Purpose::Copy && !chooseFreeName(why))
@@ -300,8 +307,10 @@ bool FileWriter::open(QString* why)
         case durable::Kind::Regular:
             break;
         default:
-            *why = QStringLiteral("it is %1, not a file; %2 goes to a file, a named pipe or a "
-                                  "character device")
+            *why = QCoreApplication::translate(
+                       "base::FileWriter",
+                       "it is %1, not a file; %2 goes to a file, a named pipe or a "
+                       "character device")
                        .arg(durable::describe(kind), m_wording.noun);
             return false;
         }
@@ -317,11 +326,13 @@ bool FileWriter::open(QString* why)
                 return false;
             }
         } else if (S_ISLNK(st.st_mode)) {
-            *why = QStringLiteral("it is a symbolic link, which %1 never follows.")
+            *why = QCoreApplication::translate("base::FileWriter",
+                                               "it is a symbolic link, which %1 never follows.")
                        .arg(m_wording.writer);
             return false;
         } else if (!S_ISREG(st.st_mode)) {
-            *why = QStringLiteral("it is %1, which %2 never replaces.")
+            *why = QCoreApplication::translate("base::FileWriter",
+                                               "it is %1, which %2 never replaces.")
                        .arg(durable::describe(durable::kindOf(m_path)), m_wording.writer);
             return false;
         }
@@ -366,7 +377,7 @@ bool FileWriter::moveIntoPlace(QString* why)
             return false;
         m_final = m_path;
     }
-    *why = QStringLiteral("no free name was found for it");
+    *why = QCoreApplication::translate("base::FileWriter", "no free name was found for it");
     return false;
 }
 
@@ -386,10 +397,13 @@ FileWriter::Result FileWriter::commitFile(QString* why)
     const int fd = m_file->handle();
     // A producer that wrote by name must have written this file, not one put in its place.
     if (!durable::sameFile(fd, m_temp))
-        return drop(
-            QStringLiteral("the new file %1 was replaced while it was written").arg(shown(m_temp)));
+        return drop(QCoreApplication::translate("base::FileWriter",
+                                                "the new file %1 was replaced while it was written")
+                        .arg(shown(m_temp)));
     if (::fsync(fd) != 0)
-        return drop(QStringLiteral("it cannot be synced to the disk: ") + qt_error_string(errno));
+        return drop(
+            QCoreApplication::translate("base::FileWriter", "it cannot be synced to the disk: ") +
+            qt_error_string(errno));
     m_file->close();
     if (m_file->error() != QFileDevice::NoError)
         return drop(m_file->errorString());
@@ -400,9 +414,11 @@ FileWriter::Result FileWriter::commitFile(QString* why)
     m_temp.clear();
     const QString folder = folderOf(m_final);
     if (!syncFolder(folder, &reason)) {
-        *why = QStringLiteral("its folder %1 cannot be synced to the disk (%2), so the new "
-                              "file may not survive a crash")
-                   .arg(shown(folder), reason);
+        *why =
+            QCoreApplication::translate(
+                "base::FileWriter", "its folder %1 cannot be synced to the disk (%2), so the new "
+                                    "file may not survive a crash")
+                .arg(shown(folder), reason);
         return Result::Unsynced;
     }
     return Result::Done;
@@ -429,7 +445,7 @@ FileWriter::Result FileWriter::commit(QString* why)
         return commitFile(why);
     if (m_buffer.isOpen())
         return commitDirect(why);
-    *why = QStringLiteral("it was not opened");
+    *why = QCoreApplication::translate("base::FileWriter", "it was not opened");
     return Result::Kept;
 }
 

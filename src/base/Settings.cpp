@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <QCoreApplication>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -69,19 +70,23 @@ Read readFile(const QString& path, QByteArray* bytes, QString* error)
     }
     const durable::Kind kind = durable::kindOfHandle(fd);
     if (kind != durable::Kind::Regular) {
-        *error = QStringLiteral("%1 is %2, not a settings file, so the Mod ID is not read from "
-                                "it; remove it or put a regular file there.")
-                     .arg(shown, durable::describe(kind));
+        *error =
+            QCoreApplication::translate(
+                "base::settings", "%1 is %2, not a settings file, so the Mod ID is not read from "
+                                  "it; remove it or put a regular file there.")
+                .arg(shown, durable::describe(kind));
         return Read::Refused;
     }
     // One byte more than the limit tells a file that grew past it since it was opened.
     *bytes = file.read(kMaxFileBytes + 1);
     if (bytes->size() > kMaxFileBytes) {
         bytes->clear();
-        *error = QStringLiteral("%1 is larger than %2 KiB, more than a settings file holds, so "
-                                "the Mod ID is not read from it.")
-                     .arg(shown)
-                     .arg(kMaxFileBytes / 1024);
+        *error =
+            QCoreApplication::translate(
+                "base::settings", "%1 is larger than %2 KiB, more than a settings file holds, so "
+                                  "the Mod ID is not read from it.")
+                .arg(shown)
+                .arg(kMaxFileBytes / 1024);
         return Read::Refused;
     }
     return Read::Done;
@@ -90,21 +95,24 @@ Read readFile(const QString& path, QByteArray* bytes, QString* error)
 QString refusal(const QString& modId, QByteArray* bytes)
 {
     if (modId.contains(QLatin1Char('"')))
-        return QStringLiteral("The Mod ID cannot hold a double quote (\"): kivo.ini keeps the "
+        return QCoreApplication::translate(
+            "base::settings", "The Mod ID cannot hold a double quote (\"): kivo.ini keeps the "
                               "identifier between quotes, so it would end there.");
     // kivo.ini is one line, and every class file carries the identifier in its first line.
     if (modId.contains(QLatin1Char('\n')) || modId.contains(QLatin1Char('\r')))
-        return QStringLiteral("The Mod ID cannot hold a line break.");
+        return QCoreApplication::translate("base::settings",
+                                           "The Mod ID cannot hold a line break.");
     // Reading trims the identifier, so blanks alone would come back as nothing.
     if (!modId.isEmpty() && modId.trimmed().isEmpty())
-        return QStringLiteral("The Mod ID cannot be blanks only.");
+        return QCoreApplication::translate("base::settings", "The Mod ID cannot be blanks only.");
     // Every class file carries it in its first line.
     const QString beyond = sevenbit::refusal(modId);
     if (!beyond.isEmpty())
-        return QStringLiteral("The Mod ID ") + beyond + QLatin1Char('.');
+        return QCoreApplication::translate("base::settings", "The Mod ID %1.").arg(beyond);
     cp1252::encode(modId, bytes);
     if (modIdFileBytes(*bytes).size() > kMaxFileBytes)
-        return QStringLiteral("The Mod ID is longer than kivo.ini can hold (%1 KiB).")
+        return QCoreApplication::translate("base::settings",
+                                           "The Mod ID is longer than kivo.ini can hold (%1 KiB).")
             .arg(kMaxFileBytes / 1024);
     return QString();
 }

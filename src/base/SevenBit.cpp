@@ -1,6 +1,7 @@
 #include "base/SevenBit.h"
 
 #include "base/MessageText.h"
+#include <QCoreApplication>
 
 namespace base {
 
@@ -26,8 +27,10 @@ QString refusal(const QString& text)
     const qsizetype at = firstBeyond(text);
     if (at < 0)
         return {};
-    return QStringLiteral("holds the character \"%1\", which a class file cannot carry: only "
-                          "seven-bit (ASCII) characters read back unchanged")
+    return QCoreApplication::translate(
+               "base::sevenbit",
+               "holds the character \"%1\", which a class file cannot carry: only "
+               "seven-bit (ASCII) characters read back unchanged")
         .arg(msgtext::shown(characterAt(text, at)));
 }
 

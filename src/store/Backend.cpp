@@ -4,6 +4,7 @@
 #include "store/PgDriver.h"
 #include "store/ServerBackend.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -135,7 +136,7 @@ std::unique_ptr<Backend> backendOf(const QSqlDatabase& db, QString* error)
 {
     Q_ASSERT(error);
     if (!db.isOpen()) {
-        *error = QStringLiteral("the store is not open");
+        *error = QCoreApplication::translate("store::Backend", "the store is not open");
         return nullptr;
     }
     if (db.driverName() == QLatin1String("QSQLITE"))
@@ -143,7 +144,8 @@ std::unique_ptr<Backend> backendOf(const QSqlDatabase& db, QString* error)
                                              schema::Store::Config);
     if (db.driverName() == QLatin1String("QPSQL") || db.driverName() == PgDriver::driverName())
         return std::make_unique<ServerBackend>(db.connectionName());
-    *error = QStringLiteral("the store is open on the driver %1, which KIVO does not know")
+    *error = QCoreApplication::translate(
+                 "store::Backend", "the store is open on the driver %1, which KIVO does not know")
                  .arg(db.driverName());
     return nullptr;
 }

@@ -179,7 +179,7 @@ bool runUpgrade(Connection& c, schema::Store which, QString* kept, QString* erro
             *error = QCoreApplication::translate("store::Database",
                                                  "the step to version %1 (%2) failed: %3")
                          .arg(m.version)
-                         .arg(m.what, why);
+                         .arg(m.shownWhat(), why);
             return false;
         }
     }

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include <QCoreApplication>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -95,7 +96,8 @@ bool FileReader::open(const QString& path, QString* error)
 std::unique_ptr<Statement> FileReader::statement(const QString& sql) const
 {
     if (!m_file->handle())
-        return Backend::failedStatement(QStringLiteral("the store is not open"));
+        return Backend::failedStatement(
+            QCoreApplication::translate("store::FileBackend", "the store is not open"));
     return std::make_unique<SqliteStatement>(m_file->handle(), sql);
 }
 
@@ -115,7 +117,8 @@ bool FileBackend::followClasses(QObject* context, std::function<void()> changed,
     };
     const std::optional<qint64> first = version();
     if (!first) {
-        *error = QStringLiteral("the store's data version cannot be read");
+        *error = QCoreApplication::translate("store::FileBackend",
+                                             "the store's data version cannot be read");
         return false;
     }
     auto* timer = new QTimer(context);

@@ -389,7 +389,9 @@ bool recordInsert(const Connection& connection, const schema::Table& table, qint
     if (!readRow(connection, table, id, &values, &found, error))
         return false;
     if (!found) {
-        *error = QStringLiteral("the new row %1 of %2 is not there").arg(id).arg(table.name);
+        *error = QCoreApplication::translate("store::journal", "the new row %1 of %2 is not there")
+                     .arg(id)
+                     .arg(table.name);
         return false;
     }
     return entry(connection, table, QStringLiteral("insert"), id, 0, {}, encode(values), error);
@@ -847,7 +849,8 @@ bool beforeCommit(const Connection& connection, QString* error)
     QString why;
     if (prune(connection, &why))
         return true;
-    *error = QStringLiteral("the journal could not be pruned: %1").arg(why);
+    *error = QCoreApplication::translate("store::journal", "the journal could not be pruned: %1")
+                 .arg(why);
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "store/Libpq.h"
 
+#include <QCoreApplication>
 #include <QLibrary>
 #include <QMutex>
 
@@ -78,7 +79,8 @@ bool load(QString* error)
             g_loaded = true;
         else
             g_error =
-                QStringLiteral("PostgreSQL's client library (libpq.so.5) cannot be loaded: %1")
+                QCoreApplication::translate(
+                    "store::Libpq", "PostgreSQL's client library (libpq.so.5) cannot be loaded: %1")
                     .arg(lib.errorString());
     }
     if (!g_loaded && error)

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <QCoreApplication>
 #include <functional>
 
 namespace store {
@@ -38,7 +39,8 @@ bool tableSql(QSqlDatabase& db, const QString& table, QString* sql, QString* err
         return false;
     }
     if (!q.next()) {
-        *error = QStringLiteral("the table \"%1\" is missing").arg(table);
+        *error = QCoreApplication::translate("store::Migrations", "the table \"%1\" is missing")
+                     .arg(table);
         return false;
     }
     *sql = q.value(0).toString();
@@ -143,7 +145,9 @@ QString keysLacking(const StoreText& text, schema::Store which)
 {
     for (const QString& table : tablesOf(which))
         if (!text.tables.value(table).contains(kKeyOfVersion2))
-            return QStringLiteral("the key of the table \"%1\" is not AUTOINCREMENT").arg(table);
+            return QCoreApplication::translate("store::Migrations",
+                                               "the key of the table \"%1\" is not AUTOINCREMENT")
+                .arg(table);
     return {};
 }
 
@@ -151,7 +155,9 @@ QString keysUnfit(const StoreText& text, schema::Store which)
 {
     for (const QString& table : tablesOf(which))
         if (!text.tables.value(table).contains(kKeyOfVersion1))
-            return QStringLiteral("the table \"%1\" does not begin with the key of version 1")
+            return QCoreApplication::translate(
+                       "store::Migrations",
+                       "the table \"%1\" does not begin with the key of version 1")
                 .arg(table);
     return {};
 }
@@ -160,15 +166,17 @@ QString nameKeysLacking(const StoreText& text, schema::Store)
 {
     if (text.columns.value(QStringLiteral("package")).contains(QLatin1String("package_key")))
         return {};
-    return QStringLiteral("the table \"package\" has no column \"package_key\"");
+    return QCoreApplication::translate("store::Migrations",
+                                       "the table \"package\" has no column \"package_key\"");
 }
 
 QString nameKeysUnfit(const StoreText& text, schema::Store)
 {
     const QString sql = text.tables.value(QStringLiteral("package"));
     if (!sql.contains(kNameColumn) || !sql.contains(kNameUnique))
-        return QStringLiteral("the table \"package\" lacks the name column and key that "
-                              "versions 1 and 2 made");
+        return QCoreApplication::translate(
+            "store::Migrations", "the table \"package\" lacks the name column and key that "
+                                 "versions 1 and 2 made");
     return {};
 }
 
@@ -176,14 +184,16 @@ QString listIndexLacking(const StoreText& text, schema::Store)
 {
     if (text.indexes.contains(QStringLiteral("package_list")))
         return {};
-    return QStringLiteral("the index \"package_list\" is missing");
+    return QCoreApplication::translate("store::Migrations",
+                                       "the index \"package_list\" is missing");
 }
 
 QString listIndexUnfit(const StoreText& text, schema::Store)
 {
     if (text.names.contains(QStringLiteral("package_list")))
-        return QStringLiteral("the name \"package_list\", which version 4 gives an index, is "
-                              "taken");
+        return QCoreApplication::translate(
+            "store::Migrations", "the name \"package_list\", which version 4 gives an index, is "
+                                 "taken");
     return {};
 }
 
@@ -202,7 +212,9 @@ bool autoincrementKeys(QSqlDatabase& db, schema::Store which, QString* error)
             return false;
         // The table's own statement, with the columns the user added.
         if (!sql.contains(kKeyOfVersion1)) {
-            *error = QStringLiteral("the table \"%1\" does not begin with the key of version 1")
+            *error = QCoreApplication::translate(
+                         "store::Migrations",
+                         "the table \"%1\" does not begin with the key of version 1")
                          .arg(table);
             return false;
         }
@@ -231,8 +243,9 @@ bool nameKeys(QSqlDatabase& db, schema::Store which, QString* error)
     const qsizetype name = create.indexOf(kNameColumn);
     const qsizetype unique = create.indexOf(kNameUnique);
     if (name < 0 || unique < name) {
-        *error = QStringLiteral("the table \"package\" lacks the name column and key that "
-                                "versions 1 and 2 made");
+        *error = QCoreApplication::translate(
+            "store::Migrations", "the table \"package\" lacks the name column and key that "
+                                 "versions 1 and 2 made");
         return false;
     }
     create.insert(unique + kNameUnique.size(), kNameKeyUnique);
@@ -303,7 +316,9 @@ QString journalLacking(const StoreText& text, schema::Store which)
 {
     for (const QString& name : journal::names(which))
         if (!text.names.contains(name))
-            return QStringLiteral("the journal's \"%1\" is missing").arg(name);
+            return QCoreApplication::translate("store::Migrations",
+                                               "the journal's \"%1\" is missing")
+                .arg(name);
     return {};
 }
 
@@ -311,7 +326,9 @@ QString journalUnfit(const StoreText& text, schema::Store which)
 {
     for (const QString& name : journal::names(which))
         if (text.names.contains(name))
-            return QStringLiteral("the name \"%1\", which version 5 gives the journal, is taken")
+            return QCoreApplication::translate(
+                       "store::Migrations",
+                       "the name \"%1\", which version 5 gives the journal, is taken")
                 .arg(name);
     return {};
 }
@@ -333,7 +350,8 @@ QString syncBasesLacking(const StoreText& text, schema::Store)
 {
     for (const QString& t : kSyncBaseTables)
         if (!text.tables.contains(t))
-            return QStringLiteral("the table \"%1\" is missing").arg(t);
+            return QCoreApplication::translate("store::Migrations", "the table \"%1\" is missing")
+                .arg(t);
     return {};
 }
 
@@ -341,7 +359,9 @@ QString syncBasesUnfit(const StoreText& text, schema::Store)
 {
     for (const QString& t : kSyncBaseTables)
         if (text.names.contains(t))
-            return QStringLiteral("the name \"%1\", which version 6 gives a table, is taken")
+            return QCoreApplication::translate(
+                       "store::Migrations",
+                       "the name \"%1\", which version 6 gives a table, is taken")
                 .arg(t);
     return {};
 }
@@ -375,32 +395,39 @@ bool syncBases(QSqlDatabase& db, schema::Store which, QString* error)
 
 } // namespace
 
+QString Migration::shownWhat() const
+{
+    return QCoreApplication::translate("store::Migrations", what.toUtf8().constData());
+}
+
 const QList<Migration>& migrations()
 {
     static const QList<Migration> all = {
         {2,
-         QStringLiteral("row ids that are never given again"),
+         QStringLiteral(
+             QT_TRANSLATE_NOOP("store::Migrations", "row ids that are never given again")),
          {},
          std::nullopt,
          keysLacking,
          keysUnfit,
          autoincrementKeys},
         {3,
-         QStringLiteral("configuration names unique without regard to case"),
+         QStringLiteral(QT_TRANSLATE_NOOP("store::Migrations",
+                                          "configuration names unique without regard to case")),
          {QStringLiteral("package.package_key")},
          schema::Store::Config,
          nameKeysLacking,
          nameKeysUnfit,
          nameKeys},
         {4,
-         QStringLiteral("the list read from an index"),
+         QStringLiteral(QT_TRANSLATE_NOOP("store::Migrations", "the list read from an index")),
          {},
          schema::Store::Config,
          listIndexLacking,
          listIndexUnfit,
          listIndex},
         {5,
-         QStringLiteral("the change journal"),
+         QStringLiteral(QT_TRANSLATE_NOOP("store::Migrations", "the change journal")),
          {},
          std::nullopt,
          journalLacking,
@@ -409,7 +436,8 @@ const QList<Migration>& migrations()
         // Configurations configured before it have no base: their first push or pull finds
         // a name the other side holds and is refused, as before.
         {6,
-         QStringLiteral("the base of each configuration pulled from a server"),
+         QStringLiteral(QT_TRANSLATE_NOOP("store::Migrations",
+                                          "the base of each configuration pulled from a server")),
          {},
          schema::Store::Config,
          syncBasesLacking,
@@ -457,20 +485,26 @@ QString versionMismatch(const StoreText& text, schema::Store store, int version)
         const QString lacking = m.lacks(text, store);
         if (m.version <= version) {
             if (!lacking.isEmpty())
-                return QStringLiteral("it records version %1, but %2, which version %3 has")
+                return QCoreApplication::translate(
+                           "store::Migrations",
+                           "it records version %1, but %2, which version %3 has")
                     .arg(version)
                     .arg(lacking)
                     .arg(m.version);
             continue;
         }
         if (lacking.isEmpty())
-            return QStringLiteral("it records version %1, but it holds what version %2 adds (%3)")
+            return QCoreApplication::translate(
+                       "store::Migrations",
+                       "it records version %1, but it holds what version %2 adds (%3)")
                 .arg(version)
                 .arg(m.version)
-                .arg(m.what);
+                .arg(m.shownWhat());
         const QString unfit = m.unfit(text, store);
         if (!unfit.isEmpty())
-            return QStringLiteral("it records version %1, but %2").arg(version).arg(unfit);
+            return QCoreApplication::translate("store::Migrations", "it records version %1, but %2")
+                .arg(version)
+                .arg(unfit);
     }
     return {};
 }

@@ -32,8 +32,10 @@ struct StoreText
 
 struct Migration
 {
-    int version;              // the version a store has once the step has run
-    QString what;             // what the step changes, for messages
+    int version;  // the version a store has once the step has run
+    QString what; // what the step changes, in English
+    // The same in the messages' language.
+    QString shownWhat() const;
     QStringList addedColumns; // "table.column" that the step adds, to check older stores by
     // The kind of store the step changes; none: both.
     std::optional<schema::Store> only;

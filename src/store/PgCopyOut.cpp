@@ -1,6 +1,7 @@
 #include "store/PgStatement.h"
 #include "store/PgSupport.h"
 
+#include <QCoreApplication>
 #include <cstring>
 
 namespace store {
@@ -144,7 +145,8 @@ PgStatement::Step PgCopyStatement::next()
     if (!attached()) {
         // The connection went with the copy: there is nothing left to read on it.
         m_copying = false;
-        m_error = QStringLiteral("the connection to the server was lost during the read");
+        m_error = QCoreApplication::translate(
+            "store::pg", "the connection to the server was lost during the read");
         end();
         return Step::Error;
     }
@@ -156,7 +158,8 @@ PgStatement::Step PgCopyStatement::next()
         m_line = line;
         if (splitRow(line, size))
             return Step::Row;
-        m_error = QStringLiteral("the server sent a row of a form the read does not know");
+        m_error = QCoreApplication::translate(
+            "store::pg", "the server sent a row of a form the read does not know");
         end();
         return Step::Error;
     }

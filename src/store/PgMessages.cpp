@@ -1,6 +1,7 @@
 #include "store/PgSupport.h"
 #include "store/ServerStore.h"
 
+#include <QCoreApplication>
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -14,7 +15,7 @@ PGconn* handle(const QSqlDatabase& db, QString* error)
 {
     Q_ASSERT(error);
     if (!db.isOpen()) {
-        *error = QStringLiteral("the store is not open");
+        *error = QCoreApplication::translate("store::pg", "the store is not open");
         return nullptr;
     }
     if (!libpq::load(error))
@@ -26,7 +27,8 @@ PGconn* handle(const QSqlDatabase& db, QString* error)
                                         qstrcmp(v.typeName(), "pg_conn*") == 0);
     PGconn* conn = pgconn ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
     if (!conn)
-        *error = QStringLiteral("the store is open on the driver %1, not on a PostgreSQL driver")
+        *error = QCoreApplication::translate(
+                     "store::pg", "the store is open on the driver %1, not on a PostgreSQL driver")
                      .arg(db.driverName());
     return conn;
 }
@@ -42,7 +44,8 @@ bool connectionBusy(PGconn* conn, QString* error)
         const ExecStatusType status = pq().PQresultStatus(result);
         pq().PQclear(result);
         if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
-            *error = QStringLiteral("a copy is under way on the connection");
+            *error =
+                QCoreApplication::translate("store::pg", "a copy is under way on the connection");
             return true;
         }
     }
@@ -84,7 +87,7 @@ QString messageOf(const PGresult* result, PGconn* conn)
         if (m.isEmpty())
             m = trimmedUtf8(pq().PQerrorMessage(conn));
         // libpq's words for a lost connection span lines meant for a terminal.
-        return m.isEmpty() ? QStringLiteral("the server gave no reason")
+        return m.isEmpty() ? QCoreApplication::translate("store::pg", "the server gave no reason")
                            : server::plainConnectionError(m);
     }
     const QString refused = server::constraintText(

@@ -1,6 +1,7 @@
 #include "store/PgStatement.h"
 #include "store/PgSupport.h"
 
+#include <QCoreApplication>
 #include <atomic>
 
 namespace store {
@@ -69,7 +70,8 @@ bool PgResultStatement::take(pg_result* result)
 bool PgResultStatement::fetch()
 {
     if (!attached()) {
-        m_error = QStringLiteral("the connection to the server was lost during the read");
+        m_error = QCoreApplication::translate(
+            "store::pg", "the connection to the server was lost during the read");
         return false;
     }
     if (pg::connectionBusy(m_conn, &m_error))

@@ -1,6 +1,7 @@
 #include "store/PgStatement.h"
 #include "store/PgSupport.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace store {
@@ -146,7 +147,7 @@ PgStatement::Step PgStatement::step()
         // A connection lost and made anew since the last run has another handle.
         m_conn = current();
         if (!m_conn) {
-            m_error = QStringLiteral("the store is not open");
+            m_error = QCoreApplication::translate("store::pg", "the store is not open");
             return Step::Error;
         }
         if (pg::connectionBusy(m_conn, &m_error))

@@ -4,6 +4,7 @@
 #include "store/Statement.h"
 #include "store/ValueText.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -263,7 +264,8 @@ store::RowResult Recordset::updateCurrent(const QList<store::ColumnChange>& chan
     store::RowResult r;
     if (!m_table || !hasCurrent()) {
         r.outcome = isMissing() ? store::RowResult::Gone : store::RowResult::Failed;
-        r.error = QStringLiteral("There is no current row to store.");
+        r.error =
+            QCoreApplication::translate("store::Recordset", "There is no current row to store.");
         return r;
     }
     r = store::updateRow(m_connection, *m_table, shownRow(), changes);
@@ -280,19 +282,22 @@ QString Recordset::conflictText(const store::RowResult& r) const
     QStringList parts;
     for (const store::ColumnConflict& c : r.conflicts) {
         const schema::Column* col = m_table->column(c.column);
-        parts << QStringLiteral("%1 now holds \"%2\"")
+        parts << QCoreApplication::translate("store::Recordset", "%1 now holds \"%2\"")
                      .arg(c.column,
                           valuetext::toText(col ? col->kind : schema::Kind::Text, c.stored));
     }
-    return QStringLiteral("another program changed this row meanwhile (%1), so the values were "
-                          "not stored")
+    return QCoreApplication::translate(
+               "store::Recordset",
+               "another program changed this row meanwhile (%1), so the values were "
+               "not stored")
         .arg(parts.join(QStringLiteral(", ")));
 }
 
 bool Recordset::update(QString* error)
 {
     if (!m_table) {
-        setError(error, QStringLiteral("There is no table to store into."));
+        setError(error, QCoreApplication::translate("store::Recordset",
+                                                    "There is no table to store into."));
         return false;
     }
     if (m_isNew) {
@@ -343,7 +348,8 @@ bool Recordset::update(QString* error)
             if (step != store::Statement::Step::Row) {
                 setError(error, step == store::Statement::Step::Error
                                     ? live->error()
-                                    : QStringLiteral("its configuration was deleted"));
+                                    : QCoreApplication::translate("store::Recordset",
+                                                                  "its configuration was deleted"));
                 return false;
             }
         }
@@ -366,8 +372,10 @@ bool Recordset::update(QString* error)
     case store::RowResult::Stored:
         return true;
     case store::RowResult::Gone:
-        setError(error, QStringLiteral("another program deleted this row meanwhile, so the "
-                                       "values were not stored"));
+        setError(error,
+                 QCoreApplication::translate("store::Recordset",
+                                             "another program deleted this row meanwhile, so the "
+                                             "values were not stored"));
         return false;
     case store::RowResult::Conflict:
         setError(error, conflictText(r));
@@ -390,7 +398,8 @@ store::RowResult Recordset::deleteCurrentRow()
     store::RowResult r;
     if (!m_table || !hasCurrent()) {
         r.outcome = isMissing() ? store::RowResult::Gone : store::RowResult::Failed;
-        r.error = QStringLiteral("There is no current row to delete.");
+        r.error =
+            QCoreApplication::translate("store::Recordset", "There is no current row to delete.");
         return r;
     }
     r = store::deleteRow(m_connection, *m_table, shownRow());
@@ -411,7 +420,8 @@ bool Recordset::deleteCurrent(QString* error)
     if (r.outcome == store::RowResult::Stored)
         return true;
     setError(error, r.outcome == store::RowResult::Gone
-                        ? QStringLiteral("another program deleted this row meanwhile")
+                        ? QCoreApplication::translate("store::Recordset",
+                                                      "another program deleted this row meanwhile")
                         : r.error);
     return false;
 }

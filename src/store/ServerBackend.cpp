@@ -91,7 +91,8 @@ bool ServerBackend::beginWrite(QString* error)
     // The server only warns of a BEGIN inside a transaction, and the COMMIT of the inner one
     // would land the outer one early: refused here, as the files refuse it.
     if (server::inTransaction(db)) {
-        *error = QStringLiteral("cannot start a transaction within a transaction");
+        *error = QCoreApplication::translate("store::ServerBackend",
+                                             "cannot start a transaction within a transaction");
         return false;
     }
     pg_conn* conn = pg::handle(db, error);
@@ -135,7 +136,8 @@ bool ServerBackend::commit(QString* error)
     // would answer with a rollback that looks like success.
     if (server::inFailedTransaction(db)) {
         execIgnoringFailure(db, QStringLiteral("ROLLBACK"));
-        *error = QStringLiteral("a statement of the command failed on the server");
+        *error = QCoreApplication::translate("store::ServerBackend",
+                                             "a statement of the command failed on the server");
         return false;
     }
     if (exec(db, QStringLiteral("COMMIT"), error))

@@ -439,7 +439,7 @@ QString shownServer(const QString& uri)
     PQconninfoOption* parsed = pq().PQconninfoParse(rest.toUtf8().constData(), &why);
     pq().PQfreemem(why);
     if (!parsed)
-        return QStringLiteral("the server URI cannot be read");
+        return QCoreApplication::translate("store::ServerStore", "the server URI cannot be read");
     QString host, port, database;
     for (PQconninfoOption* o = parsed; o->keyword; ++o) {
         if (!o->val || !*o->val)
@@ -455,11 +455,14 @@ QString shownServer(const QString& uri)
             database = value;
     }
     pq().PQconninfoFree(parsed);
-    QString out = host.isEmpty() ? QStringLiteral("the local server") : host;
+    QString out = host.isEmpty()
+                      ? QCoreApplication::translate("store::ServerStore", "the local server")
+                      : host;
     if (!port.isEmpty())
-        out += QStringLiteral(" port ") + port;
-    out += database.isEmpty() ? QStringLiteral(", the default database")
-                              : QStringLiteral(", database ") + database;
+        out += QCoreApplication::translate("store::ServerStore", " port %1").arg(port);
+    out += database.isEmpty()
+               ? QCoreApplication::translate("store::ServerStore", ", the default database")
+               : QCoreApplication::translate("store::ServerStore", ", database %1").arg(database);
     return out;
 }
 
@@ -562,7 +565,9 @@ bool upgradeSchema(QSqlDatabase& db, schema::Store store, int from, QString* err
 {
     for (int version = from + 1; version <= serverVersion(); ++version) {
         if (version != 5) {
-            *error = QStringLiteral("no step to version %1 is known").arg(version);
+            *error =
+                QCoreApplication::translate("store::ServerStore", "no step to version %1 is known")
+                    .arg(version);
             return false;
         }
         for (const QString& statement : journal::createStatements(store, schema::Dialect::Postgres))
@@ -628,7 +633,8 @@ bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString*
         found.finish();
         if (!createIfMissing(db, store, error))
             return false;
-        *done = QStringLiteral("made at version %1").arg(serverVersion());
+        *done = QCoreApplication::translate("store::ServerStore", "made at version %1")
+                    .arg(serverVersion());
         return true;
     }
     const QString owner = found.value(0).toString();
@@ -664,10 +670,11 @@ bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString*
                   .arg(serverVersion());
     } else if (ok && version < kFirstServerVersion) {
         ok = false;
-        why = QStringLiteral("it records version %1, which no server store can have").arg(version);
+        why = QCoreApplication::translate("store::ServerStore", "it records version %1, which no server store can have").arg(version);
     } else if (ok && (version < serverVersion() || !commandIds) && !owns) {
         ok = false;
-        why = QStringLiteral("only its owner, the role %1, may upgrade it")
+        why = QCoreApplication::translate("store::ServerStore",
+                                          "only its owner, the role %1, may upgrade it")
                   .arg(base::msgtext::shown(owner));
     }
     if (ok && version == serverVersion() && !commandIds) {
@@ -676,14 +683,15 @@ bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString*
         for (const QString& statement : journal::commandIdStatements())
             if (ok)
                 ok = exec(db, statement, &why);
-        *done = QStringLiteral("at version %1 already; its journal now keeps each change's "
+        *done = QCoreApplication::translate("store::ServerStore", "at version %1 already; its journal now keeps each change's "
                                "command id")
                     .arg(version);
     } else if (ok && version == serverVersion())
-        *done = QStringLiteral("at version %1 already").arg(version);
+        *done = QCoreApplication::translate("store::ServerStore", "at version %1 already").arg(version);
     else if (ok) {
         ok = upgradeSchema(db, store, version, &why);
-        *done = QStringLiteral("upgraded from version %1 to version %2")
+        *done = QCoreApplication::translate("store::ServerStore",
+                                            "upgraded from version %1 to version %2")
                     .arg(version)
                     .arg(serverVersion());
     }
@@ -692,7 +700,8 @@ bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString*
     if (!ok) {
         QString ignored;
         exec(db, QStringLiteral("ROLLBACK"), &ignored);
-        *error = QStringLiteral("%1; it was left as it was").arg(why);
+        *error =
+            QCoreApplication::translate("store::ServerStore", "%1; it was left as it was").arg(why);
     }
     return ok;
 }
@@ -711,7 +720,7 @@ bool upgrade(const QString& uri, QStringList* done, QString* error)
                 *at = store;
                 return false;
             }
-            done->append(QStringLiteral("The store %1: %2.").arg(shownStore(uri, store), line));
+            done->append(QCoreApplication::translate("store::ServerStore", "The store %1: %2.").arg(shownStore(uri, store), line));
         }
         return true;
     };
@@ -719,7 +728,7 @@ bool upgrade(const QString& uri, QStringList* done, QString* error)
     if (onOwnConnection(uri, QStringLiteral("upgrade"), bring, &failed, &why, &unusable))
         return true;
     *error = !unusable.isEmpty() ? unusable
-                                 : QStringLiteral("The store %1 cannot be upgraded: %2.")
+                                 : QCoreApplication::translate("store::ServerStore", "The store %1 cannot be upgraded: %2.")
                                        .arg(shownStore(uri, failed), why);
     return false;
 }
@@ -752,17 +761,29 @@ bool isBroken(const QSqlDatabase& db)
     return pq().PQstatus(c) == CONNECTION_BAD;
 }
 
+namespace {
+
+QString lostTemplate()
+{
+    return QCoreApplication::translate("store::ServerStore",
+                                       "the connection to the server%1 was lost (it may have "
+                                       "been stopped or restarted)");
+}
+
+} // namespace
+
 QString lostConnection(const QString& uri)
 {
-    return QStringLiteral("the connection to the server%1 was lost (it may have been stopped or "
-                          "restarted)")
-        .arg(uri.isEmpty() ? QString() : QLatin1Char(' ') + base::msgtext::shown(uri));
+    return lostTemplate().arg(uri.isEmpty() ? QString()
+                                            : QLatin1Char(' ') + base::msgtext::shown(uri));
 }
 
 bool isLostConnection(const QString& text)
 {
-    return text.startsWith(QLatin1String("the connection to the server")) &&
-           text.contains(QLatin1String(" was lost"));
+    // In the messages' language: what stands before and after the server's name.
+    const QString pattern = lostTemplate();
+    const qsizetype at = pattern.indexOf(QLatin1String("%1"));
+    return at >= 0 && text.startsWith(pattern.left(at)) && text.contains(pattern.mid(at + 2));
 }
 
 QString plainConnectionError(const QString& text)
@@ -784,7 +805,8 @@ QString plainConnectionError(const QString& text)
     if (text.startsWith(QLatin1String("connection to server")) ||
         text.startsWith(QLatin1String("could not connect to server"))) {
         const QString first = text.section(QLatin1Char('\n'), 0, 0).trimmed();
-        return QStringLiteral("the server cannot be reached: %1").arg(first);
+        return QCoreApplication::translate("store::ServerStore", "the server cannot be reached: %1")
+            .arg(first);
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "store/ServerUri.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -81,7 +82,8 @@ bool splitPoolMode(const QString& uri, QString* rest, PoolMode* mode, QString* e
         }
         const QString value = pair.mid(int(sizeof("pool_mode=")) - 1);
         if (found || (value != QLatin1String("direct") && value != QLatin1String("transaction"))) {
-            *error = QStringLiteral("the server URI's pool_mode must be given once, as "
+            *error = QCoreApplication::translate(
+                "store::ServerUri", "the server URI's pool_mode must be given once, as "
                                     "\"direct\" or \"transaction\"");
             return false;
         }

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -26,7 +27,7 @@ sqlite3* sqliteHandle(const QSqlDatabase& db, QString* error)
 {
     Q_ASSERT(error);
     if (!db.isOpen()) {
-        *error = QStringLiteral("the store is not open");
+        *error = QCoreApplication::translate("store::SqliteHandle", "the store is not open");
         return nullptr;
     }
     // Qt's own SQLite driver links the system SQLite library, as this program does, and
@@ -38,7 +39,9 @@ sqlite3* sqliteHandle(const QSqlDatabase& db, QString* error)
                           ? *static_cast<sqlite3* const*>(v.constData())
                           : nullptr;
     if (!handle)
-        *error = QStringLiteral("the store is open on the driver %1, not on Qt's SQLite driver")
+        *error = QCoreApplication::translate(
+                     "store::SqliteHandle",
+                     "the store is open on the driver %1, not on Qt's SQLite driver")
                      .arg(db.driverName());
     return handle;
 }
@@ -54,7 +57,8 @@ bool SqliteFile::open(const QString& path, QString* error)
     // One thread uses the handle: SQLite's locking of it on every call would be wasted.
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        *error = m_db ? messageOf(m_db) : QStringLiteral("out of memory");
+        *error = m_db ? messageOf(m_db)
+                      : QCoreApplication::translate("store::SqliteHandle", "out of memory");
         sqlite3_close(m_db);
         m_db = nullptr;
         return false;

@@ -1,5 +1,6 @@
 #include "store/ValueText.h"
 
+#include <QCoreApplication>
 #include <cmath>
 #include <limits>
 
@@ -52,7 +53,10 @@ bool fromText(Kind kind, const QString& typed, QVariant* value, QString* reason)
         const qint64 hi = kind == Kind::Int16 ? 32767 : std::numeric_limits<qint32>::max();
         const qint64 v = text.toLongLong(&ok);
         if (!ok || v < lo || v > hi) {
-            *reason = QStringLiteral("it must be a whole number from %1 to %2").arg(lo).arg(hi);
+            *reason = QCoreApplication::translate("store::valuetext",
+                                                  "it must be a whole number from %1 to %2")
+                          .arg(lo)
+                          .arg(hi);
             return false;
         }
         *value = v;
@@ -61,7 +65,7 @@ bool fromText(Kind kind, const QString& typed, QVariant* value, QString* reason)
     case Kind::Flag: {
         const qint64 v = text.toLongLong(&ok);
         if (!ok || (v != 0 && v != 1)) {
-            *reason = QStringLiteral("it must be 0 or 1");
+            *reason = QCoreApplication::translate("store::valuetext", "it must be 0 or 1");
             return false;
         }
         *value = v;
@@ -75,7 +79,7 @@ bool fromText(Kind kind, const QString& typed, QVariant* value, QString* reason)
         }
         const double d = text.toDouble(&ok);
         if (!ok || !std::isfinite(d)) {
-            *reason = QStringLiteral("it must be a number");
+            *reason = QCoreApplication::translate("store::valuetext", "it must be a number");
             return false;
         }
         *value = d;

@@ -3,6 +3,7 @@
 #include "base/MessageText.h"
 #include "model/classfile/ClassFileText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace model {
@@ -43,7 +44,8 @@ qint64 ClassFileInput::size() const
 
 QString ClassFileInput::cannotRead(const QString& why) const
 {
-    return QStringLiteral("The class file %1 cannot be read: %2").arg(m_name, why);
+    return QCoreApplication::translate("model::classfile", "The class file %1 cannot be read: %2")
+        .arg(m_name, why);
 }
 
 } // namespace classfile

@@ -1,5 +1,7 @@
 #include "model/classfile/ClassFileLayout.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace model {
@@ -17,17 +19,17 @@ const char* lineName(Line line)
     case Line::None:
         break;
     case Line::Class:
-        return "class line";
+        return QT_TRANSLATE_NOOP("model::classfile", "class line");
     case Line::Model:
-        return "model line";
+        return QT_TRANSLATE_NOOP("model::classfile", "model line");
     case Line::Weapon:
-        return "weapon line";
+        return QT_TRANSLATE_NOOP("model::classfile", "weapon line");
     case Line::Grenade:
-        return "grenade line";
+        return QT_TRANSLATE_NOOP("model::classfile", "grenade line");
     case Line::Limits:
-        return "limits line";
+        return QT_TRANSLATE_NOOP("model::classfile", "limits line");
     case Line::Ammo:
-        return "ammunition line";
+        return QT_TRANSLATE_NOOP("model::classfile", "ammunition line");
     }
     return "";
 }
@@ -90,7 +92,8 @@ Layout makeLayout()
     }
     for (const std::vector<Word>& line : l.valueLines)
         l.widestLine = std::max(l.widestLine, int(line.size()));
-    l.recordLineNames = {"separator line", lineName(Line::Class)};
+    l.recordLineNames = {QT_TRANSLATE_NOOP("model::classfile", "separator line"),
+                         lineName(Line::Class)};
     for (Line line : kValueLines)
         l.recordLineNames.push_back(lineName(line));
     return l;

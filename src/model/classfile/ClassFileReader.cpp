@@ -8,6 +8,7 @@
 
 #include <QIODevice>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -109,9 +110,10 @@ private:
                 ++digits;
         }
         if (digits == 0 || i != word.size()) {
-            m_error = QStringLiteral("Line %1: \"%2\" is not a number (%3).")
+            m_error = QCoreApplication::translate("model::classfile",
+                                                  "Line %1: \"%2\" is not a number (%3).")
                           .arg(m_line)
-                          .arg(base::msgtext::shown(word.toByteArray()), field);
+                          .arg(base::msgtext::shown(word.toByteArray()), shownCaption(field));
             return std::nullopt;
         }
         // Whole numbers of up to nine digits, what class files hold, are exact without the
@@ -129,9 +131,10 @@ private:
 
     void outOfRange(QByteArrayView word, const QString& field, qint64 low, qint64 high)
     {
-        m_error = QStringLiteral("Line %1: %2 is out of range for %3 (%4 to %5).")
+        m_error = QCoreApplication::translate("model::classfile",
+                                              "Line %1: %2 is out of range for %3 (%4 to %5).")
                       .arg(m_line)
-                      .arg(base::msgtext::shown(word.toByteArray()), field)
+                      .arg(base::msgtext::shown(word.toByteArray()), shownCaption(field))
                       .arg(low)
                       .arg(high);
     }
@@ -169,14 +172,19 @@ QString headerProblem(const QByteArray& first)
                ((first[end] >= '0' && first[end] <= '9') || first[end] == '.'))
             ++end;
     if (end > 1 && (end == first.size() || first[end] == ' '))
-        return QStringLiteral("Line 1: \"%1\" begins a class file of version %2; only version 3 "
-                              "(\"V3\") can be read.")
+        return QCoreApplication::translate(
+                   "model::classfile",
+                   "Line 1: \"%1\" begins a class file of version %2; only version 3 "
+                   "(\"V3\") can be read.")
             .arg(base::msgtext::shown(first), QLatin1String(first.mid(1, end - 1)));
     if (first.isEmpty())
-        return QStringLiteral("Line 1 is empty, so this is not a class file: a class file begins "
-                              "with \"V3\" and the Mod ID.");
-    return QStringLiteral("Line 1: \"%1\" is not how a class file begins (\"V3\" and the Mod "
-                          "ID), so this is not a class file.")
+        return QCoreApplication::translate(
+            "model::classfile", "Line 1 is empty, so this is not a class file: a class file begins "
+                                "with \"V3\" and the Mod ID.");
+    return QCoreApplication::translate(
+               "model::classfile",
+               "Line 1: \"%1\" is not how a class file begins (\"V3\" and the Mod "
+               "ID), so this is not a class file.")
         .arg(base::msgtext::shown(first));
 }
 
@@ -200,18 +208,25 @@ const char* findControl(const char* begin, qsizetype size)
 // guess, it names the line.
 QString controlInLine(int line, const char* lineName, QByteArrayView bytes, char c, bool words)
 {
-    return QStringLiteral("Line %1: the %2 \"%3\" holds the control character %4, which a class "
-                          "file does not carry%5.")
+    return QCoreApplication::translate(
+               "model::classfile",
+               "Line %1: the %2 \"%3\" holds the control character %4, which a class "
+               "file does not carry%5.")
         .arg(line)
-        .arg(QLatin1String(lineName), base::msgtext::shown(bytes.toByteArray()),
+        .arg(QCoreApplication::translate("model::classfile", lineName),
+             base::msgtext::shown(bytes.toByteArray()),
              base::msgtext::escaped(QString(QChar(static_cast<unsigned char>(c)))),
-             words ? QStringLiteral("; a blank separates its words") : QString());
+             words
+                 ? QCoreApplication::translate("model::classfile", "; a blank separates its words")
+                 : QString());
 }
 
 QString endsInsideRecord(int line, const QString& className)
 {
-    return QStringLiteral("Line %1: the file ends inside the record of class \"%2\", so it may "
-                          "be cut short; a class line is followed by five lines.")
+    return QCoreApplication::translate(
+               "model::classfile",
+               "Line %1: the file ends inside the record of class \"%2\", so it may "
+               "be cut short; a class line is followed by five lines.")
         .arg(line)
         .arg(base::msgtext::shown(className));
 }
@@ -276,10 +291,12 @@ ClassFileLines::Read ClassFileLines::readLine(Bytes* line)
                (static_cast<unsigned char>(*stop) > '\r' || (*stop != '\r' && *stop != '\n')))
             ++stop;
         if ((gathered ? m_gathered.size() : 0) + (stop - begin) > m_maxLine) {
-            m_error = QStringLiteral("Line %1 is longer than %2 bytes, more than a class file "
-                                     "holds.")
-                          .arg(m_lineNumber + 1)
-                          .arg(m_maxLine);
+            m_error =
+                QCoreApplication::translate(
+                    "model::classfile", "Line %1 is longer than %2 bytes, more than a class file "
+                                        "holds.")
+                    .arg(m_lineNumber + 1)
+                    .arg(m_maxLine);
             return Read::Error;
         }
         if (stop == end) {
@@ -377,10 +394,12 @@ bool ClassFileReader::checkLine(Bytes line)
     // A file cut inside its last line ("50" become "5", a word gone) would otherwise read
     // as a whole one.
     if (!m_lines.lineEnded()) {
-        m_readError = QStringLiteral("Line %1: the file ends without a line end after its last "
-                                     "line, so it may be cut short. If it is complete, add a "
-                                     "line end at its end.")
-                          .arg(m_lines.lineNumber());
+        m_readError =
+            QCoreApplication::translate("model::classfile",
+                                        "Line %1: the file ends without a line end after its last "
+                                        "line, so it may be cut short. If it is complete, add a "
+                                        "line end at its end.")
+                .arg(m_lines.lineNumber());
         return false;
     }
     // 0x80 to 0x9F unscramble to control characters, which neither form of a class file
@@ -394,8 +413,9 @@ bool ClassFileReader::checkLine(Bytes line)
         any |= static_cast<unsigned char>((static_cast<unsigned char>(begin[i]) & 0xE0) == 0x80);
     if (any) {
         const auto b = static_cast<unsigned char>(*std::find_if(begin, end, isControl));
-        m_readError = QStringLiteral("Line %1: the byte 0x%2 unscrambles to the control "
-                                     "character 0x%3, which a class file does not carry.")
+        m_readError = QCoreApplication::translate(
+                          "model::classfile", "Line %1: the byte 0x%2 unscrambles to the control "
+                                              "character 0x%3, which a class file does not carry.")
                           .arg(m_lines.lineNumber())
                           .arg(uint(b), 2, 16, QLatin1Char('0'))
                           .arg(uint(b - kScrambleOffset), 2, 16, QLatin1Char('0'));
@@ -411,8 +431,10 @@ std::optional<ClassFileReader::Step> ClassFileReader::readHeader(QString* error)
     if (r == Read::Error)
         return fail(m_lines.error(), error);
     if (r == Read::End)
-        return fail(QStringLiteral("The file is empty, so it is not a class file: a class file "
-                                   "begins with \"V3\" and the Mod ID."),
+        return fail(QCoreApplication::translate(
+                        "model::classfile",
+                        "The file is empty, so it is not a class file: a class file "
+                        "begins with \"V3\" and the Mod ID."),
                     error);
     // What the first line says comes first: a page or a picture is named as not a class file
     // rather than for a byte or a line end of its own.
@@ -428,10 +450,12 @@ std::optional<ClassFileReader::Step> ClassFileReader::readHeader(QString* error)
     if (r == Read::Error)
         return finish(error);
     if (r == Read::End)
-        return fail(QStringLiteral("Line 1: the file ends after its first line, so it may be "
-                                   "cut short; a class file holds the configuration's name on "
-                                   "its second line."),
-                    error);
+        return fail(
+            QCoreApplication::translate("model::classfile",
+                                        "Line 1: the file ends after its first line, so it may be "
+                                        "cut short; a class file holds the configuration's name on "
+                                        "its second line."),
+            error);
     // The two header lines alone are a configuration without classes, as its export writes.
     if (readLine(&line) != Read::Line)
         return finish(error);
@@ -507,7 +531,8 @@ ClassFileReader::Step ClassFileReader::next(ClassRecord* out, QString* error)
         if (m_candidate.isEmpty())
             continue;
         if (m_candidate.front() != '[')
-            return fail(QStringLiteral("Bad Class Record: ") + base::msgtext::shown(m_candidate),
+            return fail(QCoreApplication::translate("model::classfile", "Bad Class Record: ") +
+                            base::msgtext::shown(m_candidate),
                         error);
         return readRecord(out, error);
     }
@@ -527,9 +552,11 @@ ClassFileReader::Step ClassFileReader::readRecord(ClassRecord* out, QString* err
     if (const char* c = findControl(m_candidate.constData(), m_candidate.size()))
         return fail(controlInLine(rec.line, l.recordLineNames[1], m_candidate, *c, false), error);
     if (m_candidate.size() < 2 || m_candidate.back() != ']')
-        return fail(QStringLiteral("Line %1: the class line \"%2\" does not end in \"]\"; a class "
-                                   "line is \"[\", the class name and \"]\", with nothing after "
-                                   "it.")
+        return fail(QCoreApplication::translate(
+                        "model::classfile",
+                        "Line %1: the class line \"%2\" does not end in \"]\"; a class "
+                        "line is \"[\", the class name and \"]\", with nothing after "
+                        "it.")
                         .arg(rec.line)
                         .arg(base::msgtext::shown(m_candidate)),
                     error);

@@ -6,6 +6,8 @@
 #include "base/SevenBit.h"
 #include "model/classfile/Scramble.h"
 
+#include <QCoreApplication>
+
 #include <QIODevice>
 #include <QVarLengthArray>
 
@@ -53,16 +55,19 @@ public:
             const char16_t u = text[i].unicode();
             // A line break inside a value would split its line and shift every line after it.
             if (u == '\r' || u == '\n') {
-                refuse(field, QStringLiteral("holds a line break, which a class file cannot "
-                                             "carry."));
+                refuse(field,
+                       QCoreApplication::translate("model::classfile",
+                                                   "holds a line break, which a class file cannot "
+                                                   "carry."));
                 return;
             }
             // The reader refuses a record's line that holds one: a tab typed for a blank would
             // join two words into one ("male\tr"), and the mod would take it as it stands.
             if (m_record && isControl(u)) {
                 refuse(field,
-                       QStringLiteral("holds the control character %1, which a class "
-                                      "file cannot carry.")
+                       QCoreApplication::translate("model::classfile",
+                                                   "holds the control character %1, which a class "
+                                                   "file cannot carry.")
                            .arg(base::msgtext::escaped(base::sevenbit::characterAt(text, i))));
                 return;
             }
@@ -99,11 +104,12 @@ private:
 
     void refuse(const QString& field, const QString& what)
     {
-        const QString subject =
-            m_className
-                ? QStringLiteral("Class \"%1\": the ").arg(base::msgtext::shown(*m_className))
-                : QStringLiteral("The ");
-        m_error = subject + field + QLatin1Char(' ') + what;
+        const QString shownField = shownCaption(field);
+        m_error = m_className
+                      ? QCoreApplication::translate("model::classfile", "Class \"%1\": the %2 %3")
+                            .arg(base::msgtext::shown(*m_className), shownField, what)
+                      : QCoreApplication::translate("model::classfile", "The %1 %2")
+                            .arg(shownField, what);
         m_reason = what;
     }
 
@@ -132,10 +138,21 @@ const char* overlongLine(const QByteArray& bytes, const std::vector<const char*>
     return nullptr;
 }
 
-QString overlongMessage(const QString& subject, const char* line)
+// className is null for the header.
+QString overlongMessage(const QString* className, const char* line)
 {
-    return QStringLiteral("%1 %2 would be longer than %3 bytes, more than a class file carries.")
-        .arg(subject, QLatin1String(line))
+    const QString shownLine = QCoreApplication::translate("model::classfile", line);
+    if (!className)
+        return QCoreApplication::translate(
+                   "model::classfile",
+                   "The %1 would be longer than %2 bytes, more than a class file carries.")
+            .arg(shownLine)
+            .arg(kMaxLineBytes);
+    return QCoreApplication::translate(
+               "model::classfile",
+               "Class \"%1\": its %2 would be longer than %3 bytes, more than a class file "
+               "carries.")
+        .arg(base::msgtext::shown(*className), shownLine)
         .arg(kMaxLineBytes);
 }
 
@@ -186,12 +203,14 @@ void checkWords(const std::function<void(int column, const QString& why)>& refus
             continue;
         const store::classrecord::Value& v = r[w.column];
         if (v.isText() && v.text().contains(QLatin1Char(' ')))
-            refuse(w.column, QStringLiteral("holds a blank, which would split it into "
-                                            "two words of its line in a class file."));
+            refuse(w.column, QCoreApplication::translate("model::classfile",
+                                                         "holds a blank, which would split it into "
+                                                         "two words of its line in a class file."));
         else if (isEmpty(v) && laterFilled && k > 0)
-            refuse(w.column, QStringLiteral("is empty, so the words after it on its "
-                                            "line would move up one place when the "
-                                            "class file is read; give it a value."));
+            refuse(w.column, QCoreApplication::translate("model::classfile",
+                                                         "is empty, so the words after it on its "
+                                                         "line would move up one place when the "
+                                                         "class file is read; give it a value."));
         if (!isEmpty(v))
             laterFilled = true;
     }
@@ -246,7 +265,7 @@ bool ClassFileWriter::writeHeader(const QString& modId, const QString& configNam
     // The reader does not use the header's words, so a tab there is no harm.
     FieldEncoder field(nullptr, FieldPlace::Header);
     QByteArray bytes = QByteArrayLiteral("V3 ");
-    field.append(bytes, modId, QStringLiteral("Mod ID"));
+    field.append(bytes, modId, QCoreApplication::translate("model::classfile", "Mod ID"));
     bytes += kLineEnd;
     field.append(bytes, configName, QStringLiteral("Config Name"));
     bytes += kLineEnd;
@@ -254,8 +273,10 @@ bool ClassFileWriter::writeHeader(const QString& modId, const QString& configNam
         setError(error, field.error());
         return false;
     }
-    if (const char* line = overlongLine(bytes, {"header line", "configuration line"})) {
-        setError(error, overlongMessage(QStringLiteral("The"), line));
+    if (const char* line =
+            overlongLine(bytes, {QT_TRANSLATE_NOOP("model::classfile", "header line"),
+                                 QT_TRANSLATE_NOOP("model::classfile", "configuration line")})) {
+        setError(error, overlongMessage(nullptr, line));
         return false;
     }
     // Line ends are control characters, which scrambling keeps: the lines scramble as one.
@@ -333,17 +354,20 @@ bool ClassFileWriter::writeRecord(const store::classrecord::Values& r, const QLi
     for (qsizetype m = 0; m < masksFit.size(); ++m) {
         if (masksFit[m])
             continue;
-        setError(error, QStringLiteral("Class \"%1\": the identifiers of the ticked %2 add up to "
-                                       "more than a 32-bit signed number can hold.")
-                            .arg(base::msgtext::shown(className),
-                                 l.masks[std::size_t(m)].mask->flagsName));
+        setError(
+            error,
+            QCoreApplication::translate("model::classfile",
+                                        "Class \"%1\": the identifiers of the ticked %2 add up to "
+                                        "more than a 32-bit signed number can hold.")
+                .arg(base::msgtext::shown(className),
+                     l.masks[std::size_t(m)].mask->reference ==
+                             store::classrecord::Mask::Reference::Item
+                         ? QCoreApplication::translate("model::classfile", "items")
+                         : QCoreApplication::translate("model::classfile", "special abilities")));
         return false;
     }
     if (const char* line = overlongLine(bytes, l.recordLineNames)) {
-        setError(
-            error,
-            overlongMessage(
-                QStringLiteral("Class \"%1\": its").arg(base::msgtext::shown(className)), line));
+        setError(error, overlongMessage(&className, line));
         return false;
     }
     // Line ends are control characters, which scrambling keeps: the lines scramble as one.

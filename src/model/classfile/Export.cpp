@@ -13,6 +13,7 @@
 #include "store/Statement.h"
 #include "store/ValueText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -139,15 +140,18 @@ void protectStores(base::FileWriter& target, store::Connection& dat, store::Conn
                    const QString& settingsFile)
 {
     if (!settingsFile.isEmpty())
-        target.protect(settingsFile, QStringLiteral("the settings file kivo.ini"));
+        target.protect(settingsFile, QCoreApplication::translate("model::classfile",
+                                                                 "the settings file kivo.ini"));
     const struct
     {
         store::Connection* store;
         QString file;
         QString what;
     } stores[] = {
-        {&dat, store::schema::kConfigStoreFile, QStringLiteral("the configuration store")},
-        {&ref, store::schema::kReferenceStoreFile, QStringLiteral("the reference store")},
+        {&dat, store::schema::kConfigStoreFile,
+         QCoreApplication::translate("model::classfile", "the configuration store")},
+        {&ref, store::schema::kReferenceStoreFile,
+         QCoreApplication::translate("model::classfile", "the reference store")},
     };
     for (const auto& [store, file, what] : stores) {
         // With the stores on a server, the data directory's store files are stores all the
@@ -159,8 +163,9 @@ void protectStores(base::FileWriter& target, store::Connection& dat, store::Conn
             path = QFileInfo(settingsFile).dir().filePath(file);
         }
         target.protect(store::storeFiles(path, what));
-        target.protect(QFileInfo(path).dir().filePath(base::settings::kFileName),
-                       QStringLiteral("the settings file kivo.ini"));
+        target.protect(
+            QFileInfo(path).dir().filePath(base::settings::kFileName),
+            QCoreApplication::translate("model::classfile", "the settings file kivo.ini"));
     }
 }
 
@@ -178,11 +183,12 @@ bool exportConfiguration(store::Connection& dat, store::Connection& ref,
         return false;
     }
     const QString named =
-        QStringLiteral("The class file %1")
+        QCoreApplication::translate("model::classfile", "The class file %1")
             .arg(request.device ? request.path
                                 : base::msgtext::shown(QDir::toNativeSeparators(request.path)));
     const auto fail = [&](const QString& why) {
-        *error = QStringLiteral("%1 cannot be written: %2").arg(named, why);
+        *error = QCoreApplication::translate("model::classfile", "%1 cannot be written: %2")
+                     .arg(named, why);
         return false;
     };
 
@@ -205,7 +211,9 @@ bool exportConfiguration(store::Connection& dat, store::Connection& ref,
     QList<qint64> itemIds, specialIds;
     QString why;
     if (!maskIds(ref, &itemIds, &specialIds, &why))
-        return fail(QStringLiteral("the reference tables cannot be read: ") + why);
+        return fail(QCoreApplication::translate("model::classfile",
+                                                "the reference tables cannot be read: ") +
+                    why);
 
     // The count is for the progress only: on a server it is a walk over the rows of its
     // own, a tenth of the export's time.
@@ -215,8 +223,9 @@ bool exportConfiguration(store::Connection& dat, store::Connection& ref,
                   store::journal::liveClasses());
         q.addBindValue(configName);
         if (!q.exec() || !q.next())
-            return fail(QStringLiteral("the classes cannot be read: ") +
-                        store::describe(q.lastError()));
+            return fail(
+                QCoreApplication::translate("model::classfile", "the classes cannot be read: ") +
+                store::describe(q.lastError()));
         total = q.value(0).toLongLong();
         q.finish();
     }
@@ -224,8 +233,9 @@ bool exportConfiguration(store::Connection& dat, store::Connection& ref,
     // A regular file is written beside the target and moved over it only when complete,
     // so any failure leaves an earlier file as it was; a pipe or a device gets the whole
     // file or nothing.
-    const base::FileWriter::Wording wording{QStringLiteral("a class file"),
-                                            QStringLiteral("an export"), &base::msgtext::shownPath};
+    const base::FileWriter::Wording wording{
+        QCoreApplication::translate("model::classfile", "a class file"),
+        QCoreApplication::translate("model::classfile", "an export"), &base::msgtext::shownPath};
     base::FileWriter file =
         request.device ? base::FileWriter(request.device, wording)
                        : base::FileWriter(request.path, base::FileWriter::Purpose::Output, wording);
@@ -243,7 +253,9 @@ bool exportConfiguration(store::Connection& dat, store::Connection& ref,
 
     ClassRows rows(dat);
     if (!rows.isValid())
-        return abandon(QStringLiteral("the classes cannot be read: ") + rows.error());
+        return abandon(
+            QCoreApplication::translate("model::classfile", "the classes cannot be read: ") +
+            rows.error());
     rows.bindName(configName);
     int written = 0;
     store::Statement::Step step;
@@ -253,12 +265,16 @@ bool exportConfiguration(store::Connection& dat, store::Connection& ref,
         ++written;
         if (progress && written % kProgressStep == 0 &&
             !progress->advance(written, qMax<qint64>(total, written)))
-            return abandon(QStringLiteral("the export was cancelled."));
+            return abandon(
+                QCoreApplication::translate("model::classfile", "the export was cancelled."));
     }
     if (step == store::Statement::Step::Error)
-        return abandon(QStringLiteral("the classes cannot be read: ") + rows.error());
+        return abandon(
+            QCoreApplication::translate("model::classfile", "the classes cannot be read: ") +
+            rows.error());
     if (progress && !progress->advance(written, qMax<qint64>(total, written)))
-        return abandon(QStringLiteral("the export was cancelled."));
+        return abandon(
+            QCoreApplication::translate("model::classfile", "the export was cancelled."));
 
     switch (file.commit(&why)) {
     case base::FileWriter::Result::Done:
@@ -266,7 +282,8 @@ bool exportConfiguration(store::Connection& dat, store::Connection& ref,
     case base::FileWriter::Result::Kept:
         return fail(why);
     case base::FileWriter::Result::Unsynced:
-        *error = QStringLiteral("%1 was written, but %2.").arg(named, why);
+        *error = QCoreApplication::translate("model::classfile", "%1 was written, but %2.")
+                     .arg(named, why);
         return false;
     }
     if (classes)
