@@ -2,7 +2,7 @@
 # Runs the benchmarks side by side with hyperfine and prints median ratios.
 #
 #   bench/run.sh [all | import | export | list | copy | delete | memory | windows | start | instructions
-#                | overview | charts | chart | diff | lint | show | server | sync | latency] ...
+#                | overview | charts | chart | diff | lint | show | server | sync | latency | sizes] ...
 #
 # Environment: KIVO_BENCH_BUILD (build folder, default build-bench), KIVO_BENCH_WORK
 # (generated stores and files, default <build>/bench-work), KIVO_BENCH_RUNS (timed runs
@@ -250,6 +250,75 @@ EOF
     -n "kivo-cli copy" "'$bin/kivo-cli' --data-dir '$d/s' copy 'Generated 1' 'Copy 1' >/dev/null" \
     -n "sqlite3 shell" "sqlite3 '$d/s/kivo_dat.mdb' < '$d/copy.sql'"
   ratios "$work/copy.json" "Copy 10,000 classes" --goal 1.5
+}
+
+# Import, copy and export of 1,000 and of 32,767 classes (the most a configuration holds), with
+# the change journal recording each, against their floors: into an empty store and into one
+# that holds 1,000,000 classes over 100 configurations already. The contenders' runs
+# alternate in rounds; the peak memory of each beside its floor's.
+bench_sizes() {
+  local d=$work/sizes n base k imp cpy exp rss frss big=${KIVO_BENCH_BIG_CLASSES:-1000000}
+  mkdir -p "$d/out"
+  [ -f "$d/empty/kivo_dat.mdb" ] || new_store "$d/empty"
+  if [ ! -f "$d/big/kivo_dat.mdb" ]; then
+    new_store "$d/big"
+    "$bin/kivo-bench-gen" store "$d/big/kivo_dat.mdb" Big 100 "$big"
+  fi
+  for base in empty big; do
+    for n in 1000 32767; do
+      [ -f "$d/c-$n.class" ] || "$bin/kivo-bench-gen" classfile "$d/c-$n.class" $n --scrambled
+      if [ ! -f "$d/$base-$n/kivo_dat.mdb" ]; then
+        rm -rf "$d/$base-$n" && cp -r "$d/$base" "$d/$base-$n"
+        "$bin/kivo-floor-insert" "$d/$base-$n/kivo_dat.mdb" Generated 1 $n
+      fi
+      local fresh="rm -rf '$d/s' && cp -r '$d/$base' '$d/s'"
+      local sourced="rm -rf '$d/s' && cp -r '$d/$base-$n' '$d/s'"
+      imp="" cpy="" exp=""
+      for k in 1 2 3; do
+        hf --prepare "$fresh" --export-json "$work/sizes-import-$k.json" \
+          -n "floor: insert, no foreign keys" \
+          "'$bin/kivo-floor-insert' '$d/s/kivo_dat.mdb' Generated 1 $n --no-foreign-keys" \
+          -n "kivo-cli import" \
+          "'$bin/kivo-cli' --data-dir '$d/s' import '$d/c-$n.class' 'Generated 1' >/dev/null"
+        hf --prepare "$sourced" --export-json "$work/sizes-copy-$k.json" \
+          -n "floor: insert ... select (C API)" \
+          "'$bin/kivo-floor-copy' '$d/s/kivo_dat.mdb' 'Generated 1' 'Copy 1'" \
+          -n "kivo-cli copy" "'$bin/kivo-cli' --data-dir '$d/s' copy 'Generated 1' 'Copy 1' >/dev/null"
+        hf -N --export-json "$work/sizes-export-$k.json" \
+          -n "floor: select (C API)" \
+          "'$bin/kivo-floor-select' '$d/$base-$n/kivo_dat.mdb' '$d/out' 'Generated 1'" \
+          -n "kivo-cli export" \
+          "'$bin/kivo-cli' --data-dir '$d/$base-$n' export 'Generated 1' '$d/out/c.class'"
+        imp="$imp${imp:+,}$(keep_json sizes-import-$k "$base-$n")"
+        cpy="$cpy${cpy:+,}$(keep_json sizes-copy-$k "$base-$n")"
+        exp="$exp${exp:+,}$(keep_json sizes-export-$k "$base-$n")"
+      done
+      ratios "$imp" "Import $n classes, the store $base" --goal 1.25
+      ratios "$cpy" "Copy $n classes, the store $base" --goal 1.25
+      ratios "$exp" "Export $n classes, the store $base" --goal 1.25
+      frss=$(max_rss "$fresh" "$bin/kivo-floor-insert" "$d/s/kivo_dat.mdb" Generated 1 $n --no-foreign-keys)
+      rss=$(max_rss "$fresh" "$bin/kivo-cli" --data-dir "$d/s" import "$d/c-$n.class" "Generated 1")
+      rss_row "Import $n classes, the store $base" "$frss" "$rss"
+      frss=$(max_rss "$sourced" "$bin/kivo-floor-copy" "$d/s/kivo_dat.mdb" "Generated 1" "Copy 1")
+      rss=$(max_rss "$sourced" "$bin/kivo-cli" --data-dir "$d/s" copy "Generated 1" "Copy 1")
+      rss_row "Copy $n classes, the store $base" "$frss" "$rss"
+      frss=$(max_rss ":" "$bin/kivo-floor-select" "$d/$base-$n/kivo_dat.mdb" "$d/out" "Generated 1")
+      rss=$(max_rss ":" "$bin/kivo-cli" --data-dir "$d/$base-$n" export "Generated 1" "$d/out/c.class")
+      rss_row "Export $n classes, the store $base" "$frss" "$rss"
+    done
+  done
+}
+
+# A round's results under a name of their own, so that the next size does not overwrite them.
+keep_json() {
+  cp "$work/$1.json" "$work/$1-$2.json"
+  echo "$work/$1-$2.json"
+}
+
+rss_row() { # title, the floor's peak, kivo-cli's peak (KiB)
+  awk -v t="$1" -v f="$2" -v o="$3" 'BEGIN {
+    printf "| %s, peak memory | floor / kivo-cli | %.1f / %.1f MiB | %.2f | | | | |\n", t, f / 1024, o / 1024, o / f }' |
+    tee -a "$summary"
 }
 
 # Delete: a configuration of 32,767 classes, the largest there can be, against the sqlite3
@@ -868,7 +937,7 @@ bench_latency() {
 main() {
   local what=("$@") t
   [ ${#what[@]} -eq 0 ] && what=(all)
-  [ "${what[0]}" = all ] && what=(import export list copy delete memory windows start instructions overview charts chart diff lint show server sync latency)
+  [ "${what[0]}" = all ] && what=(import export list copy sizes delete memory windows start instructions overview charts chart diff lint show server sync latency)
   ensure_tools
   build_programs
   mkdir -p "$work"

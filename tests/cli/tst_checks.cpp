@@ -63,6 +63,8 @@ private slots:
     void cleanup();
     void diff_data();
     void diff();
+    void diffOfConfigurations_data();
+    void diffOfConfigurations();
     void lint_data();
     void lint();
     void outputThatCannotBeWrittenIsTrouble_data();
@@ -244,6 +246,92 @@ void TestChecks::diff()
     QVERIFY2(r.errBytes.startsWith(errStart), qPrintable(r.describe()));
     if (code < 2)
         QCOMPARE(r.errBytes, QByteArray());
+}
+
+void TestChecks::diffOfConfigurations_data()
+{
+    // Statements on the configuration store, whose P and Q start as the same 40 classes.
+    QTest::addColumn<QStringList>("dat");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QByteArray>("errStart");
+
+    const auto inQ = [](const QString& set, const QString& where) {
+        return QStringLiteral("update classdef set %1 where package_name = 'Q' and %2")
+            .arg(set, where);
+    };
+    QTest::newRow("equal") << QStringList{} << 0 << 0 << QByteArray();
+    QTest::newRow("first, a middle and the last class")
+        << QStringList{inQ("max_armor = 7", "class_num in (1, 20, 40)")} << 1 << 3 << QByteArray();
+    QTest::newRow("several fields, and a name")
+        << QStringList{inQ("max_speed = 9, w3 = 0, i2 = 1 - i2", "class_num = 2"),
+                       inQ("class_name = 'Other'", "class_num = 39")}
+        << 1 << 4 << QByteArray();
+    QTest::newRow("classes only in B")
+        << QStringList{"delete from classdef where package_name = 'P' and class_num > 37",
+                       inQ("max_armor = 7", "class_num = 37")}
+        << 1 << 4 << QByteArray();
+    QTest::newRow("classes only in A")
+        << QStringList{"delete from classdef where package_name = 'Q' and class_num > 38"} << 1 << 2
+        << QByteArray();
+    QTest::newRow("A empty") << QStringList{"delete from classdef where package_name = 'P'"} << 1
+                             << 40 << QByteArray();
+    // Positions, not numbers, match the classes: after a gap every later class is compared
+    // with the next one's.
+    QTest::newRow("a gap in B's numbers")
+        << QStringList{"delete from classdef where package_name = 'Q' and class_num = 5"} << 1 << 71
+        << QByteArray();
+    // A class the export refuses is refused even where both sides hold it unchanged.
+    QTest::newRow("a value the export refuses on both sides")
+        << QStringList{"update classdef set model_name = 'a b' where class_num = 30",
+                       inQ("max_armor = 7", "class_num = 2")}
+        << 2 << 0 << QByteArray("kivo-cli: The class file of 'P' cannot be written: Class");
+    QTest::newRow("a name the export refuses on both sides")
+        << QStringList{"update classdef set class_name = 'x\ty' where class_num = 40"} << 2 << 0
+        << QByteArray("kivo-cli: The class file of 'P' cannot be written: Class");
+}
+
+// A configuration compared with another reads as the file exported from it.
+void TestChecks::diffOfConfigurations()
+{
+    QFETCH(QStringList, dat);
+    QFETCH(int, code);
+    QFETCH(int, lines);
+    QFETCH(QByteArray, errStart);
+    QByteArrayList classes = header();
+    for (int k = 1; k <= 40; ++k) {
+        QByteArrayList c = kHeavy;
+        c[1] = "[Class " + QByteArray::number(k) + "]";
+        c[5] = "100 " + QByteArray::number(200 + k) + " 150  5  2";
+        classes += c;
+    }
+    QVERIFY(dir->writeFile("forty.class", classFile(classes)));
+    for (const char* name : {"P", "Q"}) {
+        const Run r = run(*dir, {"import", "forty.class", name});
+        QVERIFY2(r.code == 0, qPrintable(r.describe()));
+    }
+    {
+        const auto m = kivotest::storesAt(dir->path());
+        QString error;
+        KIVO_VERIFY_OK(m->openStores(&error), error);
+        for (const QString& sql : dat)
+            QVERIFY(exec(*m->DatDB, sql));
+    }
+
+    const Run r = run(*dir, {"diff", "P", "Q"});
+    QCOMPARE(r.code, code);
+    QCOMPARE(int(r.outBytes.count('\n')), lines);
+    QVERIFY2(r.errBytes.startsWith(errStart), qPrintable(r.describe()));
+    if (code == 2)
+        return;
+    QCOMPARE(r.errBytes, QByteArray());
+    for (const char* name : {"P", "Q"}) {
+        const Run e = run(*dir, {"export", name, QString("@DIR/%1.class").arg(name), "--plain"});
+        QVERIFY2(e.code == 0, qPrintable(e.describe()));
+    }
+    const Run files = run(*dir, {"diff", "@DIR/P.class", "@DIR/Q.class"});
+    QCOMPARE(r.code, files.code);
+    QCOMPARE(r.outBytes, files.outBytes);
 }
 
 void TestChecks::lint_data()

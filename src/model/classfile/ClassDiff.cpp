@@ -4,6 +4,10 @@
 #include "model/classfile/ClassFile.h"
 #include "model/classfile/ClassFileInput.h"
 #include "model/classfile/Export.h"
+#include "store/Backend.h"
+#include "store/Database.h"
+#include "store/Journal.h"
+#include "store/Statement.h"
 
 #include <limits>
 
@@ -68,6 +72,8 @@ public:
         return Step::Class;
     }
 
+    int position() const override { return m_count; }
+
 protected:
     // The message when the reader says the device failed; the reader names the line for
     // what is wrong in the text.
@@ -113,6 +119,24 @@ public:
     {
     }
 
+    ExportedText& text() const { return *m_text; }
+
+    // Before the first step: only the classes of these numbers are read, firstNumber the
+    // number of the configuration's first class.
+    void readOnly(const QList<int>& classNumbers, int firstNumber)
+    {
+        m_positions.clear();
+        for (int n : classNumbers)
+            m_positions.append(n - firstNumber + 1);
+        m_text->readOnly(classNumbers);
+    }
+
+    int position() const override
+    {
+        const int read = RecordSource::position();
+        return m_positions.isEmpty() || read == 0 ? read : m_positions[read - 1];
+    }
+
 protected:
     QString deviceFailure(const QString& why) const override
     {
@@ -122,6 +146,7 @@ protected:
 
 private:
     std::unique_ptr<ExportedText> m_text;
+    QList<int> m_positions; // of the classes read, when only some are
 };
 
 ClassDifference fieldsThatDiffer(int position, const Values& a, const Values& b)
@@ -139,6 +164,109 @@ ClassDifference fieldsThatDiffer(int position, const Values& a, const Values& b)
             d.fields.append({fields[c].caption, fields[c].name, textOf(a[c]), textOf(b[c])});
     }
     return d;
+}
+
+// The classes, by number, that two configurations of one store could differ in, found by
+// the store itself: the export's text of a class is made of its row and the reference rows
+// the store's configurations share, so classes whose rows are equal have equal text, and only
+// the others are read through it. False, with nothing changed, where that does not hold or
+// cannot be known cheaply; the comparison then reads every class. Also false where a class
+// whose rows are equal could be refused by the export, so that the refusal is told as when
+// every class is read: a class whose values may not be written as they stand (an empty word,
+// a character a class file does not carry, a very long text).
+bool readOnlyWhatDiffers(ConfigurationSource& before, ConfigurationSource& after)
+{
+    store::Connection& dat = before.text().store();
+    // The statement is SQLite's (IS NOT, GLOB); a server's configurations are read whole.
+    if (&after.text().store() != &dat || dat.backend().file().isEmpty())
+        return false;
+    if (!before.text().masksAlwaysFit())
+        return false;
+    const QString& nameA = before.text().storedName();
+    const QString& nameB = after.text().storedName();
+
+    // Positions follow class numbers only when both run without a gap from the same first.
+    const auto range = [&](const QString& name, qint64* count, qint64* first) {
+        const std::unique_ptr<store::Statement> q =
+            dat.statement(QStringLiteral("select count(*), min(class_num), max(class_num) from "
+                                         "classdef where package_name = ? and ") +
+                              store::journal::liveClasses(),
+                          store::Statement::Read::Whole);
+        if (!q->isValid())
+            return false;
+        q->bindText(1, name);
+        if (q->step() != store::Statement::Step::Row)
+            return false;
+        *count = q->int64(0);
+        *first = q->int64(1);
+        const bool dense = *count == 0 || q->int64(2) - *first + 1 == *count;
+        q->step();
+        return dense && *count <= std::numeric_limits<qint16>::max();
+    };
+    qint64 countA = 0, firstA = 0, countB = 0, firstB = 0;
+    if (!range(nameA, &countA, &firstA) || !range(nameB, &countB, &firstB))
+        return false;
+    if (countA > 0 && countB > 0 && firstA != firstB)
+        return false;
+    const qint64 first = countA > 0 ? firstA : firstB;
+
+    QList<int> both;
+    if (countA > 0 && countB > 0) {
+        using store::schema::Kind;
+        const QList<store::classrecord::Field>& fields = store::classrecord::fields();
+        const int nameColumn = store::classrecord::indexOf(u"class_name");
+        QStringList differ, numbers, doubtful;
+        for (int c : ClassFileWriter::columns()) {
+            const QString& col = fields[c].name;
+            differ << QStringLiteral("a.%1 IS NOT b.%1").arg(col);
+            if (fields[c].kind == Kind::Flag)
+                continue; // written as a sum of ticked flags, never refused
+            if (fields[c].kind != Kind::Text)
+                numbers << QStringLiteral("a.") + col; // the store keeps these whole numbers
+            else if (c == nameColumn)
+                doubtful << QStringLiteral("a.%1 GLOB '*[^ -~]*' OR length(a.%1) > 4096").arg(col);
+            else
+                doubtful << QStringLiteral("coalesce(a.%1 = '' OR a.%1 GLOB '*[^!-~]*' OR "
+                                           "length(a.%1) > 4096, 1)")
+                                .arg(col);
+        }
+        if (!numbers.isEmpty())
+            doubtful << QStringLiteral("(%1) IS NULL").arg(numbers.join(QStringLiteral(" + ")));
+        const QString doubt =
+            doubtful.isEmpty()
+                ? QStringLiteral("0")
+                : QStringLiteral("coalesce(%1, 0)").arg(doubtful.join(QStringLiteral(" OR ")));
+        const std::unique_ptr<store::Statement> q = dat.statement(
+            QStringLiteral("select a.class_num, %1 from classdef a join classdef b on "
+                           "b.package_name = ? and b.class_num = a.class_num where "
+                           "a.package_name = ? and (%2 or %1) order by a.class_num")
+                .arg(doubt, differ.join(QStringLiteral(" OR "))),
+            store::Statement::Read::Whole);
+        if (!q->isValid())
+            return false;
+        q->bindText(1, nameB);
+        q->bindText(2, nameA);
+        store::Statement::Step step;
+        while ((step = q->step()) == store::Statement::Step::Row) {
+            if (q->int64(1) != 0) {
+                while (q->step() == store::Statement::Step::Row) {
+                }
+                return false;
+            }
+            both.append(int(q->int64(0)));
+        }
+        if (step != store::Statement::Step::Done)
+            return false;
+    }
+    // The classes past the shorter side's end are on the longer side only.
+    QList<int> rest;
+    for (qint64 n = first + qMin(countA, countB); n < first + qMax(countA, countB); ++n)
+        rest.append(int(n));
+    QList<int> onlyA = both, onlyB = both;
+    (countA > countB ? onlyA : onlyB).append(rest);
+    before.readOnly(onlyA, int(first));
+    after.readOnly(onlyB, int(first));
+    return true;
 }
 
 } // namespace
@@ -183,9 +311,13 @@ bool compareClasses(const OpenSource& openBefore, const OpenSource& openAfter,
     if (!after)
         return failAfter(why);
 
+    auto* configA = dynamic_cast<ConfigurationSource*>(before.get());
+    auto* configB = dynamic_cast<ConfigurationSource*>(after.get());
+    if (configA && configB)
+        readOnlyWhatDiffers(*configA, *configB);
+
     const Values* a = nullptr;
     const Values* b = nullptr;
-    int position = 0;
     for (;;) {
         const Step sa = before->next(&a, error);
         if (sa == Step::Error)
@@ -193,9 +325,8 @@ bool compareClasses(const OpenSource& openBefore, const OpenSource& openAfter,
         const Step sb = after->next(&b, &why);
         if (sb == Step::Error)
             return sa == Step::End ? (*error = why, false) : failAfter(why);
-        ++position;
         if (sa == Step::Class && sb == Step::Class) {
-            const ClassDifference d = fieldsThatDiffer(position, *a, *b);
+            const ClassDifference d = fieldsThatDiffer(before->position(), *a, *b);
             if (!d.fields.isEmpty())
                 found(d);
             continue;
@@ -209,8 +340,8 @@ bool compareClasses(const OpenSource& openBefore, const OpenSource& openAfter,
         QString* longerError = sa == Step::Class ? error : &why;
         const Values* v = sa == Step::Class ? a : b;
         Step s = Step::Class;
-        for (; s == Step::Class; s = longer.next(&v, longerError), ++position)
-            found({kind, position, nameOf(*v), {}});
+        for (; s == Step::Class; s = longer.next(&v, longerError))
+            found({kind, longer.position(), nameOf(*v), {}});
         if (s == Step::End)
             return true;
         return sa == Step::Class ? false : (*error = why, false);

@@ -61,6 +61,8 @@ public:
     // Class: *out points at the class's values until the next call. Error: *error is the
     // whole message, and every later call gives Error.
     virtual Step next(const store::classrecord::Values** out, QString* error) = 0;
+    // The place, from 1, of the class the last Class step gave, in class number order.
+    virtual int position() const = 0;
 };
 
 // The classes of a class file (plain or scrambled), as the import reads them; null, with

@@ -19,6 +19,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <limits>
+
 namespace model {
 
 namespace classfile {
@@ -51,10 +53,16 @@ bool referenceIds(store::Connection& ref, const QString& sql, int count, QList<q
 class ClassRows
 {
 public:
+    enum class Rows
+    {
+        All,     // every class of the configuration
+        OneClass // the class of the number bound with bindClass()
+    };
     explicit ClassRows(const store::Connection& dat,
-                       store::Statement::Read read = store::Statement::Read::Alone)
+                       store::Statement::Read read = store::Statement::Read::Alone,
+                       Rows rows = Rows::All)
         : m_columns(ClassFileWriter::columns()),
-          m_statement(dat.statement(selectStatement(m_columns), read)), m_select(*m_statement)
+          m_statement(dat.statement(selectStatement(m_columns, rows), read)), m_select(*m_statement)
     {
     }
 
@@ -62,6 +70,7 @@ public:
     const QString& error() const { return m_select.error(); }
 
     void bindName(const QString& configName) { m_select.bindText(1, configName); }
+    void bindClass(int classNumber) { m_select.bindInt(2, classNumber); }
     store::Statement::Step next() { return m_select.step(); }
 
     // The current row's values as the class editor shows them.
@@ -88,11 +97,15 @@ public:
     }
 
 private:
-    static QString selectStatement(const QList<int>& columns)
+    static QString selectStatement(const QList<int>& columns, Rows rows)
     {
         QStringList names;
         for (int c : columns)
             names.append(store::classrecord::fields()[c].name);
+        if (rows == Rows::OneClass)
+            return QStringLiteral("select %1 from classdef where package_name = ? and "
+                                  "class_num = ? and %2")
+                .arg(names.join(QStringLiteral(", ")), store::journal::liveClasses());
         return QStringLiteral("select %1 from classdef where package_name = ? and %2 "
                               "order by package_name, class_num")
             .arg(names.join(QStringLiteral(", ")), store::journal::liveClasses());
@@ -309,6 +322,12 @@ struct ExportedText::State
     ClassFileWriter writer;
     qsizetype handedOut = 0; // of pending.bytes
     bool ended = false;
+    QString stored;
+    // readOnly(): the numbers of the classes to write, the next of them, and whether the
+    // select stands bound to it.
+    std::optional<QList<int>> only;
+    qsizetype nextOnly = 0;
+    bool bound = false;
     QString named; // "The class file of 'Alpha'"
     QString failure;
 };
@@ -345,12 +364,46 @@ bool ExportedText::start(const QString& configName, const QString& name, QString
     if (!d->rows->isValid())
         return fail(QStringLiteral("the classes cannot be read: ") + d->rows->error());
     d->rows->bindName(*stored);
+    d->stored = *stored;
     return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 const QString& ExportedText::failure() const
 {
     return d->failure;
+}
+
+const QString& ExportedText::storedName() const
+{
+    return d->stored;
+}
+
+store::Connection& ExportedText::store() const
+{
+    return d->dat;
+}
+
+bool ExportedText::masksAlwaysFit() const
+{
+    for (const QList<qint64>* ids : {&d->itemIds, &d->specialIds}) {
+        qint64 reach = 0;
+        for (qint64 id : *ids)
+            reach += qAbs(id);
+        if (reach > std::numeric_limits<qint32>::max())
+            return false;
+    }
+    return true;
+}
+
+void ExportedText::readOnly(QList<int> classNumbers)
+{
+    // A select of one class, run again for each number; a select that cannot run fails the
+    // first read, as the whole one would.
+    d->rows.reset();
+    d->rows.emplace(d->dat, store::Statement::Read::Whole, ClassRows::Rows::OneClass);
+    if (d->rows->isValid())
+        d->rows->bindName(d->stored);
+    d->only = std::move(classNumbers);
 }
 
 qint64 ExportedText::readData(char* data, qint64 maxSize)
@@ -364,12 +417,25 @@ qint64 ExportedText::readData(char* data, qint64 maxSize)
             bytes.remove(0, d->handedOut);
             d->handedOut = 0;
         }
-        const store::Statement::Step step = d->rows->next();
+        if (d->only && !d->bound && d->rows->isValid()) {
+            if (d->nextOnly == d->only->size()) {
+                d->ended = true;
+                break;
+            }
+            d->rows->bindClass(d->only->at(d->nextOnly++));
+            d->bound = true;
+        }
+        const store::Statement::Step step =
+            d->rows->isValid() ? d->rows->next() : store::Statement::Step::Error;
         QString why;
         if (step == store::Statement::Step::Row) {
             if (d->writer.writeRecord(d->rows->values(), d->itemIds, d->specialIds, &why))
                 continue;
         } else if (step == store::Statement::Step::Done) {
+            if (d->only) {
+                d->bound = false;
+                continue;
+            }
             d->ended = true;
             break;
         } else {

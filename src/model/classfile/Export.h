@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIODevice>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -55,6 +56,16 @@ public:
     bool start(const QString& configName, const QString& name, QString* error);
     // Why the text stopped before its end; empty while it has not.
     const QString& failure() const;
+
+    // After start(): the configuration's name as stored, and its store.
+    const QString& storedName() const;
+    store::Connection& store() const;
+    // Whether no class can tick flags whose identifiers add up past a 32-bit number: the only
+    // refusal of the export that does not come from the class's own values.
+    bool masksAlwaysFit() const;
+    // Before the first read: only the classes of these numbers, in this order, are written
+    // after the header.
+    void readOnly(QList<int> classNumbers);
 
     bool isSequential() const override { return true; }
 

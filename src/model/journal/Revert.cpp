@@ -81,6 +81,7 @@ private:
     QString rowName(const store::schema::Table& table, qint64 id, const Values& values);
     QString valueText(const store::schema::Table& table, const QString& column, const QVariant& v);
     bool readRow(const store::schema::Table& table, qint64 id, Values* values, bool* found);
+    bool nameIsFree(const QString& config);
 
     bool undoUpdate(const Entry& e);
     bool undoInsert(const Entry& e);
@@ -329,12 +330,8 @@ bool Reverter::undoDelete(const Entry& e)
             QCoreApplication::translate("model::journal", "%1 is there already").arg(name));
     // Its name, or its identifier, may have been given to another row since.
     if (table.name == QLatin1String("package")) {
-        const QString config = valueOf(e.before, QStringLiteral("package_name")).toString();
-        if (!scalar(QStringLiteral("SELECT package_name FROM package WHERE package_key = ?"),
-                    {store::nameKey(config)}, &taken))
+        if (!nameIsFree(valueOf(e.before, QStringLiteral("package_name")).toString()))
             return false;
-        if (taken.isValid())
-            return refuse(nameTakenSince(config, taken.toString()));
     } else {
         for (const QString& column : store::identityColumns(table)) {
             if (!scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table.name, column),
@@ -366,17 +363,25 @@ bool Reverter::undoDelete(const Entry& e)
     return true;
 }
 
-// A configuration deleted by the change is still there with its classes, under a key no
-// name has: it takes its name and key again, and with them every class.
-bool Reverter::restoreConfiguration(const Entry& e)
+// False, with the message, when a configuration holds the name now or it cannot be looked up.
+bool Reverter::nameIsFree(const QString& config)
 {
-    const QString config = valueOf(e.before, QStringLiteral("package_name")).toString();
     QVariant taken;
     if (!scalar(QStringLiteral("SELECT package_name FROM package WHERE package_key = ?"),
                 {store::nameKey(config)}, &taken))
         return false;
     if (taken.isValid())
         return refuse(nameTakenSince(config, taken.toString()));
+    return true;
+}
+
+// A configuration deleted by the change is still there with its classes, under a key no
+// name has: it takes its name and key again, and with them every class.
+bool Reverter::restoreConfiguration(const Entry& e)
+{
+    const QString config = valueOf(e.before, QStringLiteral("package_name")).toString();
+    if (!nameIsFree(config))
+        return false;
     Values now;
     bool found = false;
     if (!readRow(store::schema::package(), e.rowId, &now, &found))
