@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -450,6 +451,20 @@ void TestVersions::listReadsEveryVersion()
                    error);
     QVERIFY(names.size() > 1);
     QCOMPARE(QString::fromUtf8(lines), names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    // Alone on the file the list leaves nothing beside it; beside a program that has the
+    // store open, it reads what that one committed and has not yet written into the file.
+    const QString dat = dir.filePath(storeFile(store::schema::Store::Config));
+    QVERIFY(!QFileInfo::exists(dat + "-shm"));
+    QSqlQuery add(m->DatDB->db());
+    QVERIFY2(add.exec("INSERT INTO package (package_name, package_key) VALUES ('Zz Open', "
+                      "'zz open')"),
+             qPrintable(add.lastError().text()));
+    QVERIFY(QFileInfo::exists(dat + "-wal"));
+    QByteArray beside;
+    KIVO_VERIFY_OK(model::config::configNameLines(dir.path(), &beside, &error), error);
+    QVERIFY2(beside.split('\n').contains("Zz Open") && beside.size() == lines.size() + 8,
+             beside.constData());
+    QVERIFY(add.exec("DELETE FROM package WHERE package_name = 'Zz Open'"));
     m->DatDB.reset();
     m->RefDB.reset();
     {
