@@ -615,7 +615,7 @@ std::unique_ptr<store::RowWriter> Connection::rowWriter(const QString& table,
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store which,
-                                             QString* error)
+                                             QString* error, int inspected)
 {
     Q_ASSERT(error);
     if (store::server::isServer(path)) {
@@ -627,8 +627,9 @@ std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store 
         return c->m_backend ? std::move(c) : nullptr;
     }
     // Nothing writes to the file before it has been seen to be a store this program knows.
-    int version = 0;
-    if (!store::inspect(path, which, &version, error))
+    // An upgrade reads the version again in its own transaction.
+    int version = inspected;
+    if (version == 0 && !store::inspect(path, which, &version, error))
         return nullptr;
 
     std::unique_ptr<Connection> c(new Connection);

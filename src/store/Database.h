@@ -29,8 +29,10 @@ public:
     // not a store this program can work on.
     // A location that is a server URI (store::server::isServer) opens the store's schema
     // there instead, making it when it is missing.
+    // inspected: the version store::inspect has just found the file to be, which spares
+    // looking again; 0 to look.
     static std::unique_ptr<Connection> open(const QString& path, schema::Store store,
-                                            QString* error);
+                                            QString* error, int inspected = 0);
 
     // The Qt handle. A connection found lost is made again here while no transaction of
     // this object is open, so the command after a lost connection works; inside a
