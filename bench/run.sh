@@ -42,7 +42,7 @@ build_programs() {
     -DKIVO_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" -j "${KIVO_BENCH_JOBS:-8}" --target kivo-cli kivo-bench-gen kivo-floor-insert \
     kivo-floor-select kivo-floor-copy kivo-floor-chart kivo-bench-windows kivo-bench-overview \
-    kivo-bench-charts kivo-bench-latency kivo-delay-proxy >/dev/null
+    kivo-bench-charts kivo-bench-latency kivo-delay-proxy kivo-floor-start kivo-bench-export-sql >/dev/null
 }
 
 cli() { "$bin/kivo-cli" "$@" >/dev/null; }
@@ -72,7 +72,7 @@ ratios() {
 }
 
 hf() {
-  hyperfine --style basic --runs "${hf_runs:-$runs}" --warmup 1 "$@" >"$work/hyperfine.log" 2>&1 ||
+  hyperfine --style basic --runs "${hf_runs:-$runs}" --warmup "${hf_warmup:-1}" "$@" >"$work/hyperfine.log" 2>&1 ||
     { cat "$work/hyperfine.log"; exit 1; }
 }
 
@@ -150,19 +150,45 @@ bench_export() {
   done
 }
 
-# The configuration list of a store with 10,000 configurations, against the sqlite3 shell's
-# select of the same names in the same order: both whole processes, output discarded.
+# kivo-cli's start and the configuration list, on an empty store and on one of 10,000
+# configurations (and 20,000 classes): against the start floor (kivo-floor-start: Qt Core
+# started, the configuration store opened once and its names printed, with the C API), and
+# the list against the sqlite3 shell's select of the same names in the same order. Whole
+# processes, output discarded; the contenders' runs alternate in rounds; the peak memory of
+# each beside.
 bench_list() {
-  local d=$work/list
+  local d=$work/list k files="" f=$bin/kivo-floor-start
+  [ -f "$d/empty/kivo_dat.mdb" ] || new_store "$d/empty"
   if [ ! -f "$d/s/kivo_dat.mdb" ]; then
     new_store "$d/s"
     "$bin/kivo-bench-gen" store "$d/s/kivo_dat.mdb" Config 10000 20000
   fi
-  hf_runs=$((runs * 10)) hf -N --export-json "$work/list.json" \
-    -n "sqlite3 shell, select" \
-    "sqlite3 '$d/s/kivo_dat.mdb' 'select package_name from package order by package_name'" \
-    -n "kivo-cli list" "'$bin/kivo-cli' --data-dir '$d/s' list"
-  ratios "$work/list.json" "List 10,000 configurations" --goal 1.5
+  cmp -s <("$f" "$d/s/kivo_dat.mdb") <("$bin/kivo-cli" --data-dir "$d/s" list) ||
+    { echo "the start floor printed other names than the list"; exit 1; }
+  for k in 1 2 3; do
+    hf_runs=$((runs * 10)) hf_warmup=10 hf -N --export-json "$work/list-$k.json" \
+      -n "sqlite3 shell, select" \
+      "sqlite3 '$d/s/kivo_dat.mdb' 'select package_name from package order by package_name'" \
+      -n "floor: Qt Core, the store read once, 10,000 configurations" "$f '$d/s/kivo_dat.mdb'" \
+      -n "kivo-cli list, 10,000 configurations" "'$bin/kivo-cli' --data-dir '$d/s' list" \
+      -n "floor: Qt Core, the store read once, empty store" "$f '$d/empty/kivo_dat.mdb'" \
+      -n "kivo-cli list, empty store" "'$bin/kivo-cli' --data-dir '$d/empty' list"
+    files="$files${files:+,}$work/list-$k.json"
+  done
+  ratios "$files" "List 10,000 configurations" --rows "kivo-cli list, 10,000" --goal 1.5
+  ratios "$files" "kivo-cli start, 10,000 configurations" \
+    --against "floor: Qt Core, the store read once, 10,000 configurations" --rows "10,000" --goal 1.25
+  ratios "$files" "kivo-cli start, empty store" \
+    --against "floor: Qt Core, the store read once, empty store" --rows "empty" --goal 1.25
+  memory_rows "kivo-cli start and list" \
+    "sqlite3 shell, select" "sqlite3 '$d/s/kivo_dat.mdb' 'select package_name from package order by package_name' >/dev/null" \
+    "floor, 10,000 configurations" "'$f' '$d/s/kivo_dat.mdb' >/dev/null" \
+    "kivo-cli list, 10,000 configurations" "'$bin/kivo-cli' --data-dir '$d/s' list >/dev/null" \
+    "floor, empty store" "'$f' '$d/empty/kivo_dat.mdb' >/dev/null" \
+    "kivo-cli list, empty store" "'$bin/kivo-cli' --data-dir '$d/empty' list >/dev/null"
+  # Neither leaves a file beside the store.
+  [ -z "$(ls "$d/s" "$d/empty" | grep -e -wal -e -shm)" ] ||
+    { echo "a read of the store left a -wal or -shm file"; exit 1; }
 }
 
 # Instructions executed, counted by valgrind: on a machine shared with other work the wall
@@ -438,10 +464,14 @@ bench_show() {
   "$bin/kivo-cli" show "$d/scrambled.class" >"$d/kivo.txt"
   tr '\240-\377' '\040-\177' <"$d/scrambled.class" >"$d/tr.txt"
   cmp -s "$d/kivo.txt" "$d/tr.txt" || { echo "show and tr wrote other bytes"; exit 1; }
-  hf_runs=$((runs * 4)) hf --export-json "$work/show.json" \
-    -n "tr, the scrambled range back" "tr '\\240-\\377' '\\040-\\177' <'$d/scrambled.class' >'$d/tr.txt'" \
-    -n "kivo-cli show" "'$bin/kivo-cli' show '$d/scrambled.class' >'$d/kivo.txt'"
-  ratios "$work/show.json" "show of 32,767 classes" --goal 1.5
+  local k files=""
+  for k in 1 2 3; do
+    hf_runs=$((runs * 4)) hf --export-json "$work/show-$k.json" \
+      -n "tr, the scrambled range back" "tr '\\240-\\377' '\\040-\\177' <'$d/scrambled.class' >'$d/tr.txt'" \
+      -n "kivo-cli show" "'$bin/kivo-cli' show '$d/scrambled.class' >'$d/kivo.txt'"
+    files="$files${files:+,}$work/show-$k.json"
+  done
+  ratios "$files" "show of 32,767 classes" --goal 1.5
   memory_rows "show of 32,767 classes" \
     "tr, the scrambled range back" "tr '\\240-\\377' '\\040-\\177' <'$d/scrambled.class' >'$d/tr.txt'" \
     "kivo-cli show" "'$bin/kivo-cli' show '$d/scrambled.class' >'$d/kivo.txt'"
@@ -694,7 +724,7 @@ server_dump() {
 }
 
 bench_server() {
-  local d=$work/server n=32000 m=10000 cols renew psqlc name="Generated 1"
+  local d=$work/server n=32767 m=10000 cols renew psqlc name="Generated 1"
   rm -rf "$d" && mkdir -p "$d/out"
   bash "$repo/tests/support/pg_server.sh" start "$d/pg" >/dev/null
   trap 'bash "$repo/tests/support/pg_server.sh" stop "$work/server/pg"' EXIT
@@ -715,7 +745,7 @@ bench_server() {
   # vacuumed, so that every run writes into the same table.
   renew="$psqlc -c \"DELETE FROM kivo_dat.package WHERE package_name = '$name'\" -c 'VACUUM kivo_dat.classdef, kivo_dat.package'"
 
-  # Import: one file of 32,000 classes (a configuration holds at most 32,767), against
+  # Import: one file of 32,767 classes (the most a configuration holds), against
   # \copy of the same rows, the package row made first in the same transaction.
   hf --prepare "$renew" --export-json "$work/server-import.json" \
     -n "psql: insert package, \\copy from CSV" \
@@ -724,7 +754,7 @@ bench_server() {
     "'$bin/kivo-cli' --server '$server_uri' import '$d/plain.class' '$name' >/dev/null" \
     -n "kivo-cli --server import, scrambled" \
     "'$bin/kivo-cli' --server '$server_uri' import '$d/scrambled.class' '$name' >/dev/null"
-  ratios "$work/server-import.json" "Server: import 32,000 classes" --goal 1.5
+  ratios "$work/server-import.json" "Server: import 32,767 classes" --goal 1.5
 
   # The comparison is fair only when both ways store the same rows.
   eval "$renew"
@@ -737,15 +767,29 @@ bench_server() {
   cmp -s "$d/copied.txt" "$d/imported.txt" ||
     { echo "the import stored other rows than \\copy"; exit 1; }
 
-  # Export of those 32,000 classes (left by the check above), against \copy to CSV.
+  # Export of those 32,767 classes (left by the check above), against the server making the
+  # same class file itself: one formatting select (kivo-bench-export-sql, from the program's
+  # own class record layout) through psql -At, and \copy to CSV for reference. psql ends its
+  # one row with a line end of its own.
+  "$bin/kivo-bench-export-sql" >"$d/export.sql"
+  local modid
+  modid=$(head -1 "$d/plain.class" | sed 's/^V3 //; s/\r$//')
+  local select_export="$psqlc -At -v config='$name' -v modid='$modid' -f '$d/export.sql' -o '$d/out/select.class'"
+  eval "$select_export"
+  cmp -s "$d/plain.class" <(head -c -1 "$d/out/select.class") ||
+    { echo "the formatting select wrote another file than the plain export"; exit 1; }
   hf --export-json "$work/server-export.json" \
+    -n "psql: formatting select" "$select_export" \
     -n "psql: \\copy to CSV" \
     "$psqlc -c \"\\\\copy (SELECT $cols FROM kivo_dat.classdef WHERE package_name = '$name' ORDER BY class_num) to '$d/out/classes.csv' csv\"" \
     -n "kivo-cli --server export, plain" \
     "'$bin/kivo-cli' --server '$server_uri' export '$name' '$d/out/plain.class' --plain >/dev/null" \
     -n "kivo-cli --server export, scrambled" \
     "'$bin/kivo-cli' --server '$server_uri' export '$name' '$d/out/scrambled.class' >/dev/null"
-  ratios "$work/server-export.json" "Server: export 32,000 classes" --goal 1.5
+  ratios "$work/server-export.json" "Server: export 32,767 classes" --goal 1.25
+  memory_rows "Server: export 32,767 classes" \
+    "psql: formatting select" "$select_export" \
+    "kivo-cli --server export, plain" "'$bin/kivo-cli' --server '$server_uri' export '$name' '$d/out/plain.class' --plain >/dev/null"
   cmp -s "$d/plain.class" "$d/out/plain.class" ||
     { echo "the plain export differs from the generated file"; exit 1; }
   cmp -s "$d/scrambled.class" "$d/out/scrambled.class" ||

@@ -34,6 +34,13 @@ void Output::printBytes(QByteArrayView utf8)
 {
     if (!ok())
         return;
+    // A large piece (a file shown) leaves as it lies, after what is held, without a copy.
+    if (utf8.size() >= kHeldBytes / 2) {
+        if (flush())
+            base::durable::writeAll(m_device, QByteArray::fromRawData(utf8.data(), utf8.size()),
+                                    &m_error);
+        return;
+    }
     m_held.append(utf8);
     if (m_held.size() >= kHeldBytes)
         flush();
@@ -44,11 +51,11 @@ bool Output::flush()
     if (!ok())
         return false;
     if (!m_held.isEmpty()) {
-        if (!base::durable::writeAll(m_device, m_held, &m_error)) {
-            m_held.clear();
+        // resize, not clear: the buffer serves the next text.
+        const bool written = base::durable::writeAll(m_device, m_held, &m_error);
+        m_held.resize(0);
+        if (!written)
             return false;
-        }
-        m_held.clear();
     }
     if (auto* file = qobject_cast<QFileDevice*>(&m_device); file && !file->flush()) {
         m_error = file->errorString();

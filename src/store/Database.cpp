@@ -223,10 +223,10 @@ struct Shape
 
 // The read-only look runs on the SQLite C API: it is made before every open, and Qt's
 // driver (a plugin to load, a QVariant for every value) would cost more than the look.
-Shape readShape(const QString& uri, schema::Store which)
+// The look itself, on a handle already open.
+Shape readShapeOf(sqlite3* db, schema::Store which)
 {
     Shape shape;
-    sqlite3* db = nullptr;
     const auto found = [&](const QString& why) {
         shape.why = why;
         shape.finding = true;
@@ -240,12 +240,6 @@ Shape readShape(const QString& uri, schema::Store which)
                            : QCoreApplication::translate("store::Database", "out of memory");
     };
     [&] {
-        // The handle is this function's alone: SQLite need not lock it on every call.
-        if (sqlite3_open_v2(uri.toUtf8().constData(), &db,
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK)
-            return failed();
-        sqlite3_busy_timeout(db, store::busyTimeoutMs());
         // Every table, index and view by name, each table with the statement that made it.
         store::StoreText text;
         QStringList present;
@@ -318,8 +312,41 @@ Shape readShape(const QString& uri, schema::Store which)
         }
         shape.mismatch = store::versionMismatch(text, which, shape.version);
     }();
-    sqlite3_close(db);
     return shape;
+}
+
+// The handle is opened read-only for the look alone, so SQLite need not lock it on every call.
+bool openToLook(const QString& uri, SqliteFile* file, Shape* shape)
+{
+    QString why;
+    if (file->open(uri.toUtf8(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                   &why))
+        return true;
+    // SQLITE_NOTADB: the file is something else altogether.
+    if (file->handle() && (sqlite3_errcode(file->handle()) & 0xff) == SQLITE_NOTADB) {
+        shape->why = QCoreApplication::translate("store::Database", "it is not an SQLite database");
+        shape->finding = true;
+    } else {
+        shape->why = why;
+    }
+    file->close();
+    return false;
+}
+
+Shape readShape(const QString& uri, schema::Store which)
+{
+    SqliteFile file;
+    Shape shape;
+    if (openToLook(uri, &file, &shape))
+        shape = readShapeOf(file.handle(), which);
+    return shape;
+}
+
+// The file's URI for a read-only look, and the same as immutable.
+QString lookUri(const QFileInfo& info)
+{
+    return QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           QStringLiteral("?mode=ro");
 }
 
 } // namespace
@@ -443,30 +470,81 @@ bool createIfMissing(const QString& path, schema::Store which, QString* error)
     return ok;
 }
 
+namespace {
+
+QString cannotOpen(const QString& path, const QString& why)
+{
+    return QCoreApplication::translate("store::Database", "The store %1 cannot be opened: %2")
+        .arg(shownPath(path), why);
+}
+
+bool fileFound(const QFileInfo& info, const QString& path, QString* error)
+{
+    if (!info.exists())
+        *error = cannotOpen(
+            path, QCoreApplication::translate("store::Database", "the file does not exist"));
+    else if (!info.isFile())
+        *error =
+            cannotOpen(path, QCoreApplication::translate("store::Database", "it is not a file"));
+    else if (!info.isReadable())
+        *error =
+            cannotOpen(path, QCoreApplication::translate(
+                                 "store::Database", "the file cannot be read (no permission)"));
+    else
+        return true;
+    return false;
+}
+
+bool shapeJudged(const Shape& shape, const QString& path, int* version, QString* error)
+{
+    if (!shape.why.isEmpty()) {
+        *error = cannotOpen(path, shape.finding
+                                      ? QCoreApplication::translate("store::Database",
+                                                                    "it is not a KIVO store (%1)")
+                                            .arg(shape.why)
+                                      : explained(shape.why, path));
+        return false;
+    }
+    *version = shape.version;
+    // An upgrade would start from the step after the version recorded, and a step that does
+    // not find what it changes fails or changes the wrong thing.
+    if (!shape.mismatch.isEmpty()) {
+        *error = cannotOpen(path, QCoreApplication::translate(
+                                      "store::Database",
+                                      "%1; a store whose version does not match its tables is not "
+                                      "upgraded. It was left unchanged.")
+                                      .arg(shape.mismatch));
+        return false;
+    }
+    if (shape.version > currentVersion()) {
+        *error =
+            cannotOpen(path, QCoreApplication::translate(
+                                 "store::Database",
+                                 "it was made by a newer KIVO: it is a store of version %1, and "
+                                 "this program knows the versions up to %2. It was left "
+                                 "unchanged.")
+                                 .arg(shape.version)
+                                 .arg(currentVersion()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool inspect(const QString& path, schema::Store which, int* version, QString* error)
 {
     Q_ASSERT(version && error);
-    const auto fail = [&](const QString& why) {
-        *error = QCoreApplication::translate("store::Database", "The store %1 cannot be opened: %2")
-                     .arg(shownPath(path), why);
-        return false;
-    };
     const QFileInfo info(path);
-    if (!info.exists())
-        return fail(QCoreApplication::translate("store::Database", "the file does not exist"));
-    if (!info.isFile())
-        return fail(QCoreApplication::translate("store::Database", "it is not a file"));
-    if (!info.isReadable())
-        return fail(QCoreApplication::translate("store::Database",
-                                                "the file cannot be read (no permission)"));
+    if (!fileFound(info, path, error))
+        return false;
 
     // Only SQLite opens the file: closing a descriptor of our own on it would drop the locks
     // that this program's open connections hold on it. Without a -wal file the file holds
     // everything, and read as immutable SQLite leaves no -wal or -shm file behind, as any
     // read-only reader of a store in WAL mode would. Should the immutable read fail (the
     // file being written this moment), a plain read-only one looks again.
-    const QString base = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                         QStringLiteral("?mode=ro");
+    const QString base = lookUri(info);
     QStringList uris{base};
     if (!QFileInfo::exists(path + QStringLiteral("-wal")))
         uris.prepend(base + QStringLiteral("&immutable=1"));
@@ -476,29 +554,40 @@ bool inspect(const QString& path, schema::Store which, int* version, QString* er
         if (shape.finding || shape.why.isEmpty())
             break;
     }
-    if (!shape.why.isEmpty())
-        return fail(shape.finding ? QCoreApplication::translate("store::Database",
-                                                                "it is not a KIVO store (%1)")
-                                        .arg(shape.why)
-                                  : explained(shape.why, path));
-    *version = shape.version;
-    // An upgrade would start from the step after the version recorded, and a step that does
-    // not find what it changes fails or changes the wrong thing.
-    if (!shape.mismatch.isEmpty())
-        return fail(QCoreApplication::translate(
-                        "store::Database",
-                        "%1; a store whose version does not match its tables is not "
-                        "upgraded. It was left unchanged.")
-                        .arg(shape.mismatch));
-    if (shape.version > currentVersion())
-        return fail(QCoreApplication::translate(
-                        "store::Database",
-                        "it was made by a newer KIVO: it is a store of version %1, and "
-                        "this program knows the versions up to %2. It was left "
-                        "unchanged.")
-                        .arg(shape.version)
-                        .arg(currentVersion()));
-    return true;
+    return shapeJudged(shape, path, version, error);
+}
+
+bool FileReader::open(const QString& path, schema::Store which, int* version, QString* error)
+{
+    Q_ASSERT(version && error && !m_file->handle());
+    const QFileInfo info(path);
+    if (!fileFound(info, path, error))
+        return false;
+    // Without a -wal file no other program has the store open, and the file holds
+    // everything: the look and the reading share one immutable read-only handle, which
+    // leaves no -wal or -shm file behind. Otherwise, or should that read fail (the file
+    // being written this moment), the file is looked at read-only first, and then opened as
+    // a connection does, so that what other programs have committed is read.
+    if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+        Shape shape;
+        if (openToLook(lookUri(info) + QStringLiteral("&immutable=1"), m_file.get(), &shape))
+            shape = readShapeOf(m_file->handle(), which);
+        if (shape.finding || shape.why.isEmpty()) {
+            if (shapeJudged(shape, path, version, error))
+                return true;
+            m_file->close();
+            return false;
+        }
+        m_file->close();
+    }
+    if (!inspect(path, which, version, error))
+        return false;
+    QString why;
+    if (m_file->open(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &why))
+        return true;
+    m_file->close();
+    *error = cannotOpen(path, why);
+    return false;
 }
 
 Connection::~Connection()
@@ -526,7 +615,7 @@ std::unique_ptr<store::RowWriter> Connection::rowWriter(const QString& table,
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store which,
-                                             QString* error)
+                                             QString* error, int inspected)
 {
     Q_ASSERT(error);
     if (store::server::isServer(path)) {
@@ -538,8 +627,9 @@ std::unique_ptr<Connection> Connection::open(const QString& path, schema::Store 
         return c->m_backend ? std::move(c) : nullptr;
     }
     // Nothing writes to the file before it has been seen to be a store this program knows.
-    int version = 0;
-    if (!store::inspect(path, which, &version, error))
+    // An upgrade reads the version again in its own transaction.
+    int version = inspected;
+    if (version == 0 && !store::inspect(path, which, &version, error))
         return nullptr;
 
     std::unique_ptr<Connection> c(new Connection);

@@ -29,8 +29,10 @@ public:
     // not a store this program can work on.
     // A location that is a server URI (store::server::isServer) opens the store's schema
     // there instead, making it when it is missing.
+    // inspected: the version store::inspect has just found the file to be, which spares
+    // looking again; 0 to look.
     static std::unique_ptr<Connection> open(const QString& path, schema::Store store,
-                                            QString* error);
+                                            QString* error, int inspected = 0);
 
     // The Qt handle. A connection found lost is made again here while no transaction of
     // this object is open, so the command after a lost connection works; inside a
@@ -126,9 +128,8 @@ bool createIfMissing(const QString& path, schema::Store store, QString* error);
 bool inspect(const QString& path, schema::Store store, int* version, QString* error);
 
 // A store file opened on SQLite alone, without Qt's driver, closed when it goes: for a
-// command that only reads a store of the current version (inspect() says so). It opens as a
-// connection does (an existing file, read and write, the busy timeout), so a store in WAL
-// mode is read with what other programs have committed.
+// command that only reads a store of the current version. It reads what other programs have
+// committed.
 class FileReader
 {
 public:
@@ -137,8 +138,11 @@ public:
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
-    // False, with the store's reason, when the file cannot be opened; it is never created.
-    bool open(const QString& path, QString* error);
+    // Opens the file after the checks of inspect(), with the same messages, and sets
+    // *version; the file is never created or changed. A file no other program has open is
+    // opened once for the checks and the reading.
+    bool open(const QString& path, schema::Store store, int* version, QString* error);
+    void close();
     // A statement on the open file.
     std::unique_ptr<Statement> statement(const QString& sql) const;
 

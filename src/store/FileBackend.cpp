@@ -88,9 +88,9 @@ FileReader::FileReader() : m_file(std::make_unique<SqliteFile>()) {}
 
 FileReader::~FileReader() = default;
 
-bool FileReader::open(const QString& path, QString* error)
+void FileReader::close()
 {
-    return m_file->open(path, error);
+    m_file->close();
 }
 
 std::unique_ptr<Statement> FileReader::statement(const QString& sql) const

@@ -89,7 +89,8 @@ PGresult* exec(PGconn* conn, const char* sql);
 PGresult* execParams(PGconn* conn, const char* sql, int count, const char* const* values);
 PGresult* getResult(PGconn* conn);
 int getCopyData(PGconn* conn, char** line); // as PQgetCopyData waiting for a row
-// Waits until a whole answer is in; false when the bound passed (the connection is then lost).
+// With the windows' bound, waits until a whole answer is in; false when the bound passed (the
+// connection is then lost). Without it, PQgetResult waits itself.
 bool awaitResult(PGconn* conn);
 
 // Statements sent at once in libpq's pipeline mode and answered at once: one round trip. A

@@ -47,15 +47,18 @@ void countWait(const PGconn* conn)
     w.sent = false;
 }
 
-// Waits until the socket has something to read or the bound passes without a byte.
-// False when it passed: the socket is shut, so libpq finds the connection closed and every
-// caller reports a lost connection, as for a server that went away.
-bool awaitInput(PGconn* conn)
+// How long an answer may take on the connection; 0 when libpq waits itself, without a bound.
+int boundOf(const PGconn* conn)
+{
+    return g_bounded.load() && pq().PQsocket(conn) >= 0 ? waitOf(conn).timeoutMs : 0;
+}
+
+// Waits until the socket has something to read or the bound (boundOf, not 0) passes without
+// a byte. False when it passed: the socket is shut, so libpq finds the connection closed and
+// every caller reports a lost connection, as for a server that went away.
+bool awaitInput(PGconn* conn, int timeout)
 {
     const int socket = pq().PQsocket(conn);
-    const int timeout = g_bounded.load() ? waitOf(conn).timeoutMs : 0;
-    if (socket < 0 || timeout <= 0)
-        return true; // libpq waits itself
     pollfd p{socket, POLLIN, 0};
     int ready = 0;
     do
@@ -108,8 +111,13 @@ bool awaitResult(PGconn* conn)
     if (!pq().PQisBusy(conn))
         return true;
     countWait(conn);
+    // Without a bound PQgetResult waits itself: PQconsumeInput returns at once when nothing
+    // has come, so a loop of it would spin on the socket while the server works.
+    const int timeout = boundOf(conn);
+    if (timeout <= 0)
+        return true;
     while (pq().PQisBusy(conn)) {
-        if (!awaitInput(conn))
+        if (!awaitInput(conn, timeout))
             return false;
         if (!pq().PQconsumeInput(conn))
             return false;
@@ -131,7 +139,9 @@ int getCopyData(PGconn* conn, char** line)
         if (size != 0)
             return size;
         countWait(conn);
-        if (!awaitInput(conn) || !pq().PQconsumeInput(conn))
+        // Without a bound libpq waits for the row itself, as for a result.
+        const int timeout = boundOf(conn);
+        if (timeout <= 0 || !awaitInput(conn, timeout) || !pq().PQconsumeInput(conn))
             return pq().PQgetCopyData(conn, line, 0);
     }
 }

@@ -51,20 +51,22 @@ SqliteFile::~SqliteFile()
     sqlite3_close(m_db);
 }
 
-bool SqliteFile::open(const QString& path, QString* error)
+bool SqliteFile::open(const QByteArray& name, int flags, QString* error)
 {
     Q_ASSERT(error && !m_db);
-    // One thread uses the handle: SQLite's locking of it on every call would be wasted.
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         *error = m_db ? messageOf(m_db)
                       : QCoreApplication::translate("store::SqliteHandle", "out of memory");
-        sqlite3_close(m_db);
-        m_db = nullptr;
         return false;
     }
     sqlite3_busy_timeout(m_db, busyTimeoutMs());
     return true;
+}
+
+void SqliteFile::close()
+{
+    sqlite3_close(m_db);
+    m_db = nullptr;
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : m_db(db)

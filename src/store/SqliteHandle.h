@@ -25,9 +25,7 @@ namespace store {
 sqlite3* sqliteHandle(const QSqlDatabase& db, QString* error);
 
 // A store file opened on the C API alone, closed when it goes: for a command that only
-// reads a store of the current version (store::inspect says so) and needs no Qt driver. It
-// opens as a connection does (an existing file, read and write, the busy timeout), so a
-// store in WAL mode is read with what other programs have committed.
+// reads a store of the current version and needs no Qt driver (FileReader).
 class SqliteFile
 {
 public:
@@ -36,8 +34,11 @@ public:
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
 
-    // False, with the store's reason, when the file cannot be opened; it is never created.
-    bool open(const QString& path, QString* error);
+    // sqlite3_open_v2 of name (a path or, with SQLITE_OPEN_URI, a URI) with flags, and the
+    // busy timeout. False, with SQLite's reason, when the file cannot be opened; the handle
+    // is then kept for its error code until close().
+    bool open(const QByteArray& name, int flags, QString* error);
+    void close();
     sqlite3* handle() const { return m_db; }
 
 private:

@@ -634,6 +634,16 @@ void TestCli::show()
     QCOMPARE(r.outBytes, QByteArray("V3 My Mod\r\nTeam\n\r\n[A b]\r1 2"));
 
     QCOMPARE(kivoCli({"show", fixturePath("team_alpha.class")}).outBytes, fixtureBytes());
+
+    // A line too long after others, its CR LF split between two reads of the file: the lines
+    // before it come out, and the message counts the CR LF as one line end.
+    const QByteArray first = QByteArray(65535, 'x') + "\r";
+    QVERIFY(dir.writeFile("long.class", model::ScrambleLine(first, true) + "\n" +
+                                            model::ScrambleLine(QByteArray(1048577, 'y'), true)));
+    const Result tooLong = kivoCli({"show", dir.filePath("long.class")});
+    QCOMPARE(tooLong.code, 1);
+    QVERIFY2(tooLong.err.contains("Line 2 is longer than 1048576 bytes"), qPrintable(tooLong.err));
+    QCOMPARE(tooLong.outBytes, first + "\n");
 }
 
 // Standard output a terminal (a pseudo-terminal of the test's own, in raw mode so that it

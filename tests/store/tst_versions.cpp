@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -439,10 +440,12 @@ void TestVersions::listReadsEveryVersion()
     QByteArray lines;
     QString error;
     KIVO_VERIFY_OK(model::config::configNameLines(dir.path(), &lines, &error), error);
+    // Alone on the file the list leaves nothing beside it.
+    const QString dat = dir.filePath(storeFile(store::schema::Store::Config));
+    for (const char* journal : {"-wal", "-shm"})
+        QVERIFY(!QFileInfo::exists(dat + journal));
     int stored = 0;
-    KIVO_VERIFY_OK(store::inspect(dir.filePath(storeFile(store::schema::Store::Config)),
-                                  store::schema::Store::Config, &stored, &error),
-                   error);
+    KIVO_VERIFY_OK(store::inspect(dat, store::schema::Store::Config, &stored, &error), error);
     QCOMPARE(stored, store::currentVersion());
     const auto m = kivotest::storesAt(dir.path());
     QStringList names;
@@ -450,6 +453,18 @@ void TestVersions::listReadsEveryVersion()
                    error);
     QVERIFY(names.size() > 1);
     QCOMPARE(QString::fromUtf8(lines), names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    // Beside a program that has the store open, the list reads what that one committed and
+    // has not yet written into the file.
+    QSqlQuery add(m->DatDB->db());
+    QVERIFY2(add.exec("INSERT INTO package (package_name, package_key) VALUES ('Zz Open', "
+                      "'zz open')"),
+             qPrintable(add.lastError().text()));
+    QVERIFY(QFileInfo::exists(dat + "-wal"));
+    QByteArray beside;
+    KIVO_VERIFY_OK(model::config::configNameLines(dir.path(), &beside, &error), error);
+    QVERIFY2(beside.split('\n').contains("Zz Open") && beside.size() == lines.size() + 8,
+             beside.constData());
+    QVERIFY(add.exec("DELETE FROM package WHERE package_name = 'Zz Open'"));
     m->DatDB.reset();
     m->RefDB.reset();
     {

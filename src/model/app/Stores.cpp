@@ -62,16 +62,20 @@ base::ProtectedFiles Stores::protectedFiles() const
     return files;
 }
 
-bool Stores::checkStores(QString* error) const
+bool Stores::checkStores(QString* error, int (*versions)[2]) const
 {
     Q_ASSERT(error);
     if (!Server.isEmpty())
         return store::server::checkUri(Server, error);
+    int k = 0;
     for (const auto& [path, which] : {std::pair{datPath(), store::schema::Store::Config},
                                       std::pair{refPath(), store::schema::Store::Reference}}) {
         int version = 0;
         if (QFileInfo::exists(path) && !store::inspect(path, which, &version, error))
             return false;
+        if (versions)
+            (*versions)[k] = version;
+        ++k;
     }
     return true;
 }
@@ -79,7 +83,8 @@ bool Stores::checkStores(QString* error) const
 bool Stores::openStores(QString* error)
 {
     Q_ASSERT(error);
-    if (!checkStores(error))
+    int versions[2] = {0, 0};
+    if (!checkStores(error, &versions))
         return false;
     if (!Server.isEmpty()) {
         // The server makes a missing store's schema on the first connection to it: both are
@@ -99,10 +104,11 @@ bool Stores::openStores(QString* error)
         QString path;
         store::schema::Store which;
         bool exists;
+        int version; // as the check found it: each file is looked at once
     };
     Store stores[] = {
-        {DatDB, datPath(), store::schema::Store::Config, QFileInfo::exists(datPath())},
-        {RefDB, refPath(), store::schema::Store::Reference, QFileInfo::exists(refPath())},
+        {DatDB, datPath(), store::schema::Store::Config, versions[0] != 0, versions[0]},
+        {RefDB, refPath(), store::schema::Store::Reference, versions[1] != 0, versions[1]},
     };
     // The stores there are are opened first (an upgrade may still fail on a lock or a full
     // disk), so a missing one is created only once every other has opened.
@@ -114,7 +120,7 @@ bool Stores::openStores(QString* error)
             // The data directory too is made only once the stores there are have opened.
             ok = (existing || (base::datadir::create(DataDir, error) &&
                                store::createIfMissing(s.path, s.which, error))) &&
-                 (s.db = store::Connection::open(s.path, s.which, error)) != nullptr;
+                 (s.db = store::Connection::open(s.path, s.which, error, s.version)) != nullptr;
         }
     }
     if (!ok) {

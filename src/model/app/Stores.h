@@ -25,8 +25,9 @@ public:
     // is not a store is never changed; the message names it and the reason.
     bool openStores(QString* error);
     // The check alone: every store that exists is one this program can open. Creates and
-    // changes nothing on disk, for commands that only look.
-    bool checkStores(QString* error) const;
+    // changes nothing on disk, for commands that only look. versions, when given, receives
+    // the configuration store's version and the reference store's (0 for one missing).
+    bool checkStores(QString* error, int (*versions)[2] = nullptr) const;
 
     // Sets ModID from kivo.ini; "0" when the file is missing, unreadable or empty. False,
     // with "0" and *error saying why, when kivo.ini is not a regular file or too large to be

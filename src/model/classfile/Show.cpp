@@ -4,6 +4,9 @@
 #include "model/classfile/ClassFileInput.h"
 #include "model/classfile/Scramble.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace model {
 
 namespace classfile {
@@ -37,6 +40,7 @@ bool showPlainClassFile(ClassFileInput& in, const BytesSink& sink, QString* erro
     if (!in.open(error))
         return false;
     constexpr qsizetype kChunk = 64 * 1024;
+    static_assert(kChunk <= kMaxLineBytes);
     QIODevice* device = in.device();
     // The bytes of the line at hand are held until its end is seen, so that a line too long
     // is never handed on, as the reader refuses it before it hands it out.
@@ -56,37 +60,37 @@ bool showPlainClassFile(ClassFileInput& in, const BytesSink& sink, QString* erro
             return held.isEmpty() || sink(held);
         char* const data = chunk.data();
         UnscrambleInPlace(data, n);
-        // Where the last line end of the chunk stands: what comes before it goes out now.
-        qsizetype lastEnd = -1;
-        qsizetype lineLength = held.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const char c = data[i];
-            if (static_cast<unsigned char>(c) > '\r' || (c != '\r' && c != '\n')) {
-                afterCr = false;
-                if (++lineLength <= kMaxLineBytes)
-                    continue;
-                if (lastEnd >= 0) {
-                    if (!held.isEmpty() && !sink(held))
-                        return false;
-                    if (!sink(QByteArrayView(data, lastEnd + 1)))
-                        return false;
-                }
-                *error = QStringLiteral("Line %1 is longer than %2 bytes, more than a class "
-                                        "file holds.")
-                             .arg(lineEnds + 1)
-                             .arg(kMaxLineBytes);
-                return false;
-            }
-            if (c == '\r' || !afterCr)
-                ++lineEnds;
-            afterCr = c == '\r';
-            lineLength = 0;
-            lastEnd = i;
+        // A chunk is shorter than the longest line, so only the line that runs into it from
+        // the chunks before can grow too long: the chunk's first line end tells.
+        const auto firstOf = [&](char c) {
+            const void* at = std::memchr(data, c, size_t(n));
+            return at ? qsizetype(static_cast<const char*>(at) - data) : qsizetype(n);
+        };
+        const qsizetype first = std::min(firstOf('\r'), firstOf('\n'));
+        if (held.size() + first > kMaxLineBytes) {
+            *error = QStringLiteral("Line %1 is longer than %2 bytes, more than a class "
+                                    "file holds.")
+                         .arg(lineEnds + 1)
+                         .arg(kMaxLineBytes);
+            return false;
         }
-        if (lastEnd < 0) {
+        if (first == n) {
             held.append(data, n);
+            afterCr = false;
             continue;
         }
+        // The line ends, counted for the messages: a CR, or an LF not right after a CR. One
+        // pass without branches, which the compiler turns into vector instructions.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+        int ends = bytes[0] == '\r' || (bytes[0] == '\n' && !afterCr);
+        for (qsizetype i = 1; i < n; ++i)
+            ends += int(bytes[i] == '\r') + (int(bytes[i] == '\n') & int(bytes[i - 1] != '\r'));
+        lineEnds += ends;
+        afterCr = data[n - 1] == '\r';
+        // What comes before the last line end of the chunk goes out now.
+        qsizetype lastEnd = n - 1;
+        while (data[lastEnd] != '\r' && data[lastEnd] != '\n')
+            --lastEnd;
         if (!held.isEmpty()) {
             if (!sink(held))
                 return false;

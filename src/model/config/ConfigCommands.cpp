@@ -117,8 +117,12 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error, 
     lines->clear();
     const QString path = base::datadir::filePath(dataDir, store::schema::kConfigStoreFile);
     int version = 0;
+    // The store is opened once, for the checks every open makes and for the reading: the C
+    // API alone, without Qt's driver, which costs more to load than the reading of thousands
+    // of names.
+    store::FileReader file;
     if (QFileInfo::exists(path)) {
-        if (!store::inspect(path, store::schema::Store::Config, &version, error))
+        if (!file.open(path, store::schema::Store::Config, &version, error))
             return false;
     }
     // Every start creates the stores that are missing, the reference store too, which the
@@ -128,6 +132,7 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error, 
         QFileInfo::exists(base::datadir::filePath(dataDir, store::schema::kReferenceStoreFile));
     if (!bothThere || version != store::currentVersion()) {
         // A missing store is created and an older one upgraded, as every command opens them.
+        file.close();
         model::Stores m(dataDir);
         QStringList names;
         const bool opened = m.openStores(error);
@@ -138,15 +143,6 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error, 
         for (const QString& n : names)
             *lines += n.toUtf8() + '\n';
         return true;
-    }
-    // A store of the current version is only read: the C API alone, without Qt's driver,
-    // which costs more to load than the reading of thousands of names.
-    store::FileReader file;
-    QString why;
-    if (!file.open(path, &why)) {
-        *error = QCoreApplication::translate("model::config", "The store %1 cannot be opened: %2")
-                     .arg(base::msgtext::shown(QDir::toNativeSeparators(path)), why);
-        return false;
     }
     const std::unique_ptr<store::Statement> list = file.statement(kListNames);
     const bool ok = eachName(
