@@ -551,6 +551,20 @@ private:
     bool deleteOnTarget(const Pair& p);
     bool mergeConfig(const Pair& p);
     bool streamNewConfig(const ConfigRow& s);
+    struct ClassSender
+    {
+        std::unique_ptr<store::RowWriter> writer;
+        QString shown;
+        QByteArray prefix; // the configuration's name and a tab
+        QByteArray line;
+        std::vector<QByteArrayView> values;
+        qint64 before = 0; // the highest class id before the first row
+        bool takesNul = false;
+    };
+    bool openSender(const QString& config, ClassSender* out);
+    bool sendClass(ClassSender& sender, int num, const QByteArray& fieldsText,
+                   const std::function<bool(qint64)>& refused);
+    bool recordSent(const ClassSender& sender);
     bool mergeClasses(const QString& config, const ClassRows& s, const ClassRows& t,
                       const ClassRows* b, std::vector<qint64>* deletes,
                       std::vector<const ClassRow*>* inserts, std::vector<ClassRow>* merged);
@@ -763,6 +777,68 @@ bool Sync::clearBaseClasses(qint64 base, const QString& name)
     return true;
 }
 
+// The classes of a configuration as they go to the target: the rows written as the copy's
+// text, and the range of ids they take, which under the write lock follow the highest id
+// there is and record the new classes in the journal.
+bool Sync::openSender(const QString& config, ClassSender* out)
+{
+    out->shown = quotedName(config);
+    QString why;
+    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &out->before, &why))
+        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
+                        .arg(out->shown, m_targetDat.shown(), why));
+    QStringList columns{QStringLiteral("package_name"), QStringLiteral("class_num")};
+    for (const store::classrecord::Field* f : syncFields())
+        columns.append(f->name);
+    out->writer = m_targetDat.rowWriter(QStringLiteral("classdef"), columns);
+    if (!out->writer->isValid())
+        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
+                        .arg(out->shown, m_targetDat.shown(), out->writer->error()));
+    out->takesNul = m_targetDat.backend().takesNul();
+    out->prefix.clear();
+    appendEscaped(out->prefix, config.toUtf8());
+    out->prefix.append('\t');
+    return true;
+}
+
+// The class's text is the copy's own form of its values: the row goes as it stands.
+bool Sync::sendClass(ClassSender& sender, int num, const QByteArray& fieldsText,
+                     const std::function<bool(qint64)>& refused)
+{
+    const QList<const store::classrecord::Field*>& fields = syncFields();
+    if (!sender.takesNul && fieldsText.contains("\\0")) {
+        splitFields(fieldsText, &sender.values);
+        for (qsizetype k = 0; k < fields.size(); ++k)
+            if (fields[k]->kind == store::schema::Kind::Text &&
+                sender.values[std::size_t(k)] != kNull &&
+                unescaped(sender.values[std::size_t(k)]).contains('\0'))
+                return fail(QStringLiteral("The field %1 of class %2 of the configuration %3 "
+                                           "holds a NUL character, which %4 cannot store.")
+                                .arg(fields[k]->caption)
+                                .arg(num)
+                                .arg(sender.shown, m_targetDat.shown()));
+    }
+    sender.line = sender.prefix;
+    sender.line.append(QByteArray::number(num));
+    sender.line.append('\t');
+    sender.line.append(fieldsText);
+    if (!sender.writer->addTextRow(sender.line))
+        return refused(sender.writer->failedRow());
+    return true;
+}
+
+bool Sync::recordSent(const ClassSender& sender)
+{
+    qint64 after = 0;
+    QString why;
+    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &after, &why) ||
+        !store::journal::recordNewRows(m_targetDat, store::schema::classdef(), sender.before + 1,
+                                       after, &why))
+        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
+                        .arg(sender.shown, m_targetDat.shown(), why));
+    return true;
+}
+
 bool Sync::writeClasses(const QString& config, const std::vector<qint64>& deletes,
                         const std::vector<const ClassRow*>& inserts,
                         const std::function<bool()>& meanwhile)
@@ -797,23 +873,10 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
     }
     if (inserts.empty())
         return meanwhile();
-    // The new classes are recorded by the range of their ids, which under the write lock
-    // follow the highest id there is.
-    qint64 before = 0, after = 0;
-    QString why;
-    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &before, &why))
-        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
-                        .arg(shown, m_targetDat.shown(), why));
-    QStringList columns{QStringLiteral("package_name"), QStringLiteral("class_num")};
-    for (const store::classrecord::Field* f : syncFields())
-        columns.append(f->name);
-    const auto writer = m_targetDat.rowWriter(QStringLiteral("classdef"), columns);
-    if (!writer->isValid())
-        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
-                        .arg(shown, m_targetDat.shown(), writer->error()));
-    const QList<const store::classrecord::Field*>& fields = syncFields();
-    const bool takesNul = m_targetDat.backend().takesNul();
-    std::vector<QByteArrayView> values;
+    ClassSender sender;
+    if (!openSender(config, &sender))
+        return false;
+    store::RowWriter* writer = sender.writer.get();
     const auto refused = [&](qint64 row) {
         const QString cls = row >= 0 && std::size_t(row) < inserts.size()
                                 ? QStringLiteral("The class %1 of the configuration %2")
@@ -823,31 +886,8 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
         return fail(QStringLiteral("%1 was refused by %2: %3.")
                         .arg(cls, m_targetDat.shown(), writer->error()));
     };
-    // The class's text is the copy's own form of its values: the row goes as it stands.
-    QByteArray prefix;
-    appendEscaped(prefix, config.toUtf8());
-    prefix.append('\t');
-    QByteArray line;
     for (const ClassRow* r : inserts) {
-        if (!takesNul && r->fields.contains("\\0")) {
-            splitFields(r->fields, &values);
-            for (qsizetype k = 0; k < fields.size(); ++k)
-                if (fields[k]->kind == store::schema::Kind::Text &&
-                    values[std::size_t(k)] != kNull &&
-                    unescaped(values[std::size_t(k)]).contains('\0'))
-                    return fail(QStringLiteral("The field %1 of class %2 of the configuration %3 "
-                                               "holds a NUL character, which %4 cannot store.")
-                                    .arg(fields[k]->caption)
-                                    .arg(r->num)
-                                    .arg(shown, m_targetDat.shown()));
-        }
-        line = prefix;
-        line.append(QByteArray::number(r->num));
-        line.append('\t');
-        line.append(r->fields);
-        if (!writer->addTextRow(line))
-            return refused(writer->failedRow());
-        if (!advance(1))
+        if (!sendClass(sender, r->num, r->fields, refused) || !advance(1))
             return false;
     }
     // The store takes the last rows meanwhile.
@@ -857,12 +897,7 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
         return false;
     if (!writer->finish())
         return refused(writer->failedRow());
-    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &after, &why) ||
-        !store::journal::recordNewRows(m_targetDat, store::schema::classdef(), before + 1, after,
-                                       &why))
-        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
-                        .arg(shown, m_targetDat.shown(), why));
-    return true;
+    return recordSent(sender);
 }
 
 // Three sorted lists of classes, walked side by side by class number. b is null when the
@@ -1081,16 +1116,10 @@ bool Sync::streamNewConfig(const ConfigRow& s)
             QStringLiteral("%1 was refused by %2: %3.").arg(what, local.shown(), put->error()));
     put->bindValue(1, base);
 
-    // The new classes are recorded by the range of their ids, which under the write lock
-    // follow the highest id there is.
-    qint64 before = 0, after = 0;
-    QString why;
-    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &before, &why))
-        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
-                        .arg(shown, m_targetDat.shown(), why));
-    QStringList columns{QStringLiteral("package_name"), QStringLiteral("class_num")};
-    for (const store::classrecord::Field* f : syncFields())
-        columns.append(f->name);
+    ClassSender sender;
+    if (!openSender(s.name, &sender))
+        return false;
+    store::RowWriter* writer = sender.writer.get();
     const auto read = m_sourceDat.statement(QStringLiteral("select id, class_num, %1 from classdef "
                                                            "where package_name = ? order by "
                                                            "class_num")
@@ -1100,18 +1129,8 @@ bool Sync::streamNewConfig(const ConfigRow& s)
         return fail(
             QStringLiteral("%1 cannot be read: %2.").arg(m_sourceDat.shown(), read->error()));
     read->bindText(1, s.name);
-    const auto writer = m_targetDat.rowWriter(QStringLiteral("classdef"), columns);
-    if (!writer->isValid())
-        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
-                        .arg(shown, m_targetDat.shown(), writer->error()));
-    const QList<const store::classrecord::Field*>& fields = syncFields();
-    const int count = int(fields.size());
-    const bool takesNul = m_targetDat.backend().takesNul();
-    QByteArray prefix;
-    appendEscaped(prefix, s.name.toUtf8());
-    prefix.append('\t');
-    QByteArray scratch, line;
-    std::vector<QByteArrayView> values;
+    const int count = int(syncFields().size());
+    QByteArray scratch;
     std::vector<int> nums; // the classes sent, by their place, for a refused row's message
     const auto refused = [&](qint64 row) {
         const QString cls = row >= 0 && std::size_t(row) < nums.size()
@@ -1126,25 +1145,9 @@ bool Sync::streamNewConfig(const ConfigRow& s)
     while ((step = read->step()) == store::Statement::Step::Row) {
         const int num = int(read->int64(1));
         const QByteArray fieldsText = encodeRow(*read, 2, count, scratch);
-        if (!takesNul && fieldsText.contains("\\0")) {
-            splitFields(fieldsText, &values);
-            for (qsizetype k = 0; k < fields.size(); ++k)
-                if (fields[k]->kind == store::schema::Kind::Text &&
-                    values[std::size_t(k)] != kNull &&
-                    unescaped(values[std::size_t(k)]).contains('\0'))
-                    return fail(QStringLiteral("The field %1 of class %2 of the configuration %3 "
-                                               "holds a NUL character, which %4 cannot store.")
-                                    .arg(fields[k]->caption)
-                                    .arg(num)
-                                    .arg(shown, m_targetDat.shown()));
-        }
         nums.push_back(num);
-        line = prefix;
-        line.append(QByteArray::number(num));
-        line.append('\t');
-        line.append(fieldsText);
-        if (!writer->addTextRow(line))
-            return refused(writer->failedRow());
+        if (!sendClass(sender, num, fieldsText, refused))
+            return false;
         // The local class is the base's as it stands.
         put->bindInt(2, num);
         put->bindUtf8(3, QByteArrayView(""));
@@ -1159,11 +1162,8 @@ bool Sync::streamNewConfig(const ConfigRow& s)
             QStringLiteral("%1 cannot be read: %2.").arg(m_sourceDat.shown(), read->error()));
     if (!writer->finish())
         return refused(writer->failedRow());
-    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &after, &why) ||
-        !store::journal::recordNewRows(m_targetDat, store::schema::classdef(), before + 1, after,
-                                       &why))
-        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
-                        .arg(shown, m_targetDat.shown(), why));
+    if (!recordSent(sender))
+        return false;
     ++m_result->configurations;
     m_result->classes += int(nums.size());
     return true;
