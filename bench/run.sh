@@ -849,7 +849,7 @@ bench_sync() {
     echo "COMMIT;"
   } >"$d/import.sql"
   empty_server="$psqlc -c 'TRUNCATE kivo_dat.classdef, kivo_dat.package' -c 'VACUUM kivo_dat.classdef, kivo_dat.package'"
-  forget="sqlite3 '$d/alice/kivo_dat.mdb' 'DELETE FROM sync_base_class; DELETE FROM sync_base'"
+  forget="sqlite3 '$d/alice/kivo_dat.mdb' 'DELETE FROM sync_base_kept; DELETE FROM sync_base_class; DELETE FROM sync_base'"
   local copy_in="$psqlc -1 -c \"\\\\copy kivo_dat.package (package_name, package_key) from '$d/packages.csv' csv header\" -c \"\\\\copy kivo_dat.classdef ($cols) from '$d/classes.csv' csv header\""
   local copy_out="$psqlc -c \"\\\\copy (SELECT package_name, package_key FROM kivo_dat.package) to '$d/out/packages.csv' csv header\" -c \"\\\\copy (SELECT $cols FROM kivo_dat.classdef) to '$d/out/classes.csv' csv header\" && sqlite3 '$d/bob/kivo_dat.mdb' < '$d/import.sql'"
   local fresh_bob="rm -rf '$d/bob' && cp -r '$d/empty' '$d/bob'"

@@ -393,6 +393,36 @@ bool syncBases(QSqlDatabase& db, schema::Store which, QString* error)
     return true;
 }
 
+// Version 7: a base's classes kept compact (schema::syncBaseKeptStatements).
+QString keptBasesLacking(const StoreText& text, schema::Store)
+{
+    if (!text.tables.contains(QStringLiteral("sync_base_kept")))
+        return QStringLiteral("the table \"sync_base_kept\" is missing");
+    return {};
+}
+
+QString keptBasesUnfit(const StoreText& text, schema::Store)
+{
+    for (const QString& name :
+         {QStringLiteral("sync_base_kept"), QStringLiteral("sync_base_local")})
+        if (text.names.contains(name))
+            return QStringLiteral("the name \"%1\", which version 7 gives to the bases' kept "
+                                  "classes, is taken")
+                .arg(name);
+    return {};
+}
+
+bool keptBases(QSqlDatabase& db, schema::Store which, QString* error)
+{
+    if (which != schema::Store::Config)
+        return true;
+    // The bases already written hold every class's fields, which stay as they are.
+    for (const QString& sql : schema::syncBaseKeptStatements())
+        if (!exec(db, sql, error))
+            return false;
+    return true;
+}
+
 } // namespace
 
 QString Migration::shownWhat() const
@@ -443,6 +473,14 @@ const QList<Migration>& migrations()
          syncBasesLacking,
          syncBasesUnfit,
          syncBases,
+         true},
+        {7,
+         QStringLiteral("the bases' classes kept only once changed"),
+         {},
+         schema::Store::Config,
+         keptBasesLacking,
+         keptBasesUnfit,
+         keptBases,
          true},
     };
     return all;

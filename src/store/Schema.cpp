@@ -262,8 +262,84 @@ QStringList createStatements(Store store, Dialect dialect)
     }
     out.append(store::journal::createStatements(store, dialect));
     if (store == Store::Config && dialect == Dialect::Sqlite)
-        out.append(syncBaseStatements());
+        out.append(syncBaseStatements() + syncBaseKeptStatements());
     return out;
+}
+
+QStringList syncFieldColumns()
+{
+    QStringList out;
+    for (const classrecord::Field& f : classrecord::fields())
+        if (f.name != QLatin1String("package_name") && f.name != QLatin1String("class_num"))
+            out.append(f.name);
+    return out;
+}
+
+QStringList syncBaseKeptStatements()
+{
+    // A pull of a million classes would otherwise write each class twice, once as the class
+    // and once as its base; now a base's class is written out only when the local class
+    // first changes, which most never do. The triggers cover every way a row goes or
+    // changes: an update, a delete, an insert that replaces a row (whose delete fires no
+    // trigger unless recursive triggers are on), and the delete of a configuration (its
+    // classes' own deletes come after the configuration's row is gone).
+    const QStringList fields = syncFieldColumns();
+    QStringList columns, changed;
+    for (const QString& f : fields) {
+        const Column* c = classdef().column(f);
+        columns.append(QStringLiteral("  %1 %2").arg(f, sqlType(c->kind, Dialect::Sqlite)));
+        changed.append(QStringLiteral("old.%1 IS NOT new.%1").arg(f));
+    }
+    const QString list = fields.join(QStringLiteral(", "));
+    const auto prefixed = [&](const QString& row) {
+        QStringList out;
+        for (const QString& f : fields)
+            out.append(row + QLatin1Char('.') + f);
+        return out.join(QStringLiteral(", "));
+    };
+    // The old row of a class, kept for each base that holds it as the local class.
+    const QString keepOld =
+        QStringLiteral("INSERT OR IGNORE INTO sync_base_kept (base_id, class_num, %1) "
+                       "SELECT bc.base_id, bc.class_num, %2 FROM package p "
+                       "JOIN sync_base b ON b.local_id = p.id "
+                       "JOIN sync_base_class bc ON bc.base_id = b.id AND bc.class_num = "
+                       "old.class_num AND bc.fields = '' "
+                       "WHERE p.package_name = old.package_name;")
+            .arg(list, prefixed(QStringLiteral("old")));
+    // The classes of a configuration's row, or one class of it.
+    const auto keepStored = [&](const QString& where) {
+        return QStringLiteral("INSERT OR IGNORE INTO sync_base_kept (base_id, class_num, %1) "
+                              "SELECT bc.base_id, bc.class_num, %2 FROM package p "
+                              "JOIN sync_base b ON b.local_id = p.id "
+                              "JOIN sync_base_class bc ON bc.base_id = b.id AND bc.fields = '' "
+                              "JOIN classdef c ON c.package_name = p.package_name AND "
+                              "c.class_num = bc.class_num "
+                              "WHERE %3;")
+            .arg(list, prefixed(QStringLiteral("c")), where);
+    };
+    return {QStringLiteral("CREATE TABLE sync_base_kept (\n"
+                           "  base_id INTEGER NOT NULL REFERENCES sync_base (id) ON DELETE "
+                           "CASCADE,\n"
+                           "  class_num INTEGER NOT NULL,\n"
+                           "%1,\n"
+                           "  PRIMARY KEY (base_id, class_num)\n"
+                           ") WITHOUT ROWID")
+                .arg(columns.join(QStringLiteral(",\n"))),
+            QStringLiteral("CREATE INDEX sync_base_local ON sync_base (local_id)"),
+            QStringLiteral("CREATE TRIGGER sync_base_keep_update BEFORE UPDATE ON classdef "
+                           "WHEN old.package_name IS NOT new.package_name OR old.class_num IS "
+                           "NOT new.class_num OR %1 BEGIN %2 END")
+                .arg(changed.join(QStringLiteral(" OR ")), keepOld),
+            QStringLiteral("CREATE TRIGGER sync_base_keep_delete BEFORE DELETE ON classdef "
+                           "BEGIN %1 END")
+                .arg(keepOld),
+            QStringLiteral("CREATE TRIGGER sync_base_keep_replace BEFORE INSERT ON classdef "
+                           "BEGIN %1 END")
+                .arg(keepStored(QStringLiteral("p.package_name = new.package_name AND "
+                                               "c.class_num = new.class_num"))),
+            QStringLiteral("CREATE TRIGGER sync_base_keep_configuration BEFORE DELETE ON package "
+                           "BEGIN %1 END")
+                .arg(keepStored(QStringLiteral("p.id = old.id")))};
 }
 
 QStringList syncBaseStatements()

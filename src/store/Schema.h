@@ -76,6 +76,13 @@ QStringList createStatements(Store store, Dialect dialect = Dialect::Sqlite);
 // The tables in which a configuration store of the files keeps what it last pulled from or
 // pushed to each server: the base of the next push and pull. Only files have them.
 QStringList syncBaseStatements();
+// What keeps a base's classes compact: a class of a base whose fields are the empty text is the
+// local class of that number as it stands, and these triggers keep the class's values in
+// sync_base_kept before anything (this program or any other) first changes or deletes it.
+QStringList syncBaseKeptStatements();
+// The sync fields of a class (all of classdef's but package_name and class_num), in table
+// order: sync_base_kept holds these.
+QStringList syncFieldColumns();
 QStringList defaultRowStatements(Store store);
 
 // The 59 columns of classdef that a class consists of, in table order.

@@ -829,6 +829,20 @@ void TestTransfer::teamOfTwo_data()
         << "update classdef set max_health = 120 where class_num = 2"
         << ""
         << "class 2 'class_name #2 ünï' of 'Alpha', Max Health: 120 on the server, 150 here";
+    // A row that INSERT OR REPLACE puts in place of the pulled one is deleted without a delete
+    // trigger: the base still holds the pulled class.
+    QTest::newRow("replaced here, the same field changed there")
+        << "insert or replace into classdef (package_name, class_num, class_name, max_health) "
+           "values ('Alpha', 2, 'class_name #2 ünï', 150)"
+        << "update classdef set max_health = 120 where class_num = 2"
+        << ""
+        << "class 2 'class_name #2 ünï' of 'Alpha', Max Health: 120 on the server, 150 here";
+    QTest::newRow("changed twice here, the same field changed there")
+        << "update classdef set max_health = 150 where class_num = 2; update classdef set "
+           "max_health = 140 where class_num = 2"
+        << "update classdef set max_health = 120 where class_num = 2"
+        << ""
+        << "class 2 'class_name #2 ünï' of 'Alpha', Max Health: 120 on the server, 140 here";
     QTest::newRow("one class number added on both sides")
         << "insert into classdef (package_name, class_num, class_name) values ('Alpha', 4, "
            "'Medic')"
@@ -846,6 +860,11 @@ void TestTransfer::teamOfTwo_data()
         << "update package set package_name = 'Charlie', package_key = 'charlie'"
         << ""
         << "'Alpha' was renamed to 'Bravo' here and to 'Charlie' on the server";
+    QTest::newRow("deleted here with its classes, changed there")
+        << "delete from package"
+        << "update classdef set max_armor = 77 where class_num = 2"
+        << ""
+        << "'Alpha' was deleted here and changed on the server";
     QTest::newRow("changed here, deleted there")
         << "update classdef set max_health = 150 where class_num = 2"
         << "delete from classdef; delete from package"

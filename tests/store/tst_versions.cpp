@@ -622,9 +622,11 @@ const QStringList kUserAdditions[] = {
 // The user's columns with their values, by id, and the user's triggers as written.
 QStringList userPart(RawStore& db, store::schema::Store which)
 {
+    // The user's triggers, not the store's own that keep the bases' classes.
     QStringList out = db.column(QStringLiteral(
-        "select type || ' ' || name || ': ' || sql from sqlite_master where type = 'trigger' or "
-        "name in ('classdef_balance', 'log') order by name"));
+        "select type || ' ' || name || ': ' || sql from sqlite_master where (type = 'trigger' "
+        "and name not like 'sync_base_keep%') or name in ('classdef_balance', 'log') order by "
+        "name"));
     const auto rows = [&](const QString& sql) { out << db.column(sql); };
     if (which == store::schema::Store::Config) {
         rows(QStringLiteral("select 'package|' || id || '|' || quote(\"team \"\"colour\"\"\") "
@@ -775,6 +777,14 @@ void TestVersions::versionThatDoesNotMatchItsTablesIsRefused_data()
     QTest::newRow("version 6, without its base classes")
         << config << 6 << 6 << "drop table sync_base_class"
         << "it records version 6, but the table \"sync_base_class\" is missing, which version 6 "
+           "has";
+    QTest::newRow("version 6, with the kept classes of version 7")
+        << config << 7 << 6 << QString()
+        << "it records version 6, but it holds what version 7 adds (the bases' classes kept only "
+           "once changed)";
+    QTest::newRow("version 7, without its kept classes")
+        << config << 7 << 7 << "drop table sync_base_kept"
+        << "it records version 7, but the table \"sync_base_kept\" is missing, which version 7 "
            "has";
     QTest::newRow("version 5, a base table's name taken")
         << config << 5 << 5 << "create view sync_base as select 1"

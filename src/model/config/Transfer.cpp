@@ -23,6 +23,8 @@
 #include <functional>
 #include <list>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace model {
@@ -263,16 +265,48 @@ bool readClasses(store::Connection& c, const QString& config, ClassRows* rows, Q
     return false;
 }
 
+// A base's class whose text is empty is the local class of its number as it stands, or, once
+// anything changed or deleted that, the row sync_base_kept took of it first
+// (store::schema::syncBaseKeptStatements).
 bool readBaseClasses(store::Connection& local, qint64 base, ClassRows* rows, QString* error)
 {
     rows->clear();
-    const auto s = local.statement(QStringLiteral("select class_num, fields from sync_base_class "
-                                                  "where base_id = ? order by class_num"));
+    const auto columns = [](const QString& row) {
+        QStringList out;
+        for (const store::classrecord::Field* f : syncFields())
+            out.append(row + QLatin1Char('.') + f->name);
+        return out.join(QStringLiteral(", "));
+    };
+    const auto s = local.statement(
+        QStringLiteral("select bc.class_num, bc.fields, k.class_num is not null, c.id is not "
+                       "null, %1, %2 from sync_base_class bc join sync_base b on b.id = "
+                       "bc.base_id left join sync_base_kept k on bc.fields = '' and k.base_id = "
+                       "bc.base_id and k.class_num = bc.class_num left join package p on "
+                       "bc.fields = '' and p.id = b.local_id left join classdef c on "
+                       "c.package_name = p.package_name and c.class_num = bc.class_num where "
+                       "bc.base_id = ? order by bc.class_num")
+            .arg(columns(QStringLiteral("k")), columns(QStringLiteral("c"))));
     if (s->isValid()) {
         s->bindValue(1, base);
+        const int count = int(syncFields().size());
+        QByteArray scratch;
         store::Statement::Step step;
-        while ((step = s->step()) == store::Statement::Step::Row)
-            rows->push_back({0, int(s->int64(0)), s->utf8(1).toByteArray()});
+        while ((step = s->step()) == store::Statement::Step::Row) {
+            const int num = int(s->int64(0));
+            const QByteArrayView fields = s->utf8(1);
+            if (!fields.isEmpty())
+                rows->push_back({0, num, fields.toByteArray()});
+            else if (s->int64(2))
+                rows->push_back({0, num, encodeRow(*s, 4, count, scratch)});
+            else if (s->int64(3))
+                rows->push_back({0, num, encodeRow(*s, 4 + count, count, scratch)});
+            else {
+                *error = QStringLiteral("%1 cannot be read: the base of class %2 is missing")
+                             .arg(local.shown())
+                             .arg(num);
+                return false;
+            }
+        }
         if (step == store::Statement::Step::Done)
             return true;
     }
@@ -517,6 +551,20 @@ private:
     bool deleteOnTarget(const Pair& p);
     bool mergeConfig(const Pair& p);
     bool streamNewConfig(const ConfigRow& s);
+    struct ClassSender
+    {
+        std::unique_ptr<store::RowWriter> writer;
+        QString shown;
+        QByteArray prefix; // the configuration's name and a tab
+        QByteArray line;
+        std::vector<QByteArrayView> values;
+        qint64 before = 0; // the highest class id before the first row
+        bool takesNul = false;
+    };
+    bool openSender(const QString& config, ClassSender* out);
+    bool sendClass(ClassSender& sender, int num, const QByteArray& fieldsText,
+                   const std::function<bool(qint64)>& refused);
+    bool recordSent(const ClassSender& sender);
     bool mergeClasses(const QString& config, const ClassRows& s, const ClassRows& t,
                       const ClassRows* b, std::vector<qint64>* deletes,
                       std::vector<const ClassRow*>* inserts, std::vector<ClassRow>* merged);
@@ -524,8 +572,10 @@ private:
     bool writeClasses(const QString& config, const std::vector<qint64>& deletes,
                       const std::vector<const ClassRow*>& inserts,
                       const std::function<bool()>& meanwhile);
+    using LocalClasses = std::unordered_map<int, const QByteArray*>;
     bool keepBase(const Pair& p, qint64 localId, qint64 serverId, const QString& name,
-                  const ClassRows& sourceRows, const ClassRows* baseRows);
+                  const ClassRows& sourceRows, const LocalClasses* local);
+    bool clearBaseClasses(qint64 base, const QString& name);
     bool dropBase(const BaseRow& b);
     bool addTargetConfig(const QString& name, qint64* id);
     bool renameTargetConfig(const ConfigRow& t, const QString& name);
@@ -656,16 +706,18 @@ bool Sync::dropBase(const BaseRow& b)
 }
 
 // The base becomes the source's copy as it stands now, which the target holds all of
-// that it did not change itself.
+// that it did not change itself. Where the local class is that copy, the base holds just its
+// number (readBaseClasses); local gives the local classes by number, null when they are the
+// source's.
 bool Sync::keepBase(const Pair& p, qint64 localId, qint64 serverId, const QString& name,
-                    const ClassRows& sourceRows, const ClassRows* baseRows)
+                    const ClassRows& sourceRows, const LocalClasses* local)
 {
-    store::Connection& local = m_stores.localDat;
+    store::Connection& files = m_stores.localDat;
     const QString what = QStringLiteral("The base of %1").arg(quotedName(name));
     qint64 base = 0;
     if (p.base) {
         base = p.base->id;
-        QSqlQuery& q = statement(local);
+        QSqlQuery& q = statement(files);
         q.prepare(QStringLiteral("update sync_base set local_id = ?, server_id = ?, package_name "
                                  "= ? where id = ?"));
         q.addBindValue(localId);
@@ -673,9 +725,11 @@ bool Sync::keepBase(const Pair& p, qint64 localId, qint64 serverId, const QStrin
         q.addBindValue(name);
         q.addBindValue(base);
         if (!q.exec())
-            return failedStatement(local, what, q);
+            return failedStatement(files, what, q);
+        if (!clearBaseClasses(base, name))
+            return false;
     } else {
-        QSqlQuery& q = statement(local);
+        QSqlQuery& q = statement(files);
         q.prepare(QStringLiteral("insert into sync_base (server, local_id, server_id, "
                                  "package_name) values (?, ?, ?, ?)"));
         q.addBindValue(m_stores.server);
@@ -683,48 +737,105 @@ bool Sync::keepBase(const Pair& p, qint64 localId, qint64 serverId, const QStrin
         q.addBindValue(serverId);
         q.addBindValue(name);
         if (!q.exec())
-            return failedStatement(local, what, q);
+            return failedStatement(files, what, q);
         base = q.lastInsertId().toLongLong();
     }
-    const auto put = local.statement(QStringLiteral(
-        "insert or replace into sync_base_class (base_id, class_num, fields) values (?, ?, ?)"));
-    const auto drop = local.statement(
-        QStringLiteral("delete from sync_base_class where base_id = ? and class_num = ?"));
-    const auto failed = [&](const store::Statement& s) {
-        return fail(
-            QStringLiteral("%1 was refused by %2: %3.").arg(what, local.shown(), s.error()));
-    };
+    const auto put = files.statement(QStringLiteral(
+        "insert into sync_base_class (base_id, class_num, fields) values (?, ?, ?)"));
     if (!put->isValid())
-        return failed(*put);
-    if (!drop->isValid())
-        return failed(*drop);
+        return fail(
+            QStringLiteral("%1 was refused by %2: %3.").arg(what, files.shown(), put->error()));
     put->bindValue(1, base);
-    drop->bindValue(1, base);
-    static const ClassRows none;
-    const ClassRows& old = baseRows ? *baseRows : none;
-    auto o = old.begin();
     for (const ClassRow& s : sourceRows) {
-        for (; o != old.end() && o->num < s.num; ++o) {
-            drop->bindInt(2, o->num);
-            if (drop->step() != store::Statement::Step::Done)
-                return failed(*drop);
+        bool same = !local;
+        if (local) {
+            const auto at = local->find(s.num);
+            same = at != local->end() && *at->second == s.fields;
         }
-        if (o != old.end() && o->num == s.num && o->fields == s.fields) {
-            ++o;
-            continue;
-        }
-        if (o != old.end() && o->num == s.num)
-            ++o;
         put->bindInt(2, s.num);
-        put->bindUtf8(3, s.fields);
+        put->bindUtf8(3, same ? QByteArrayView("") : QByteArrayView(s.fields));
         if (put->step() != store::Statement::Step::Done)
-            return failed(*put);
+            return fail(
+                QStringLiteral("%1 was refused by %2: %3.").arg(what, files.shown(), put->error()));
     }
-    for (; o != old.end(); ++o) {
-        drop->bindInt(2, o->num);
-        if (drop->step() != store::Statement::Step::Done)
-            return failed(*drop);
+    return true;
+}
+
+// The classes of a base are gone before the local classes are written: the base's triggers
+// then have nothing to keep.
+bool Sync::clearBaseClasses(qint64 base, const QString& name)
+{
+    for (const QString& table :
+         {QStringLiteral("sync_base_class"), QStringLiteral("sync_base_kept")}) {
+        QSqlQuery& q = statement(m_stores.localDat);
+        q.prepare(QStringLiteral("delete from %1 where base_id = ?").arg(table));
+        q.addBindValue(base);
+        if (!q.exec())
+            return failedStatement(m_stores.localDat,
+                                   QStringLiteral("The base of %1").arg(quotedName(name)), q);
     }
+    return true;
+}
+
+// The classes of a configuration as they go to the target: the rows written as the copy's
+// text, and the range of ids they take, which under the write lock follow the highest id
+// there is and record the new classes in the journal.
+bool Sync::openSender(const QString& config, ClassSender* out)
+{
+    out->shown = quotedName(config);
+    QString why;
+    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &out->before, &why))
+        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
+                        .arg(out->shown, m_targetDat.shown(), why));
+    QStringList columns{QStringLiteral("package_name"), QStringLiteral("class_num")};
+    for (const store::classrecord::Field* f : syncFields())
+        columns.append(f->name);
+    out->writer = m_targetDat.rowWriter(QStringLiteral("classdef"), columns);
+    if (!out->writer->isValid())
+        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
+                        .arg(out->shown, m_targetDat.shown(), out->writer->error()));
+    out->takesNul = m_targetDat.backend().takesNul();
+    out->prefix.clear();
+    appendEscaped(out->prefix, config.toUtf8());
+    out->prefix.append('\t');
+    return true;
+}
+
+// The class's text is the copy's own form of its values: the row goes as it stands.
+bool Sync::sendClass(ClassSender& sender, int num, const QByteArray& fieldsText,
+                     const std::function<bool(qint64)>& refused)
+{
+    const QList<const store::classrecord::Field*>& fields = syncFields();
+    if (!sender.takesNul && fieldsText.contains("\\0")) {
+        splitFields(fieldsText, &sender.values);
+        for (qsizetype k = 0; k < fields.size(); ++k)
+            if (fields[k]->kind == store::schema::Kind::Text &&
+                sender.values[std::size_t(k)] != kNull &&
+                unescaped(sender.values[std::size_t(k)]).contains('\0'))
+                return fail(QStringLiteral("The field %1 of class %2 of the configuration %3 "
+                                           "holds a NUL character, which %4 cannot store.")
+                                .arg(fields[k]->caption)
+                                .arg(num)
+                                .arg(sender.shown, m_targetDat.shown()));
+    }
+    sender.line = sender.prefix;
+    sender.line.append(QByteArray::number(num));
+    sender.line.append('\t');
+    sender.line.append(fieldsText);
+    if (!sender.writer->addTextRow(sender.line))
+        return refused(sender.writer->failedRow());
+    return true;
+}
+
+bool Sync::recordSent(const ClassSender& sender)
+{
+    qint64 after = 0;
+    QString why;
+    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &after, &why) ||
+        !store::journal::recordNewRows(m_targetDat, store::schema::classdef(), sender.before + 1,
+                                       after, &why))
+        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
+                        .arg(sender.shown, m_targetDat.shown(), why));
     return true;
 }
 
@@ -762,23 +873,10 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
     }
     if (inserts.empty())
         return meanwhile();
-    // The new classes are recorded by the range of their ids, which under the write lock
-    // follow the highest id there is.
-    qint64 before = 0, after = 0;
-    QString why;
-    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &before, &why))
-        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
-                        .arg(shown, m_targetDat.shown(), why));
-    QStringList columns{QStringLiteral("package_name"), QStringLiteral("class_num")};
-    for (const store::classrecord::Field* f : syncFields())
-        columns.append(f->name);
-    const auto writer = m_targetDat.rowWriter(QStringLiteral("classdef"), columns);
-    if (!writer->isValid())
-        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
-                        .arg(shown, m_targetDat.shown(), writer->error()));
-    const QList<const store::classrecord::Field*>& fields = syncFields();
-    const bool takesNul = m_targetDat.backend().takesNul();
-    std::vector<QByteArrayView> values;
+    ClassSender sender;
+    if (!openSender(config, &sender))
+        return false;
+    store::RowWriter* writer = sender.writer.get();
     const auto refused = [&](qint64 row) {
         const QString cls = row >= 0 && std::size_t(row) < inserts.size()
                                 ? QStringLiteral("The class %1 of the configuration %2")
@@ -788,31 +886,8 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
         return fail(QStringLiteral("%1 was refused by %2: %3.")
                         .arg(cls, m_targetDat.shown(), writer->error()));
     };
-    // The class's text is the copy's own form of its values: the row goes as it stands.
-    QByteArray prefix;
-    appendEscaped(prefix, config.toUtf8());
-    prefix.append('\t');
-    QByteArray line;
     for (const ClassRow* r : inserts) {
-        if (!takesNul && r->fields.contains("\\0")) {
-            splitFields(r->fields, &values);
-            for (qsizetype k = 0; k < fields.size(); ++k)
-                if (fields[k]->kind == store::schema::Kind::Text &&
-                    values[std::size_t(k)] != kNull &&
-                    unescaped(values[std::size_t(k)]).contains('\0'))
-                    return fail(QStringLiteral("The field %1 of class %2 of the configuration %3 "
-                                               "holds a NUL character, which %4 cannot store.")
-                                    .arg(fields[k]->caption)
-                                    .arg(r->num)
-                                    .arg(shown, m_targetDat.shown()));
-        }
-        line = prefix;
-        line.append(QByteArray::number(r->num));
-        line.append('\t');
-        line.append(r->fields);
-        if (!writer->addTextRow(line))
-            return refused(writer->failedRow());
-        if (!advance(1))
+        if (!sendClass(sender, r->num, r->fields, refused) || !advance(1))
             return false;
     }
     // The store takes the last rows meanwhile.
@@ -822,12 +897,7 @@ bool Sync::writeClasses(const QString& config, const std::vector<qint64>& delete
         return false;
     if (!writer->finish())
         return refused(writer->failedRow());
-    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &after, &why) ||
-        !store::journal::recordNewRows(m_targetDat, store::schema::classdef(), before + 1, after,
-                                       &why))
-        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
-                        .arg(shown, m_targetDat.shown(), why));
-    return true;
+    return recordSent(sender);
 }
 
 // Three sorted lists of classes, walked side by side by class number. b is null when the
@@ -1046,16 +1116,10 @@ bool Sync::streamNewConfig(const ConfigRow& s)
             QStringLiteral("%1 was refused by %2: %3.").arg(what, local.shown(), put->error()));
     put->bindValue(1, base);
 
-    // The new classes are recorded by the range of their ids, which under the write lock
-    // follow the highest id there is.
-    qint64 before = 0, after = 0;
-    QString why;
-    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &before, &why))
-        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
-                        .arg(shown, m_targetDat.shown(), why));
-    QStringList columns{QStringLiteral("package_name"), QStringLiteral("class_num")};
-    for (const store::classrecord::Field* f : syncFields())
-        columns.append(f->name);
+    ClassSender sender;
+    if (!openSender(s.name, &sender))
+        return false;
+    store::RowWriter* writer = sender.writer.get();
     const auto read = m_sourceDat.statement(QStringLiteral("select id, class_num, %1 from classdef "
                                                            "where package_name = ? order by "
                                                            "class_num")
@@ -1065,18 +1129,8 @@ bool Sync::streamNewConfig(const ConfigRow& s)
         return fail(
             QStringLiteral("%1 cannot be read: %2.").arg(m_sourceDat.shown(), read->error()));
     read->bindText(1, s.name);
-    const auto writer = m_targetDat.rowWriter(QStringLiteral("classdef"), columns);
-    if (!writer->isValid())
-        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
-                        .arg(shown, m_targetDat.shown(), writer->error()));
-    const QList<const store::classrecord::Field*>& fields = syncFields();
-    const int count = int(fields.size());
-    const bool takesNul = m_targetDat.backend().takesNul();
-    QByteArray prefix;
-    appendEscaped(prefix, s.name.toUtf8());
-    prefix.append('\t');
-    QByteArray scratch, line;
-    std::vector<QByteArrayView> values;
+    const int count = int(syncFields().size());
+    QByteArray scratch;
     std::vector<int> nums; // the classes sent, by their place, for a refused row's message
     const auto refused = [&](qint64 row) {
         const QString cls = row >= 0 && std::size_t(row) < nums.size()
@@ -1091,27 +1145,12 @@ bool Sync::streamNewConfig(const ConfigRow& s)
     while ((step = read->step()) == store::Statement::Step::Row) {
         const int num = int(read->int64(1));
         const QByteArray fieldsText = encodeRow(*read, 2, count, scratch);
-        if (!takesNul && fieldsText.contains("\\0")) {
-            splitFields(fieldsText, &values);
-            for (qsizetype k = 0; k < fields.size(); ++k)
-                if (fields[k]->kind == store::schema::Kind::Text &&
-                    values[std::size_t(k)] != kNull &&
-                    unescaped(values[std::size_t(k)]).contains('\0'))
-                    return fail(QStringLiteral("The field %1 of class %2 of the configuration %3 "
-                                               "holds a NUL character, which %4 cannot store.")
-                                    .arg(fields[k]->caption)
-                                    .arg(num)
-                                    .arg(shown, m_targetDat.shown()));
-        }
         nums.push_back(num);
-        line = prefix;
-        line.append(QByteArray::number(num));
-        line.append('\t');
-        line.append(fieldsText);
-        if (!writer->addTextRow(line))
-            return refused(writer->failedRow());
+        if (!sendClass(sender, num, fieldsText, refused))
+            return false;
+        // The local class is the base's as it stands.
         put->bindInt(2, num);
-        put->bindUtf8(3, fieldsText);
+        put->bindUtf8(3, QByteArrayView(""));
         if (put->step() != store::Statement::Step::Done)
             return fail(
                 QStringLiteral("%1 was refused by %2: %3.").arg(what, local.shown(), put->error()));
@@ -1123,11 +1162,8 @@ bool Sync::streamNewConfig(const ConfigRow& s)
             QStringLiteral("%1 cannot be read: %2.").arg(m_sourceDat.shown(), read->error()));
     if (!writer->finish())
         return refused(writer->failedRow());
-    if (!store::journal::maxId(m_targetDat, QStringLiteral("classdef"), &after, &why) ||
-        !store::journal::recordNewRows(m_targetDat, store::schema::classdef(), before + 1, after,
-                                       &why))
-        return fail(QStringLiteral("The classes of %1 cannot be written to %2: %3.")
-                        .arg(shown, m_targetDat.shown(), why));
+    if (!recordSent(sender))
+        return false;
     ++m_result->configurations;
     m_result->classes += int(nums.size());
     return true;
@@ -1226,8 +1262,20 @@ bool Sync::mergeConfig(const Pair& p)
     }
     const qint64 localId = m_push ? s.id : targetId;
     const qint64 serverId = m_push ? targetId : s.id;
+    // On a pull the local classes become the target's rows that stay and those written.
+    LocalClasses after;
+    if (!m_push) {
+        const std::unordered_set<qint64> gone(deletes.begin(), deletes.end());
+        for (const ClassRow& r : trows)
+            if (!gone.count(r.id))
+                after[r.num] = &r.fields;
+        for (const ClassRow* r : inserts)
+            after[r->num] = &r->fields;
+        if (b && !clearBaseClasses(b->id, s.name))
+            return false;
+    }
     const auto base = [&] {
-        return keepBase(p, localId, serverId, s.name, srows, b ? &brows : nullptr);
+        return keepBase(p, localId, serverId, s.name, srows, m_push ? nullptr : &after);
     };
     // A push keeps the base in the files while the server takes the last rows; a pull writes
     // both into the files, one after the other.
