@@ -2,6 +2,165 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>base::FileWriter</name>
+    <message>
+        <source>it is %1, which %2 never replaces.</source>
+        <translation>es ist %1, und %2 ersetzt so etwas nie.</translation>
+    </message>
+    <message>
+        <source>it is a named pipe that no program reads from</source>
+        <translation>es ist eine benannte Pipe, aus der kein Programm liest</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file</source>
+        <translation>es ist %1, keine Datei</translation>
+    </message>
+    <message>
+        <source>every name from %1 to %2 is taken</source>
+        <translation>jeder Name von %1 bis %2 ist vergeben</translation>
+    </message>
+    <message>
+        <source>it is not writable: </source>
+        <translation>es ist nicht beschreibbar: </translation>
+    </message>
+    <message>
+        <source>the file name is empty</source>
+        <translation>der Dateiname ist leer</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file; %2 goes to a file, a named pipe or a character device</source>
+        <translation>es ist %1, keine Datei; %2 geht in eine Datei, eine benannte Pipe oder ein zeichenorientiertes Gerät</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link, which %1 never follows.</source>
+        <translation>es ist ein symbolischer Link, dem %1 nie folgt.</translation>
+    </message>
+    <message>
+        <source>no free name was found for it</source>
+        <translation>es wurde kein freier Name dafür gefunden</translation>
+    </message>
+    <message>
+        <source>the new file %1 was replaced while it was written</source>
+        <translation>die neue Datei %1 wurde ersetzt, während sie geschrieben wurde</translation>
+    </message>
+    <message>
+        <source>it cannot be synced to the disk: </source>
+        <translation>es kann nicht auf die Festplatte geschrieben werden: </translation>
+    </message>
+    <message>
+        <source>its folder %1 cannot be synced to the disk (%2), so the new file may not survive a crash</source>
+        <translation>sein Ordner %1 kann nicht auf die Festplatte geschrieben werden (%2), daher übersteht die neue Datei einen Absturz vielleicht nicht</translation>
+    </message>
+    <message>
+        <source>it was not opened</source>
+        <translation>es wurde nicht geöffnet</translation>
+    </message>
+</context>
+<context>
+    <name>base::datadir</name>
+    <message>
+        <source>choose another with --data-dir DIR or the KIVO_DATA_DIR variable</source>
+        <translation>wählen Sie ein anderes mit --data-dir DIR oder der Variablen KIVO_DATA_DIR</translation>
+    </message>
+    <message>
+        <source>The data directory %1 cannot be created: a file of that name is in the way; %2.</source>
+        <translation>Das Datenverzeichnis %1 kann nicht angelegt werden: eine Datei dieses Namens steht im Weg; %2.</translation>
+    </message>
+    <message>
+        <source>The data directory %1 cannot be written, so its stores cannot be opened; %2.</source>
+        <translation>In das Datenverzeichnis %1 kann nicht geschrieben werden, daher können seine Speicher nicht geöffnet werden; %2.</translation>
+    </message>
+    <message>
+        <source>The data directory %1 cannot be written, so its stores cannot be created; %2.</source>
+        <translation>In das Datenverzeichnis %1 kann nicht geschrieben werden, daher können seine Speicher nicht angelegt werden; %2.</translation>
+    </message>
+    <message>
+        <source>The data directory %1 cannot be created: %2 cannot be written; %3.</source>
+        <translation>Das Datenverzeichnis %1 kann nicht angelegt werden: in %2 kann nicht geschrieben werden; %3.</translation>
+    </message>
+    <message>
+        <source>The data directory %1 cannot be created: %2 is not a directory; %3.</source>
+        <translation>Das Datenverzeichnis %1 kann nicht angelegt werden: %2 ist kein Verzeichnis; %3.</translation>
+    </message>
+    <message>
+        <source>The data directory %1 cannot be created; %2.</source>
+        <translation>Das Datenverzeichnis %1 kann nicht angelegt werden; %2.</translation>
+    </message>
+</context>
+<context>
+    <name>base::durable</name>
+    <message>
+        <source>missing</source>
+        <translation>nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>a file</source>
+        <translation>eine Datei</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>ein Ordner</translation>
+    </message>
+    <message>
+        <source>a named pipe</source>
+        <translation>eine benannte Pipe</translation>
+    </message>
+    <message>
+        <source>a character device</source>
+        <translation>ein zeichenorientiertes Gerät</translation>
+    </message>
+    <message>
+        <source>a block device</source>
+        <translation>ein blockorientiertes Gerät</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>only %1 of %2 bytes were written</source>
+        <translation>nur %1 von %2 Bytes wurden geschrieben</translation>
+    </message>
+</context>
+<context>
+    <name>base::settings</name>
+    <message>
+        <source>%1 is %2, not a settings file, so the Mod ID is not read from it; remove it or put a regular file there.</source>
+        <translation>%1 ist %2, keine Einstellungsdatei, daher wird die Mod-ID nicht daraus gelesen; entfernen Sie es oder legen Sie dort eine gewöhnliche Datei ab.</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 KiB, more than a settings file holds, so the Mod ID is not read from it.</source>
+        <translation>%1 ist größer als %2 KiB, mehr als eine Einstellungsdatei enthält, daher wird die Mod-ID nicht daraus gelesen.</translation>
+    </message>
+    <message>
+        <source>The Mod ID cannot hold a double quote (&quot;): kivo.ini keeps the identifier between quotes, so it would end there.</source>
+        <translation>Die Mod-ID darf kein doppeltes Anführungszeichen (&quot;) enthalten: kivo.ini hält die Kennung zwischen Anführungszeichen, sie würde also dort enden.</translation>
+    </message>
+    <message>
+        <source>The Mod ID cannot hold a line break.</source>
+        <translation>Die Mod-ID darf keinen Zeilenumbruch enthalten.</translation>
+    </message>
+    <message>
+        <source>The Mod ID cannot be blanks only.</source>
+        <translation>Die Mod-ID darf nicht nur aus Leerzeichen bestehen.</translation>
+    </message>
+    <message>
+        <source>The Mod ID %1.</source>
+        <translation>Die Mod-ID %1.</translation>
+    </message>
+    <message>
+        <source>The Mod ID is longer than kivo.ini can hold (%1 KiB).</source>
+        <translation>Die Mod-ID ist länger, als kivo.ini fassen kann (%1 KiB).</translation>
+    </message>
+</context>
+<context>
+    <name>base::sevenbit</name>
+    <message>
+        <source>holds the character &quot;%1&quot;, which a class file cannot carry: only seven-bit (ASCII) characters read back unchanged</source>
+        <translation>enthält das Zeichen „%1“, das eine Klassendatei nicht tragen kann: nur Sieben-Bit-Zeichen (ASCII) werden unverändert zurückgelesen</translation>
+    </message>
+</context>
+<context>
     <name>gui::BalanceCharts</name>
     <message>
         <source>C&amp;hart:</source>
@@ -1248,6 +1407,202 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
         <source>The configuration to import into needs a name.</source>
         <translation>Die Konfiguration, in die importiert wird, braucht einen Namen.</translation>
     </message>
+    <message>
+        <source>The class file %1 cannot be read: %2</source>
+        <translation>Die Klassendatei %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>class line</source>
+        <translation>Klassenzeile</translation>
+    </message>
+    <message>
+        <source>model line</source>
+        <translation>Model-Zeile</translation>
+    </message>
+    <message>
+        <source>weapon line</source>
+        <translation>Waffenzeile</translation>
+    </message>
+    <message>
+        <source>grenade line</source>
+        <translation>Granatenzeile</translation>
+    </message>
+    <message>
+        <source>limits line</source>
+        <translation>Grenzenzeile</translation>
+    </message>
+    <message>
+        <source>ammunition line</source>
+        <translation>Munitionszeile</translation>
+    </message>
+    <message>
+        <source>separator line</source>
+        <translation>Trennzeile</translation>
+    </message>
+    <message>
+        <source>Line %1: &quot;%2&quot; is not a number (%3).</source>
+        <translation>Zeile %1: „%2“ ist keine Zahl (%3).</translation>
+    </message>
+    <message>
+        <source>Line %1: %2 is out of range for %3 (%4 to %5).</source>
+        <translation>Zeile %1: %2 liegt außerhalb des Bereichs für %3 (%4 bis %5).</translation>
+    </message>
+    <message>
+        <source>Line 1: &quot;%1&quot; begins a class file of version %2; only version 3 (&quot;V3&quot;) can be read.</source>
+        <translation>Zeile 1: „%1“ beginnt eine Klassendatei der Version %2; nur Version 3 („V3“) kann gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Line 1 is empty, so this is not a class file: a class file begins with &quot;V3&quot; and the Mod ID.</source>
+        <translation>Zeile 1 ist leer, daher ist dies keine Klassendatei: eine Klassendatei beginnt mit „V3“ und der Mod-ID.</translation>
+    </message>
+    <message>
+        <source>Line 1: &quot;%1&quot; is not how a class file begins (&quot;V3&quot; and the Mod ID), so this is not a class file.</source>
+        <translation>Zeile 1: So beginnt keine Klassendatei („%1“ statt „V3“ und der Mod-ID), daher ist dies keine Klassendatei.</translation>
+    </message>
+    <message>
+        <source>Line %1: the %2 &quot;%3&quot; holds the control character %4, which a class file does not carry%5.</source>
+        <translation>Zeile %1: Die %2 „%3“ enthält das Steuerzeichen %4, das eine Klassendatei nicht trägt%5.</translation>
+    </message>
+    <message>
+        <source>; a blank separates its words</source>
+        <translation>; ein Leerzeichen trennt ihre Wörter</translation>
+    </message>
+    <message>
+        <source>Line %1: the file ends inside the record of class &quot;%2&quot;, so it may be cut short; a class line is followed by five lines.</source>
+        <translation>Zeile %1: Die Datei endet im Datensatz der Klasse „%2“, sie ist also vielleicht abgeschnitten; auf eine Klassenzeile folgen fünf Zeilen.</translation>
+    </message>
+    <message>
+        <source>Line %1 is longer than %2 bytes, more than a class file holds.</source>
+        <translation>Zeile %1 ist länger als %2 Bytes, mehr als eine Klassendatei enthält.</translation>
+    </message>
+    <message>
+        <source>Line %1: the file ends without a line end after its last line, so it may be cut short. If it is complete, add a line end at its end.</source>
+        <translation>Zeile %1: Die Datei endet ohne Zeilenende nach ihrer letzten Zeile, sie ist also vielleicht abgeschnitten. Wenn sie vollständig ist, fügen Sie an ihrem Ende ein Zeilenende an.</translation>
+    </message>
+    <message>
+        <source>Line %1: the byte 0x%2 unscrambles to the control character 0x%3, which a class file does not carry.</source>
+        <translation>Zeile %1: Das Byte 0x%2 wird entschlüsselt zum Steuerzeichen 0x%3, das eine Klassendatei nicht trägt.</translation>
+    </message>
+    <message>
+        <source>The file is empty, so it is not a class file: a class file begins with &quot;V3&quot; and the Mod ID.</source>
+        <translation>Die Datei ist leer, daher ist sie keine Klassendatei: eine Klassendatei beginnt mit „V3“ und der Mod-ID.</translation>
+    </message>
+    <message>
+        <source>Line 1: the file ends after its first line, so it may be cut short; a class file holds the configuration&apos;s name on its second line.</source>
+        <translation>Zeile 1: Die Datei endet nach ihrer ersten Zeile, sie ist also vielleicht abgeschnitten; eine Klassendatei enthält den Namen der Konfiguration in ihrer zweiten Zeile.</translation>
+    </message>
+    <message>
+        <source>Bad Class Record: </source>
+        <translation>Fehlerhafter Klassendatensatz: </translation>
+    </message>
+    <message>
+        <source>Line %1: the class line &quot;%2&quot; does not end in &quot;]&quot;; a class line is &quot;[&quot;, the class name and &quot;]&quot;, with nothing after it.</source>
+        <translation>Zeile %1: Die Klassenzeile „%2“ endet nicht auf „]“; eine Klassenzeile ist „[“, der Klassenname und „]“, ohne etwas danach.</translation>
+    </message>
+    <message>
+        <source>No class file was named: the file name is empty.</source>
+        <translation>Keine Klassendatei angegeben: der Dateiname ist leer.</translation>
+    </message>
+    <message>
+        <source>holds a line break, which a class file cannot carry.</source>
+        <translation>enthält einen Zeilenumbruch, den eine Klassendatei nicht tragen kann.</translation>
+    </message>
+    <message>
+        <source>holds the control character %1, which a class file cannot carry.</source>
+        <translation>enthält das Steuerzeichen %1, das eine Klassendatei nicht tragen kann.</translation>
+    </message>
+    <message>
+        <source>Class &quot;%1&quot;: the %2 %3</source>
+        <translation>Klasse „%1“: Das Feld %2 %3</translation>
+    </message>
+    <message>
+        <source>The %1 %2</source>
+        <translation>Das Feld %1 %2</translation>
+    </message>
+    <message>
+        <source>The %1 would be longer than %2 bytes, more than a class file carries.</source>
+        <translation>Die %1 wäre länger als %2 Bytes, mehr als eine Klassendatei trägt.</translation>
+    </message>
+    <message>
+        <source>Class &quot;%1&quot;: its %2 would be longer than %3 bytes, more than a class file carries.</source>
+        <translation>Klasse „%1“: Ihre %2 wäre länger als %3 Bytes, mehr als eine Klassendatei trägt.</translation>
+    </message>
+    <message>
+        <source>holds a blank, which would split it into two words of its line in a class file.</source>
+        <translation>enthält ein Leerzeichen, das den Wert in einer Klassendatei in zwei Wörter seiner Zeile teilen würde.</translation>
+    </message>
+    <message>
+        <source>is empty, so the words after it on its line would move up one place when the class file is read; give it a value.</source>
+        <translation>ist leer, daher würden die Wörter danach in seiner Zeile beim Lesen der Klassendatei um eine Stelle aufrücken; geben Sie ihm einen Wert.</translation>
+    </message>
+    <message>
+        <source>Mod ID</source>
+        <translation>Mod-ID</translation>
+    </message>
+    <message>
+        <source>header line</source>
+        <translation>Kopfzeile</translation>
+    </message>
+    <message>
+        <source>configuration line</source>
+        <translation>Konfigurationszeile</translation>
+    </message>
+    <message>
+        <source>Class &quot;%1&quot;: the identifiers of the ticked %2 add up to more than a 32-bit signed number can hold.</source>
+        <translation>Klasse „%1“: Die Kennungen der angehakten %2 ergeben zusammen mehr, als eine vorzeichenbehaftete 32-Bit-Zahl fassen kann.</translation>
+    </message>
+    <message>
+        <source>items</source>
+        <translation>Items</translation>
+    </message>
+    <message>
+        <source>special abilities</source>
+        <translation>Spezialfähigkeiten</translation>
+    </message>
+    <message>
+        <source>the settings file kivo.ini</source>
+        <translation>die Einstellungsdatei kivo.ini</translation>
+    </message>
+    <message>
+        <source>the configuration store</source>
+        <translation>der Konfigurationsspeicher</translation>
+    </message>
+    <message>
+        <source>the reference store</source>
+        <translation>der Referenzspeicher</translation>
+    </message>
+    <message>
+        <source>The class file %1</source>
+        <translation>Die Klassendatei %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>the reference tables cannot be read: </source>
+        <translation>die Referenztabellen können nicht gelesen werden: </translation>
+    </message>
+    <message>
+        <source>the classes cannot be read: </source>
+        <translation>die Klassen können nicht gelesen werden: </translation>
+    </message>
+    <message>
+        <source>a class file</source>
+        <translation>eine Klassendatei</translation>
+    </message>
+    <message>
+        <source>an export</source>
+        <translation>ein Export</translation>
+    </message>
+    <message>
+        <source>the export was cancelled.</source>
+        <translation>der Export wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>%1 was written, but %2.</source>
+        <translation>%1 wurde geschrieben, aber %2.</translation>
+    </message>
 </context>
 <context>
     <name>model::config</name>
@@ -1262,10 +1617,6 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
     <message>
         <source>The configurations cannot be listed: %1</source>
         <translation>Die Konfigurationen können nicht aufgelistet werden: %1</translation>
-    </message>
-    <message>
-        <source>The store %1 cannot be opened: %2</source>
-        <translation>Der Speicher %1 kann nicht geöffnet werden: %2</translation>
     </message>
     <message>
         <source>The configurations cannot be read: </source>
@@ -1334,6 +1685,117 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
     <message>
         <source>the store changed %1 configuration rows instead of one</source>
         <translation>der Speicher hat %1 Konfigurationszeilen statt einer geändert</translation>
+    </message>
+</context>
+<context>
+    <name>model::journal</name>
+    <message>
+        <source>The change %1 cannot be reverted: %2. Nothing was changed.</source>
+        <translation>Die Änderung %1 kann nicht zurückgenommen werden: %2. Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The journal of %1 cannot be read: %2</source>
+        <translation>Das Journal von %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 was deleted since</source>
+        <translation>%1 wurde seitdem gelöscht</translation>
+    </message>
+    <message>
+        <source>the name &apos;%1&apos; was taken since by the configuration &apos;%2&apos;</source>
+        <translation>der Name &apos;%1&apos; ist seitdem von der Konfiguration &apos;%2&apos; belegt</translation>
+    </message>
+    <message>
+        <source>%1 refused it (%2)</source>
+        <translation>%1 hat sie abgelehnt (%2)</translation>
+    </message>
+    <message>
+        <source>nothing</source>
+        <extracomment>what a column holds that holds no value</extracomment>
+        <translation>nichts</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <extracomment>a value of the store, quoted in a sentence</extracomment>
+        <translation>„%1“</translation>
+    </message>
+    <message>
+        <source>the class %1 of &apos;%2&apos;</source>
+        <translation>die Klasse %1 von &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>the configuration &apos;%1&apos;</source>
+        <translation>die Konfiguration &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>the %1 row %2</source>
+        <extracomment>%1 is the table&apos;s name in the store, %2 the row&apos;s key</extracomment>
+        <translation>die Zeile %2 in %1</translation>
+    </message>
+    <message>
+        <source>the %1 %2 %3</source>
+        <extracomment>%1 is the table&apos;s name in the store, %2 the column naming the row, %3 its value</extracomment>
+        <translation>die Zeile mit %2 %3 in %1</translation>
+    </message>
+    <message>
+        <source>%1 was changed since: %2 holds %3 now, and the revert would restore %4</source>
+        <translation>%1 wurde seitdem geändert: %2 enthält jetzt %3, und das Zurücknehmen würde %4 wiederherstellen</translation>
+    </message>
+    <message>
+        <source>%1 was changed since: %2 holds %3 now, where the change stored %4</source>
+        <translation>%1 wurde seitdem geändert: %2 enthält jetzt %3, die Änderung hatte %4 gespeichert</translation>
+    </message>
+    <message>
+        <source>%1 holds the class %2, which was added since</source>
+        <translation>%1 enthält die Klasse %2, die seitdem hinzugefügt wurde</translation>
+    </message>
+    <message>
+        <source>%1 is there already</source>
+        <translation>%1 ist schon vorhanden</translation>
+    </message>
+    <message>
+        <source>%1 was given to another row since</source>
+        <translation>%1: ihre Kennung wurde seitdem an eine andere Zeile vergeben</translation>
+    </message>
+    <message>
+        <source>the configuration &apos;%1&apos; is no longer kept</source>
+        <translation>die Konfiguration &apos;%1&apos; wird nicht mehr aufbewahrt</translation>
+    </message>
+    <message>
+        <source>the configuration &apos;%1&apos; was changed since</source>
+        <translation>die Konfiguration &apos;%1&apos; wurde seitdem geändert</translation>
+    </message>
+    <message>
+        <source>the classes it deleted are there again</source>
+        <translation>die Klassen, die sie gelöscht hat, sind wieder vorhanden</translation>
+    </message>
+    <message>
+        <source>the class number %1 of &apos;%2&apos; was given to another class since</source>
+        <translation>die Klassennummer %1 von &apos;%2&apos; wurde seitdem an eine andere Klasse vergeben</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 rows it added were deleted since</source>
+        <translation>%1 der %2 Zeilen, die sie hinzugefügt hat, wurden seitdem gelöscht</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 rows it brought back were deleted since</source>
+        <translation>%1 der %2 Zeilen, die sie zurückgebracht hat, wurden seitdem gelöscht</translation>
+    </message>
+    <message>
+        <source>%1 was changed since: %2 holds %3 now, where the change left %4</source>
+        <translation>%1 wurde seitdem geändert: %2 enthält jetzt %3, die Änderung hatte %4 hinterlassen</translation>
+    </message>
+    <message>
+        <source>it names the table &quot;%1&quot;, which this program does not know</source>
+        <translation>sie nennt die Tabelle „%1“, die dieses Programm nicht kennt</translation>
+    </message>
+    <message>
+        <source>it holds a step &quot;%1&quot; this program does not know</source>
+        <translation>sie enthält einen Schritt „%1“, den dieses Programm nicht kennt</translation>
+    </message>
+    <message>
+        <source>The journal of %1 holds no change %2.</source>
+        <translation>Das Journal von %1 enthält keine Änderung %2.</translation>
     </message>
 </context>
 <context>
@@ -1566,6 +2028,17 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
     </message>
 </context>
 <context>
+    <name>store::Backend</name>
+    <message>
+        <source>the store is not open</source>
+        <translation>der Speicher ist nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>the store is open on the driver %1, which KIVO does not know</source>
+        <translation>der Speicher ist mit dem Treiber %1 geöffnet, den KIVO nicht kennt</translation>
+    </message>
+</context>
+<context>
     <name>store::Database</name>
     <message>
         <source>a copy of the store</source>
@@ -1685,6 +2158,17 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
     </message>
 </context>
 <context>
+    <name>store::FileBackend</name>
+    <message>
+        <source>the store is not open</source>
+        <translation>der Speicher ist nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>the store&apos;s data version cannot be read</source>
+        <translation>die Datenversion des Speichers kann nicht gelesen werden</translation>
+    </message>
+</context>
+<context>
     <name>store::Journal</name>
     <message>
         <source>The change was stored; the connection to the server broke before the server confirmed it.</source>
@@ -1700,6 +2184,138 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
     </message>
 </context>
 <context>
+    <name>store::Libpq</name>
+    <message>
+        <source>PostgreSQL&apos;s client library (libpq.so.5) cannot be loaded: %1</source>
+        <translation>Die Client-Bibliothek von PostgreSQL (libpq.so.5) kann nicht geladen werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>store::Migrations</name>
+    <message>
+        <source>the table &quot;%1&quot; is missing</source>
+        <translation>die Tabelle „%1“ fehlt</translation>
+    </message>
+    <message>
+        <source>the key of the table &quot;%1&quot; is not AUTOINCREMENT</source>
+        <translation>der Schlüssel der Tabelle „%1“ ist nicht AUTOINCREMENT</translation>
+    </message>
+    <message>
+        <source>the table &quot;%1&quot; does not begin with the key of version 1</source>
+        <translation>die Tabelle „%1“ beginnt nicht mit dem Schlüssel der Version 1</translation>
+    </message>
+    <message>
+        <source>the table &quot;package&quot; has no column &quot;package_key&quot;</source>
+        <translation>die Tabelle „package“ hat keine Spalte „package_key“</translation>
+    </message>
+    <message>
+        <source>the table &quot;package&quot; lacks the name column and key that versions 1 and 2 made</source>
+        <translation>der Tabelle „package“ fehlen die Namensspalte und der Schlüssel, die die Versionen 1 und 2 anlegten</translation>
+    </message>
+    <message>
+        <source>the index &quot;package_list&quot; is missing</source>
+        <translation>der Index „package_list“ fehlt</translation>
+    </message>
+    <message>
+        <source>the name &quot;package_list&quot;, which version 4 gives an index, is taken</source>
+        <translation>der Name „package_list“, den Version 4 einem Index gibt, ist belegt</translation>
+    </message>
+    <message>
+        <source>the journal&apos;s &quot;%1&quot; is missing</source>
+        <translation>„%1“ des Protokolls fehlt</translation>
+    </message>
+    <message>
+        <source>the name &quot;%1&quot;, which version 5 gives the journal, is taken</source>
+        <translation>der Name „%1“, den Version 5 dem Protokoll gibt, ist belegt</translation>
+    </message>
+    <message>
+        <source>the name &quot;%1&quot;, which version 6 gives a table, is taken</source>
+        <translation>der Name „%1“, den Version 6 einer Tabelle gibt, ist belegt</translation>
+    </message>
+    <message>
+        <source>row ids that are never given again</source>
+        <translation>Zeilennummern, die nie wieder vergeben werden</translation>
+    </message>
+    <message>
+        <source>configuration names unique without regard to case</source>
+        <translation>Konfigurationsnamen, eindeutig ohne Rücksicht auf Groß- und Kleinschreibung</translation>
+    </message>
+    <message>
+        <source>the list read from an index</source>
+        <translation>die Liste, aus einem Index gelesen</translation>
+    </message>
+    <message>
+        <source>the change journal</source>
+        <translation>das Änderungsprotokoll</translation>
+    </message>
+    <message>
+        <source>the base of each configuration pulled from a server</source>
+        <translation>die Basis jeder von einem Server geholten Konfiguration</translation>
+    </message>
+    <message>
+        <source>it records version %1, but %2, which version %3 has</source>
+        <translation>er verzeichnet Version %1, aber %2, was Version %3 hat</translation>
+    </message>
+    <message>
+        <source>it records version %1, but it holds what version %2 adds (%3)</source>
+        <translation>er verzeichnet Version %1, enthält aber, was Version %2 hinzufügt (%3)</translation>
+    </message>
+    <message>
+        <source>it records version %1, but %2</source>
+        <translation>er verzeichnet Version %1, aber %2</translation>
+    </message>
+</context>
+<context>
+    <name>store::Recordset</name>
+    <message>
+        <source>There is no current row to store.</source>
+        <translation>Es gibt keine aktuelle Zeile zum Speichern.</translation>
+    </message>
+    <message>
+        <source>%1 now holds &quot;%2&quot;</source>
+        <translation>%1 enthält jetzt „%2“</translation>
+    </message>
+    <message>
+        <source>another program changed this row meanwhile (%1), so the values were not stored</source>
+        <translation>ein anderes Programm hat diese Zeile inzwischen geändert (%1), daher wurden die Werte nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>There is no table to store into.</source>
+        <translation>Es gibt keine Tabelle zum Speichern.</translation>
+    </message>
+    <message>
+        <source>its configuration was deleted</source>
+        <translation>ihre Konfiguration wurde gelöscht</translation>
+    </message>
+    <message>
+        <source>another program deleted this row meanwhile, so the values were not stored</source>
+        <translation>ein anderes Programm hat diese Zeile inzwischen gelöscht, daher wurden die Werte nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>There is no current row to delete.</source>
+        <translation>Es gibt keine aktuelle Zeile zum Löschen.</translation>
+    </message>
+    <message>
+        <source>another program deleted this row meanwhile</source>
+        <translation>ein anderes Programm hat diese Zeile inzwischen gelöscht</translation>
+    </message>
+</context>
+<context>
+    <name>store::RowUpdate</name>
+    <message>
+        <source>the table %1 has no column &quot;%2&quot;</source>
+        <translation>die Tabelle %1 hat keine Spalte „%2“</translation>
+    </message>
+    <message>
+        <source>the server did not answer every statement</source>
+        <translation>der Server hat nicht auf jede Anweisung geantwortet</translation>
+    </message>
+    <message>
+        <source>another program keeps changing this row</source>
+        <translation>ein anderes Programm ändert diese Zeile immer wieder</translation>
+    </message>
+</context>
+<context>
     <name>store::ServerBackend</name>
     <message>
         <source>The store %1 cannot be opened: %2</source>
@@ -1712,6 +2328,14 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
     <message>
         <source>the server is reached through a connection pooler (pool_mode=transaction), which keeps no connection the program&apos;s to listen on</source>
         <translation>der Server wird über einen Verbindungspooler erreicht (pool_mode=transaction), der dem Programm keine eigene Verbindung zum Lauschen lässt</translation>
+    </message>
+    <message>
+        <source>cannot start a transaction within a transaction</source>
+        <translation>eine Transaktion kann nicht innerhalb einer Transaktion begonnen werden</translation>
+    </message>
+    <message>
+        <source>a statement of the command failed on the server</source>
+        <translation>eine Anweisung des Befehls ist auf dem Server fehlgeschlagen</translation>
     </message>
 </context>
 <context>
@@ -1791,6 +2415,149 @@ Ihre Eingaben verwerfen und das Fenster schließen?</translation>
     <message>
         <source>it was made by a newer KIVO: it is a store of version %1, and this program knows the versions up to %2</source>
         <translation>er wurde von einem neueren KIVO angelegt: Er ist ein Speicher der Version %1, und dieses Programm kennt die Versionen bis %2</translation>
+    </message>
+    <message>
+        <source>the server URI cannot be read</source>
+        <translation>die Server-URI kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the local server</source>
+        <translation>der lokale Server</translation>
+    </message>
+    <message>
+        <source> port %1</source>
+        <translation> Port %1</translation>
+    </message>
+    <message>
+        <source>, the default database</source>
+        <translation>, die Standarddatenbank</translation>
+    </message>
+    <message>
+        <source>, database %1</source>
+        <translation>, Datenbank %1</translation>
+    </message>
+    <message>
+        <source>no step to version %1 is known</source>
+        <translation>kein Schritt zur Version %1 ist bekannt</translation>
+    </message>
+    <message>
+        <source>made at version %1</source>
+        <translation>mit Version %1 angelegt</translation>
+    </message>
+    <message>
+        <source>it records version %1, which no server store can have</source>
+        <translation>er verzeichnet Version %1, die kein Serverspeicher haben kann</translation>
+    </message>
+    <message>
+        <source>only its owner, the role %1, may upgrade it</source>
+        <translation>nur sein Eigentümer, die Rolle %1, darf ihn aktualisieren</translation>
+    </message>
+    <message>
+        <source>at version %1 already; its journal now keeps each change&apos;s command id</source>
+        <translation>bereits auf Version %1; sein Journal hält nun die Befehlskennung jeder Änderung fest</translation>
+    </message>
+    <message>
+        <source>at version %1 already</source>
+        <translation>bereits auf Version %1</translation>
+    </message>
+    <message>
+        <source>upgraded from version %1 to version %2</source>
+        <translation>von Version %1 auf Version %2 aktualisiert</translation>
+    </message>
+    <message>
+        <source>%1; it was left as it was</source>
+        <translation>%1; er blieb, wie er war</translation>
+    </message>
+    <message>
+        <source>The store %1: %2.</source>
+        <translation>Der Speicher %1: %2.</translation>
+    </message>
+    <message>
+        <source>The store %1 cannot be upgraded: %2.</source>
+        <translation>Der Speicher %1 kann nicht aktualisiert werden: %2.</translation>
+    </message>
+    <message>
+        <source>the connection to the server%1 was lost (it may have been stopped or restarted)</source>
+        <translation>die Verbindung zum Server%1 ist abgebrochen (er wurde vielleicht angehalten oder neu gestartet)</translation>
+    </message>
+    <message>
+        <source>the server cannot be reached: %1</source>
+        <translation>der Server ist nicht erreichbar: %1</translation>
+    </message>
+</context>
+<context>
+    <name>store::ServerUri</name>
+    <message>
+        <source>the server URI&apos;s pool_mode must be given once, as &quot;direct&quot; or &quot;transaction&quot;</source>
+        <translation>pool_mode der Server-URI muss einmal angegeben sein, als „direct“ oder „transaction“</translation>
+    </message>
+</context>
+<context>
+    <name>store::SqliteHandle</name>
+    <message>
+        <source>the store is not open</source>
+        <translation>der Speicher ist nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>the store is open on the driver %1, not on Qt&apos;s SQLite driver</source>
+        <translation>der Speicher ist mit dem Treiber %1 geöffnet, nicht mit Qts SQLite-Treiber</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>kein Speicher mehr frei</translation>
+    </message>
+</context>
+<context>
+    <name>store::journal</name>
+    <message>
+        <source>the new row %1 of %2 is not there</source>
+        <translation>die neue Zeile %1 von %2 ist nicht da</translation>
+    </message>
+    <message>
+        <source>the journal could not be pruned: %1</source>
+        <translation>das Protokoll konnte nicht gekürzt werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>store::pg</name>
+    <message>
+        <source>the connection to the server was lost during the read</source>
+        <translation>die Verbindung zum Server ist während des Lesens abgebrochen</translation>
+    </message>
+    <message>
+        <source>the server sent a row of a form the read does not know</source>
+        <translation>der Server sandte eine Zeile einer Form, die das Lesen nicht kennt</translation>
+    </message>
+    <message>
+        <source>the store is not open</source>
+        <translation>der Speicher ist nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>the store is open on the driver %1, not on a PostgreSQL driver</source>
+        <translation>der Speicher ist mit dem Treiber %1 geöffnet, nicht mit einem PostgreSQL-Treiber</translation>
+    </message>
+    <message>
+        <source>a copy is under way on the connection</source>
+        <translation>auf der Verbindung läuft gerade eine Kopie</translation>
+    </message>
+    <message>
+        <source>the server gave no reason</source>
+        <translation>der Server nannte keinen Grund</translation>
+    </message>
+</context>
+<context>
+    <name>store::valuetext</name>
+    <message>
+        <source>it must be a whole number from %1 to %2</source>
+        <translation>er muss eine ganze Zahl von %1 bis %2 sein</translation>
+    </message>
+    <message>
+        <source>it must be 0 or 1</source>
+        <translation>er muss 0 oder 1 sein</translation>
+    </message>
+    <message>
+        <source>it must be a number</source>
+        <translation>er muss eine Zahl sein</translation>
     </message>
 </context>
 </TS>

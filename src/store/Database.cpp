@@ -568,13 +568,18 @@ bool FileReader::open(const QString& path, schema::Store which, int* version, QS
     // leaves no -wal or -shm file behind. Otherwise, or should that read fail (the file
     // being written this moment), the file is looked at read-only first, and then opened as
     // a connection does, so that what other programs have committed is read.
+    m_alonePath.clear();
     if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
         Shape shape;
         if (openToLook(lookUri(info) + QStringLiteral("&immutable=1"), m_file.get(), &shape))
             shape = readShapeOf(m_file->handle(), which);
         if (shape.finding || shape.why.isEmpty()) {
-            if (shapeJudged(shape, path, version, error))
+            if (shapeJudged(shape, path, version, error)) {
+                m_alonePath = path;
+                m_aloneSize = info.size();
+                m_aloneModified = info.fileTime(QFileDevice::FileModificationTime);
                 return true;
+            }
             m_file->close();
             return false;
         }
@@ -588,6 +593,17 @@ bool FileReader::open(const QString& path, schema::Store which, int* version, QS
     m_file->close();
     *error = cannotOpen(path, why);
     return false;
+}
+
+bool FileReader::stillAlone() const
+{
+    if (m_alonePath.isEmpty())
+        return true;
+    // A writer that came meanwhile made a -wal file, and what it moved into the file since
+    // changed its size or time; either way the immutable read cannot be trusted.
+    const QFileInfo now(m_alonePath);
+    return !QFileInfo::exists(m_alonePath + QStringLiteral("-wal")) && now.size() == m_aloneSize &&
+           now.fileTime(QFileDevice::FileModificationTime) == m_aloneModified;
 }
 
 Connection::~Connection()

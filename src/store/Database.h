@@ -4,6 +4,7 @@
 #include "store/Backend.h"
 #include "store/Schema.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -142,12 +143,19 @@ public:
     // *version; the file is never created or changed. A file no other program has open is
     // opened once for the checks and the reading.
     bool open(const QString& path, schema::Store store, int* version, QString* error);
+    // False when the file was read as nobody's and another program has opened or written it
+    // since: what was read may be torn, and is read again the way a connection reads.
+    bool stillAlone() const;
     void close();
     // A statement on the open file.
     std::unique_ptr<Statement> statement(const QString& sql) const;
 
 private:
     std::unique_ptr<class SqliteFile> m_file;
+    // Set when the file is read immutable: its path and what it looked like then.
+    QString m_alonePath;
+    qint64 m_aloneSize = -1;
+    QDateTime m_aloneModified;
 };
 
 // The name of the copy an upgrade keeps of a store of the given version, beside it; when

@@ -91,6 +91,7 @@ FileReader::~FileReader() = default;
 void FileReader::close()
 {
     m_file->close();
+    m_alonePath.clear();
 }
 
 std::unique_ptr<Statement> FileReader::statement(const QString& sql) const

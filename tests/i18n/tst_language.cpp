@@ -31,6 +31,7 @@ QString expected(const QString& context, const QString& source)
     QFile in(QStringLiteral(KIVO_TS_DE));
     if (!in.open(QIODevice::ReadOnly))
         return QStringLiteral("(no %1)").arg(in.fileName());
+    // A plural entry holds its forms as child elements, which must not stop the reading.
     QXmlStreamReader r(&in);
     QString inContext;
     bool found = false;
@@ -39,11 +40,12 @@ QString expected(const QString& context, const QString& source)
         if (!r.isStartElement())
             continue;
         if (r.name() == QLatin1String("name"))
-            inContext = r.readElementText();
+            inContext = r.readElementText(QXmlStreamReader::IncludeChildElements);
         else if (r.name() == QLatin1String("source"))
-            found = inContext == context && r.readElementText() == source;
+            found = inContext == context &&
+                    r.readElementText(QXmlStreamReader::IncludeChildElements) == source;
         else if (found && r.name() == QLatin1String("translation"))
-            return r.readElementText();
+            return r.readElementText(QXmlStreamReader::IncludeChildElements);
     }
     return QStringLiteral("(no translation of %1)").arg(source);
 }

@@ -130,9 +130,10 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error, 
     const bool bothThere =
         version != 0 &&
         QFileInfo::exists(base::datadir::filePath(dataDir, store::schema::kReferenceStoreFile));
-    if (!bothThere || version != store::currentVersion()) {
+    const auto throughStores = [&] {
         // A missing store is created and an older one upgraded, as every command opens them.
         file.close();
+        lines->clear();
         model::Stores m(dataDir);
         QStringList names;
         const bool opened = m.openStores(error);
@@ -143,7 +144,9 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error, 
         for (const QString& n : names)
             *lines += n.toUtf8() + '\n';
         return true;
-    }
+    };
+    if (!bothThere || version != store::currentVersion())
+        return throughStores();
     const std::unique_ptr<store::Statement> list = file.statement(kListNames);
     const bool ok = eachName(
         *list,
@@ -165,6 +168,10 @@ bool configNameLines(const QString& dataDir, QByteArray* lines, QString* error, 
             line[bytes.size()] = '\n';
         },
         error);
+    // Another program opened the store while it was read as nobody's: read it again as a
+    // connection does, which sees what that program committed and never a torn page.
+    if (!file.stillAlone())
+        return throughStores();
     if (!ok)
         lines->clear();
     return ok;
