@@ -444,6 +444,21 @@ void TestVersions::listReadsEveryVersion()
     const QString dat = dir.filePath(storeFile(store::schema::Store::Config));
     for (const char* journal : {"-wal", "-shm"})
         QVERIFY(!QFileInfo::exists(dat + journal));
+    if (version == store::currentVersion()) {
+        // Read as nobody's, the file is no longer trusted once another program has opened
+        // and written it meanwhile: the list then reads it again as a connection does.
+        store::FileReader alone;
+        int found = 0;
+        KIVO_VERIFY_OK(alone.open(dat, store::schema::Store::Config, &found, &error), error);
+        QVERIFY(alone.stillAlone());
+        RawStore other(dat);
+        QSqlQuery w(other.db());
+        QVERIFY2(w.exec("INSERT INTO package (package_name, package_key) VALUES ('Zz Other', "
+                        "'zz other')") &&
+                     w.exec("DELETE FROM package WHERE package_name = 'Zz Other'"),
+                 qPrintable(w.lastError().text()));
+        QVERIFY(!alone.stillAlone());
+    }
     int stored = 0;
     KIVO_VERIFY_OK(store::inspect(dat, store::schema::Store::Config, &stored, &error), error);
     QCOMPARE(stored, store::currentVersion());
