@@ -420,7 +420,12 @@ bool keptBases(QSqlDatabase& db, schema::Store which, QString* error)
     for (const QString& sql : schema::syncBaseKeptStatements())
         if (!exec(db, sql, error))
             return false;
-    return true;
+    QSqlQuery any(db);
+    if (!any.exec(QStringLiteral("SELECT 1 FROM sync_base LIMIT 1"))) {
+        *error = describe(any.lastError());
+        return false;
+    }
+    return !any.next() || exec(db, schema::syncBaseReplaceTrigger(), error);
 }
 
 } // namespace

@@ -297,6 +297,9 @@ QStringList syncBaseKeptStatements()
             out.append(row + QLatin1Char('.') + f);
         return out.join(QStringLiteral(", "));
     };
+    // A store that was never pulled into has no base: its writers, an import of thousands
+    // of classes above all, pay one look at an empty table a row and nothing more.
+    const QString anyBase = QStringLiteral("EXISTS (SELECT 1 FROM sync_base)");
     // The old row of a class, kept for each base that holds it as the local class.
     const QString keepOld =
         QStringLiteral("INSERT OR IGNORE INTO sync_base_kept (base_id, class_num, %1) "
@@ -327,19 +330,37 @@ QStringList syncBaseKeptStatements()
                 .arg(columns.join(QStringLiteral(",\n"))),
             QStringLiteral("CREATE INDEX sync_base_local ON sync_base (local_id)"),
             QStringLiteral("CREATE TRIGGER sync_base_keep_update BEFORE UPDATE ON classdef "
-                           "WHEN old.package_name IS NOT new.package_name OR old.class_num IS "
-                           "NOT new.class_num OR %1 BEGIN %2 END")
-                .arg(changed.join(QStringLiteral(" OR ")), keepOld),
+                           "WHEN %1 AND (old.package_name IS NOT new.package_name OR "
+                           "old.class_num IS NOT new.class_num OR %2) BEGIN %3 END")
+                .arg(anyBase, changed.join(QStringLiteral(" OR ")), keepOld),
             QStringLiteral("CREATE TRIGGER sync_base_keep_delete BEFORE DELETE ON classdef "
-                           "BEGIN %1 END")
-                .arg(keepOld),
-            QStringLiteral("CREATE TRIGGER sync_base_keep_replace BEFORE INSERT ON classdef "
-                           "BEGIN %1 END")
-                .arg(keepStored(QStringLiteral("p.package_name = new.package_name AND "
-                                               "c.class_num = new.class_num"))),
+                           "WHEN %1 BEGIN %2 END")
+                .arg(anyBase, keepOld),
             QStringLiteral("CREATE TRIGGER sync_base_keep_configuration BEFORE DELETE ON package "
-                           "BEGIN %1 END")
-                .arg(keepStored(QStringLiteral("p.id = old.id")))};
+                           "WHEN %1 BEGIN %2 END")
+                .arg(anyBase, keepStored(QStringLiteral("p.id = old.id")))};
+}
+
+QString syncBaseReplaceTrigger()
+{
+    const QStringList fields = syncFieldColumns();
+    QStringList c;
+    for (const QString& f : fields)
+        c.append(QStringLiteral("c.") + f);
+    // An insert that replaces a row of a base's class keeps the row it replaces. A trigger
+    // on every insert costs an import of thousands of classes a fifth of its time, so a
+    // store has it only from its first base on (made with the base, in its transaction).
+    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS sync_base_keep_replace BEFORE INSERT ON "
+                          "classdef BEGIN "
+                          "INSERT OR IGNORE INTO sync_base_kept (base_id, class_num, %1) "
+                          "SELECT bc.base_id, bc.class_num, %2 FROM package p "
+                          "JOIN sync_base b ON b.local_id = p.id "
+                          "JOIN sync_base_class bc ON bc.base_id = b.id AND bc.fields = '' "
+                          "JOIN classdef c ON c.package_name = p.package_name AND "
+                          "c.class_num = bc.class_num "
+                          "WHERE p.package_name = new.package_name AND "
+                          "c.class_num = new.class_num; END")
+        .arg(fields.join(QStringLiteral(", ")), c.join(QStringLiteral(", ")));
 }
 
 QStringList syncBaseStatements()

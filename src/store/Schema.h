@@ -80,6 +80,8 @@ QStringList syncBaseStatements();
 // local class of that number as it stands, and these triggers keep the class's values in
 // sync_base_kept before anything (this program or any other) first changes or deletes it.
 QStringList syncBaseKeptStatements();
+// The trigger that keeps a base's class an insert replaces; made with a store's first base.
+QString syncBaseReplaceTrigger();
 // The sync fields of a class (all of classdef's but package_name and class_num), in table
 // order: sync_base_kept holds these.
 QStringList syncFieldColumns();

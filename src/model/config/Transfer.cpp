@@ -576,6 +576,7 @@ private:
     bool keepBase(const Pair& p, qint64 localId, qint64 serverId, const QString& name,
                   const ClassRows& sourceRows, const LocalClasses* local);
     bool clearBaseClasses(qint64 base, const QString& name);
+    bool guardBases(store::Connection& files, const QString& what);
     bool dropBase(const BaseRow& b);
     bool addTargetConfig(const QString& name, qint64* id);
     bool renameTargetConfig(const ConfigRow& t, const QString& name);
@@ -740,6 +741,8 @@ bool Sync::keepBase(const Pair& p, qint64 localId, qint64 serverId, const QStrin
             return failedStatement(files, what, q);
         base = q.lastInsertId().toLongLong();
     }
+    if (!guardBases(files, what))
+        return false;
     const auto put = files.statement(QStringLiteral(
         "insert into sync_base_class (base_id, class_num, fields) values (?, ?, ?)"));
     if (!put->isValid())
@@ -758,6 +761,15 @@ bool Sync::keepBase(const Pair& p, qint64 localId, qint64 serverId, const QStrin
             return fail(
                 QStringLiteral("%1 was refused by %2: %3.").arg(what, files.shown(), put->error()));
     }
+    return true;
+}
+
+// A store holding a base has the trigger that keeps a base's class an insert replaces.
+bool Sync::guardBases(store::Connection& files, const QString& what)
+{
+    QSqlQuery& q = statement(files);
+    if (!q.exec(store::schema::syncBaseReplaceTrigger()))
+        return failedStatement(files, what, q);
     return true;
 }
 
@@ -1162,6 +1174,9 @@ bool Sync::streamNewConfig(const ConfigRow& s)
             QStringLiteral("%1 cannot be read: %2.").arg(m_sourceDat.shown(), read->error()));
     if (!writer->finish())
         return refused(writer->failedRow());
+    // Made once the classes are in, so that their own inserts do not run it.
+    if (!guardBases(local, what))
+        return false;
     if (!recordSent(sender))
         return false;
     ++m_result->configurations;
