@@ -670,7 +670,9 @@ bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString*
                   .arg(serverVersion());
     } else if (ok && version < kFirstServerVersion) {
         ok = false;
-        why = QCoreApplication::translate("store::ServerStore", "it records version %1, which no server store can have").arg(version);
+        why = QCoreApplication::translate("store::ServerStore",
+                                          "it records version %1, which no server store can have")
+                  .arg(version);
     } else if (ok && (version < serverVersion() || !commandIds) && !owns) {
         ok = false;
         why = QCoreApplication::translate("store::ServerStore",
@@ -683,11 +685,14 @@ bool upgradeStore(QSqlDatabase& db, schema::Store store, QString* done, QString*
         for (const QString& statement : journal::commandIdStatements())
             if (ok)
                 ok = exec(db, statement, &why);
-        *done = QCoreApplication::translate("store::ServerStore", "at version %1 already; its journal now keeps each change's "
-                               "command id")
-                    .arg(version);
+        *done =
+            QCoreApplication::translate(
+                "store::ServerStore", "at version %1 already; its journal now keeps each change's "
+                                      "command id")
+                .arg(version);
     } else if (ok && version == serverVersion())
-        *done = QCoreApplication::translate("store::ServerStore", "at version %1 already").arg(version);
+        *done =
+            QCoreApplication::translate("store::ServerStore", "at version %1 already").arg(version);
     else if (ok) {
         ok = upgradeSchema(db, store, version, &why);
         *done = QCoreApplication::translate("store::ServerStore",
@@ -720,7 +725,8 @@ bool upgrade(const QString& uri, QStringList* done, QString* error)
                 *at = store;
                 return false;
             }
-            done->append(QCoreApplication::translate("store::ServerStore", "The store %1: %2.").arg(shownStore(uri, store), line));
+            done->append(QCoreApplication::translate("store::ServerStore", "The store %1: %2.")
+                             .arg(shownStore(uri, store), line));
         }
         return true;
     };
@@ -728,7 +734,8 @@ bool upgrade(const QString& uri, QStringList* done, QString* error)
     if (onOwnConnection(uri, QStringLiteral("upgrade"), bring, &failed, &why, &unusable))
         return true;
     *error = !unusable.isEmpty() ? unusable
-                                 : QCoreApplication::translate("store::ServerStore", "The store %1 cannot be upgraded: %2.")
+                                 : QCoreApplication::translate(
+                                       "store::ServerStore", "The store %1 cannot be upgraded: %2.")
                                        .arg(shownStore(uri, failed), why);
     return false;
 }
